@@ -1,0 +1,263 @@
+// Threads over pthreads with a process-wide registry of ids and names.
+//
+// A spawned thread exists first only as a record; resume_thread creates the
+// pthread. Suspension is a signal whose handler parks the thread in
+// sigsuspend until a second signal lets it go; both are installed without
+// SA_RESTART, so a blocking system call the thread was in fails with EINTR.
+
+#include "kernel/OS.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+
+#include "support/Errors.h"
+
+namespace {
+
+enum class ThreadState { Spawned, Running, Ended };
+
+struct ThreadRecord {
+    thread_id id = 0;
+    char name[B_OS_NAME_LENGTH] = {};
+    thread_func func = nullptr;
+    void* data = nullptr;
+    int32 priority = B_NORMAL_PRIORITY;
+    pthread_t handle{};
+    ThreadState state = ThreadState::Spawned;
+    status_t exitValue = B_OK;
+    int32 waiters = 0;
+    std::atomic<bool> suspended{false};
+};
+
+// Ended threads nobody has waited for yet keep their exit value for a while;
+// past this many the oldest are forgotten, so unjoined threads cannot grow
+// the registry without bound.
+constexpr size_t kMaxEndedRecords = 256;
+
+std::mutex gMutex;
+std::condition_variable gEnded;
+std::map<thread_id, std::shared_ptr<ThreadRecord>> gThreads;
+std::deque<thread_id> gEndedOrder;
+std::atomic<int32> gNextId{1};
+
+thread_local ThreadRecord* tlSelf = nullptr;
+thread_local thread_id tlForeignId = 0;
+
+int suspend_signal()
+{
+    return SIGRTMIN + 4;
+}
+
+int resume_signal()
+{
+    return SIGRTMIN + 5;
+}
+
+void on_suspend_signal(int)
+{
+    int savedErrno = errno;
+    ThreadRecord* self = tlSelf;
+    if (self != nullptr) {
+        sigset_t waitMask;
+        sigfillset(&waitMask);
+        sigdelset(&waitMask, resume_signal());
+        // The resume signal is blocked while this handler runs, so a resume
+        // that lands between the check and sigsuspend stays pending and ends
+        // the wait at once.
+        while (self->suspended.load(std::memory_order_acquire))
+            sigsuspend(&waitMask);
+    }
+    errno = savedErrno;
+}
+
+void on_resume_signal(int) {}
+
+void install_signal_handlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action;
+        memset(&action, 0, sizeof(action));
+        action.sa_handler = on_suspend_signal;
+        sigemptyset(&action.sa_mask);
+        sigaddset(&action.sa_mask, resume_signal());
+        action.sa_flags = 0; // no SA_RESTART: interrupted calls fail with EINTR
+        sigaction(suspend_signal(), &action, nullptr);
+
+        memset(&action, 0, sizeof(action));
+        action.sa_handler = on_resume_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(resume_signal(), &action, nullptr);
+    });
+}
+
+std::shared_ptr<ThreadRecord> lookup_locked(thread_id id)
+{
+    auto it = gThreads.find(id);
+    return it == gThreads.end() ? nullptr : it->second;
+}
+
+void forget_locked(thread_id id)
+{
+    gThreads.erase(id);
+}
+
+void* thread_entry(void* arg)
+{
+    // The thread holds its record for its whole life.
+    std::unique_ptr<std::shared_ptr<ThreadRecord>> owner(
+        static_cast<std::shared_ptr<ThreadRecord>*>(arg));
+    tlSelf = owner->get();
+
+    char shortName[16];
+    strncpy(shortName, tlSelf->name, sizeof(shortName) - 1);
+    shortName[sizeof(shortName) - 1] = '\0';
+    pthread_setname_np(pthread_self(), shortName);
+
+    status_t result = tlSelf->func(tlSelf->data);
+
+    std::lock_guard lock(gMutex);
+    tlSelf->exitValue = result;
+    tlSelf->state = ThreadState::Ended;
+    if (tlSelf->waiters == 0) {
+        gEndedOrder.push_back(tlSelf->id);
+        while (gEndedOrder.size() > kMaxEndedRecords) {
+            forget_locked(gEndedOrder.front());
+            gEndedOrder.pop_front();
+        }
+    }
+    gEnded.notify_all();
+    tlSelf = nullptr;
+    return nullptr;
+}
+
+status_t start_locked(const std::shared_ptr<ThreadRecord>& record)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    auto* arg = new std::shared_ptr<ThreadRecord>(record);
+    record->state = ThreadState::Running;
+    int err = pthread_create(&record->handle, &attr, thread_entry, arg);
+    pthread_attr_destroy(&attr);
+    if (err != 0) {
+        delete arg;
+        record->state = ThreadState::Spawned;
+        return err == EAGAIN ? B_NO_MORE_THREADS : status_from_errno(err);
+    }
+    return B_OK;
+}
+
+} // namespace
+
+thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data)
+{
+    if (func == nullptr)
+        return B_BAD_VALUE;
+    install_signal_handlers();
+    auto record = std::make_shared<ThreadRecord>();
+    record->id = gNextId.fetch_add(1);
+    if (name != nullptr) {
+        strncpy(record->name, name, B_OS_NAME_LENGTH - 1);
+        record->name[B_OS_NAME_LENGTH - 1] = '\0';
+    }
+    record->func = func;
+    record->data = data;
+    record->priority = priority;
+    std::lock_guard lock(gMutex);
+    gThreads[record->id] = record;
+    return record->id;
+}
+
+status_t resume_thread(thread_id thread)
+{
+    std::lock_guard lock(gMutex);
+    std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
+    if (record == nullptr || record->state == ThreadState::Ended)
+        return B_BAD_THREAD_ID;
+    if (record->state == ThreadState::Spawned)
+        return start_locked(record);
+    if (!record->suspended.exchange(false, std::memory_order_acq_rel))
+        return B_BAD_THREAD_STATE;
+    pthread_kill(record->handle, resume_signal());
+    return B_OK;
+}
+
+status_t suspend_thread(thread_id thread)
+{
+    std::unique_lock lock(gMutex);
+    std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
+    if (record == nullptr || record->state == ThreadState::Ended)
+        return B_BAD_THREAD_ID;
+    if (record->state == ThreadState::Spawned)
+        return B_OK; // it is not running yet; resume_thread starts it
+    if (record->suspended.exchange(true, std::memory_order_acq_rel))
+        return B_OK;
+    pthread_t handle = record->handle;
+    lock.unlock(); // a thread suspending itself must not park holding the registry
+    pthread_kill(handle, suspend_signal());
+    return B_OK;
+}
+
+thread_id find_thread(const char* name)
+{
+    if (name == nullptr) {
+        if (tlSelf != nullptr)
+            return tlSelf->id;
+        if (tlForeignId == 0)
+            tlForeignId = gNextId.fetch_add(1);
+        return tlForeignId;
+    }
+    std::lock_guard lock(gMutex);
+    for (const auto& [id, record] : gThreads) {
+        if (record->state != ThreadState::Ended &&
+            strncmp(record->name, name, B_OS_NAME_LENGTH - 1) == 0)
+            return id;
+    }
+    return B_NAME_NOT_FOUND;
+}
+
+status_t wait_for_thread(thread_id thread, status_t* returnValue)
+{
+    std::unique_lock lock(gMutex);
+    std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
+    if (record == nullptr)
+        return B_BAD_THREAD_ID;
+    if (record.get() == tlSelf)
+        return B_DONT_DO_THAT;
+    if (record->state == ThreadState::Spawned) {
+        if (status_t status = start_locked(record); status != B_OK)
+            return status;
+    }
+    record->waiters++;
+    gEnded.wait(lock, [&] { return record->state == ThreadState::Ended; });
+    record->waiters--;
+    if (returnValue != nullptr)
+        *returnValue = record->exitValue;
+    if (record->waiters == 0) {
+        forget_locked(thread);
+        std::erase(gEndedOrder, thread);
+    }
+    return B_OK;
+}
+
+status_t get_thread_name(thread_id thread, char* name)
+{
+    if (name == nullptr)
+        return B_BAD_VALUE;
+    std::lock_guard lock(gMutex);
+    std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
+    if (record == nullptr)
+        return B_BAD_THREAD_ID;
+    memcpy(name, record->name, B_OS_NAME_LENGTH);
+    return B_OK;
+}
