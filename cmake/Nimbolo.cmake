@@ -26,3 +26,47 @@ function(nimbolo_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
+
+# nimbolo_add_resources(<target> [FILE <type> <id> <name> <path>]...
+#                                [STRING <type> <id> <name> <text>]...)
+# Stores a resource set inside the target's program file (ELF section
+# .nimbolo_rsrc), where BResources finds it. <type> is a four-character code.
+function(nimbolo_add_resources target)
+  set(args)
+  set(deps)
+  set(rest ${ARGN})
+  while(rest)
+    list(LENGTH rest n)
+    if(n LESS 5)
+      message(FATAL_ERROR "nimbolo_add_resources: incomplete resource: ${rest}")
+    endif()
+    list(GET rest 0 kind)
+    list(GET rest 1 type)
+    list(GET rest 2 id)
+    list(GET rest 3 name)
+    list(GET rest 4 value)
+    list(REMOVE_AT rest 0 1 2 3 4)
+    if(kind STREQUAL "FILE")
+      get_filename_component(value ${value} ABSOLUTE)
+      list(APPEND args --file ${type} ${id} ${name} ${value})
+      list(APPEND deps ${value})
+    elseif(kind STREQUAL "STRING")
+      list(APPEND args --string ${type} ${id} ${name} ${value})
+    else()
+      message(FATAL_ERROR "nimbolo_add_resources: FILE or STRING expected, not ${kind}")
+    endif()
+  endwhile()
+  set(set_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.rsrc)
+  add_custom_command(OUTPUT ${set_file}
+    COMMAND nimbolo-rsrc ${set_file} ${args}
+    DEPENDS nimbolo-rsrc ${deps}
+    COMMENT "Resources of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_resources DEPENDS ${set_file})
+  add_dependencies(${target} ${target}_resources)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${set_file})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --add-section .nimbolo_rsrc=${set_file}
+            --set-section-flags .nimbolo_rsrc=noload,readonly $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()

@@ -25,9 +25,9 @@ enum : int32 {
 // acquire_sem_etc flags.
 enum : uint32 {
     B_CAN_INTERRUPT = 0x01,
-    B_TIMEOUT = 0x08,           // `timeout` is relative, in microseconds
+    B_TIMEOUT = 0x08, // `timeout` is relative, in microseconds
     B_RELATIVE_TIMEOUT = 0x08,
-    B_ABSOLUTE_TIMEOUT = 0x10,  // `timeout` is a system_time() value
+    B_ABSOLUTE_TIMEOUT = 0x10, // `timeout` is a system_time() value
 };
 
 constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;

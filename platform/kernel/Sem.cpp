@@ -11,7 +11,8 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 struct Semaphore {
     std::mutex mutex;
@@ -89,9 +90,10 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
     if (flags & B_ABSOLUTE_TIMEOUT)
         deadline = timeout;
     else if (flags & B_RELATIVE_TIMEOUT)
-        deadline = timeout <= 0 ? 0 : (timeout >= B_INFINITE_TIMEOUT - system_time()
-                                           ? B_INFINITE_TIMEOUT
-                                           : system_time() + timeout);
+        deadline = timeout <= 0
+                       ? 0
+                       : (timeout >= B_INFINITE_TIMEOUT - system_time() ? B_INFINITE_TIMEOUT
+                                                                        : system_time() + timeout);
 
     std::unique_lock lock(sem->mutex);
     if (sem->deleted)

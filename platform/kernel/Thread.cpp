@@ -20,7 +20,8 @@
 
 #include "support/Errors.h"
 
-namespace {
+namespace
+{
 
 enum class ThreadState { Spawned, Running, Ended };
 

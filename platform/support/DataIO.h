@@ -8,7 +8,8 @@
 
 #include "support/SupportDefs.h"
 
-class BDataIO {
+class BDataIO
+{
 public:
     BDataIO() = default;
     virtual ~BDataIO() = default;
@@ -19,7 +20,8 @@ public:
     virtual ssize_t Write(const void* buffer, size_t size) = 0;
 };
 
-class BPositionIO : public BDataIO {
+class BPositionIO : public BDataIO
+{
 public:
     // Reads or writes at Position() and then advances it by the bytes moved.
     ssize_t Read(void* buffer, size_t size) override;
@@ -34,7 +36,8 @@ public:
     virtual status_t SetSize(off_t size);
 };
 
-class BMallocIO : public BPositionIO {
+class BMallocIO : public BPositionIO
+{
 public:
     BMallocIO() = default;
     ~BMallocIO() override;

@@ -89,8 +89,7 @@ bool BList::RemoveItems(int32 index, int32 count)
 {
     if (index < 0 || count < 0 || index > fCount || count > fCount - index)
         return false;
-    memmove(fItems + index, fItems + index + count,
-            size_t(fCount - index - count) * sizeof(void*));
+    memmove(fItems + index, fItems + index + count, size_t(fCount - index - count) * sizeof(void*));
     fCount -= count;
     return true;
 }

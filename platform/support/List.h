@@ -4,7 +4,8 @@
 
 #include "support/SupportDefs.h"
 
-class BList {
+class BList
+{
 public:
     explicit BList(int32 blockSize = 20);
     BList(const BList& other);
@@ -14,8 +15,8 @@ public:
     bool AddItem(void* item);
     bool AddItem(void* item, int32 index); // insert before index; index == count appends
     bool AddList(const BList* list);
-    bool RemoveItem(void* item);    // the first occurrence; false when absent
-    void* RemoveItem(int32 index);  // the removed item, or nullptr when out of range
+    bool RemoveItem(void* item);   // the first occurrence; false when absent
+    void* RemoveItem(int32 index); // the removed item, or nullptr when out of range
     bool RemoveItems(int32 index, int32 count);
     bool ReplaceItem(int32 index, void* item);
     bool SwapItems(int32 a, int32 b);

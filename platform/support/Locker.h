@@ -8,7 +8,8 @@
 
 #include "support/SupportDefs.h"
 
-class BLocker {
+class BLocker
+{
 public:
     BLocker() = default;
     explicit BLocker(const char* name);
@@ -31,7 +32,8 @@ private:
 };
 
 // Holds a BLocker for the lifetime of a scope.
-class BAutolock {
+class BAutolock
+{
 public:
     explicit BAutolock(BLocker& locker)
         : fLocker(locker)

@@ -5,7 +5,8 @@
 
 #include "kernel/OS.h"
 
-class WSem {
+class WSem
+{
 public:
     explicit WSem(const char* name);
     // Deletes the semaphore, held or not; a thread still waiting in get()

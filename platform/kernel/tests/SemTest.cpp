@@ -6,7 +6,8 @@
 
 #include "support/tests/eventually.h"
 
-namespace {
+namespace
+{
 
 bool has_waiters(sem_id sem, int32 n)
 {

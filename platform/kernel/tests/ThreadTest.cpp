@@ -8,7 +8,8 @@
 
 #include "support/tests/eventually.h"
 
-namespace {
+namespace
+{
 
 struct Probe {
     std::atomic<bool> ran{false};
@@ -75,7 +76,8 @@ TEST(Thread, CallerWithoutSpawnHasAStableId)
     EXPECT_EQ(resume_thread(999999), B_BAD_THREAD_ID);
 }
 
-namespace {
+namespace
+{
 
 struct Blocked {
     int fd = -1;
@@ -150,7 +152,8 @@ TEST(Thread, SuspendResumeInterruptsSnooze)
     EXPECT_EQ(blocked.status.load(), B_INTERRUPTED);
 }
 
-namespace {
+namespace
+{
 
 struct Counter {
     std::atomic<int64> ticks{0};

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int gItems[100];
 

@@ -28,7 +28,8 @@ TEST(WSem, StartsFreeAndExcludesOtherThreads)
     EXPECT_TRUE(taken);
 }
 
-namespace {
+namespace
+{
 
 std::mutex gCapturedMutex;
 std::vector<std::string> gCaptured;
