@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +26,10 @@ public:
     const char* Name() const { return fName; }
 
 private:
-    std::recursive_timed_mutex fMutex;
+    // A plain mutex and condition guard the owner and the depth, so that a
+    // timed wait needs no timed-mutex primitives.
+    std::mutex fMutex;
+    std::condition_variable fFree;
     std::atomic<std::thread::id> fOwner{};
     int32 fCount = 0;
     const char* fName = "some BLocker";
