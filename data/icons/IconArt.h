@@ -1,0 +1,22 @@
+// The sixteen condition pictures, drawn from simple shapes at build time.
+//
+// Ids come in pairs: the large picture (48 x 48) at the even id and the
+// small one (16 x 16) at the odd id after it. Pixels are B_RGB32 in memory
+// order (blue, green, red, alpha) with straight alpha; pixels outside the
+// drawing are the transparent colour 0x77, 0x74, 0x77 with alpha 0.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int kIconCount = 16;
+
+struct IconInfo {
+    const char* name; // "l sun", "s sun" ...
+    int size;         // 48 or 16
+};
+
+IconInfo icon_info(int id);
+
+// size * size * 4 bytes, rows top to bottom.
+std::vector<uint8_t> draw_icon(int id);
