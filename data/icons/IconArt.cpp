@@ -6,7 +6,7 @@
 
 // Every picture is a stack of layers. A layer is a shape, given by its
 // signed distance (negative inside, in units of the 48-pixel grid), and a
-// colour that may vary over the picture; the outline of a layer is the band
+// colour that may vary over the picture (all of ours are flat); the outline of a layer is the band
 // just inside its edge. Pixels are supersampled, so edges come out
 // anti-aliased at both sizes.
 
@@ -30,16 +30,6 @@ struct Layer {
 Paint solid(Color c)
 {
     return [c](float, float) { return c; };
-}
-
-// A vertical gradient between two colours over [top, bottom].
-Paint vertical(Color top, Color bottom, float y0, float y1)
-{
-    return [=](float, float y) {
-        float t = std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f);
-        return Color{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-                     top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
-    };
 }
 
 Shape circle(float cx, float cy, float r)
@@ -115,19 +105,17 @@ Shape scale(Shape s, float cx, float cy, float k)
 constexpr Color kSunCore{1.0f, 0.86f, 0.18f, 1};
 constexpr Color kSunEdge{0.98f, 0.58f, 0.05f, 1};
 constexpr Color kSunOutline{0.72f, 0.36f, 0.02f, 1};
-constexpr Color kCloudTop{1, 1, 1, 1};
-constexpr Color kCloudBottom{0.78f, 0.80f, 0.85f, 1};
+constexpr Color kCloudFill{0.95f, 0.96f, 0.98f, 1};
 constexpr Color kCloudOutline{0.38f, 0.40f, 0.46f, 1};
-constexpr Color kDarkTop{0.70f, 0.72f, 0.77f, 1};
-constexpr Color kDarkBottom{0.45f, 0.47f, 0.53f, 1};
+constexpr Color kDarkFill{0.56f, 0.59f, 0.65f, 1};
 constexpr Color kDarkOutline{0.22f, 0.23f, 0.28f, 1};
-constexpr Color kRain{0.20f, 0.48f, 0.95f, 1};
+constexpr Color kRain{0.33f, 0.62f, 1.0f, 1};
 constexpr Color kRainOutline{0.06f, 0.22f, 0.60f, 1};
 constexpr Color kSnow{0.93f, 0.97f, 1.0f, 1};
 constexpr Color kSnowOutline{0.18f, 0.42f, 0.80f, 1};
 constexpr Color kBolt{1.0f, 0.90f, 0.15f, 1};
 constexpr Color kBoltOutline{0.75f, 0.38f, 0.0f, 1};
-constexpr Color kArrow{0.16f, 0.62f, 0.25f, 1};
+constexpr Color kArrow{0.24f, 0.76f, 0.34f, 1};
 constexpr Color kArrowOutline{0.05f, 0.33f, 0.10f, 1};
 
 // The cloud of every picture: a few puffs on a flat base, in 48-unit space.
@@ -139,10 +127,8 @@ Shape cloud_shape()
 
 Layer cloud_layer(Shape shape, bool dark)
 {
-    return {shape,
-            dark ? vertical(kDarkTop, kDarkBottom, 10, 35)
-                 : vertical(kCloudTop, kCloudBottom, 10, 35),
-            dark ? kDarkOutline : kCloudOutline, 1.0f};
+    return {shape, dark ? solid(kDarkFill) : solid(kCloudFill), dark ? kDarkOutline : kCloudOutline,
+            1.0f};
 }
 
 std::vector<Layer> sun(float cx, float cy, float k)
@@ -154,14 +140,8 @@ std::vector<Layer> sun(float cx, float cy, float k)
         rays.push_back(
             capsule(cx + c * 14 * k, cy + s * 14 * k, cx + c * 20 * k, cy + s * 20 * k, 2.0f * k));
     }
-    Paint disc = [=](float x, float y) {
-        float t = std::clamp(std::hypot(x - cx + 3 * k, y - cy + 3 * k) / (13 * k), 0.0f, 1.0f);
-        return Color{kSunCore.r + (kSunEdge.r - kSunCore.r) * t,
-                     kSunCore.g + (kSunEdge.g - kSunCore.g) * t,
-                     kSunCore.b + (kSunEdge.b - kSunCore.b) * t, 1};
-    };
     return {{unite(rays), solid(kSunEdge), kSunOutline, 1.0f},
-            {circle(cx, cy, 10.5f * k), disc, kSunOutline, 1.0f}};
+            {circle(cx, cy, 10.5f * k), solid(kSunCore), kSunOutline, 1.0f}};
 }
 
 Shape drops(float length)
