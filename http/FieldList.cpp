@@ -1,0 +1,88 @@
+#include "http/FieldList.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+FieldList::FieldList()
+    : BList(20)
+{
+}
+
+FieldList::~FieldList()
+{
+    MakeEmpty();
+}
+
+bool FieldList::AddField(const char* name, const char* value)
+{
+    size_t length = strlen(name) + 2 + strlen(value);
+    auto* line = static_cast<char*>(malloc(length + 1));
+    if (line == nullptr)
+        return true;
+    snprintf(line, length + 1, "%s: %s", name, value);
+    if (!AddItem(line))
+        free(line);
+    return true;
+}
+
+bool FieldList::AddField(const char* line, int32 length)
+{
+    size_t count = length < 0 ? strlen(line) : strnlen(line, size_t(length));
+    auto* copy = static_cast<char*>(malloc(count + 1));
+    if (copy == nullptr)
+        return true;
+    memcpy(copy, line, count);
+    copy[count] = '\0';
+    if (!AddItem(copy))
+        free(copy);
+    return true;
+}
+
+const char* FieldList::FindField(const char* name, char* value, size_t size) const
+{
+    size_t nameLength = strlen(name);
+    for (int32 i = 0; i < CountItems(); i++) {
+        auto* line = static_cast<const char*>(ItemAt(i));
+        if (strncasecmp(line, name, nameLength) != 0)
+            continue;
+        if (value != nullptr && size > 0) {
+            const char* at = line + nameLength;
+            while (*at != '\0' && !isspace(static_cast<unsigned char>(*at)))
+                at++;
+            while (*at != '\0' && isspace(static_cast<unsigned char>(*at)))
+                at++;
+            size_t length = strnlen(at, size - 1);
+            memcpy(value, at, length);
+            value[length] = '\0';
+        }
+        return line;
+    }
+    if (value != nullptr && size > 0)
+        value[0] = '\0';
+    return nullptr;
+}
+
+bool FieldList::RemoveFieldByName(const char* name)
+{
+    const char* line = FindField(name, nullptr, 0);
+    return line != nullptr && RemoveField(line);
+}
+
+bool FieldList::RemoveField(const char* line)
+{
+    auto* item = const_cast<char*>(line);
+    if (!RemoveItem(static_cast<void*>(item)))
+        return false;
+    free(item);
+    return true;
+}
+
+void FieldList::MakeEmpty()
+{
+    for (int32 i = 0; i < CountItems(); i++)
+        free(ItemAt(i));
+    BList::MakeEmpty();
+}

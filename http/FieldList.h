@@ -1,0 +1,32 @@
+// The header lines of a message: an ordered list of heap strings, each one
+// complete line without its line end ("Name: value", or as received). The
+// list owns its strings: removing an item frees it, emptying the list frees
+// all. Items keep their insertion order, which is the order they are sent.
+#pragma once
+
+#include "support/List.h"
+
+class FieldList : public BList {
+public:
+    FieldList();
+    virtual ~FieldList();
+    FieldList(const FieldList&) = delete;
+    FieldList& operator=(const FieldList&) = delete;
+
+    // Appends "name: value". True (also when memory is short, in which case
+    // nothing is appended).
+    bool AddField(const char* name, const char* value);
+    // Appends a copy of the first length characters of line (all of it for
+    // -1). True (as above).
+    bool AddField(const char* line, int32 length);
+    // The first line that begins with name, compared without case over the
+    // name's length (so a name may carry a value: "Connection: close").
+    // With a value buffer: the text behind the first run of whitespace after
+    // the matched part, at most size - 1 characters; empty without a match.
+    const char* FindField(const char* name, char* value, size_t size) const;
+    // Removes and frees the line FindField would find; true when there was one.
+    bool RemoveFieldByName(const char* name);
+    // Removes and frees that very line; true when it was in the list.
+    bool RemoveField(const char* line);
+    void MakeEmpty();
+};

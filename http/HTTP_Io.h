@@ -1,0 +1,105 @@
+// A resource on an HTTP server, readable like a file: a positionable
+// stream that is set to a URL, tells whether the resource exists, its size
+// and type, and delivers its bytes through Read, ReadAt and Seek.
+//
+// Each request goes on a connection of its own (directly or through an HTTP
+// proxy); the body is read straight from the connection. When a connection
+// is lost, the next Read reconnects and asks for the rest from the current
+// position with a Range request. The stream never writes.
+//
+// Used by one thread at a time. Every call blocks until the network answers
+// or the socket time-outs pass (SetTimeouts, default the process-wide ones);
+// a call interrupted with suspend_thread/resume_thread fails at once.
+#pragma once
+
+#include "http/HTTPMessage.h"
+#include "http/Socket_IO.h"
+#include "support/DataIO.h"
+
+class HTTP_Io : public BPositionIO {
+public:
+    HTTP_Io();
+    // SetTo's result is not reported: a failed stream stays unset.
+    HTTP_Io(const char* url, uint32 openMode, bool checkExists);
+    ~HTTP_Io() override;
+
+    // B_OK; B_PERMISSION_DENIED for an open mode other than 0 (read-only);
+    // B_BAD_VALUE for a URL that is not "http", has no host, or holds
+    // whitespace or control characters; with checkExists, B_ENTRY_NOT_FOUND
+    // when no HEAD exchange with the server (or proxy) completed.
+    status_t SetTo(const char* url, uint32 openMode, bool checkExists);
+    void Unset();
+    // An empty (or null) host means a direct connection. Takes effect with
+    // the next connection.
+    void UseProxy(const char* host, uint16 port);
+    // For the connections made from now on; 0 waits for ever.
+    void SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout);
+
+    const char* GetURL() const { return url; }
+    // True when a HEAD (or earlier) exchange completed, whatever its status.
+    bool Exists();
+    // These run a HEAD exchange when none has taken place yet, and return
+    // its failure; B_NO_INIT while unset.
+    status_t GetSize(int64* size);    // B_BAD_VALUE when no length is known
+    status_t GetType(char* type);     // type holds 256 bytes
+    status_t GetStatusCode(int32* code);
+    status_t GetStatusLine(char* buffer, size_t size);
+    // The last response's header lines; 0 or null while unset.
+    int32 CountHeaders() const;
+    const char* HeaderAt(int32 index) const;
+    const char* FindHeader(const char* name, char* value, size_t size) const;
+
+    // Bytes read, 0 at the end, -1 on failure (the next Read resumes).
+    ssize_t Read(void* buffer, size_t size) override;
+    ssize_t Write(const void* buffer, size_t size) override;
+    ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
+    ssize_t WriteAt(off_t position, const void* buffer, size_t size) override;
+    // SEEK_END counts back from the end (a positive offset). Sends the
+    // request for the new position at once. Returns the new position
+    // (0 when the server ignored the Range request), or B_BAD_VALUE for a
+    // position before the start.
+    off_t Seek(off_t offset, uint32 whence) override;
+    off_t Position() const override { return position; }
+
+    bool IsReadable() const { return initStatus == B_OK; }
+    bool IsWritable() const { return false; }
+
+    virtual void CloseConnection();
+    virtual void Init();
+    virtual void InitHTTP();
+    virtual void InitConnection();
+    // Adds the fixed headers of every request ("User-Agent: Netloom").
+    virtual void AddHeaders();
+
+    status_t initStatus;
+    char* url;
+    uint16 port;
+    HTTPRequest* request;
+    HTTPResponse* response;
+    brokenURI* uri;
+    int32 statusCode;
+    int64 position;
+    int32 contentLength;
+    char contentType[256];
+    TCP_IO* connection;
+    char connectedHost[64];
+    uint16 connectedPort;
+    bool bodyStarted;
+    int32 exchangeCount;
+    int32 remaining;
+    char proxyHost[64];
+    uint16 proxyPort;
+
+protected:
+    status_t CheckConnection();
+    status_t MakeRequest(const char* method, const char* range);
+    status_t DoHEAD();
+    // HTTP/1.1 without "Connection: close": the connection outlives the body.
+    bool IsPersistent() const;
+    // B_NO_INIT while unset; a HEAD exchange when none has taken place yet.
+    status_t EnsureExchange();
+
+private:
+    bigtime_t fConnectTimeout;
+    bigtime_t fReceiveTimeout;
+};

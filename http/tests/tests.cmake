@@ -1,0 +1,11 @@
+# Unit tests of the HTTP library, one executable for the units that need no
+# network and one for those that talk over loopback.
+nimbolo_add_test(http_unit_tests
+  SOURCES
+    tests/TextUtilsTest.cpp
+    tests/URIUtilsTest.cpp
+    tests/StreamUtilsTest.cpp
+    tests/HTTPDefsTest.cpp
+    tests/BufferedIOTest.cpp
+    tests/DataIOPumpTest.cpp
+  LIBS nimbolo_http)
