@@ -1,0 +1,258 @@
+#include "server/FontEngine.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "server/Utf8.h"
+
+namespace display
+{
+
+namespace
+{
+
+// Glyph images are small (a 12-pixel glyph is about 100 bytes); past this
+// many the cache starts afresh rather than grow without end.
+constexpr size_t kMaxCachedGlyphs = 4096;
+
+int32 size_to_64(float size)
+{
+    if (!(size >= kMinFontSize)) // also catches NaN
+        size = kMinFontSize;
+    if (size > kMaxFontSize)
+        size = kMaxFontSize;
+    return int32(std::lround(size * 64.0f));
+}
+
+uint64 glyph_key(int32 face, int32 size64, uint32 glyph)
+{
+    return (uint64(uint32(face) & 0xfff) << 52) | (uint64(uint32(size64) & 0xfffff) << 32) |
+           uint64(glyph);
+}
+
+} // namespace
+
+struct FontEngine::Face {
+    FT_Face face = nullptr;
+    std::string path;
+    int index = 0;
+    std::string family;
+    std::string style;
+    int32 activeSize64 = -1;
+};
+
+struct FontEngine::Private {
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+    std::vector<std::unique_ptr<Face>> faces;
+    std::unordered_map<std::string, int32> byRequest; // "family\nstyle" -> face id
+    std::unordered_map<uint64, std::shared_ptr<const GlyphImage>> glyphs;
+};
+
+FontEngine& FontEngine::Default()
+{
+    static FontEngine engine;
+    return engine;
+}
+
+FontEngine::FontEngine()
+    : fPrivate(std::make_unique<Private>())
+{
+    if (FT_Init_FreeType(&fPrivate->library) != 0)
+        fPrivate->library = nullptr;
+}
+
+FontEngine::~FontEngine()
+{
+    fPrivate->glyphs.clear();
+    for (auto& face : fPrivate->faces) {
+        if (face->face != nullptr)
+            FT_Done_Face(face->face);
+    }
+    if (fPrivate->library != nullptr)
+        FT_Done_FreeType(fPrivate->library);
+    if (fPrivate->config != nullptr)
+        FcConfigDestroy(fPrivate->config);
+}
+
+int32 FontEngine::FindFace(const char* family, const char* style)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fPrivate->library == nullptr)
+        return B_NO_INIT;
+    std::string request =
+        std::string(family != nullptr ? family : "") + "\n" + (style != nullptr ? style : "");
+    auto known = fPrivate->byRequest.find(request);
+    if (known != fPrivate->byRequest.end())
+        return known->second;
+
+    if (fPrivate->config == nullptr) {
+        fPrivate->config = FcInitLoadConfigAndFonts();
+        if (fPrivate->config == nullptr)
+            return B_ENTRY_NOT_FOUND;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    if (family != nullptr && family[0] != '\0')
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (style != nullptr && style[0] != '\0')
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(fPrivate->config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(fPrivate->config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return B_ENTRY_NOT_FOUND;
+
+    FcChar8* file = nullptr;
+    int index = 0;
+    int32 id = B_ENTRY_NOT_FOUND;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        std::string path(reinterpret_cast<const char*>(file));
+        for (size_t i = 0; i < fPrivate->faces.size(); i++) {
+            if (fPrivate->faces[i]->path == path && fPrivate->faces[i]->index == index)
+                id = int32(i);
+        }
+        if (id < 0) {
+            auto face = std::make_unique<Face>();
+            if (FT_New_Face(fPrivate->library, path.c_str(), index, &face->face) == 0) {
+                face->path = path;
+                face->index = index;
+                face->family = face->face->family_name != nullptr ? face->face->family_name : "";
+                face->style = face->face->style_name != nullptr ? face->face->style_name : "";
+                fPrivate->faces.push_back(std::move(face));
+                id = int32(fPrivate->faces.size() - 1);
+            }
+        }
+    }
+    FcPatternDestroy(match);
+    if (id >= 0)
+        fPrivate->byRequest[request] = id;
+    return id;
+}
+
+status_t FontEngine::GetFaceNames(int32 faceId, std::string* family, std::string* style)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    Face* face = _FaceAt(faceId);
+    if (face == nullptr)
+        return B_BAD_VALUE;
+    *family = face->family;
+    *style = face->style;
+    return B_OK;
+}
+
+FaceMetrics FontEngine::Metrics(int32 faceId, float size)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    FaceMetrics metrics;
+    Face* face = _FaceAt(faceId);
+    if (face == nullptr)
+        return metrics;
+    float scale = float(size_to_64(size)) / 64.0f / float(face->face->units_per_EM);
+    metrics.ascent = float(face->face->ascender) * scale;
+    metrics.descent = -float(face->face->descender) * scale;
+    metrics.leading =
+        std::max(0.0f, float(face->face->height) * scale - metrics.ascent - metrics.descent);
+    return metrics;
+}
+
+float FontEngine::StringWidth(int32 face, float size, const char* text, int32 length)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return float(_Walk(face, size, text, length, nullptr));
+}
+
+int32 FontEngine::Layout(int32 face, float size, const char* text, int32 length,
+                         std::vector<PlacedGlyph>* glyphs)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    glyphs->clear();
+    return _Walk(face, size, text, length, glyphs);
+}
+
+size_t FontEngine::CachedGlyphs()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fPrivate->glyphs.size();
+}
+
+FontEngine::Face* FontEngine::_FaceAt(int32 face)
+{
+    if (face < 0 || size_t(face) >= fPrivate->faces.size())
+        return nullptr;
+    return fPrivate->faces[size_t(face)].get();
+}
+
+int32 FontEngine::_Walk(int32 faceId, float size, const char* text, int32 length,
+                        std::vector<PlacedGlyph>* glyphs)
+{
+    Face* face = _FaceAt(faceId);
+    if (face == nullptr || text == nullptr || length <= 0)
+        return 0;
+    int32 size64 = size_to_64(size);
+    const char* end = text + length;
+    const char* p = text;
+    int32 pen = 0;
+    while (p < end && *p != '\0') {
+        uint32 code = next_code_point(&p, end);
+        uint32 index = FT_Get_Char_Index(face->face, code);
+        std::shared_ptr<const GlyphImage> glyph = _Glyph(faceId, face, size64, index);
+        if (glyph == nullptr)
+            continue;
+        if (glyphs != nullptr)
+            glyphs->push_back(PlacedGlyph{glyph, pen});
+        pen += glyph->advance;
+    }
+    return pen;
+}
+
+std::shared_ptr<const GlyphImage> FontEngine::_Glyph(int32 faceId, Face* face, int32 size64,
+                                                     uint32 index)
+{
+    uint64 key = glyph_key(faceId, size64, index);
+    auto cached = fPrivate->glyphs.find(key);
+    if (cached != fPrivate->glyphs.end())
+        return cached->second;
+
+    if (face->activeSize64 != size64) {
+        if (FT_Set_Char_Size(face->face, 0, size64, 72, 72) != 0)
+            return nullptr;
+        face->activeSize64 = size64;
+    }
+    // Light hinting snaps to the pixel grid vertically only, which keeps
+    // the shapes true while baselines and stems stay crisp.
+    if (FT_Load_Glyph(face->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0)
+        return nullptr;
+    FT_GlyphSlot slot = face->face->glyph;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
+        return nullptr;
+
+    auto image = std::make_shared<GlyphImage>();
+    image->left = slot->bitmap_left;
+    image->top = slot->bitmap_top;
+    image->advance = int32((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer != nullptr) {
+        image->width = int32(bitmap.width);
+        image->height = int32(bitmap.rows);
+        image->coverage.resize(size_t(image->width) * size_t(image->height));
+        for (int32 y = 0; y < image->height; y++) {
+            const uint8* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+            memcpy(image->coverage.data() + size_t(y) * size_t(image->width), row,
+                   size_t(image->width));
+        }
+    }
+    if (fPrivate->glyphs.size() >= kMaxCachedGlyphs)
+        fPrivate->glyphs.clear();
+    fPrivate->glyphs.emplace(key, image);
+    return image;
+}
+
+} // namespace display

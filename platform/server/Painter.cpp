@@ -1,0 +1,298 @@
+#include "server/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace display
+{
+
+Painter::Painter(const PixelBuffer& target, const Region& clip)
+{
+    SetTarget(target, clip);
+}
+
+void Painter::SetTarget(const PixelBuffer& target, const Region& clip)
+{
+    fTarget = target;
+    fClip = clip;
+    fClip.IntersectWith(target.Bounds());
+    fClipBounds = fClip.Bounds();
+}
+
+void Painter::_FillSpan(int32 y, int32 left, int32 right, const pattern& p)
+{
+    bool solidHigh = p == B_SOLID_HIGH;
+    bool solidLow = p == B_SOLID_LOW;
+    for (const IntRect& clip : fClip.Rects()) {
+        if (y < clip.top || y > clip.bottom)
+            continue;
+        int32 l = std::max(left, clip.left);
+        int32 r = std::min(right, clip.right);
+        if (l > r)
+            continue;
+        uint32* row = fTarget.Row(y);
+        if (fBlend.mode == B_OP_COPY && (solidHigh || solidLow)) {
+            std::fill(row + l, row + r + 1, solidHigh ? fBlend.high : fBlend.low);
+            continue;
+        }
+        for (int32 x = l; x <= r; x++) {
+            bool high = solidHigh || (!solidLow && _IsHigh(p, x, y));
+            row[x] = blend_shape(fBlend, row[x], high ? fBlend.high : fBlend.low, !high, 255);
+        }
+    }
+}
+
+void Painter::_FillIntRect(IntRect rect, const pattern& p)
+{
+    rect = rect & fClipBounds;
+    for (int32 y = rect.top; y <= rect.bottom; y++)
+        _FillSpan(y, rect.left, rect.right, p);
+}
+
+void Painter::FillRect(FRect r, const pattern& p)
+{
+    _FillIntRect(IntRect{pixel_of(r.left + fOriginX), pixel_of(r.top + fOriginY),
+                         pixel_of(r.right + fOriginX), pixel_of(r.bottom + fOriginY)},
+                 p);
+}
+
+void Painter::FillRegion(const Region& region, const pattern& p)
+{
+    for (const IntRect& r : region.Rects())
+        _FillIntRect(r, p);
+}
+
+void Painter::StrokeRect(FRect r, const pattern& p)
+{
+    IntRect box{pixel_of(r.left + fOriginX), pixel_of(r.top + fOriginY),
+                pixel_of(r.right + fOriginX), pixel_of(r.bottom + fOriginY)};
+    if (!box.IsValid())
+        return;
+    int32 n = std::max(1, int32(std::lround(fPenSize)));
+    // A wide pen straddles the outline, the extra pixel going outwards.
+    int32 in = (n - 1) / 2;
+    int32 out = n - 1 - in;
+    IntRect outer{box.left - out, box.top - out, box.right + out, box.bottom + out};
+    if (outer.Width() <= 2 * n || outer.Height() <= 2 * n) {
+        _FillIntRect(outer, p);
+        return;
+    }
+    _FillIntRect(IntRect{outer.left, outer.top, outer.right, outer.top + n - 1}, p);
+    _FillIntRect(IntRect{outer.left, outer.bottom - n + 1, outer.right, outer.bottom}, p);
+    _FillIntRect(IntRect{outer.left, outer.top + n, outer.left + n - 1, outer.bottom - n}, p);
+    _FillIntRect(IntRect{outer.right - n + 1, outer.top + n, outer.right, outer.bottom - n}, p);
+    (void)in;
+}
+
+void Painter::StrokeLine(FPoint from, FPoint to, const pattern& p)
+{
+    if (fPenSize > 1.5f) {
+        float dx = to.x - from.x;
+        float dy = to.y - from.y;
+        float length = std::sqrt(dx * dx + dy * dy);
+        float h = fPenSize / 2;
+        float nx = 0;
+        float ny = h;
+        if (length > 0) {
+            nx = -dy / length * h;
+            ny = dx / length * h;
+        } else {
+            FillRect(
+                FRect{from.x - h + 0.5f, from.y - h + 0.5f, from.x + h - 0.5f, from.y + h - 0.5f},
+                p);
+            return;
+        }
+        FPoint quad[4] = {{from.x + nx, from.y + ny},
+                          {to.x + nx, to.y + ny},
+                          {to.x - nx, to.y - ny},
+                          {from.x - nx, from.y - ny}};
+        FillPolygon(quad, 4, p);
+        return;
+    }
+    int32 x0 = pixel_of(from.x + fOriginX);
+    int32 y0 = pixel_of(from.y + fOriginY);
+    int32 x1 = pixel_of(to.x + fOriginX);
+    int32 y1 = pixel_of(to.y + fOriginY);
+    if (y0 == y1) {
+        _FillIntRect(IntRect{std::min(x0, x1), y0, std::max(x0, x1), y0}, p);
+        return;
+    }
+    if (x0 == x1) {
+        _FillIntRect(IntRect{x0, std::min(y0, y1), x0, std::max(y0, y1)}, p);
+        return;
+    }
+    // Bresenham, both end points included.
+    int64 dx = std::abs(int64(x1) - x0);
+    int64 dy = -std::abs(int64(y1) - y0);
+    int32 sx = x0 < x1 ? 1 : -1;
+    int32 sy = y0 < y1 ? 1 : -1;
+    int64 err = dx + dy;
+    int32 x = x0;
+    int32 y = y0;
+    IntRect reach = fClipBounds;
+    for (;;) {
+        if (reach.Contains(x, y))
+            _FillSpan(y, x, x, p);
+        if (x == x1 && y == y1)
+            break;
+        int64 e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void Painter::FillPolygon(const FPoint* points, int32 count, const pattern& p)
+{
+    if (points == nullptr || count < 3)
+        return;
+    std::vector<FPoint> pts(static_cast<size_t>(count));
+    float top = 1e30f;
+    float bottom = -1e30f;
+    for (int32 i = 0; i < count; i++) {
+        pts[size_t(i)] = FPoint{points[i].x + fOriginX, points[i].y + fOriginY};
+        if (!std::isfinite(pts[size_t(i)].x) || !std::isfinite(pts[size_t(i)].y))
+            return;
+        top = std::min(top, pts[size_t(i)].y);
+        bottom = std::max(bottom, pts[size_t(i)].y);
+    }
+    constexpr float kEpsilon = 1e-3f;
+    int32 y0 = std::max(int32(std::ceil(top - kEpsilon)), fClipBounds.top);
+    int32 y1 = std::min(int32(std::floor(bottom + kEpsilon)), fClipBounds.bottom);
+    std::vector<float> crossings;
+    std::vector<std::pair<int32, int32>> spans;
+    for (int32 y = y0; y <= y1; y++) {
+        spans.clear();
+        // Two samplings, one counting each edge's upper end and one its
+        // lower end, together include the pixels on vertices and on the
+        // top and bottom outline without double-counting a vertex.
+        for (int pass = 0; pass < 2; pass++) {
+            crossings.clear();
+            float sy = float(y);
+            for (int32 i = 0; i < count; i++) {
+                FPoint a = pts[size_t(i)];
+                FPoint b = pts[size_t((i + 1) % count)];
+                if (a.y == b.y)
+                    continue;
+                if (a.y > b.y)
+                    std::swap(a, b);
+                bool active = pass == 0 ? (a.y <= sy && sy < b.y) : (a.y < sy && sy <= b.y);
+                if (active)
+                    crossings.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+                float l = std::ceil(crossings[i] - kEpsilon);
+                float r = std::floor(crossings[i + 1] + kEpsilon);
+                l = std::max(l, float(fClipBounds.left));
+                r = std::min(r, float(fClipBounds.right));
+                if (l <= r)
+                    spans.emplace_back(int32(l), int32(r));
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        // Merge, so that no pixel is drawn twice (it matters for B_OP_INVERT).
+        for (size_t i = 0; i < spans.size();) {
+            int32 l = spans[i].first;
+            int32 r = spans[i].second;
+            size_t j = i + 1;
+            while (j < spans.size() && spans[j].first <= r + 1) {
+                r = std::max(r, spans[j].second);
+                j++;
+            }
+            _FillSpan(y, l, r, p);
+            i = j;
+        }
+    }
+}
+
+void Painter::StrokePolygon(const FPoint* points, int32 count, bool closed, const pattern& p)
+{
+    if (points == nullptr || count < 1)
+        return;
+    if (count == 1) {
+        StrokeLine(points[0], points[0], p);
+        return;
+    }
+    for (int32 i = 0; i + 1 < count; i++)
+        StrokeLine(points[i], points[i + 1], p);
+    if (closed && count > 2)
+        StrokeLine(points[count - 1], points[0], p);
+}
+
+void Painter::DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceRect, FRect dest)
+{
+    if (!source.IsValid())
+        return;
+    int32 sx0 = pixel_of(sourceRect.left);
+    int32 sy0 = pixel_of(sourceRect.top);
+    int32 sw = pixel_of(sourceRect.right) - sx0 + 1;
+    int32 sh = pixel_of(sourceRect.bottom) - sy0 + 1;
+    int32 dx0 = pixel_of(dest.left + fOriginX);
+    int32 dy0 = pixel_of(dest.top + fOriginY);
+    int32 dw = pixel_of(dest.right + fOriginX) - dx0 + 1;
+    int32 dh = pixel_of(dest.bottom + fOriginY) - dy0 + 1;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+        return;
+    uint32 opaque = hasAlpha ? 0 : 0xff000000;
+    IntRect destRect{dx0, dy0, dx0 + dw - 1, dy0 + dh - 1};
+    for (const IntRect& clip : fClip.Rects()) {
+        IntRect area = destRect & clip;
+        for (int32 y = area.top; y <= area.bottom; y++) {
+            int32 sy = sy0 + int32(int64(y - dy0) * sh / dh);
+            if (sy < 0 || sy >= source.height)
+                continue;
+            const uint32* from = source.Row(sy);
+            uint32* to = fTarget.Row(y);
+            for (int32 x = area.left; x <= area.right; x++) {
+                int32 sx = sx0 + int32(int64(x - dx0) * sw / dw);
+                if (sx < 0 || sx >= source.width)
+                    continue;
+                to[x] = blend_bitmap(fBlend, to[x], from[sx] | opaque);
+            }
+        }
+    }
+}
+
+float Painter::DrawString(const char* text, int32 length, FPoint pen)
+{
+    if (text == nullptr || length <= 0 || fText.face < 0)
+        return 0;
+    int32 advance = FontEngine::Default().Layout(fText.face, fText.size, text, length, &fGlyphs);
+    int32 baseX = pixel_of(pen.x + fOriginX);
+    int32 baseY = pixel_of(pen.y + fOriginY);
+    // Text always composes over what is there; in copy mode as in over.
+    BlendState blend = fBlend;
+    if (blend.mode == B_OP_COPY)
+        blend.mode = B_OP_OVER;
+    if (blend.mode == B_OP_OVER && is_transparent_magic(blend.high))
+        return float(advance);
+    for (const PlacedGlyph& placed : fGlyphs) {
+        const GlyphImage& glyph = *placed.image;
+        if (glyph.width <= 0 || glyph.height <= 0)
+            continue;
+        IntRect box{baseX + placed.x + glyph.left, baseY + 1 - glyph.top, 0, 0};
+        box.right = box.left + glyph.width - 1;
+        box.bottom = box.top + glyph.height - 1;
+        for (const IntRect& clip : fClip.Rects()) {
+            IntRect area = box & clip;
+            for (int32 y = area.top; y <= area.bottom; y++) {
+                const uint8* cov = glyph.coverage.data() + size_t(y - box.top) * glyph.width;
+                uint32* row = fTarget.Row(y);
+                for (int32 x = area.left; x <= area.right; x++) {
+                    uint32 c = cov[x - box.left];
+                    if (c != 0)
+                        row[x] = blend_shape(blend, row[x], blend.high, false, c);
+                }
+            }
+        }
+    }
+    return float(advance);
+}
+
+} // namespace display

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "server/FontEngine.h"
+
+using display::FontEngine;
+using display::PlacedGlyph;
+
+TEST(FontEngine, FindsDejaVuPlainAndBold)
+{
+    FontEngine& engine = FontEngine::Default();
+    int32 plain = engine.FindFace("DejaVu Sans", "Book");
+    int32 bold = engine.FindFace("DejaVu Sans", "Bold");
+    ASSERT_GE(plain, 0) << "fonts-dejavu-core is missing";
+    ASSERT_GE(bold, 0);
+    EXPECT_NE(plain, bold);
+    std::string family, style;
+    ASSERT_EQ(engine.GetFaceNames(bold, &family, &style), B_OK);
+    EXPECT_EQ(family, "DejaVu Sans");
+    EXPECT_EQ(style, "Bold");
+    EXPECT_EQ(engine.FindFace("DejaVu Sans", "Book"), plain); // remembered
+}
+
+TEST(FontEngine, WidthIsTheSumOfAdvancesAndGrowsWithSize)
+{
+    FontEngine& engine = FontEngine::Default();
+    int32 face = engine.FindFace("DejaVu Sans", "Book");
+    ASSERT_GE(face, 0);
+    const char* text = "Temperature: 21\xc2\xb0";
+    std::vector<PlacedGlyph> glyphs;
+    int32 advance = engine.Layout(face, 12, text, int32(strlen(text)), &glyphs);
+    EXPECT_EQ(float(advance), engine.StringWidth(face, 12, text, int32(strlen(text))));
+    ASSERT_EQ(glyphs.size(), 16u); // the degree sign is one glyph
+    EXPECT_EQ(glyphs[0].x, 0);
+    for (size_t i = 1; i < glyphs.size(); i++)
+        EXPECT_EQ(glyphs[i].x, glyphs[i - 1].x + glyphs[i - 1].image->advance);
+    EXPECT_GT(engine.StringWidth(face, 32, text, int32(strlen(text))), 2.5f * float(advance));
+    // A length stops the walk; so does a NUL inside it.
+    EXPECT_EQ(engine.StringWidth(face, 12, "ab", 1), engine.StringWidth(face, 12, "a", 1));
+    EXPECT_EQ(engine.StringWidth(face, 12, "a\0b", 3), engine.StringWidth(face, 12, "a", 1));
+}
+
+TEST(FontEngine, MalformedUtf8NeverReadsPastTheEnd)
+{
+    FontEngine& engine = FontEngine::Default();
+    int32 face = engine.FindFace("DejaVu Sans", "Book");
+    ASSERT_GE(face, 0);
+    // Cut sequences at the very end: each bad byte becomes one glyph.
+    const char* cases[] = {"\xc2", "\xe2\x82", "\xf0\x9f\x98", "\xff\xfe", "\xed\xa0\x80"};
+    for (const char* text : cases) {
+        std::vector<PlacedGlyph> glyphs;
+        engine.Layout(face, 12, text, int32(strlen(text)), &glyphs);
+        EXPECT_EQ(glyphs.size(), strlen(text)) << "input of " << strlen(text) << " bytes";
+    }
+}
+
+TEST(FontEngine, MetricsScaleWithSize)
+{
+    FontEngine& engine = FontEngine::Default();
+    int32 face = engine.FindFace("DejaVu Sans", "Book");
+    ASSERT_GE(face, 0);
+    display::FaceMetrics m12 = engine.Metrics(face, 12);
+    display::FaceMetrics m24 = engine.Metrics(face, 24);
+    EXPECT_GT(m12.ascent, 9);
+    EXPECT_LT(m12.ascent, 13);
+    EXPECT_GT(m12.descent, 1);
+    EXPECT_NEAR(m24.ascent, 2 * m12.ascent, 0.01);
+    // Nonsense sizes are clamped, not passed on.
+    EXPECT_GT(engine.Metrics(face, -5).ascent, 0);
+    EXPECT_EQ(engine.Metrics(face, 1e9f).ascent,
+              engine.Metrics(face, display::kMaxFontSize).ascent);
+    EXPECT_EQ(engine.Metrics(99, 12).ascent, 0); // unknown face
+}
