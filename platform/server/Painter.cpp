@@ -23,23 +23,16 @@ void Painter::_FillSpan(int32 y, int32 left, int32 right, const pattern& p)
 {
     bool solidHigh = p == B_SOLID_HIGH;
     bool solidLow = p == B_SOLID_LOW;
-    for (const IntRect& clip : fClip.Rects()) {
-        if (y < clip.top || y > clip.bottom)
-            continue;
-        int32 l = std::max(left, clip.left);
-        int32 r = std::min(right, clip.right);
-        if (l > r)
-            continue;
-        uint32* row = fTarget.Row(y);
+    _ForClipped(y, left, right, [&](uint32* row, int32 l, int32 r) {
         if (fBlend.mode == B_OP_COPY && (solidHigh || solidLow)) {
             std::fill(row + l, row + r + 1, solidHigh ? fBlend.high : fBlend.low);
-            continue;
+            return;
         }
         for (int32 x = l; x <= r; x++) {
             bool high = solidHigh || (!solidLow && _IsHigh(p, x, y));
             row[x] = blend_shape(fBlend, row[x], high ? fBlend.high : fBlend.low, !high, 255);
         }
-    }
+    });
 }
 
 void Painter::_FillIntRect(IntRect rect, const pattern& p)

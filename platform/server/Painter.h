@@ -104,6 +104,21 @@ private:
     // up to two intervals [x0, x1) in continuous coordinates.
     template <typename Intervals>
     void _FillCoverage(float top, float bottom, Intervals intervals, const pattern& p);
+    void _Ellipse(FRect rect, float pen, const pattern& p);
+    void _RoundRect(FRect rect, float xRadius, float yRadius, float pen, const pattern& p);
+    // Calls f(row, left, right) for the parts of the span inside the clip.
+    template <typename F>
+    void _ForClipped(int32 y, int32 left, int32 right, F f)
+    {
+        for (const IntRect& clip : fClip.Rects()) {
+            if (y < clip.top || y > clip.bottom)
+                continue;
+            int32 l = std::max(left, clip.left);
+            int32 r = std::min(right, clip.right);
+            if (l <= r)
+                f(fTarget.Row(y), l, r);
+        }
+    }
     void _ApplyCoverage(int32 y, int32 left, const float* coverage, int32 count, const pattern& p);
     bool _IsHigh(const pattern& p, int32 x, int32 y) const
     {

@@ -118,15 +118,9 @@ void Painter::_FillCoverage(float top, float bottom, Intervals intervals, const 
 void Painter::_ApplyCoverage(int32 y, int32 left, const float* coverage, int32 count,
                              const pattern& p)
 {
-    int32 right = left + count - 1;
     bool solidHigh = p == B_SOLID_HIGH;
     bool solidLow = p == B_SOLID_LOW;
-    for (const IntRect& clip : fClip.Rects()) {
-        if (y < clip.top || y > clip.bottom)
-            continue;
-        int32 l = std::max(left, clip.left);
-        int32 r = std::min(right, clip.right);
-        uint32* row = fTarget.Row(y);
+    _ForClipped(y, left, left + count - 1, [&](uint32* row, int32 l, int32 r) {
         for (int32 x = l; x <= r; x++) {
             float c = coverage[x - left];
             if (c <= 0.002f)
@@ -135,30 +129,20 @@ void Painter::_ApplyCoverage(int32 y, int32 left, const float* coverage, int32 c
             bool high = solidHigh || (!solidLow && _IsHigh(p, x, y));
             row[x] = blend_shape(fBlend, row[x], high ? fBlend.high : fBlend.low, !high, weight);
         }
-    }
+    });
 }
 
 void Painter::FillEllipse(FRect rect, const pattern& p)
 {
-    float cx = (rect.left + rect.right) / 2 + fOriginX;
-    float cy = (rect.top + rect.bottom) / 2 + fOriginY;
-    float rx = (rect.right - rect.left) / 2 + 0.5f;
-    float ry = (rect.bottom - rect.top) / 2 + 0.5f;
-    if (!(rx > 0 && ry > 0))
-        return;
-    _FillCoverage(
-        cy - ry, cy + ry,
-        [&](float sy, Interval* out) {
-            float half = ellipse_half(rx, ry, sy - cy);
-            if (half < 0)
-                return 0;
-            out[0] = Interval{cx - half, cx + half};
-            return 1;
-        },
-        p);
+    _Ellipse(rect, 0, p);
 }
 
 void Painter::StrokeEllipse(FRect rect, const pattern& p)
+{
+    _Ellipse(rect, std::max(1.0f, fPenSize), p);
+}
+
+void Painter::_Ellipse(FRect rect, float pen, const pattern& p)
 {
     float cx = (rect.left + rect.right) / 2 + fOriginX;
     float cy = (rect.top + rect.bottom) / 2 + fOriginY;
@@ -166,9 +150,9 @@ void Painter::StrokeEllipse(FRect rect, const pattern& p)
     float ry = (rect.bottom - rect.top) / 2 + 0.5f;
     if (!(rx > 0 && ry > 0))
         return;
-    float pen = std::max(1.0f, fPenSize);
-    float irx = rx - pen;
-    float iry = ry - pen;
+    // A pen of 0 fills; otherwise the inner ellipse is cut out.
+    float irx = pen > 0 ? rx - pen : 0;
+    float iry = pen > 0 ? ry - pen : 0;
     _FillCoverage(
         cy - ry, cy + ry,
         [&](float sy, Interval* out) {
@@ -189,27 +173,20 @@ void Painter::StrokeEllipse(FRect rect, const pattern& p)
 
 void Painter::FillRoundRect(FRect rect, float xRadius, float yRadius, const pattern& p)
 {
-    Outline o{float(pixel_of(rect.left + fOriginX)) - 0.5f,
-              float(pixel_of(rect.top + fOriginY)) - 0.5f,
-              float(pixel_of(rect.right + fOriginX)) + 0.5f,
-              float(pixel_of(rect.bottom + fOriginY)) + 0.5f};
-    float rx = std::max(0.0f, xRadius);
-    float ry = std::max(0.0f, yRadius);
-    _FillCoverage(
-        o.t, o.b,
-        [&](float sy, Interval* out) {
-            return round_rect_extent(o.l, o.t, o.r, o.b, rx, ry, sy, out) ? 1 : 0;
-        },
-        p);
+    _RoundRect(rect, xRadius, yRadius, 0, p);
 }
 
 void Painter::StrokeRoundRect(FRect rect, float xRadius, float yRadius, const pattern& p)
+{
+    _RoundRect(rect, xRadius, yRadius, std::max(1.0f, std::round(fPenSize)), p);
+}
+
+void Painter::_RoundRect(FRect rect, float xRadius, float yRadius, float pen, const pattern& p)
 {
     Outline o{float(pixel_of(rect.left + fOriginX)) - 0.5f,
               float(pixel_of(rect.top + fOriginY)) - 0.5f,
               float(pixel_of(rect.right + fOriginX)) + 0.5f,
               float(pixel_of(rect.bottom + fOriginY)) + 0.5f};
-    float pen = std::max(1.0f, std::round(fPenSize));
     float rx = std::max(0.0f, xRadius);
     float ry = std::max(0.0f, yRadius);
     Outline in{o.l + pen, o.t + pen, o.r - pen, o.b - pen};
@@ -222,7 +199,7 @@ void Painter::StrokeRoundRect(FRect rect, float xRadius, float yRadius, const pa
             if (!round_rect_extent(o.l, o.t, o.r, o.b, rx, ry, sy, &outer))
                 return 0;
             Interval inner;
-            if (!round_rect_extent(in.l, in.t, in.r, in.b, irx, iry, sy, &inner)) {
+            if (pen <= 0 || !round_rect_extent(in.l, in.t, in.r, in.b, irx, iry, sy, &inner)) {
                 out[0] = outer;
                 return 1;
             }
