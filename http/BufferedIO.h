@@ -9,7 +9,8 @@
 
 #include "support/DataIO.h"
 
-class BufferedIO : public BDataIO {
+class BufferedIO : public BDataIO
+{
 public:
     // childIO is borrowed.
     BufferedIO(BDataIO* childIO, size_t bufferSize);

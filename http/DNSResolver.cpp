@@ -37,7 +37,8 @@ status_t DNSResolver::ResolveName(const char* name, int32* address)
     return 0;
 }
 
-namespace {
+namespace
+{
 
 constinit ProcessWide<DNSResolver> gResolver;
 

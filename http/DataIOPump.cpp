@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // How long StopPump waits for the copy to notice before it interrupts the
 // copying thread again: a signal that arrived just before a blocking call

@@ -14,7 +14,8 @@
 // non-zero answer ends the copy before the block is written.
 using pump_read_callback = int32 (*)(void* data, void* block, int32 length);
 
-class DataIOPump {
+class DataIOPump
+{
 public:
     explicit DataIOPump(size_t blockSize);
     // Stops a running copy first.
@@ -44,8 +45,8 @@ public:
 
     std::atomic<int32> totalBytes;
     size_t blockSize;
-    sem_id closeSem;         // released once when a stopped copy has ended
-    int32 pumpState;         // kPumpRunning | kPumpStopRequested, atomic only
+    sem_id closeSem; // released once when a stopped copy has ended
+    int32 pumpState; // kPumpRunning | kPumpStopRequested, atomic only
     std::atomic<thread_id> pumpThread;
     pump_read_callback readCallback;
     void* callbackData;

@@ -6,7 +6,8 @@
 
 #include "support/List.h"
 
-class FieldList : public BList {
+class FieldList : public BList
+{
 public:
     FieldList();
     virtual ~FieldList();

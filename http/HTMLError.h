@@ -12,7 +12,8 @@ extern const char* const kMessageTail;
 
 // The page kMessageHead, message, kMessageTail, positioned at its start.
 // The message goes in as it is, without HTML escaping.
-class HTMLError : public BMallocIO {
+class HTMLError : public BMallocIO
+{
 public:
     explicit HTMLError(const char* message);
 };

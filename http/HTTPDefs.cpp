@@ -42,7 +42,8 @@ const char* const kHTTP_DELETE = "DELETE";
 const char* const kHTTP_TRACE = "TRACE";
 const char* const kHTTP_UNKNOWN = "UNKNOWN";
 
-namespace {
+namespace
+{
 
 struct StatusText {
     int32 code;

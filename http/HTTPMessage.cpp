@@ -8,7 +8,8 @@
 #include "http/DataIOPump.h"
 #include "http/HTTPDefsPrivate.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kWriteBufferSize = 4096;
 constexpr size_t kBodyBlockSize = 4096;

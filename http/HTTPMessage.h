@@ -27,7 +27,8 @@ class HTTPResponse;
 // could make a reader collect lines for ever.
 inline constexpr int32 kMAX_HEAD_SIZE = 1 << 20;
 
-class HTTPMessage {
+class HTTPMessage
+{
 public:
     HTTPMessage();
     virtual ~HTTPMessage();
@@ -96,7 +97,8 @@ protected:
     int32 ReceiveHeadersAndBody(BDataIO* stream);
 };
 
-class HTTPRequest : public HTTPMessage {
+class HTTPRequest : public HTTPMessage
+{
 public:
     HTTPRequest();
 
@@ -132,7 +134,8 @@ public:
     char remoteHost[64];
 };
 
-class HTTPResponse : public HTTPMessage {
+class HTTPResponse : public HTTPMessage
+{
 public:
     HTTPResponse();
     ~HTTPResponse() override;

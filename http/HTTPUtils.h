@@ -15,14 +15,14 @@
 
 // A URL split into fixed-size fields; every field is always NUL-terminated.
 struct brokenURI {
-    int32 relative;      // 1 when the text held no ':' (no scheme)
-    char scheme[16];     // text before the first ':'
+    int32 relative;  // 1 when the text held no ':' (no scheme)
+    char scheme[16]; // text before the first ':'
     char host[64];
-    char port[8];        // the port digits as given; empty when none
-    int32 pathType;      // 2 no path text, 0 path began with '/', 1 otherwise
-    char path[2048];     // without its leading '/'
-    char params[2048];   // after ';' up to '?'
-    char query[2048];    // after '?'; a fragment is never stored
+    char port[8];      // the port digits as given; empty when none
+    int32 pathType;    // 2 no path text, 0 path began with '/', 1 otherwise
+    char path[2048];   // without its leading '/'
+    char params[2048]; // after ';' up to '?'
+    char query[2048];  // after '?'; a fragment is never stored
 };
 
 // The characters uri_esc_str escapes: ";/?:@&=+ \"#%<>".

@@ -8,7 +8,8 @@
 
 #include "http/SocketCalls.h"
 
-namespace {
+namespace
+{
 
 const char* const kDefaultType = "application/octet-stream";
 // The text that marks a response whose connection ends with its body.

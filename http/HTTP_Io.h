@@ -16,7 +16,8 @@
 #include "http/Socket_IO.h"
 #include "support/DataIO.h"
 
-class HTTP_Io : public BPositionIO {
+class HTTP_Io : public BPositionIO
+{
 public:
     HTTP_Io();
     // SetTo's result is not reported: a failed stream stays unset.
@@ -40,8 +41,8 @@ public:
     bool Exists();
     // These run a HEAD exchange when none has taken place yet, and return
     // its failure; B_NO_INIT while unset.
-    status_t GetSize(int64* size);    // B_BAD_VALUE when no length is known
-    status_t GetType(char* type);     // type holds 256 bytes
+    status_t GetSize(int64* size); // B_BAD_VALUE when no length is known
+    status_t GetType(char* type);  // type holds 256 bytes
     status_t GetStatusCode(int32* code);
     status_t GetStatusLine(char* buffer, size_t size);
     // The last response's header lines; 0 or null while unset.

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 std::atomic<bigtime_t> gConnectTimeout{kDefaultSocketTimeout};
 std::atomic<bigtime_t> gReceiveTimeout{kDefaultSocketTimeout};

@@ -9,7 +9,8 @@
 
 #include "http/SocketCalls.h"
 
-namespace {
+namespace
+{
 
 status_t socket_error()
 {

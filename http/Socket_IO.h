@@ -20,7 +20,8 @@
 #include "support/DataIO.h"
 #include "support/Locker.h"
 
-class Socket_IO : public BDataIO {
+class Socket_IO : public BDataIO
+{
 public:
     // Adopts the descriptor without owning it.
     explicit Socket_IO(int32 socket);
@@ -69,7 +70,8 @@ private:
     bool fNonBlocking = false;
 };
 
-class TCP_IO : public Socket_IO {
+class TCP_IO : public Socket_IO
+{
 public:
     // A new AF_INET stream socket, owned.
     TCP_IO();
@@ -82,7 +84,8 @@ public:
     int32 Accept();
 };
 
-class UDP_IO : public Socket_IO {
+class UDP_IO : public Socket_IO
+{
 public:
     // A new AF_INET datagram socket, owned.
     UDP_IO();
@@ -93,7 +96,8 @@ public:
     ~UDP_IO() override;
 };
 
-class TCP_Listener : public TCP_IO {
+class TCP_Listener : public TCP_IO
+{
 public:
     // A stream socket bound to port on every local address, listening with
     // acceptanceCount as backlog.
@@ -111,7 +115,8 @@ public:
 
 // Host-name lookups under one lock, remembering the last answer. The lock
 // also covers the cached entry, so any thread may resolve at any time.
-class DNSResolver {
+class DNSResolver
+{
 public:
     DNSResolver();
     virtual ~DNSResolver();

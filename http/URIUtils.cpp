@@ -6,7 +6,8 @@
 
 const char* const kReservedChars = ";/?:@&=+ \"#%<>";
 
-namespace {
+namespace
+{
 
 int hex_value(char c)
 {
@@ -49,7 +50,8 @@ void copy_rest(char* field, const char* from, size_t n)
 // Appends pieces with strxcpy, each limited to what is left of size - 1
 // characters; a cut piece makes the next one start over its last character,
 // so the text never passes size - 1.
-class PieceWriter {
+class PieceWriter
+{
 public:
     PieceWriter(char* out, size_t size)
         : fAt(out)

@@ -106,7 +106,8 @@ TEST(DataIOPump, StopOnAnIdlePumpFails)
     EXPECT_EQ(pump.StopPump(), -1);
 }
 
-namespace {
+namespace
+{
 
 // A pump copying from one end of a socket pair on a thread of its own, so
 // that its read blocks until the test writes or stops it.
@@ -169,8 +170,8 @@ TEST(DataIOPump, StopRightAfterTheStartIsNotLost)
         ASSERT_TRUE(eventually([&] { return copy.started.load(); }));
         // The copy may not have reached its read yet; the stop must end it
         // all the same.
-        ASSERT_TRUE(eventually([&] { return copy.pump.StopPump() == 0; },
-                               std::chrono::milliseconds(5000)))
+        ASSERT_TRUE(
+            eventually([&] { return copy.pump.StopPump() == 0; }, std::chrono::milliseconds(5000)))
             << "round " << round;
         EXPECT_TRUE(eventually([&] { return copy.result.load() == 0; })) << "round " << round;
     }

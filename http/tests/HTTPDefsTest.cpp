@@ -91,7 +91,8 @@ TEST(BrTimeLock, UsableFromSeveralThreads)
 
 // A static object of another file that uses the lock while it is built and
 // torn down: the lock must exist at both moments.
-namespace {
+namespace
+{
 struct EarlyUser {
     bool locked = false;
     EarlyUser()

@@ -11,7 +11,8 @@
 
 // Gives its bytes in reads of at most `chunk` bytes, then 0 (or a failure
 // when `failAtEnd`); records every write as one piece.
-class ScriptedIO : public BDataIO {
+class ScriptedIO : public BDataIO
+{
 public:
     explicit ScriptedIO(std::string input = {}, size_t chunk = SIZE_MAX)
         : fInput(std::move(input))
@@ -51,7 +52,7 @@ public:
     std::vector<std::string> writes;
     int reads = 0;
     bool failAtEnd = false;
-    int failWrites = 0;        // the nth write from now fails
+    int failWrites = 0;           // the nth write from now fails
     size_t writeLimit = SIZE_MAX; // each write takes at most this many bytes
 
 private:
@@ -62,7 +63,8 @@ private:
 
 // A text whose terminating NUL is the last byte before an unreadable page,
 // so that reading past it crashes the test instead of passing unnoticed.
-class GuardedText {
+class GuardedText
+{
 public:
     explicit GuardedText(const std::string& text)
     {

@@ -61,14 +61,14 @@ TEST(GetNextToken, Table)
         {"abcdefghijklmnopqrst", 16, " ", nullptr, "abcdefghijklmno", "pqrst"},
         {"\"a b\" c", 64, " ", "\"", "\"a b\"", " c"},
         {"f(a b) c", 64, " ", "()", "f(a b)", " c"},
-        {"a) b c", 64, " ", "()", "a)", " b c"},   // depth below 0 counts as outside
+        {"a) b c", 64, " ", "()", "a)", " b c"}, // depth below 0 counts as outside
         {"((a b) c) d", 64, " ", "()", "((a b) c)", " d"},
         {"   ", 8, " ", nullptr, "", ""},
         {"", 8, " ", nullptr, "", ""},
         {"==name=value", 64, "=", nullptr, "name", "=value"},
-        {"\t\r\n x", 8, ",", nullptr, "x", ""},     // whitespace is always skipped first
-        {"a b,c", 64, ",", nullptr, "a b", ",c"},    // but inside a token it is kept
-        {"abc", 1, " ", nullptr, "", "abc"},         // no room for any character
+        {"\t\r\n x", 8, ",", nullptr, "x", ""},   // whitespace is always skipped first
+        {"a b,c", 64, ",", nullptr, "a b", ",c"}, // but inside a token it is kept
+        {"abc", 1, " ", nullptr, "", "abc"},      // no room for any character
         {"x\"y z\" w", 64, " ", "\"", "x\"y z\"", " w"},
     };
     for (const TokenCase& c : cases) {
@@ -118,8 +118,7 @@ TEST(GetNextField, Table)
         {"k=\"p=q\" z", "k", "p=q", " z"},
         {"noequals rest", "noequals", "", " rest"},
         {"n=\"unterminated value", "n", "unterminated value", ""},
-        {"abcdefghijklmnopqrstuvwxyz0123456789=v", "abcdefghijklmnopqrstuvwxyz01234",
-         "56789", ""},
+        {"abcdefghijklmnopqrstuvwxyz0123456789=v", "abcdefghijklmnopqrstuvwxyz01234", "56789", ""},
     };
     for (const FieldCase& c : cases) {
         char name[32];
@@ -165,29 +164,18 @@ struct MatchCase {
 TEST(MatchPattern, Table)
 {
     const MatchCase cases[] = {
-        {"", "anything", true},
-        {"", "", true},
-        {"*", "anything", true},
-        {"*", "", true},
-        {"abc", "abc", true},
-        {"abc", "abcdef", true}, // the end is not anchored
-        {"abc", "ab", false},
-        {"abc", "xabc", false},
-        {"*abc", "xxabcxx", true},
-        {"*abc", "xxab", false},
-        {"a*c", "abbbc", true},
-        {"a*c", "acxx", true},
-        {"a*c", "ab", false},
-        {"a*c", "ba", false},
-        {"a?c", "abc", true},
-        {"a?c", "axcd", true},
+        {"", "anything", true},    {"", "", true},
+        {"*", "anything", true},   {"*", "", true},
+        {"abc", "abc", true},      {"abc", "abcdef", true}, // the end is not anchored
+        {"abc", "ab", false},      {"abc", "xabc", false},
+        {"*abc", "xxabcxx", true}, {"*abc", "xxab", false},
+        {"a*c", "abbbc", true},    {"a*c", "acxx", true},
+        {"a*c", "ab", false},      {"a*c", "ba", false},
+        {"a?c", "abc", true},      {"a?c", "axcd", true},
         {"a?", "a", false}, // a wildcard never matches the end
-        {"a**b", "axb", true},
-        {"*b*d", "abcd", true},
-        {"*b*d", "abc", false},
-        {"A", "a", false}, // case-sensitive
-        {"a*", "a", true},
-        {"?*", "", false},
+        {"a**b", "axb", true},     {"*b*d", "abcd", true},
+        {"*b*d", "abc", false},    {"A", "a", false}, // case-sensitive
+        {"a*", "a", true},         {"?*", "", false},
     };
     for (const MatchCase& c : cases) {
         GuardedText text(c.text);
@@ -232,8 +220,8 @@ TEST(DecodeBase64, Table)
         {"", "", 0},
         {"dXNlcjpwYXNz", "user:pass", 9},
         {"+/+/", "\xfb\xff\xbf", 3},
-        {"YW", "a", 3},          // a group cut by the end is completed with zero values
-        {"Y!J?", "`\x02@", 3}, // characters outside the alphabet count as 0
+        {"YW", "a", 3},               // a group cut by the end is completed with zero values
+        {"Y!J?", "`\x02@", 3},        // characters outside the alphabet count as 0
         {"YQ==YWJj", "a\0\0abc"s, 4}, // the pad of the last group with '=' wins
     };
     for (const Base64Case& c : cases) {

@@ -22,7 +22,7 @@ TEST(UriEscStr, Table)
         {";/?:@&=+ \"#%<>", 64, false, "", "%3b%2f%3f%3a%40%26%3d%2b%20%22%23%25%3c%3e"},
         {"plain-text_~.", 64, false, "", "plain-text_~."},
         {"\x01\xff", 64, false, "", "\x01\xff"}, // only reserved characters are escaped
-        {"ab/", 5, false, "", "ab"},  // 2 + 3 is not below 5: the escape does not fit
+        {"ab/", 5, false, "", "ab"},             // 2 + 3 is not below 5: the escape does not fit
         {"ab/", 6, false, "", "ab%2f"},
         {"abcdef", 3, false, "", "abc"},
         {"a b", 2, true, "", "a+"},
@@ -51,10 +51,10 @@ TEST(UriUnescapeStr, Table)
     const UnescapeCase cases[] = {
         {"a%2Fb+c", 64, "a/b c"},
         {"%2f%2F%41", 64, "//A"},
-        {"100%", 64, "100\0"s},     // a cut escape gives the byte of what is there
+        {"100%", 64, "100\0"s}, // a cut escape gives the byte of what is there
         {"x%4", 64, "x\x04"},
-        {"%zz", 64, "\0"s},         // not hex: 0
-        {"%4g", 64, "\x04"},        // the leading hex digit's value
+        {"%zz", 64, "\0"s},  // not hex: 0
+        {"%4g", 64, "\x04"}, // the leading hex digit's value
         {"abcdef", 3, "abc"},
         {"%41%42%43", 2, "AB"},
         {"", 8, ""},
@@ -141,7 +141,7 @@ TEST(URIToString, RequestTargetAndFullForm)
         {"http://h/p;x?y", false, "/p;x?y"},
         {"http://h:81/p;x?y", true, "http://h:81/p;x?y"},
         {"http://h", true, "http://h/"}, // no path: "/" is still added behind the host
-        {"host/x", true, "/host/x"},    // no scheme: the full form is the target
+        {"host/x", true, "/host/x"},     // no scheme: the full form is the target
     };
     for (const Case& c : cases) {
         brokenURI uri;

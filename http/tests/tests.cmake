@@ -8,4 +8,12 @@ nimbolo_add_test(http_unit_tests
     tests/HTTPDefsTest.cpp
     tests/BufferedIOTest.cpp
     tests/DataIOPumpTest.cpp
+    tests/HTTPMessageTest.cpp
+    tests/ServerHelpersTest.cpp
+  LIBS nimbolo_http)
+
+nimbolo_add_test(http_socket_tests
+  SOURCES
+    tests/SocketTest.cpp
+    tests/HTTP_IoTest.cpp
   LIBS nimbolo_http)

@@ -1,0 +1,382 @@
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "http/HTTPMessage.h"
+#include "http/tests/TestStreams.h"
+
+TEST(FieldList, AddFindRemoveKeepOrder)
+{
+    FieldList list;
+    EXPECT_TRUE(list.AddField("Host", "h"));
+    EXPECT_TRUE(list.AddField("Content-Length: 42", -1));
+    EXPECT_TRUE(list.AddField("X-Cut: abcdef", 8));
+    ASSERT_EQ(list.CountItems(), 3);
+    EXPECT_STREQ(static_cast<const char*>(list.ItemAt(0)), "Host: h");
+    EXPECT_STREQ(static_cast<const char*>(list.ItemAt(2)), "X-Cut: a");
+
+    char value[16];
+    EXPECT_STREQ(list.FindField("content-length", value, sizeof(value)), "Content-Length: 42");
+    EXPECT_STREQ(value, "42");
+    EXPECT_NE(list.FindField("Content-Length", value, 2), nullptr);
+    EXPECT_STREQ(value, "4");
+
+    strxcpy(value, "junk", sizeof(value) - 1);
+    EXPECT_EQ(list.FindField("Missing", value, sizeof(value)), nullptr);
+    EXPECT_STREQ(value, "") << "no match empties the value";
+
+    EXPECT_TRUE(list.RemoveFieldByName("HOST"));
+    EXPECT_FALSE(list.RemoveFieldByName("Host"));
+    EXPECT_FALSE(list.RemoveField("X-Cut: a")) << "only the very item, not an equal text";
+    EXPECT_TRUE(list.RemoveField(static_cast<const char*>(list.ItemAt(1))));
+    EXPECT_EQ(list.CountItems(), 1);
+    list.MakeEmpty();
+    EXPECT_EQ(list.CountItems(), 0);
+}
+
+TEST(FieldList, NameIsAPrefixAndMayCarryAValue)
+{
+    FieldList list;
+    list.AddField("Content-Length-Extra: 1", -1);
+    list.AddField("connection: CLOSE", -1);
+    list.AddField("Connection:close", -1);
+    char value[16];
+    EXPECT_STREQ(list.FindField("Content-Length", value, sizeof(value)), "Content-Length-Extra: 1");
+    EXPECT_STREQ(value, "1");
+    EXPECT_STREQ(list.FindField("Connection: close", value, sizeof(value)), "connection: CLOSE");
+    EXPECT_STREQ(value, "") << "no whitespace behind the matched part: empty value";
+
+    FieldList other;
+    other.AddField("Connection:close", -1);
+    other.AddField("Connection: keep-alive, close", -1);
+    EXPECT_EQ(other.FindField("Connection: close", nullptr, 0), nullptr);
+}
+
+TEST(FieldList, ValueKeepsTrailingBlanks)
+{
+    FieldList list;
+    list.AddField("X-A:   padded  ", -1);
+    char value[32];
+    list.FindField("X-A", value, sizeof(value));
+    EXPECT_STREQ(value, "padded  ");
+}
+
+namespace
+{
+
+class TestMessage : public HTTPMessage
+{
+public:
+    int32 ReceiveMessage(BDataIO* stream) override { return ReceiveStartLine(stream); }
+};
+
+} // namespace
+
+TEST(HTTPMessage, FreshAndInitialisedMessages)
+{
+    HTTPResponse response;
+    EXPECT_STREQ(response.GetVersion(), "HTTP/1.1");
+    EXPECT_STREQ(response.GetStartLine(), "");
+    EXPECT_EQ(response.GetContentLength(), 0);
+    EXPECT_EQ(response.GetMessageBody(), nullptr);
+    EXPECT_EQ(response.htmlBody, nullptr);
+
+    HTTPRequest request;
+    EXPECT_EQ(request.GetPort(), 80);
+    EXPECT_EQ(request.GetReplyIO(), nullptr);
+    EXPECT_STREQ(request.GetRemoteHost(), "");
+
+    ScriptedIO body("x");
+    request.SetVersion("HTTP/1.0");
+    request.AddHeader("A", "b");
+    request.SetMessageBody(&body);
+    request.SetContentLength(7);
+    request.SetBodyBuffering(true);
+    request.SetStartLine("GET / HTTP/1.0");
+    request.InitMessage();
+    EXPECT_STREQ(request.GetVersion(), "HTTP/1.1");
+    EXPECT_EQ(request.CountHeaders(), 0);
+    EXPECT_EQ(request.GetMessageBody(), nullptr);
+    EXPECT_EQ(request.GetContentLength(), 0);
+    EXPECT_FALSE(request.bodyBuffering);
+    EXPECT_STREQ(request.GetStartLine(), "");
+}
+
+TEST(HTTPMessage, SettersCutAtTheFieldLimits)
+{
+    HTTPRequest request;
+    std::string longText(5000, 'v');
+    request.SetVersion(longText.c_str());
+    EXPECT_EQ(strlen(request.GetVersion()), 15u);
+    request.SetStartLine(longText.c_str());
+    EXPECT_EQ(strlen(request.GetStartLine()), 4095u);
+    request.SetRemoteHost(longText.c_str());
+    EXPECT_EQ(strlen(request.GetRemoteHost()), 63u);
+    EXPECT_EQ(request.HeaderAt(0), nullptr);
+    EXPECT_EQ(request.HeaderAt(-1), nullptr);
+}
+
+TEST(HTTPMessage, SendMessageWritesTheHeadInOneWriteAndCounts40)
+{
+    HTTPRequest request;
+    request.SetRequestLine("GET", "/");
+    request.AddHeader("Host", "h");
+    request.AddHeader("User-Agent", "a");
+    ScriptedIO wire;
+    EXPECT_EQ(request.SendMessage(&wire, false), 40);
+    ASSERT_EQ(wire.writes.size(), 1u);
+    EXPECT_EQ(wire.writes[0], "GET / HTTP/1.1\r\nHost: h\r\nUser-Agent: a\r\n\r\n");
+}
+
+TEST(HTTPMessage, SimpleFormsAndBodies)
+{
+    ScriptedIO body("hello world");
+    HTTPRequest request;
+    request.SetRequestLine("GET /x");
+    request.AddHeader("Host", "h");
+    request.SetMessageBody(&body);
+    ScriptedIO wire;
+    EXPECT_EQ(request.SendMessage(&wire, true), 8) << "the start line alone";
+    EXPECT_EQ(wire.Written(), "GET /x\r\n");
+
+    HTTPResponse response;
+    response.SetStatusLine(200);
+    response.AddHeader("Content-Length", "5");
+    response.SetMessageBody(&body);
+    response.SetContentLength(5);
+    ScriptedIO simpleWire;
+    EXPECT_EQ(response.SendMessage(&simpleWire, true), 5);
+    EXPECT_EQ(simpleWire.Written(), "hello") << "a simple response is the body only";
+
+    ScriptedIO fullBody("HELLO and more");
+    response.SetMessageBody(&fullBody);
+    ScriptedIO fullWire;
+    EXPECT_EQ(response.SendMessage(&fullWire, false), 5) << "the body's count alone";
+    EXPECT_EQ(fullWire.Written(), "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nHELLO");
+}
+
+TEST(HTTPMessage, BufferedBodyGoesOutAfterTheHead)
+{
+    ScriptedIO body(std::string(100, 'b'));
+    HTTPRequest request;
+    request.SetRequestLine("POST", "/p");
+    request.SetMessageBody(&body);
+    request.SetBodyBuffering(true);
+    ScriptedIO wire;
+    EXPECT_EQ(request.SendMessage(&wire, false), 18 + 100);
+    ASSERT_EQ(wire.writes.size(), 2u) << "one write for the head, one for the buffered body";
+    EXPECT_EQ(wire.writes[1], std::string(100, 'b'));
+}
+
+TEST(HTTPMessage, FailedFlushGivesMinusOne)
+{
+    HTTPRequest request;
+    request.SetRequestLine("GET", "/");
+    request.AddHeader("Host", "h");
+    ScriptedIO failing;
+    failing.failWrites = 1;
+    EXPECT_EQ(request.SendMessage(&failing, false), -1);
+    EXPECT_EQ(request.SendHeaders(&failing, false), 16 + 9);
+}
+
+TEST(HTTPMessage, VeryLongLinesKeepTheirLineEnd)
+{
+    HTTPRequest request;
+    std::string target = "/" + std::string(5000, 'p');
+    request.SetRequestLine("GET", target.c_str());
+    request.AddHeader("Host", "h");
+    ScriptedIO wire;
+    ASSERT_GT(request.SendMessage(&wire, false), 0);
+    std::string sent = wire.Written();
+    std::string line(request.GetStartLine());
+    ASSERT_EQ(line.size(), 4095u);
+    EXPECT_EQ(sent.substr(0, line.size() + 2), line + "\r\n");
+    EXPECT_EQ(sent.substr(line.size() + 2), "Host: h\r\n\r\n");
+}
+
+TEST(HTTPResponse, ReceiveMessageCounts38AndLeavesTheBodyInTheStream)
+{
+    ScriptedIO wire("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    HTTPResponse response;
+    EXPECT_EQ(response.ReceiveMessage(&wire), 38);
+    EXPECT_STREQ(response.GetVersion(), "HTTP/1.0");
+    EXPECT_EQ(response.GetStatusCode(), 200);
+    EXPECT_EQ(response.GetContentLength(), 5);
+    EXPECT_EQ(response.GetMessageBody(), &wire);
+    EXPECT_STREQ(response.GetStartLine(), "HTTP/1.0 200 OK");
+    EXPECT_EQ(wire.Rest(), "hello");
+}
+
+struct HeadCase {
+    std::string wire;
+    int32 count;
+    int32 status;
+    std::vector<std::string> headers;
+    std::string rest;
+};
+
+TEST(HTTPResponse, ReceiveHeadTable)
+{
+    const HeadCase cases[] = {
+        // bare line feeds still count their length + 2
+        {"HTTP/1.1 204 No Content\nX: 1\n\nrest", 25 + 6 + 2, 204, {"X: 1"}, "rest"},
+        // continuation lines: a space is kept, a tab is not
+        {"HTTP/1.1 200 OK\r\nX-A: 1\r\n  2\r\n\r\n", 17 + 8 + 5 + 2, 200, {"X-A: 1 2"}, ""},
+        {"HTTP/1.1 200 OK\r\nX-A: 1\r\n\t2\r\n\r\n", 17 + 8 + 4 + 2, 200, {"X-A: 12"}, ""},
+        // an empty line before the status line is skipped
+        {"\r\nHTTP/1.1 301 Moved\r\nLocation: /x\r\n\r\n", 20 + 14 + 2, 301, {"Location: /x"}, ""},
+        // no status code: 0
+        {"HTTP/1.1\r\n\r\n", 10 + 2, 0, {}, ""},
+        {"HTTP/1.1 abc\r\n\r\n", 14 + 2, 0, {}, ""},
+        // a one-character line ends the block too and is not stored
+        {"HTTP/1.1 200 OK\r\nA: b\r\nx\r\nbody", 17 + 6 + 3, 200, {"A: b"}, "body"},
+        // a continuation before any header starts a line of its own
+        {"HTTP/1.1 200 OK\r\n cont\r\n\r\n", 17 + 7 + 2, 200, {"cont"}, ""},
+    };
+    for (const HeadCase& c : cases) {
+        ScriptedIO wire(c.wire);
+        HTTPResponse response;
+        EXPECT_EQ(response.ReceiveMessage(&wire), c.count) << c.wire;
+        EXPECT_EQ(response.GetStatusCode(), c.status) << c.wire;
+        ASSERT_EQ(response.CountHeaders(), int32(c.headers.size())) << c.wire;
+        for (size_t i = 0; i < c.headers.size(); i++)
+            EXPECT_STREQ(response.HeaderAt(int32(i)), c.headers[i].c_str()) << c.wire;
+        EXPECT_EQ(wire.Rest(), c.rest) << c.wire;
+        EXPECT_EQ(response.GetMessageBody(), nullptr) << "no Content-Length, no body attached";
+    }
+}
+
+TEST(HTTPResponse, EndOfStreamInsideTheHeadFailsAndKeepsWhatWasRead)
+{
+    const char* cut[] = {"", "HTTP/1.1 200", "HTTP/1.1 200 OK\r\nA: 1\r\nB: 2", "\r\n"};
+    for (const char* text : cut) {
+        ScriptedIO wire(text);
+        HTTPResponse response;
+        EXPECT_EQ(response.ReceiveMessage(&wire), -1) << text;
+    }
+    ScriptedIO wire("HTTP/1.1 200 OK\r\nA: 1\r\nB: 2\r\nC");
+    HTTPResponse response;
+    response.ReceiveMessage(&wire);
+    EXPECT_STREQ(response.GetStartLine(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(response.CountHeaders(), 1) << "the pending line is dropped";
+}
+
+TEST(HTTPResponse, OverlongLinesAreCutAndTheirRestIsALineOfItsOwn)
+{
+    std::string name = "X-Long: " + std::string(5000, 'a');
+    ScriptedIO wire("HTTP/1.1 200 OK\r\n" + name + "\r\n\r\n");
+    HTTPResponse response;
+    EXPECT_GT(response.ReceiveMessage(&wire), 0);
+    ASSERT_EQ(response.CountHeaders(), 2);
+    EXPECT_EQ(strlen(response.HeaderAt(0)), 4095u);
+    EXPECT_EQ(std::string(response.HeaderAt(1)), std::string(5008 - 4095, 'a'));
+}
+
+TEST(HTTPResponse, ContinuationsStopAtTheJoinedLimit)
+{
+    std::string wireText = "HTTP/1.1 200 OK\r\nX: " + std::string(4000, 'a') + "\r\n";
+    for (int i = 0; i < 5; i++)
+        wireText += " " + std::string(100, 'b') + "\r\n";
+    wireText += "\r\n";
+    ScriptedIO wire(wireText);
+    HTTPResponse response;
+    EXPECT_GT(response.ReceiveMessage(&wire), 0);
+    ASSERT_EQ(response.CountHeaders(), 1);
+    EXPECT_EQ(strlen(response.HeaderAt(0)), 4095u);
+}
+
+TEST(HTTPResponse, EndlessHeadersAreRefused)
+{
+    std::string wireText = "HTTP/1.1 200 OK\r\n";
+    while (wireText.size() < size_t(kMAX_HEAD_SIZE) + 10000)
+        wireText += "X-Filler: " + std::string(100, 'f') + "\r\n";
+    ScriptedIO wire(wireText + "\r\n");
+    HTTPResponse response;
+    EXPECT_EQ(response.ReceiveMessage(&wire), -1);
+}
+
+TEST(HTTPResponse, ContentLengthValueIsTakenTo32Bits)
+{
+    ScriptedIO wire("HTTP/1.1 200 OK\r\nContent-Length: 4294967297\r\n\r\n");
+    HTTPResponse response;
+    response.ReceiveMessage(&wire);
+    EXPECT_EQ(response.GetContentLength(), 1);
+}
+
+TEST(HTTPResponse, StatusLines)
+{
+    HTTPResponse response;
+    response.SetStatusLine(404);
+    EXPECT_STREQ(response.GetStartLine(), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(response.GetStatusCode(), 404);
+    response.SetStatusLine("299 Custom Text");
+    EXPECT_STREQ(response.GetStartLine(), "HTTP/1.1 299 Custom Text");
+    EXPECT_EQ(response.GetStatusCode(), 299);
+    response.SetVersion("HTTP/1.0");
+    response.SetStatusLine(999);
+    EXPECT_STREQ(response.GetStartLine(), "HTTP/1.0 999 Undefined Response");
+}
+
+TEST(HTTPRequest, ReceiveRequestsFullAndSimple)
+{
+    ScriptedIO wire("GET /a?b HTTP/1.0\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+    HTTPRequest request;
+    EXPECT_EQ(request.ReceiveMessage(&wire), 19 + 9 + 19 + 2);
+    EXPECT_EQ(request.GetMethod(), METHOD_GET);
+    EXPECT_STREQ(request.GetVersion(), "HTTP/1.0");
+    EXPECT_EQ(request.GetContentLength(), 3);
+    EXPECT_EQ(request.GetMessageBody(), &wire);
+
+    ScriptedIO simple("GET /x\r\nHost: not read\r\n\r\n");
+    HTTPRequest old;
+    EXPECT_EQ(old.ReceiveMessage(&simple), 8);
+    EXPECT_STREQ(old.GetVersion(), "");
+    EXPECT_EQ(old.CountHeaders(), 0);
+    EXPECT_EQ(simple.Rest(), "Host: not read\r\n\r\n");
+
+    ScriptedIO odd("BREW /pot HTTP/1.1\r\n\r\n");
+    HTTPRequest brew;
+    EXPECT_GT(brew.ReceiveMessage(&odd), 0);
+    EXPECT_EQ(brew.GetMethod(), METHOD_UNKNOWN);
+}
+
+TEST(HTTPRequest, RequestLineForms)
+{
+    HTTPRequest request;
+    request.SetRequestLine("HEAD", "/x");
+    EXPECT_STREQ(request.GetStartLine(), "HEAD /x HTTP/1.1");
+    EXPECT_EQ(request.GetMethod(), METHOD_HEAD);
+    request.SetRequestLine("BREW", "/pot");
+    EXPECT_STREQ(request.GetStartLine(), "BREW /pot HTTP/1.1");
+    EXPECT_EQ(request.GetMethod(), METHOD_UNKNOWN);
+
+    brokenURI uri;
+    parse_URI("http://h:81/p;q?r", &uri);
+    request.SetRequestLine(METHOD_GET, &uri);
+    EXPECT_STREQ(request.GetStartLine(), "GET http://h:81/p;q?r HTTP/1.1");
+
+    request.SetRequestLine("DELETE /thing HTTP/1.0");
+    EXPECT_EQ(request.GetMethod(), METHOD_DELETE);
+    EXPECT_STREQ(request.GetVersion(), "HTTP/1.0");
+    char method[16], target[4096], version[16];
+    request.GetRequestLine(method, target, version);
+    EXPECT_STREQ(method, "DELETE");
+    EXPECT_STREQ(target, "/thing");
+    EXPECT_STREQ(version, "HTTP/1.0");
+    request.ParseURI(&uri);
+    EXPECT_STREQ(uri.path, "thing");
+    EXPECT_EQ(uri.relative, 1);
+
+    request.SetRequestLine("GET /only");
+    EXPECT_STREQ(request.GetVersion(), "");
+}
+
+TEST(HTTPRequest, UriRequestLineIsCutAt4095)
+{
+    std::string url = "http://h/" + std::string(2040, 'p') + "?" + std::string(2040, 'q');
+    brokenURI uri;
+    parse_URI(url.c_str(), &uri);
+    HTTPRequest request;
+    request.SetRequestLine(METHOD_GET, &uri);
+    EXPECT_EQ(strlen(request.GetStartLine()), 4095u);
+}
