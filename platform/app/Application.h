@@ -14,6 +14,7 @@
 // code that created it deletes it after Run() has returned.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "app/Looper.h"
@@ -47,7 +48,7 @@ public:
     virtual void ReadyToRun();
     // Called for B_ABOUT_REQUESTED. Does nothing.
     virtual void AboutRequested();
-    bool IsLaunching() const { return !fReady; }
+    bool IsLaunching() const { return !fReady.load(std::memory_order_acquire); }
 
     // The windows the application asks before it quits. Thread-safe; a
     // window removes itself before it goes away.
@@ -63,7 +64,7 @@ private:
 
     std::string fSignature;
     status_t fInitStatus = B_NO_INIT;
-    bool fReady = false;
+    std::atomic<bool> fReady{false};
 };
 
 extern BApplication* be_app;

@@ -298,11 +298,13 @@ void BLooper::Quit()
         return;
     }
     // Another thread: it should hold the lock; taking it here at least waits
-    // for the message being handled.
-    if (!IsLocked())
-        Lock();
-    fPort->RequestQuit();
-    fPort->UnlockFully();
+    // for the message being handled. Once the lock is given up the looper's
+    // thread may delete the looper at any moment, so only locals are used.
+    std::shared_ptr<LooperPort> port = fPort;
+    if (!port->IsLockedByCaller())
+        port->Lock();
+    port->RequestQuit();
+    port->UnlockFully();
     wait_for_thread(thread, nullptr);
 }
 
