@@ -1,9 +1,93 @@
+// nimbolo-cli decode STATION [--imperial]: decodes a METAR service reply
+// from standard input and prints the rows of the information window.
+
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "commands.h"
+#include "input.h"
+#include "settings/WPrefs.h"
+#include "weather/WWeather.h"
 
-int cli_decode(int, char**)
+namespace
 {
-    fprintf(stderr, "nimbolo-cli decode: not available in this build\n");
-    return 1;
+
+// The reply the applet reads is at most 4 KiB; a larger input is decoded
+// all the same, up to a limit that keeps a mistaken pipe from filling memory.
+constexpr size_t kInputLimit = 64u << 20;
+
+int usage(const char* problem)
+{
+    fprintf(stderr, "nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n", problem);
+    return 2;
+}
+
+bool is_station_code(const char* text)
+{
+    if (strlen(text) != 4)
+        return false;
+    for (const char* p = text; *p != '\0'; p++) {
+        bool letter = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z');
+        bool digit = *p >= '0' && *p <= '9';
+        if (!letter && !digit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int cli_decode(int argc, char** argv)
+{
+    const char* stationArg = nullptr;
+    bool metric = true;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "--imperial") == 0)
+            metric = false;
+        else if (argv[i][0] == '-')
+            return usage("unknown option");
+        else if (stationArg == nullptr)
+            stationArg = argv[i];
+        else
+            return usage("too many arguments");
+    }
+    if (stationArg == nullptr)
+        return usage("missing station code");
+    if (!is_station_code(stationArg))
+        return usage("a station code is four letters or digits");
+    char station[kLocCodeSize];
+    copy_code_upper(station, stationArg, 4);
+
+    std::string reply;
+    if (!read_standard_input("decode", kInputLimit, reply))
+        return 1;
+
+    WPrefs prefs;
+    prefs.opMetric = metric;
+    copy_setting(prefs.opLocCode, station);
+    // Without the station list the location is known by its code only.
+    copy_setting(prefs.opLocName, station);
+
+    WWeather weather(&prefs, nullptr);
+    parse_metar(&weather, station, reply.data());
+    weather.updating = false;
+
+    struct Row {
+        const char* label;
+        const char* (WWeather::*get)() const;
+    };
+    static const Row kRows[] = {
+        {"Location:", &WWeather::GetLocStr},     {"METAR Time:", &WWeather::GetTimeStr},
+        {"Temperature:", &WWeather::GetTempStr}, {"Dew:", &WWeather::GetDewStr},
+        {"Sky:", &WWeather::GetSkyStr},          {"Conditions:", &WWeather::GetCondStr},
+        {"Wind:", &WWeather::GetWindStr},        {"Visibility:", &WWeather::GetVisStr},
+        {"Pressure:", &WWeather::GetPresStr},    {"Humidity:", &WWeather::GetHumStr},
+    };
+    if (weather.sem.get() != B_OK)
+        return 1;
+    for (const Row& row : kRows)
+        printf("%s %s\n", row.label, (weather.*row.get)());
+    weather.sem.rel();
+    return fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,9 +1,52 @@
+// nimbolo-cli forecast ZONE: extracts the zone's forecast from a forecast
+// page on standard input and prints it.
+
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "commands.h"
+#include "input.h"
+#include "settings/WPrefs.h"
+#include "weather/WWeather.h"
 
-int cli_forecast(int, char**)
+namespace
 {
-    fprintf(stderr, "nimbolo-cli forecast: not available in this build\n");
-    return 1;
+
+constexpr size_t kInputLimit = 64u << 20;
+
+int usage(const char* problem)
+{
+    fprintf(stderr, "nimbolo-cli forecast: %s (usage: forecast ZONE)\n", problem);
+    return 2;
+}
+
+} // namespace
+
+int cli_forecast(int argc, char** argv)
+{
+    if (argc < 1)
+        return usage("missing zone code");
+    if (argc > 1)
+        return usage("too many arguments");
+    // A zone code is six characters, such as AKZ020; "------" is the code of
+    // a location without a zone.
+    const char* zoneArg = argv[0];
+    if (strlen(zoneArg) != 6)
+        return usage("a zone code is six characters, such as AKZ020");
+    char zone[kLocZoneSize];
+    copy_code_upper(zone, zoneArg, 6);
+
+    std::string page;
+    if (!read_standard_input("forecast", kInputLimit, page))
+        return 1;
+
+    WPrefs prefs;
+    WWeather weather(&prefs, nullptr);
+    parse_iwin(&weather, zone, page.data());
+    if (weather.sem.get() != B_OK)
+        return 1;
+    printf("%s\n", weather.GetForeStr());
+    weather.sem.rel();
+    return fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,11 @@
+# parse_metar on arbitrary replies, parse_iwin on arbitrary pages and zones.
+nimbolo_add_fuzzer(fuzz_metar
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_metar.cpp
+  LIBS nimbolo_weather)
+nimbolo_add_fuzzer(fuzz_iwin
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_iwin.cpp
+  LIBS nimbolo_weather)
+
+# Coverage feedback needs the libraries under test instrumented too.
+target_compile_options(nimbolo_weather PRIVATE -fsanitize=fuzzer-no-link)
+target_compile_options(nimbolo_settings PRIVATE -fsanitize=fuzzer-no-link)

@@ -1,0 +1,64 @@
+#!/bin/sh
+# Runs nimbolo-cli decode and forecast over the fixtures beside this script
+# and compares their output byte for byte.
+#   weather_cli_test.sh NIMBOLO_CLI
+set -u
+cli=$1
+here=$(dirname "$0")/weather
+failures=0
+TZ=UTC0
+export TZ
+
+# expect NAME EXPECTED_STATUS EXPECTED_FILE INPUT_FILE ARGS...
+expect() {
+    name=$1 status=$2 expected=$3 input=$4
+    shift 4
+    actual=$("$cli" "$@" < "$input"; echo "rc=$?")
+    wanted=$(cat "$expected"; echo "rc=$status")
+    if [ "$actual" != "$wanted" ]; then
+        echo "FAIL $name"
+        printf '%s\n' "$actual" | diff "$expected" - | head -20
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+# expect_error NAME INPUT_FILE ARGS...: non-zero status, one line on stderr,
+# nothing on stdout.
+expect_error() {
+    name=$1 input=$2
+    shift 2
+    out=$("$cli" "$@" < "$input" 2>/dev/null)
+    rc=$?
+    err_lines=$("$cli" "$@" < "$input" 2>&1 >/dev/null | wc -l)
+    if [ "$rc" -eq 0 ] || [ -n "$out" ] || [ "$err_lines" -ne 1 ]; then
+        echo "FAIL $name (status $rc, stdout \"$out\", $err_lines stderr lines)"
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+expect decode-metric 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode KXYZ
+expect decode-imperial 0 "$here/kxyz-imperial.expected" "$here/kxyz-reply.txt" decode KXYZ --imperial
+expect decode-lower-case-code 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode kxyz
+expect decode-no-station 0 "$here/no-station.expected" "$here/zone-page.txt" decode KXYZ
+expect decode-empty-input 0 "$here/no-station.expected" /dev/null decode KXYZ
+expect forecast-zone 0 "$here/akz021.expected" "$here/zone-page.txt" forecast AKZ021
+expect forecast-not-covered 0 "$here/not-available.expected" "$here/zone-page.txt" forecast AKZ023
+expect forecast-no-zone 0 "$here/not-available.expected" "$here/zone-page.txt" forecast ------
+expect forecast-empty-input 0 "$here/not-available.expected" /dev/null forecast AKZ021
+
+expect_error decode-missing-station /dev/null decode
+expect_error decode-bad-station /dev/null decode KXYZW
+expect_error decode-unknown-option /dev/null decode KXYZ --metric
+expect_error decode-two-stations /dev/null decode KXYZ KABC
+expect_error forecast-missing-zone /dev/null forecast
+expect_error forecast-bad-zone /dev/null forecast AKZ02
+expect_error forecast-two-zones /dev/null forecast AKZ020 AKZ021
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi

@@ -1,0 +1,175 @@
+// Turning an extracted forecast product (upper-case teletype text with
+// CR LF line ends) into readable mixed-case paragraphs.
+//
+// Every step is one pass from left to right over the text, in place. The
+// replacements never lengthen the text, so the write position never passes
+// the read position, and the search goes on right after each replaced
+// occurrence: text that a step produces is not looked at again by it.
+
+#include <cstdint>
+#include <cstring>
+
+#include "weather/WWeather.h"
+
+namespace
+{
+
+// Cuts the text where `marker` first occurs.
+size_t cut_at(const char* text, size_t length, const char* marker)
+{
+    const void* hit = memmem(text, length, marker, strlen(marker));
+    return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - text) : length;
+}
+
+// Eight bytes at a time: a block without the byte that starts an
+// occurrence is copied whole. Loads and stores go through memcpy, so the
+// text needs no alignment and the byte order does not matter.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t load8(const char* p)
+{
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// Non-zero when one of the eight bytes of v equals c.
+uint64_t has_byte(uint64_t v, char c)
+{
+    uint64_t x = v ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHighBits;
+}
+
+// Non-zero when, at some position j of the eight, v has a and next (the
+// eight bytes one further on) has b: "ab" occurs starting at j.
+uint64_t has_pair(uint64_t v, uint64_t next, char a, char b)
+{
+    uint64_t x = (v ^ (kOnes * static_cast<unsigned char>(a))) |
+                 (next ^ (kOnes * static_cast<unsigned char>(b)));
+    return (x - kOnes) & ~x & kHighBits;
+}
+
+// Replaces every occurrence of `from` (two to four characters) by `to`,
+// which is not longer.
+template <size_t FromSize, size_t ToSize>
+size_t replace_all(char* text, size_t length, const char (&from)[FromSize],
+                   const char (&to)[ToSize])
+{
+    constexpr size_t fromLength = FromSize - 1;
+    constexpr size_t toLength = ToSize - 1;
+    static_assert(toLength <= fromLength, "a replacement must not lengthen the text");
+    const char first = from[0];
+    size_t read = 0;
+    size_t write = 0;
+    while (read < length) {
+        // No occurrence can start in a block in which no byte is followed
+        // by the pattern's second character.
+        if (length - read >= 9) {
+            uint64_t block = load8(text + read);
+            if (has_pair(block, load8(text + read + 1), first, from[1]) == 0) {
+                // The block is read before it is stored, and write <= read.
+                memcpy(text + write, &block, 8);
+                write += 8;
+                read += 8;
+                continue;
+            }
+        }
+        char c = text[read];
+        if (c == first && length - read >= fromLength &&
+            memcmp(text + read + 1, from + 1, fromLength - 1) == 0) {
+            memcpy(text + write, to, toLength);
+            write += toLength;
+            read += fromLength;
+        } else {
+            text[write++] = c;
+            read++;
+        }
+    }
+    return write;
+}
+
+// Removes the first "<" and everything after it up to and including the
+// next line feed; without a line feed after it, to the end of the text.
+size_t remove_markup_line(char* text, size_t length)
+{
+    char* lt = static_cast<char*>(memchr(text, '<', length));
+    if (lt == nullptr)
+        return length;
+    size_t start = static_cast<size_t>(lt - text);
+    const void* lf = memchr(lt, '\n', length - start);
+    if (lf == nullptr)
+        return start;
+    size_t after = static_cast<size_t>(static_cast<const char*>(lf) - text) + 1;
+    memmove(text + start, text + after, length - after);
+    return length - (after - start);
+}
+
+// The eight bytes with the ASCII capitals in lower case; other bytes,
+// those of UTF-8 sequences included, stay.
+uint64_t lower8(uint64_t v)
+{
+    uint64_t seven = v & ~kHighBits;
+    uint64_t aboveZ = seven + kOnes * (0x7F - 'Z');
+    uint64_t fromA = seven + kOnes * (0x80 - 'A');
+    uint64_t capital = (fromA ^ aboveZ) & ~v & kHighBits;
+    return v | (capital >> 2);
+}
+
+// Lower case throughout, then upper case for the first character and for
+// the one after every "\n", "-", ": " and ". ". The characters that decide
+// are no letters, so one pass gives what the five passes in a row would.
+void set_case(char* text, size_t length)
+{
+    char before = '\n'; // the first character is treated as a line's first
+    char twoBefore = '\0';
+    size_t i = 0;
+    while (i < length) {
+        // A block without "\n", "-", ":" or "." that follows none of them
+        // and no ": " or ". " has no capital: it only goes to lower case.
+        bool plainBefore = before != '\n' && before != '-' && before != ':' && before != '.' &&
+                           !(before == ' ' && (twoBefore == ':' || twoBefore == '.'));
+        if (length - i >= 8 && plainBefore) {
+            uint64_t block = load8(text + i);
+            if ((has_byte(block, '\n') | has_byte(block, '-') | has_byte(block, ':') |
+                 has_byte(block, '.')) == 0) {
+                block = lower8(block);
+                memcpy(text + i, &block, 8);
+                twoBefore = text[i + 6];
+                before = text[i + 7];
+                i += 8;
+                continue;
+            }
+        }
+        char c = text[i];
+        bool capital = before == '\n' || before == '-' ||
+                       (before == ' ' && (twoBefore == ':' || twoBefore == '.'));
+        if (capital && c >= 'a' && c <= 'z')
+            text[i] = static_cast<char>(c - 'a' + 'A');
+        else if (!capital && c >= 'A' && c <= 'Z')
+            text[i] = static_cast<char>(c - 'A' + 'a');
+        twoBefore = before;
+        before = c;
+        i++;
+    }
+}
+
+} // namespace
+
+size_t clean_forecast(char* text, size_t length)
+{
+    length = cut_at(text, length, "\r\n\r\n$$");
+    length = cut_at(text, length, "\r\n\r\n=\r\n$$");
+    length = replace_all(text, length, "\r\n\r\n", "\n\n"); // paragraph breaks
+    length = replace_all(text, length, "\r\n", " ");        // wrapped lines are joined
+    length = replace_all(text, length, "\n...", "\n");
+    length = replace_all(text, length, "\n.", "\n"); // one leading dot of a line
+    length = replace_all(text, length, "...", ": "); // a period's name and its text
+    length = replace_all(text, length, " .", "\n");  // a period on a joined line
+    length = replace_all(text, length, " -", "-");
+    length = replace_all(text, length, "- ", "-");
+    length = replace_all(text, length, "  ", " ");
+    length = remove_markup_line(text, length);
+    set_case(text, length);
+    return length;
+}

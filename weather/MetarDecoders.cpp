@@ -1,0 +1,243 @@
+// The seven METAR group decoders. Each first checks the group's shape
+// cheaply, then matches it against its compiled pattern, and decodes it by
+// character position only after both agree.
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+#include "weather/GroupShapes.h"
+#include "weather/WWeather.h"
+
+namespace
+{
+
+int32 digit(char c)
+{
+    return c - '0';
+}
+
+int32 number(const char* s, size_t count)
+{
+    int32 value = 0;
+    for (size_t i = 0; i < count; i++)
+        value = value * 10 + digit(s[i]);
+    return value;
+}
+
+// A two-digit temperature, negative when preceded by M.
+int32 signed_temperature(const char* s)
+{
+    if (s[0] == 'M')
+        return -number(s + 1, 2);
+    return number(s, 2);
+}
+
+// The compass sectors, 22 or 23 degrees wide, from 12 to 348 degrees; the
+// index of the first sector (North - NorthEast) is 3.
+struct Sector {
+    int32 first;
+    int32 last;
+};
+
+const Sector kSectors[] = {
+    {12, 33},   {34, 56},   {57, 78},   {79, 101},  {102, 123}, {124, 146}, {147, 168}, {169, 191},
+    {192, 213}, {214, 236}, {237, 258}, {259, 281}, {282, 303}, {304, 326}, {327, 348},
+};
+
+constexpr int32 kDirVariable = 1;
+constexpr int32 kDirNorth = 2;
+constexpr int32 kFirstSectorIndex = 3;
+
+// Directions of 349 to 360 and 1 to 11 degrees are north; 0 degrees with
+// no wind is calm (index 0, shown as "Calm"). Directions above 360 are not
+// valid; they are read modulo 360 rather than shown as calm.
+int32 direction_index(int32 degrees, int32 speed)
+{
+    if (degrees == 0 && speed == 0)
+        return 0;
+    if (degrees > 360)
+        degrees %= 360;
+    for (size_t i = 0; i < sizeof(kSectors) / sizeof(kSectors[0]); i++) {
+        if (degrees >= kSectors[i].first && degrees <= kSectors[i].last)
+            return kFirstSectorIndex + static_cast<int32>(i);
+    }
+    return kDirNorth;
+}
+
+// localtime_r reads the zone only once per process. Re-reading it (which
+// checks the zone file) for every report would cost more than decoding the
+// report, so a changed system zone is taken up within a minute instead.
+void refresh_time_zone()
+{
+    static std::atomic<int64_t> nextCheck{0};
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    int64_t seconds = now.tv_sec;
+    int64_t due = nextCheck.load(std::memory_order_relaxed);
+    if (seconds >= due && nextCheck.compare_exchange_strong(due, seconds + 60))
+        tzset();
+}
+
+struct Code {
+    const char* text;
+    int32 code;
+};
+
+const Code kQualifiers[] = {
+    {"", 3},   {"-", 2},  {"+", 4},  {"VC", 1},  {"MI", 5},  {"BC", 6},
+    {"PR", 7}, {"TS", 8}, {"BL", 9}, {"SH", 10}, {"DR", 11}, {"FZ", 12},
+};
+
+const Code kPhenomena[] = {
+    {"DZ", 1},  {"RA", 2},  {"SN", 3},  {"SG", 4},  {"IC", 5},  {"PE", 6},   {"GR", 7},  {"GS", 8},
+    {"UP", 9},  {"BR", 10}, {"FG", 11}, {"FU", 12}, {"VA", 13}, {"SA", 14},  {"HZ", 15}, {"PY", 16},
+    {"DU", 17}, {"SQ", 18}, {"SS", 19}, {"DS", 20}, {"FC", 21}, {"+FC", 22}, {"PO", 23},
+};
+
+template <size_t N>
+int32 lookup(const Code (&table)[N], const char* text, size_t length)
+{
+    for (const Code& entry : table) {
+        if (strlen(entry.text) == length && memcmp(entry.text, text, length) == 0)
+            return entry.code;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool metar_tok_time(WWeather* w, char* group)
+{
+    if (!is_time_group(group) || !w->reTime.Matches(group))
+        return false;
+    int32 hour = number(group + 2, 2);
+    int32 minute = number(group + 4, 2);
+
+    refresh_time_zone();
+    time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local) == nullptr)
+        return false;
+    // The zone's offset in whole hours, truncated towards zero (5:30 is 5).
+    int32 offsetHours = static_cast<int32>(local.tm_gmtoff / 3600);
+    // For a valid hour one step of 24 brings the sum into 0..23; the modulo
+    // keeps an invalid hour (up to 99) in range as well.
+    int32 localHour = (hour + offsetHours) % 24;
+    if (localHour < 0)
+        localHour += 24;
+    local.tm_hour = localHour;
+    local.tm_min = minute;
+
+    // "%l" (12-hour clock, space-padded) and "%P" (am/pm) are GNU forms,
+    // which -Wpedantic reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+    if (strftime(w->timeStr, sizeof(w->timeStr), "%l:%M %P", &local) == 0)
+        w->timeStr[0] = '\0';
+#pragma GCC diagnostic pop
+    // "%l" pads hours 1 to 9 with a space; the text starts with the digit.
+    if (w->timeStr[0] == ' ')
+        memmove(w->timeStr, w->timeStr + 1, strlen(w->timeStr + 1) + 1);
+    return true;
+}
+
+bool metar_tok_temp(WWeather* w, char* group)
+{
+    if (!is_temp_group(group) || !w->reTemp.Matches(group))
+        return false;
+    char* slash = strchr(group, '/');
+    *slash = '\0';
+    w->temp = signed_temperature(group);
+    w->dew = signed_temperature(slash + 1);
+    return true;
+}
+
+bool metar_tok_sky(WWeather* w, char* group)
+{
+    if (!is_sky_group(group) || !w->reSky.Matches(group))
+        return false;
+    static const char* const kCovers[] = {"CLR", "BKN", "SCT", "FEW", "OVC"};
+    for (int32 i = 0; i < 5; i++) {
+        if (memcmp(group, kCovers[i], 3) == 0)
+            w->sky = i + 1;
+    }
+    return true;
+}
+
+bool metar_tok_cond(WWeather* w, char* group)
+{
+    if (!is_cond_group(group) || !w->reCond.Matches(group))
+        return false;
+    const char* s = group;
+    size_t length = strlen(s);
+    // With a descriptor the group is decoded by its descriptor: the sign of
+    // a longer group is dropped.
+    if (length > 3 && (s[0] == '+' || s[0] == '-')) {
+        s++;
+        length--;
+    }
+    size_t prefix = 0;
+    if (s[0] == '+' || s[0] == '-')
+        prefix = 1;
+    else if (length > 3)
+        prefix = 2;
+
+    w->condQual = lookup(kQualifiers, s, prefix);
+    w->cond = lookup(kPhenomena, s + prefix, length - prefix);
+    return true;
+}
+
+bool metar_tok_wind(WWeather* w, char* group)
+{
+    if (!is_wind_group(group) || !w->reWind.Matches(group))
+        return false;
+    size_t speedDigits = 0;
+    while (group[3 + speedDigits] >= '0' && group[3 + speedDigits] <= '9')
+        speedDigits++;
+    int32 speed = number(group + 3, speedDigits);
+    w->windSpeed = speed;
+    if (memcmp(group, "VRB", 3) == 0)
+        w->windDir = kDirVariable;
+    else
+        w->windDir = direction_index(number(group, 3), speed);
+    return true;
+}
+
+bool metar_tok_vis(WWeather* w, char* group)
+{
+    if (!is_vis_group(group) || !w->reVis.Matches(group))
+        return false;
+    const char* slash = strchr(group, '/');
+    if (slash != nullptr) {
+        if (group[0] == 'M') {
+            w->vis = 0.001;
+            return true;
+        }
+        const char* sm = strstr(slash, "SM");
+        int32 denominator = number(slash + 1, static_cast<size_t>(sm - (slash + 1)));
+        // 1/0SM is no visibility: the group is left to be reported as
+        // unknown and the record keeps its value.
+        if (denominator == 0)
+            return false;
+        w->vis = 1.0 / denominator;
+        return true;
+    }
+    const char* sm = strstr(group, "SM");
+    w->vis = number(group, static_cast<size_t>(sm - group));
+    return true;
+}
+
+bool metar_tok_pres(WWeather* w, char* group)
+{
+    if (!is_pres_group(group) || !w->rePres.Matches(group))
+        return false;
+    if (group[0] == 'A') {
+        w->pres = number(group + 1, 2) + number(group + 3, 2) / 100.0;
+    } else {
+        // Hectopascals to inches of mercury.
+        w->pres = number(group + 1, 4) * 0.02963742;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#include "weather/WPattern.h"
+
+#include <climits>
+
+WPattern::WPattern(const char* source)
+    : fRegex()
+    , fCompiled(regcomp(&fRegex, source, REG_EXTENDED) == 0)
+{
+}
+
+WPattern::~WPattern()
+{
+    if (fCompiled)
+        regfree(&fRegex);
+}
+
+bool WPattern::Matches(const char* text) const
+{
+    return fCompiled && regexec(&fRegex, text, 0, nullptr, 0) == 0;
+}
+
+ptrdiff_t WPattern::Search(const char* text, size_t from, size_t to) const
+{
+    // regoff_t is an int: offsets beyond its range cannot be asked for.
+    if (!fCompiled || from > to || to > static_cast<size_t>(INT_MAX))
+        return -1;
+    // REG_STARTEND bounds the search without a terminator and without the
+    // strlen that regexec would otherwise make over the rest of the page.
+    regmatch_t match[1];
+    match[0].rm_so = static_cast<regoff_t>(from);
+    match[0].rm_eo = static_cast<regoff_t>(to);
+    if (regexec(&fRegex, text, 1, match, REG_STARTEND) != 0)
+        return -1;
+    return match[0].rm_so;
+}

@@ -1,0 +1,133 @@
+// The weather record: one decoded observation of the chosen station, the
+// forecast text of its zone, the lock that guards them and the compiled
+// patterns of the group decoders.
+//
+// Ownership: the record owns its lock, its patterns and its forecast text;
+// `prefs` and `target` are borrowed and must outlive it.
+//
+// Threads: `sem` ("weather sem") guards every field. parse_metar and
+// parse_iwin take it themselves; BlankInfo and the decoders take no lock,
+// so callers that share the record hold `sem` around them. The display
+// strings (GetTempStr ...) return text in a buffer that the next call on
+// the same thread overwrites; copy each result before the next call, and
+// make the calls under `sem`.
+#pragma once
+
+#include <memory>
+
+#include "support/SupportDefs.h"
+#include "support/WSem.h"
+#include "weather/WPattern.h"
+
+class BHandler;
+class WPrefs;
+
+// A measurement without value: 65021 in an integer field, 65021.0 in a
+// real one. Codes (sky, cond, condQual, windDir) use 0 instead.
+constexpr int32 kBlankValue = 65021;
+constexpr double kBlankReal = 65021.0;
+
+constexpr size_t kTimeStrSize = 256;
+constexpr size_t kDisplayBufferSize = 256;
+
+// Stored when no product of the forecast page covers the zone.
+extern const char kForecastNotAvailable[];
+
+class WWeather
+{
+public:
+    WWeather(WPrefs* prefs, BHandler* target);
+    // Waits until no thread holds `sem`, then frees everything.
+    ~WWeather();
+    WWeather(const WWeather&) = delete;
+    WWeather& operator=(const WWeather&) = delete;
+
+    // Sets every observation field and the forecast to its blank value;
+    // `updating` is not touched.
+    void BlankInfo();
+
+    // Replaces the forecast text; the previous one is released. No lock.
+    void SetForecast(std::unique_ptr<char[]> text);
+
+    // Display strings in the units of prefs->opMetric as it is now.
+    const char* GetTempStr() const;
+    const char* GetDewStr() const;
+    const char* GetSkyStr() const;
+    const char* GetCondStr() const;
+    const char* GetWindStr() const;
+    const char* GetVisStr() const;
+    const char* GetPresStr() const;
+    const char* GetHumStr() const;
+    const char* GetTimeStr() const;
+    // The stored texts themselves, not copies.
+    const char* GetForeStr() const;
+    const char* GetLocStr() const;
+
+    // True when the values are to be shown in metric units.
+    bool IsMetric() const;
+
+    bool updating;
+    WSem sem;
+    WPattern reTime;
+    WPattern reWind;
+    WPattern reVis;
+    WPattern reSky;
+    WPattern reTemp;
+    WPattern rePres;
+    WPattern reCond;
+    WPattern reZone;
+    WPrefs* prefs;
+    BHandler* target;
+    char timeStr[kTimeStrSize];
+    int32 temp;      // degrees Celsius, or Fahrenheit in imperial units
+    int32 dew;       // as temp
+    int32 sky;       // 0 none, 1 CLR, 2 BKN, 3 SCT, 4 FEW, 5 OVC
+    int32 cond;      // phenomenon 0..23, the row of cond_str
+    int32 condQual;  // qualifier 0..12, the column of cond_str
+    int32 windDir;   // 0 none, 1 variable, 2..17 compass points
+    int32 windSpeed; // knots, or km/h in metric units
+    double vis;      // statute miles, or kilometres in metric units
+    double pres;     // inches of mercury, or millimetres in metric units
+    int32 hum;       // relative humidity in whole percent
+    std::unique_ptr<char[]> fore;
+
+private:
+    const char* FormatDegrees(int32 value) const;
+    const char* FormatTenths(double value, const char* metricUnit, const char* imperialUnit) const;
+
+    // One buffer per thread, so that two records in one process (two
+    // replicants, say) read under their own locks without sharing it.
+    static thread_local char _buf[kDisplayBufferSize];
+};
+
+// Finds the report of `station` in a reply of the METAR service, decodes
+// every group of it into the record under `sem`, derives the humidity and
+// converts the units. The reply is cut and split in place. A reply without
+// the station changes nothing and takes no lock. Groups that no decoder
+// takes are written to stdout as "unknown metar token \"%s\"\n".
+void parse_metar(WWeather* weather, const char* station, char* reply);
+
+// The group decoders: true when the group (one zero-terminated group, which
+// they may change) was theirs and has been stored. They take no lock.
+bool metar_tok_time(WWeather* weather, char* group);
+bool metar_tok_temp(WWeather* weather, char* group);
+bool metar_tok_sky(WWeather* weather, char* group);
+bool metar_tok_cond(WWeather* weather, char* group);
+bool metar_tok_wind(WWeather* weather, char* group);
+bool metar_tok_vis(WWeather* weather, char* group);
+bool metar_tok_pres(WWeather* weather, char* group);
+
+// Cuts the first product of the forecast page that covers `zone` (such as
+// "AKZ020") out of the page, cleans it into mixed-case paragraphs and
+// installs it as the record's forecast under `sem`; the not-available
+// message when no product covers the zone. The page is not changed.
+void parse_iwin(WWeather* weather, const char* zone, char* page);
+
+// True when the zone line starting at `line` covers `zone`. Reads nothing
+// past the line's end (its first space, tab, CR, LF or terminator).
+bool iwin_range_match(const char* line, const char* zone);
+
+// The cleaning of an extracted product, in place: `text[0, length)`
+// becomes its cleaned form, whose length is returned (never longer).
+// Linear in the length.
+size_t clean_forecast(char* text, size_t length);

@@ -1,0 +1,226 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "settings/WPrefs.h"
+#include "weather/WWeather.h"
+#include "weather/tests/TzGuard.h"
+
+namespace
+{
+
+// A record with updating cleared, as the view has it after a report.
+struct Record {
+    WPrefs prefs;
+    WWeather weather{&prefs, nullptr};
+    Record() { weather.updating = false; }
+};
+
+bool offer(bool (*decoder)(WWeather*, char*), WWeather& w, const char* group)
+{
+    std::string text(group);
+    return decoder(&w, text.data());
+}
+
+} // namespace
+
+TEST(MetarTokTime, LocalTimeInSeveralZones)
+{
+    // POSIX zone strings: "XXX-2" is two hours ahead of UTC, "XXX5" five
+    // hours behind.
+    struct Case {
+        const char* zone;
+        const char* group;
+        const char* expected;
+    } const cases[] = {
+        {"UTC0", "121651Z", "4:51 pm"},     {"UTC0", "120000Z", "12:00 am"},
+        {"UTC0", "120905Z", "9:05 am"},     {"XXX-2", "232300Z", "1:00 am"},
+        {"XXX-2", "231000Z", "12:00 pm"},   {"XXX5", "030200Z", "9:00 pm"},
+        {"XXX5", "031500Z", "10:00 am"},    {"XXX-5:30", "010000Z", "5:00 am"},
+        {"XXX-5:30", "012000Z", "1:00 am"}, {"XXX9:30", "010300Z", "6:00 pm"},
+        {"XXX-14", "012359Z", "1:59 pm"},   {"XXX12", "010000Z", "12:00 pm"},
+    };
+    for (const Case& c : cases) {
+        TzGuard tz(c.zone);
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_time, r.weather, c.group)) << c.group;
+        EXPECT_STREQ(r.weather.timeStr, c.expected) << c.zone << " " << c.group;
+        EXPECT_STREQ(r.weather.GetTimeStr(), c.expected);
+    }
+}
+
+TEST(MetarTokTime, RejectsOtherGroups)
+{
+    TzGuard tz("UTC0");
+    Record r;
+    for (const char* group : {"12165Z", "1216511Z", "121651", "121651z", "121651ZZ", "A21651Z"}) {
+        EXPECT_FALSE(offer(metar_tok_time, r.weather, group)) << group;
+        EXPECT_STREQ(r.weather.timeStr, "");
+    }
+}
+
+TEST(MetarTokTime, InvalidHourStaysWithinTheClock)
+{
+    TzGuard tz("UTC0");
+    Record r;
+    ASSERT_TRUE(offer(metar_tok_time, r.weather, "019930Z"));
+    EXPECT_STREQ(r.weather.timeStr, "3:30 am"); // hour 99 is 3 o'clock four days on
+}
+
+TEST(MetarTokTemp, SignedPairs)
+{
+    struct Case {
+        const char* group;
+        int32 temp, dew;
+    } const cases[] = {
+        {"28/17", 28, 17}, {"02/M01", 2, -1}, {"M05/M10", -5, -10},
+        {"00/00", 0, 0},   {"M00/M00", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_temp, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.temp, c.temp) << c.group;
+        EXPECT_EQ(r.weather.dew, c.dew) << c.group;
+    }
+    Record r;
+    for (const char* group : {"28/", "/17", "28/1", "285/17", "28/17/", "M28/M", "28-17"}) {
+        EXPECT_FALSE(offer(metar_tok_temp, r.weather, group)) << group;
+        EXPECT_EQ(r.weather.temp, kBlankValue) << group;
+    }
+}
+
+TEST(MetarTokTemp, SplitsTheGroupInPlace)
+{
+    Record r;
+    char group[] = "28/17";
+    ASSERT_TRUE(metar_tok_temp(&r.weather, group));
+    EXPECT_STREQ(group, "28");
+}
+
+TEST(MetarTokSky, CoverCodes)
+{
+    struct Case {
+        const char* group;
+        int32 sky;
+    } const cases[] = {
+        {"CLR", 1}, {"BKN", 2}, {"SCT", 3}, {"FEW", 4}, {"OVC", 5}, {"FEW020", 4}, {"BKN250", 2},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_sky, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.sky, c.sky) << c.group;
+    }
+    Record r;
+    for (const char* group : {"SKC", "BKN015CB", "VV002", "FEW02", "OVC0200", "NSC", "CL"})
+        EXPECT_FALSE(offer(metar_tok_sky, r.weather, group)) << group;
+    EXPECT_EQ(r.weather.sky, 0);
+}
+
+TEST(MetarTokWind, SpeedsAndSectorEdges)
+{
+    struct Case {
+        const char* group;
+        int32 dir, speed;
+    } const cases[] = {
+        {"19011KT", 10, 11}, {"19011G25KT", 10, 11},  {"190105KT", 10, 105}, {"VRB03KT", 1, 3},
+        {"01105KT", 2, 5},   {"01205KT", 3, 5},       {"03305KT", 3, 5},     {"03405KT", 4, 5},
+        {"05605KT", 4, 5},   {"05705KT", 5, 5},       {"07805KT", 5, 5},     {"07905KT", 6, 5},
+        {"10105KT", 6, 5},   {"10205KT", 7, 5},       {"12305KT", 7, 5},     {"12405KT", 8, 5},
+        {"14605KT", 8, 5},   {"14705KT", 9, 5},       {"16805KT", 9, 5},     {"16905KT", 10, 5},
+        {"19105KT", 10, 5},  {"19205KT", 11, 5},      {"21305KT", 11, 5},    {"21405KT", 12, 5},
+        {"23605KT", 12, 5},  {"23705KT", 13, 5},      {"25805KT", 13, 5},    {"25905KT", 14, 5},
+        {"28105KT", 14, 5},  {"28205KT", 15, 5},      {"30305KT", 15, 5},    {"30405KT", 16, 5},
+        {"32605KT", 16, 5},  {"32705KT", 17, 5},      {"34805KT", 17, 5},    {"34905KT", 2, 5},
+        {"36005KT", 2, 5},   {"00005KT", 2, 5},       {"00000KT", 0, 0},     {"37005KT", 2, 5},
+        {"54005KT", 10, 5},  {"27015G105KT", 14, 15},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.windDir, c.dir) << c.group;
+        EXPECT_EQ(r.weather.windSpeed, c.speed) << c.group;
+    }
+    Record r;
+    for (const char* group : {"05005MPS", "1901KT", "1901105KT", "19011G2KT", "VRB3KT", "19011KTS",
+                              "19011G25", "VAR03KT"})
+        EXPECT_FALSE(offer(metar_tok_wind, r.weather, group)) << group;
+    EXPECT_EQ(r.weather.windSpeed, kBlankValue);
+}
+
+TEST(MetarTokVis, MilesAndFractions)
+{
+    struct Case {
+        const char* group;
+        double vis;
+    } const cases[] = {
+        {"10SM", 10.0},  {"3SM", 3.0},       {"0SM", 0.0},      {"1/2SM", 0.5},
+        {"1/4SM", 0.25}, {"1/16SM", 0.0625}, {"M1/4SM", 0.001}, {"1/8SM", 0.125},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_vis, r.weather, c.group)) << c.group;
+        EXPECT_DOUBLE_EQ(r.weather.vis, c.vis) << c.group;
+    }
+    Record r;
+    for (const char* group : {"P6SM", "9999", "10SMX", "3/4SM", "100SM", "1/SM", "M2SM", "1/0SM"})
+        EXPECT_FALSE(offer(metar_tok_vis, r.weather, group)) << group;
+    EXPECT_EQ(r.weather.vis, kBlankReal);
+}
+
+TEST(MetarTokPres, InchesAndHectopascals)
+{
+    Record r;
+    ASSERT_TRUE(offer(metar_tok_pres, r.weather, "A3002"));
+    EXPECT_DOUBLE_EQ(r.weather.pres, 30.02);
+    ASSERT_TRUE(offer(metar_tok_pres, r.weather, "Q1013"));
+    EXPECT_DOUBLE_EQ(r.weather.pres, 1013 * 0.02963742);
+    EXPECT_NEAR(r.weather.pres, 30.0227, 1e-4);
+    for (const char* group : {"A30021", "A300", "Q101", "B3002", "a3002", "QFE986"})
+        EXPECT_FALSE(offer(metar_tok_pres, r.weather, group)) << group;
+}
+
+TEST(MetarTokCond, QualifierAndPhenomenon)
+{
+    struct Case {
+        const char* group;
+        int32 cond, qual;
+        const char* phrase;
+    } const cases[] = {
+        {"RA", 2, 3, "Moderate rain"},
+        {"-RA", 2, 2, "Light rain"},
+        {"+SN", 3, 4, "Heavy snow"},
+        {"BR", 10, 3, "Moderate mist"},
+        {"-SHRA", 2, 10, "Rain showers"},
+        {"+TSRA", 2, 8, "Thunderstorm"},
+        {"VCFG", 11, 1, "Fog in the vicinity"},
+        {"FZFG", 11, 12, "Freezing fog"},
+        {"MIFG", 11, 5, "Shallow fog"},
+        {"+FC", 21, 4, "Thick funnel cloud"},
+        {"FC", 21, 3, "Moderate funnel cloud"},
+        {"TS+FC", 22, 8, "Thunderous tornado"},
+        {"-SN", 3, 2, "Light snow"},
+        {"BCFG", 11, 6, "Patches of fog"},
+        {"PRFG", 11, 7, "Partial fog"},
+        {"BLSN", 3, 9, "Blowing snowfall"},
+        {"DRSN", 3, 11, "Drifting snow"},
+        {"SHSN", 3, 10, "Snow showers"},
+        {"PO", 23, 3, "Moderate dust whirls"},
+        {"-SS", 19, 2, "Light standstorm"},
+        {"PRSS", 19, 7, "Partual sandstorm"},
+        {"PRSN", 3, 7, "Partial snowfali"},
+        {"SHVA", 13, 10, "Showers of volcanic ash "},
+        {"MIIC", 5, 5, "??"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_cond, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.cond, c.cond) << c.group;
+        EXPECT_EQ(r.weather.condQual, c.qual) << c.group;
+        EXPECT_STREQ(r.weather.GetCondStr(), c.phrase) << c.group;
+    }
+    Record r;
+    for (const char* group : {"VCSH", "VCTS", "TS", "SHRA+", "RASN", "-", "+", "XX", "-VCSHRA"})
+        EXPECT_FALSE(offer(metar_tok_cond, r.weather, group)) << group;
+    EXPECT_EQ(r.weather.cond, 0);
+    EXPECT_EQ(r.weather.condQual, 0);
+}
