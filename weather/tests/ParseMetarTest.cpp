@@ -1,4 +1,6 @@
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -221,4 +223,43 @@ TEST(ParseMetar, RealReportsDecode)
     EXPECT_EQ(r.weather.hum, 83);
     EXPECT_EQ(out, "unknown metar token \"AUTO\"\nunknown metar token \"1\"\n"
                    "unknown metar token \"RMK\"\nunknown metar token \"SLP966\"\n");
+}
+
+TEST(ParseMetar, ReadersUnderTheLockSeeWholeReports)
+{
+    // One thread decodes two reports in turn while another reads the
+    // display strings under the lock, as the information window does: each
+    // read sees one report whole.
+    Record r;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 2000; i++) {
+            std::string reply = i % 2 ? "\nKXYZ 10/05 A3002 FEW020" : "\nKXYZ 20/15 A2992 OVC010";
+            parse_metar(&r.weather, "KXYZ", reply.data());
+        }
+        (void)testing::internal::GetCapturedStdout();
+        done = true;
+    });
+    int reads = 0;
+    int torn = 0;
+    while (!done || reads == 0) {
+        ASSERT_EQ(r.weather.sem.get(), B_OK);
+        std::string temp = r.weather.GetTempStr();
+        std::string pres = r.weather.GetPresStr();
+        std::string sky = r.weather.GetSkyStr();
+        r.weather.sem.rel();
+        reads++;
+        if (temp == "?")
+            continue;
+        bool first = temp == "10 \xC2\xB0"
+                             "C" &&
+                     pres == "762.5 mmHg" && sky == "Few clouds";
+        bool second = temp == "20 \xC2\xB0"
+                              "C" &&
+                      pres == "760.0 mmHg" && sky == "Overcast";
+        torn += !(first || second);
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
