@@ -1,6 +1,7 @@
 // Small in-memory streams for the HTTP library's tests.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/mman.h>

@@ -1,0 +1,28 @@
+// One connection of nimbolo-cli serve: reads requests with the HTTP
+// library's message classes and answers them from the served folder, until
+// the peer closes, asks to close, misbehaves or the server stops.
+//
+// The folder holds plain files, served for GET and HEAD with Range support,
+// and the sample weather services:
+//   metar/<CODE>.txt           the report of station CODE, answered at
+//                              /cgi-bin/mgetmetar.pl?cccc=CODE as a reply page
+//   iwin/<STATE>/zone.html     forecast pages, answered at the same paths
+//   iwin/<STATE>/state.html
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "http/Socket_IO.h"
+
+struct ServeConfig {
+    std::string root; // an absolute path without symbolic links or trailing '/'
+};
+
+// Answers requests on the connection; returns when it is done with it. The
+// caller owns the connection and closes it afterwards.
+void serve_connection(TCP_IO* connection, const ServeConfig& config,
+                      const std::atomic<bool>& stopping);
+
+// Answers a connection the server has no room for with 503 and gives up.
+void refuse_connection(TCP_IO* connection);

@@ -1,0 +1,176 @@
+#include "serve_files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Whether resolved is root itself or lies below it.
+bool is_below(const std::string& root, const std::string& resolved)
+{
+    if (resolved == root)
+        return true;
+    return resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
+           resolved[root.size()] == '/';
+}
+
+// The real path of a candidate and an open regular file for it, refusing
+// whatever resolves outside root.
+PathResult open_regular(const std::string& root, const std::string& candidate, int* fd,
+                        std::string* resolved)
+{
+    char real[PATH_MAX];
+    if (realpath(candidate.c_str(), real) == nullptr)
+        return errno == EACCES ? PathResult::Forbidden : PathResult::NotFound;
+    if (!is_below(root, real))
+        return PathResult::Forbidden;
+    // The real path has no links left; O_NOFOLLOW catches one put in its
+    // place since, O_NONBLOCK keeps a FIFO from blocking the open.
+    int file = open(real, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT ? PathResult::NotFound : PathResult::Forbidden;
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        bool directory = S_ISDIR(info.st_mode);
+        close(file);
+        if (directory)
+            return open_regular(root, std::string(real) + "/index.html", fd, resolved);
+        return PathResult::Forbidden;
+    }
+    fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    *fd = file;
+    *resolved = real;
+    return PathResult::Opened;
+}
+
+} // namespace
+
+bool decode_path(const std::string& raw, std::string* decoded)
+{
+    decoded->clear();
+    for (size_t i = 0; i < raw.size(); i++) {
+        char c = raw[i];
+        if (c == '%') {
+            int high = i + 1 < raw.size() ? hex_digit(raw[i + 1]) : -1;
+            int low = i + 2 < raw.size() ? hex_digit(raw[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                return false;
+            c = char(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0')
+            return false;
+        decoded->push_back(c);
+    }
+    return true;
+}
+
+PathResult open_below_root(const std::string& root, const std::string& path, int* fd,
+                           std::string* resolved)
+{
+    if (path.empty() || path[0] != '/')
+        return PathResult::BadRequest;
+    // Rebuild the path from its segments: "." and empty ones go, ".." is
+    // refused outright rather than resolved.
+    std::string relative;
+    size_t at = 1;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        std::string segment = path.substr(at, slash - at);
+        at = slash + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..")
+            return PathResult::Forbidden;
+        relative += "/" + segment;
+    }
+    return open_regular(root, root + relative, fd, resolved);
+}
+
+const char* content_type_for(const std::string& name)
+{
+    static const struct {
+        const char* extension;
+        const char* type;
+    } kTypes[] = {
+        {".html", "text/html"},      {".htm", "text/html"},       {".txt", "text/plain"},
+        {".css", "text/css"},        {".js", "text/javascript"},  {".json", "application/json"},
+        {".xml", "application/xml"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},     {".gif", "image/gif"},       {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},    {".pdf", "application/pdf"}, {".gz", "application/gzip"},
+        {".zip", "application/zip"},
+    };
+    size_t dot = name.rfind('.');
+    size_t slash = name.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        for (const auto& entry : kTypes) {
+            if (strcasecmp(name.c_str() + dot, entry.extension) == 0)
+                return entry.type;
+        }
+    }
+    return "application/octet-stream";
+}
+
+std::string html_escape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+FileIO::~FileIO()
+{
+    if (fFd >= 0)
+        close(fFd);
+}
+
+ssize_t FileIO::Read(void* buffer, size_t size)
+{
+    ssize_t n;
+    do {
+        n = read(fFd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? status_from_errno(errno) : n;
+}

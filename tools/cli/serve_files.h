@@ -1,0 +1,43 @@
+// The file side of nimbolo-cli serve: turning a request path into an open
+// file that lies inside the served folder, and the small texts around it.
+#pragma once
+
+#include <string>
+
+#include "support/DataIO.h"
+
+// Why a path could not be opened.
+enum class PathResult { Opened, NotFound, Forbidden, BadRequest };
+
+// Decodes %XX escapes of a request path (a '+' stays a '+'). False for a
+// bad escape or an encoded NUL.
+bool decode_path(const std::string& raw, std::string* decoded);
+
+// Opens the regular file a decoded request path names below root. ".."
+// segments, symbolic links that lead out of root, and anything that is not
+// a regular file (a directory is tried with index.html) are refused. On
+// success *fd is the open file and *resolved its real path.
+PathResult open_below_root(const std::string& root, const std::string& path, int* fd,
+                           std::string* resolved);
+
+// The Content-Type for a file name, by its extension.
+const char* content_type_for(const std::string& name);
+
+// Text with &, <, >, " and ' replaced by their HTML entities.
+std::string html_escape(const std::string& text);
+
+// A stream over an open file descriptor, which it owns and closes.
+class FileIO : public BDataIO
+{
+public:
+    explicit FileIO(int fd)
+        : fFd(fd)
+    {
+    }
+    ~FileIO() override;
+    ssize_t Read(void* buffer, size_t size) override;
+    ssize_t Write(const void*, size_t) override { return B_NOT_ALLOWED; }
+
+private:
+    int fFd;
+};
