@@ -46,7 +46,6 @@ BLooper::~BLooper()
     }
     fHandlers.clear();
     fLooper.store(nullptr, std::memory_order_release);
-    delete fCurrentMessage;
     fCurrentMessage = nullptr;
     fPort->SetThread(-1);
     fPort->KillLock();
@@ -56,36 +55,36 @@ BLooper::~BLooper()
 
 status_t BLooper::PostMessage(uint32 command)
 {
-    return _Post(std::make_unique<BMessage>(command), nullptr, nullptr);
+    return _Post(BMessage(command), nullptr, nullptr);
 }
 
 status_t BLooper::PostMessage(BMessage* message)
 {
     if (message == nullptr)
         return B_BAD_VALUE;
-    return _Post(std::make_unique<BMessage>(*message), nullptr, nullptr);
+    return _Post(BMessage(*message), nullptr, nullptr);
 }
 
 status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
 {
-    return _Post(std::make_unique<BMessage>(command), handler, replyTo);
+    return _Post(BMessage(command), handler, replyTo);
 }
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 {
     if (message == nullptr)
         return B_BAD_VALUE;
-    return _Post(std::make_unique<BMessage>(*message), handler, replyTo);
+    return _Post(BMessage(*message), handler, replyTo);
 }
 
-status_t BLooper::_Post(std::unique_ptr<BMessage> message, BHandler* handler, BHandler* replyTo)
+status_t BLooper::_Post(BMessage&& message, BHandler* handler, BHandler* replyTo)
 {
     if (replyTo != nullptr) {
         BLooper* replyLooper = replyTo->Looper();
         if (replyLooper == nullptr)
             return B_BAD_HANDLER;
-        message->fReplyPort = replyLooper->fPort;
-        message->fReplyHandler = replyTo->fToken;
+        message.fReplyPort = replyLooper->fPort;
+        message.fReplyHandler = replyTo->fToken;
     }
     int32 token = handler != nullptr ? handler->fToken : BPrivate::kPreferredHandlerToken;
     status_t status = fPort->Enqueue(std::move(message), token);
@@ -117,9 +116,11 @@ void BLooper::MessageReceived(BMessage* message)
 
 BMessage* BLooper::DetachCurrentMessage()
 {
-    BMessage* message = fCurrentMessage;
+    if (fCurrentMessage == nullptr)
+        return nullptr;
+    auto* detached = new BMessage(std::move(*fCurrentMessage));
     fCurrentMessage = nullptr;
-    return message;
+    return detached;
 }
 
 BHandler* BLooper::_Resolve(int32 token) const
@@ -133,48 +134,45 @@ BHandler* BLooper::_Resolve(int32 token) const
     return nullptr;
 }
 
-void BLooper::_Dispatch(BMessage* message)
+void BLooper::_Dispatch(BMessage& message)
 {
-    BHandler* handler = _Resolve(message->fTarget);
-    if (handler == nullptr) {
-        delete message; // its handler left meanwhile; a waiting sender gets B_NO_REPLY
-        return;
+    // A message whose handler left meanwhile is dropped; a waiting sender
+    // gets B_NO_REPLY.
+    if (BHandler* handler = _Resolve(message.fTarget); handler != nullptr) {
+        fCurrentMessage = &message;
+        DispatchMessage(&message, handler);
+        fCurrentMessage = nullptr;
     }
-    fCurrentMessage = message;
-    DispatchMessage(message, handler);
-    delete fCurrentMessage; // nullptr when the handler detached it
-    fCurrentMessage = nullptr;
+    // Done with it now rather than when the whole batch is: a sender that
+    // waits in vain learns so at once.
+    message._Finish();
 }
 
 void BLooper::_RunLoop()
 {
-    std::vector<BMessage*> batch;
+    std::vector<BMessage> batch;
     bool quitting = false;
     while (!quitting && fPort->WaitForMessages(&batch)) {
-        size_t next = 0;
-        while (next < batch.size() && !quitting) {
-            BMessage* message = batch[next++];
+        for (BMessage& message : batch) {
             if (fPort->Lock() != B_OK || fPort->QuitRequested()) {
                 fPort->Unlock();
-                delete message;
                 quitting = true;
                 break;
             }
             _Dispatch(message);
             quitting = fPort->QuitRequested();
             fPort->Unlock();
+            if (quitting)
+                break;
         }
-        for (; next < batch.size(); next++)
-            delete batch[next];
-        batch.clear();
+        batch.clear(); // whatever is left when quitting goes unanswered
     }
 }
 
 void BLooper::_ClosePort()
 {
-    std::vector<BMessage*> left = fPort->Close();
-    for (BMessage* message : left)
-        delete message;
+    std::vector<BMessage> left = fPort->Close();
+    left.clear();
 }
 
 void BLooper::_MarkRunCalled(thread_id thread)

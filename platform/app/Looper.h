@@ -53,10 +53,11 @@ public:
     virtual void DispatchMessage(BMessage* message, BHandler* handler);
     void MessageReceived(BMessage* message) override;
     // The message being handled: valid on the looper's thread during
-    // dispatch, nullptr otherwise. The looper deletes it afterwards.
+    // dispatch, nullptr otherwise. The looper owns it.
     BMessage* CurrentMessage() const { return fCurrentMessage; }
-    // Takes the current message over; the caller deletes it (and may answer
-    // it later).
+    // Takes the current message over: it moves, delivery state and all,
+    // into a new object that the caller deletes (and may answer later).
+    // The pointer the handler was given stays valid but is left empty.
     BMessage* DetachCurrentMessage();
 
     void AddHandler(BHandler* handler);
@@ -108,9 +109,9 @@ private:
     friend class BMessenger;
 
     static int32 _ThreadEntry(void* data);
-    status_t _Post(std::unique_ptr<BMessage> message, BHandler* handler, BHandler* replyTo);
+    status_t _Post(BMessage&& message, BHandler* handler, BHandler* replyTo);
     BHandler* _Resolve(int32 token) const;
-    void _Dispatch(BMessage* message);
+    void _Dispatch(BMessage& message);
 
     const std::shared_ptr<BPrivate::LooperPort> fPort;
     std::vector<BHandler*> fHandlers;

@@ -25,13 +25,6 @@ PortRegistry& registry()
     return *instance;
 }
 
-void delete_all(std::vector<BMessage*>* messages)
-{
-    for (BMessage* message : *messages)
-        delete message;
-    messages->clear();
-}
-
 } // namespace
 
 int32 new_token()
@@ -83,12 +76,11 @@ LooperPort::~LooperPort()
         std::lock_guard lock(ports.mutex);
         ports.ports.erase(fToken);
     }
-    delete_all(&fQueue);
 }
 
 // Queue
 
-status_t LooperPort::Enqueue(std::unique_ptr<BMessage> message, int32 handlerToken)
+status_t LooperPort::Enqueue(BMessage&& message, int32 handlerToken)
 {
     bool wake = false;
     {
@@ -97,9 +89,9 @@ status_t LooperPort::Enqueue(std::unique_ptr<BMessage> message, int32 handlerTok
             return B_BAD_PORT_ID;
         if (handlerToken != kPreferredHandlerToken && _FindHandler(handlerToken) == nullptr)
             return B_BAD_HANDLER;
-        message->fTarget = handlerToken;
-        message->fDelivered = true;
-        fQueue.push_back(message.release());
+        message.fTarget = handlerToken;
+        message.fDelivered = true;
+        fQueue.push_back(std::move(message));
         fQueued.fetch_add(1, std::memory_order_relaxed);
         wake = fConsumerWaiting;
     }
@@ -108,7 +100,7 @@ status_t LooperPort::Enqueue(std::unique_ptr<BMessage> message, int32 handlerTok
     return B_OK;
 }
 
-bool LooperPort::WaitForMessages(std::vector<BMessage*>* batch)
+bool LooperPort::WaitForMessages(std::vector<BMessage>* batch)
 {
     std::unique_lock lock(fQueueMutex);
     while (fQueue.empty() && !QuitRequested()) {
@@ -137,9 +129,9 @@ int32 LooperPort::CountQueued() const
     return fQueued.load(std::memory_order_relaxed);
 }
 
-std::vector<BMessage*> LooperPort::Close()
+std::vector<BMessage> LooperPort::Close()
 {
-    std::vector<BMessage*> left;
+    std::vector<BMessage> left;
     std::lock_guard lock(fQueueMutex);
     fOpen = false;
     fLooper = nullptr;
@@ -202,28 +194,60 @@ bool LooperPort::Target(int32 token, BLooper** looper, BHandler** handler) const
 }
 
 // Lock
+//
+// A waiter counts itself in fLockWaiters before its last attempt to take
+// the lock, under fLockMutex; the owner lets go by clearing fOwner before
+// it looks at fLockWaiters (both sequentially consistent). So either the
+// waiter's attempt sees the lock free, or the owner sees the waiter and
+// wakes it, taking fLockMutex first so that the wake-up cannot come before
+// the waiter sleeps.
+
+bool LooperPort::_TryTakeLock(thread_id self)
+{
+    thread_id none = -1;
+    if (!fOwner.compare_exchange_strong(none, self))
+        return false;
+    fLockCount.store(1, std::memory_order_relaxed);
+    return true;
+}
+
+void LooperPort::_WakeLockWaiter()
+{
+    if (fLockWaiters.load() == 0)
+        return;
+    {
+        std::lock_guard lock(fLockMutex);
+    }
+    fLockCondition.notify_one();
+}
 
 status_t LooperPort::Lock(bigtime_t timeout)
 {
     thread_id self = find_thread(nullptr);
-    std::unique_lock lock(fLockMutex);
-    if (fLockDead)
+    if (fLockDead.load())
         return B_BAD_VALUE;
-    if (fOwner == self) {
-        fLockCount++;
+    if (fOwner.load(std::memory_order_relaxed) == self) {
+        fLockCount.fetch_add(1, std::memory_order_relaxed);
         return B_OK;
     }
-    fLockWaiters++;
-    bool free = wait_with_timeout(fLockCondition, lock, timeout,
-                                  [this] { return fOwner < 0 || fLockDead; });
-    fLockWaiters--;
-    if (fLockDead)
+    if (_TryTakeLock(self)) {
+        if (!fLockDead.load())
+            return B_OK;
+        fOwner.store(-1); // the looper went away just now
         return B_BAD_VALUE;
-    if (!free)
-        return B_TIMED_OUT;
-    fOwner = self;
-    fLockCount = 1;
-    return B_OK;
+    }
+
+    std::unique_lock lock(fLockMutex);
+    fLockWaiters.fetch_add(1);
+    bool taken = wait_with_timeout(fLockCondition, lock, timeout,
+                                   [&] { return fLockDead.load() || _TryTakeLock(self); });
+    fLockWaiters.fetch_sub(1);
+    if (fLockDead.load()) {
+        if (taken && fOwner.load() == self)
+            fOwner.store(-1);
+        return B_BAD_VALUE;
+    }
+    return taken ? B_OK : B_TIMED_OUT;
 }
 
 void LooperPort::Unlock()
@@ -233,76 +257,47 @@ void LooperPort::Unlock()
 
 void LooperPort::UnlockFor(thread_id owner)
 {
-    bool wake = false;
-    {
-        std::lock_guard lock(fLockMutex);
-        if (fOwner != owner || fOwner < 0)
-            return; // not held by that thread: nothing to release
-        if (--fLockCount == 0) {
-            fOwner = -1;
-            wake = fLockWaiters > 0;
-        }
-    }
-    if (wake)
-        fLockCondition.notify_one();
+    if (owner < 0 || fOwner.load() != owner)
+        return; // not held by that thread: nothing to release
+    if (fLockCount.fetch_sub(1, std::memory_order_relaxed) > 1)
+        return;
+    fOwner.store(-1);
+    _WakeLockWaiter();
 }
 
 int32 LooperPort::UnlockFully()
 {
     thread_id self = find_thread(nullptr);
-    int32 released = 0;
-    bool wake = false;
-    {
-        std::lock_guard lock(fLockMutex);
-        if (fOwner != self)
-            return 0;
-        released = fLockCount;
-        fLockCount = 0;
-        fOwner = -1;
-        wake = fLockWaiters > 0;
-    }
-    if (wake)
-        fLockCondition.notify_one();
+    if (fOwner.load(std::memory_order_relaxed) != self)
+        return 0;
+    int32 released = fLockCount.exchange(0, std::memory_order_relaxed);
+    fOwner.store(-1);
+    _WakeLockWaiter();
     return released;
-}
-
-status_t LooperPort::Relock(int32 count)
-{
-    if (count <= 0)
-        return B_OK;
-    if (status_t status = Lock(); status != B_OK)
-        return status;
-    std::lock_guard lock(fLockMutex);
-    fLockCount += count - 1;
-    return B_OK;
 }
 
 bool LooperPort::IsLockedByCaller() const
 {
-    thread_id self = find_thread(nullptr);
-    std::lock_guard lock(fLockMutex);
-    return fOwner == self;
+    return fOwner.load(std::memory_order_relaxed) == find_thread(nullptr);
 }
 
 thread_id LooperPort::LockOwner() const
 {
-    std::lock_guard lock(fLockMutex);
-    return fOwner;
+    return fOwner.load();
 }
 
 int32 LooperPort::CountLocks() const
 {
-    std::lock_guard lock(fLockMutex);
-    return fLockCount;
+    return fLockCount.load(std::memory_order_relaxed);
 }
 
 void LooperPort::KillLock()
 {
     {
         std::lock_guard lock(fLockMutex);
-        fLockDead = true;
-        fOwner = -1;
-        fLockCount = 0;
+        fLockDead.store(true);
+        fLockCount.store(0, std::memory_order_relaxed);
+        fOwner.store(-1);
     }
     fLockCondition.notify_all();
 }

@@ -8,10 +8,13 @@
 // token in a process-wide registry, which is how a flattened messenger
 // finds its looper again. Every operation is thread-safe.
 //
-// The queue is built for throughput: producers append under one mutex and
-// wake the consumer only when it sleeps; the consumer takes the whole
-// queue in one swap. The looper lock is a separate recursive lock, so that
-// posting never waits for a handler to finish.
+// The queue is built for throughput: messages are held by value, so a
+// message without fields costs no allocation beyond the queue's storage,
+// which the producer and the consumer swap back and forth; producers
+// append under one mutex and wake the consumer only when it sleeps; the
+// consumer takes the whole queue in one swap. The looper lock is a
+// separate recursive lock whose uncontended path is a single atomic
+// operation, so that posting never waits for a handler to finish.
 #pragma once
 
 #include <atomic>
@@ -50,17 +53,19 @@ public:
     int32 Token() const { return fToken; }
 
     // Queues the message for the handler with this token (or the preferred
-    // handler). B_BAD_PORT_ID once closed or told to quit, B_BAD_HANDLER when the handler
-    // does not belong to the looper; the message is deleted then.
-    status_t Enqueue(std::unique_ptr<BMessage> message, int32 handlerToken);
-    // For the looper's thread: waits until messages are queued and moves
-    // them all into *batch (in order), or returns false once told to quit.
-    bool WaitForMessages(std::vector<BMessage*>* batch);
+    // handler). B_BAD_PORT_ID once closed or told to quit, B_BAD_HANDLER
+    // when the handler does not belong to the looper; the message is
+    // dropped then.
+    status_t Enqueue(BMessage&& message, int32 handlerToken);
+    // For the looper's thread: waits until messages are queued and swaps
+    // them all into *batch (in order; *batch must be empty), or returns
+    // false once told to quit.
+    bool WaitForMessages(std::vector<BMessage>* batch);
     void RequestQuit();
     bool QuitRequested() const { return fQuitRequested.load(std::memory_order_acquire); }
     int32 CountQueued() const;
     // Refuses further messages and hands back those still queued.
-    std::vector<BMessage*> Close();
+    std::vector<BMessage> Close();
     bool IsOpen() const;
 
     void AddHandler(int32 token, BHandler* handler);
@@ -81,8 +86,6 @@ public:
     void Unlock();
     // Releases every level the calling thread holds; gives their number.
     int32 UnlockFully();
-    // Takes back levels given up by UnlockFully.
-    status_t Relock(int32 count);
     // Releases one level held by `owner`, whichever thread calls.
     void UnlockFor(thread_id owner);
     bool IsLockedByCaller() const;
@@ -95,12 +98,15 @@ private:
     LooperPort(int32 token, BLooper* looper);
     // With fQueueMutex held: the handler of the token, or nullptr.
     BHandler* const* _FindHandler(int32 token) const;
+    bool _TryTakeLock(thread_id self);
+    // After the owner let go: wakes a waiter, if any.
+    void _WakeLockWaiter();
 
     const int32 fToken;
 
     mutable std::mutex fQueueMutex;
     std::condition_variable fQueueCondition;
-    std::vector<BMessage*> fQueue;
+    std::vector<BMessage> fQueue;
     bool fConsumerWaiting = false;
     bool fOpen = true;
     BLooper* fLooper;
@@ -109,12 +115,15 @@ private:
     std::atomic<int32> fQueued{0};
     std::atomic<thread_id> fThread{-1};
 
-    mutable std::mutex fLockMutex;
+    // The looper lock. fOwner and fLockCount change only under the owning
+    // thread (or with fLockMutex held while taking it over); waiters sleep
+    // on fLockCondition.
+    std::atomic<thread_id> fOwner{-1};
+    std::atomic<int32> fLockCount{0};
+    std::atomic<int32> fLockWaiters{0};
+    std::atomic<bool> fLockDead{false};
+    std::mutex fLockMutex;
     std::condition_variable fLockCondition;
-    thread_id fOwner = -1;
-    int32 fLockCount = 0;
-    int32 fLockWaiters = 0;
-    bool fLockDead = false;
 };
 
 } // namespace BPrivate

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "app/AppDefs.h"
 #include "app/LooperPort.h"
@@ -60,10 +61,47 @@ BMessage& BMessage::operator=(const BMessage& other)
     return *this;
 }
 
+BMessage::BMessage(BMessage&& other) noexcept
+    : what(other.what)
+    , fFields(std::move(other.fFields))
+    , fTarget(other.fTarget)
+    , fReplyHandler(other.fReplyHandler)
+    , fReplyPort(std::move(other.fReplyPort))
+    , fReplyChannel(std::move(other.fReplyChannel))
+    , fPrevious(std::move(other.fPrevious))
+    , fDelivered(other.fDelivered)
+    , fReplied(other.fReplied)
+    , fIsReply(other.fIsReply)
+{
+    other.fReplied = true; // the obligation moved along
+}
+
+BMessage& BMessage::operator=(BMessage&& other) noexcept
+{
+    if (this != &other) {
+        _AbandonReply();
+        what = other.what;
+        fFields = std::move(other.fFields);
+        fTarget = other.fTarget;
+        fReplyPort = std::move(other.fReplyPort);
+        fReplyHandler = other.fReplyHandler;
+        fReplyChannel = std::move(other.fReplyChannel);
+        fPrevious = std::move(other.fPrevious);
+        fDelivered = other.fDelivered;
+        fReplied = other.fReplied;
+        fIsReply = other.fIsReply;
+        other.fReplied = true;
+    }
+    return *this;
+}
+
 BMessage::~BMessage()
 {
     _AbandonReply();
 }
+
+static_assert(std::is_nothrow_move_constructible_v<BMessage>,
+              "queues move messages and must never fall back to copying them");
 
 // Fields
 
@@ -340,19 +378,21 @@ status_t BMessage::SendReply(BMessage* reply, const BMessenger& replyTo, bigtime
         return B_BAD_REPLY;
     if (fReplied)
         return B_DUPLICATE_REPLY;
-    auto copy = std::make_unique<BMessage>(*reply);
-    copy->fIsReply = true;
-    copy->fReplyPort = replyTo.fPort;
-    copy->fReplyHandler = replyTo.fToken;
-    copy->fPrevious = std::make_unique<BMessage>(*this);
+    BMessage copy(*reply);
+    copy.fIsReply = true;
+    copy.fReplyPort = replyTo.fPort;
+    copy.fReplyHandler = replyTo.fToken;
+    copy.fPrevious = std::make_unique<BMessage>(*this);
     return _DeliverReply(std::move(copy));
 }
 
-status_t BMessage::_DeliverReply(std::unique_ptr<BMessage> reply)
+status_t BMessage::_DeliverReply(BMessage&& reply)
 {
     fReplied = true;
     if (fReplyChannel != nullptr)
-        return fReplyChannel->Complete(std::move(reply)) ? B_OK : B_BAD_PORT_ID;
+        return fReplyChannel->Complete(std::make_unique<BMessage>(std::move(reply)))
+                   ? B_OK
+                   : B_BAD_PORT_ID;
     return fReplyPort->Enqueue(std::move(reply), fReplyHandler);
 }
 
@@ -362,6 +402,15 @@ void BMessage::_AbandonReply()
         fReplied = true;
         fReplyChannel->Complete(nullptr);
     }
+}
+
+void BMessage::_Finish()
+{
+    _AbandonReply();
+    fFields.clear();
+    fReplyPort.reset();
+    fReplyChannel.reset();
+    fPrevious.reset();
 }
 
 void BMessage::_AdoptReply(BMessage&& reply)

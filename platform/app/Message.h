@@ -19,7 +19,8 @@
 // B_DUPLICATE_REPLY). When a sender waits for the answer and the delivered
 // copy goes away unanswered (the handler or looper is gone, or the message
 // is deleted), the sender receives a B_NO_REPLY message instead. Copying a
-// message copies its code and fields only, never this delivery state.
+// message copies its code and fields only, never this delivery state;
+// moving one moves both.
 //
 // A message is used by one thread at a time.
 #pragma once
@@ -71,6 +72,10 @@ public:
     explicit BMessage(uint32 what);
     BMessage(const BMessage& other);
     BMessage& operator=(const BMessage& other);
+    // Moving takes everything along, the delivery state included (a reply
+    // owed by a delivered message is then owed by the new object).
+    BMessage(BMessage&& other) noexcept;
+    BMessage& operator=(BMessage&& other) noexcept;
     virtual ~BMessage();
 
     // Fields
@@ -231,14 +236,18 @@ private:
     void _AdoptReply(BMessage&& reply);
     // Answers a waiting sender with B_NO_REPLY if no one has answered yet.
     void _AbandonReply();
-    status_t _DeliverReply(std::unique_ptr<BMessage> reply);
+    // Done with a delivered message: abandons the reply and lets go of the
+    // fields and references at once.
+    void _Finish();
+    status_t _DeliverReply(BMessage&& reply);
 
     std::vector<Field> fFields;
 
-    // Delivery state, set on the copy a looper queues and never copied.
+    // Delivery state, set on the copy a looper queues and never copied
+    // (ordered to keep the object small: queues hold messages by value).
     int32 fTarget = BPrivate::kPreferredHandlerToken;
-    std::shared_ptr<BPrivate::LooperPort> fReplyPort;
     int32 fReplyHandler = BPrivate::kNoHandlerToken;
+    std::shared_ptr<BPrivate::LooperPort> fReplyPort;
     std::shared_ptr<BPrivate::ReplyChannel> fReplyChannel;
     std::unique_ptr<BMessage> fPrevious;
     bool fDelivered = false;

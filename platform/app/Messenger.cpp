@@ -121,9 +121,9 @@ status_t BMessenger::SendMessage(BMessage* message, const BMessenger& replyTo,
         return B_BAD_VALUE;
     if (fPort == nullptr)
         return B_BAD_PORT_ID;
-    auto copy = std::make_unique<BMessage>(*message);
-    copy->fReplyPort = replyTo.fPort;
-    copy->fReplyHandler = replyTo.fToken;
+    BMessage copy(*message);
+    copy.fReplyPort = replyTo.fPort;
+    copy.fReplyHandler = replyTo.fToken;
     return fPort->Enqueue(std::move(copy), fToken);
 }
 
@@ -147,8 +147,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /
         return B_WOULD_BLOCK;
 
     auto channel = std::make_shared<BPrivate::ReplyChannel>();
-    auto copy = std::make_unique<BMessage>(*message);
-    copy->fReplyChannel = channel;
+    BMessage copy(*message);
+    copy.fReplyChannel = channel;
     if (status_t status = fPort->Enqueue(std::move(copy), fToken); status != B_OK)
         return status;
     return channel->Wait(replyTimeout, reply);

@@ -1,0 +1,4 @@
+# Cross-thread message delivery: throughput and round-trip latency.
+nimbolo_add_bench(bench_messaging
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/messaging_bench.cpp
+  LIBS nimbolo_platform)
