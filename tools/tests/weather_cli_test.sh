@@ -43,6 +43,9 @@ expect_error() {
 expect decode-metric 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode KXYZ
 expect decode-imperial 0 "$here/kxyz-imperial.expected" "$here/kxyz-reply.txt" decode KXYZ --imperial
 expect decode-lower-case-code 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode kxyz
+# A station of the built-in list is shown by its name; carriage returns are
+# no separators, so a CR LF reply runs on to its end.
+expect decode-station-name 0 "$here/padk-imperial.expected" "$here/padk-reply.txt" decode PADK --imperial
 expect decode-no-station 0 "$here/no-station.expected" "$here/zone-page.txt" decode KXYZ
 expect decode-empty-input 0 "$here/no-station.expected" /dev/null decode KXYZ
 expect forecast-zone 0 "$here/akz021.expected" "$here/zone-page.txt" forecast AKZ021
