@@ -30,6 +30,7 @@ constexpr off_t kMaxReportBytes = 64 * 1024;
 // An idle keep-alive connection is dropped after this long.
 constexpr bigtime_t kReceiveTimeout = 15000000;
 constexpr bigtime_t kSendTimeout = 15000000;
+constexpr bigtime_t kLingerTimeout = 1000000;
 
 // Reads ahead from the socket so that the byte-at-a-time head reading costs
 // no system call per byte, and refuses to give more than a head's limit.
@@ -419,6 +420,24 @@ bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
            sent == int32(response.GetContentLength());
 }
 
+// Ends the sending side and reads what the peer still sends, for a moment:
+// closing with unread input would reset the connection and could destroy
+// the reply before the peer has read it.
+void linger_close(TCP_IO* connection)
+{
+    constexpr size_t kMaxDrained = 256 * 1024;
+    shutdown(connection->GetSocket(), SHUT_WR);
+    connection->SetTimeouts(kLingerTimeout, kLingerTimeout);
+    char sink[4096];
+    size_t drained = 0;
+    while (drained < kMaxDrained) {
+        ssize_t n = connection->Read(sink, sizeof(sink));
+        if (n <= 0)
+            break;
+        drained += size_t(n);
+    }
+}
+
 bool is_version(const char* version)
 {
     return strcmp(version, "HTTP/1.1") == 0 || strcmp(version, "HTTP/1.0") == 0;
@@ -449,7 +468,8 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
             Reply reply = reader.TooLarge()
                               ? error_reply(kHTTP_Bad_Request, "Request head too large", false)
                               : error_reply(kHTTP_Bad_Request, "Incomplete request", false);
-            send_reply(&request, &reply, false);
+            if (send_reply(&request, &reply, false))
+                linger_close(connection);
             return;
         }
         reader.BeginHead(SIZE_MAX);
@@ -491,8 +511,12 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
             stopping.load())
             reply.keepAlive = false;
 
-        if (!send_reply(&request, &reply, headOnly) || !reply.keepAlive)
+        if (!send_reply(&request, &reply, headOnly))
             return;
+        if (!reply.keepAlive) {
+            linger_close(connection);
+            return;
+        }
     }
 }
 
@@ -502,6 +526,7 @@ void refuse_connection(TCP_IO* connection)
     HTTPRequest request;
     request.SetVersion("HTTP/1.0");
     request.SetReplyIO(connection);
+    // No lingering here: this runs on the accepting thread.
     Reply reply = error_reply(kHTTP_Service_Unavailable, "Too many connections", false);
     send_reply(&request, &reply, false);
 }

@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""nimbolo-cli serve with curl as its client, and nimbolo-cli fetch.
+
+usage: http_cli_test.py PATH-TO-nimbolo-cli
+"""
+
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+CLI = None
+TIMEOUT = 20
+
+
+def curl(*args):
+    if shutil.which("curl") is None:
+        raise AssertionError("curl is not installed (tools/install-deps installs it)")
+    return subprocess.run(["curl", "-sS", "--max-time", "10", *args],
+                          capture_output=True, timeout=TIMEOUT)
+
+
+def raw_exchange(port, data, read_timeout=5.0):
+    """Sends raw bytes, returns everything the server answers until it closes."""
+    with socket.create_connection(("127.0.0.1", port), timeout=read_timeout) as s:
+        s.sendall(data)
+        chunks = []
+        while True:
+            try:
+                chunk = s.recv(65536)
+            except socket.timeout:
+                break
+            if not chunk:
+                break
+            chunks.append(chunk)
+        return b"".join(chunks)
+
+
+class Server:
+    """nimbolo-cli serve on a free port, stopped at the end."""
+
+    def __init__(self, root):
+        self.process = subprocess.Popen(
+            [CLI, "serve", "--port", "0", "--root", root, "--bind", "127.0.0.1"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not match:
+            self.process.kill()
+            raise AssertionError("serve did not start: %r %r" % (line, self.process.stderr.read()))
+        self.port = int(match.group(1))
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.port, path)
+
+    def stop(self, sig=signal.SIGTERM):
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+        try:
+            return self.process.wait(timeout=TIMEOUT)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+            self.process.stdout.close()
+            self.process.stderr.close()
+
+
+def make_root():
+    root = tempfile.mkdtemp(prefix="nimbolo-serve-")
+    outside = tempfile.mkdtemp(prefix="nimbolo-outside-")
+    with open(os.path.join(outside, "secret.txt"), "w") as f:
+        f.write("do not serve\n")
+    os.makedirs(os.path.join(root, "metar"))
+    os.makedirs(os.path.join(root, "iwin", "AK"))
+    os.makedirs(os.path.join(root, "sub"))
+    with open(os.path.join(root, "hello.txt"), "w") as f:
+        f.write("hello, world\n")
+    with open(os.path.join(root, "sub", "index.html"), "w") as f:
+        f.write("<p>index</p>\n")
+    with open(os.path.join(root, "big.bin"), "wb") as f:
+        f.write(bytes(range(256)) * 12000)
+    with open(os.path.join(root, "metar", "KXYZ.txt"), "w") as f:
+        f.write("KXYZ 121651Z 19011KT 10SM FEW020 BKN250 28/17 A3002 RMK AO2\r\n")
+    with open(os.path.join(root, "iwin", "AK", "zone.html"), "w") as f:
+        f.write("<PRE>\r\nAKZ020>022-221200-\r\n.TONIGHT...SNOW.\r\n$$\r\n</PRE>\r\n")
+    with open(os.path.join(root, "iwin", "AK", "state.html"), "w") as f:
+        f.write("<PRE>state</PRE>\r\n")
+    os.symlink(os.path.join(outside, "secret.txt"), os.path.join(root, "escape.txt"))
+    os.symlink(outside, os.path.join(root, "escape-dir"))
+    os.symlink("hello.txt", os.path.join(root, "inside.txt"))
+    os.mkfifo(os.path.join(root, "fifo"))
+    return root, outside
+
+
+class ServeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root, cls.outside = make_root()
+        cls.server = Server(cls.root)
+
+    @classmethod
+    def tearDownClass(cls):
+        code = cls.server.stop()
+        shutil.rmtree(cls.root)
+        shutil.rmtree(cls.outside)
+        assert code == 0, "serve ended with %d" % code
+
+    def get(self, path, *args):
+        result = curl("-i", *args, self.server.url(path))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        head, _, body = result.stdout.partition(b"\r\n\r\n")
+        return head.decode("latin-1"), body
+
+    def test_get_file(self):
+        head, body = self.get("/hello.txt")
+        self.assertTrue(head.startswith("HTTP/1.1 200 OK"), head)
+        self.assertIn("Content-Length: 13", head)
+        self.assertIn("Content-Type: text/plain", head)
+        self.assertEqual(body, b"hello, world\n")
+
+    def test_head_gives_headers_only(self):
+        result = curl("-I", self.server.url("/big.bin"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        text = result.stdout.decode()
+        self.assertIn("Content-Length: 3072000", text)
+        self.assertIn("Content-Type: application/octet-stream", text)
+        self.assertTrue(text.endswith("\r\n\r\n"), "no body after a HEAD")
+
+    def test_range_and_unsatisfiable_range(self):
+        head, body = self.get("/big.bin", "-r", "3000000-")
+        self.assertTrue(head.startswith("HTTP/1.1 206 Partial Content"), head)
+        self.assertIn("Content-Range: bytes 3000000-3071999/3072000", head)
+        self.assertEqual(body, (bytes(range(256)) * 12000)[3000000:])
+        head, body = self.get("/hello.txt", "-r", "13-")
+        self.assertTrue(head.startswith("HTTP/1.1 416 "), head)
+        self.assertIn("Content-Range: bytes */13", head)
+        self.assertEqual(body, b"")
+
+    def test_curl_resumes_a_partial_download(self):
+        target = os.path.join(self.outside, "partial.bin")
+        with open(target, "wb") as f:
+            f.write((bytes(range(256)) * 12000)[:1000000])
+        result = curl("-C", "-", "-o", target, self.server.url("/big.bin"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), bytes(range(256)) * 12000)
+
+    def test_not_found_page_escapes_the_path(self):
+        head, body = self.get("/%3Cscript%3Ealert(1)%3C/script%3E")
+        self.assertTrue(head.startswith("HTTP/1.1 404 Not Found"), head)
+        self.assertIn("Content-Type: text/html", head)
+        self.assertNotIn(b"<script>", body)
+        self.assertIn(b"&lt;script&gt;", body)
+        self.assertTrue(body.startswith(b"<HTML>\r\n<HEAD><TITLE>Error</TITLE></HEAD>"))
+
+    def test_paths_outside_the_root_are_refused(self):
+        for path in ["/../" + os.path.basename(self.outside) + "/secret.txt",
+                     "/%2e%2e/" + os.path.basename(self.outside) + "/secret.txt",
+                     "/sub/../../etc/passwd", "/escape.txt", "/escape-dir/secret.txt"]:
+            head, body = self.get(path, "--path-as-is")
+            self.assertRegex(head, r"^HTTP/1.1 (403|404) ", path)
+            self.assertNotIn(b"do not serve", body, path)
+        head, body = self.get("/inside.txt")
+        self.assertEqual(body, b"hello, world\n", "a link that stays inside is fine")
+        head, _ = self.get("/fifo")
+        self.assertTrue(head.startswith("HTTP/1.1 403"), head)
+
+    def test_directory_serves_its_index(self):
+        head, body = self.get("/sub/")
+        self.assertEqual(body, b"<p>index</p>\n")
+        head, _ = self.get("/metar")
+        self.assertTrue(head.startswith("HTTP/1.1 404"), head)
+
+    def test_metar_service(self):
+        head, body = self.get("/cgi-bin/mgetmetar.pl?cccc=kxyz")
+        self.assertTrue(head.startswith("HTTP/1.1 200 OK"), head)
+        self.assertIn("Content-Type: text/html", head)
+        self.assertIn(b"\nKXYZ 121651Z 19011KT 10SM FEW020 BKN250 28/17 A3002 RMK AO2\n\n", body)
+        self.assertIn(b"</html>", body)
+        self.assertNotIn(b"\r", body)
+        head, _ = self.get("/cgi-bin/mgetmetar.pl?cccc=KABC")
+        self.assertTrue(head.startswith("HTTP/1.1 404"), head)
+        for query in ["cccc=../x", "cccc=KX", "other=1", "cccc=%3Cb%3E12"]:
+            head, body = self.get("/cgi-bin/mgetmetar.pl?" + query)
+            self.assertTrue(head.startswith("HTTP/1.1 400"), query)
+            self.assertNotIn(b"<b>", body)
+
+    def test_forecast_pages(self):
+        _, body = self.get("/iwin/AK/zone.html")
+        self.assertIn(b"AKZ020>022-221200-", body)
+        _, body = self.get("/iwin/AK/state.html")
+        self.assertIn(b"state", body)
+        for path in ["/iwin/XX/zone.html", "/iwin/AK/other.html", "/iwin/ABC/zone.html"]:
+            head, _ = self.get(path)
+            self.assertTrue(head.startswith("HTTP/1.1 404"), path)
+
+    def test_malformed_requests_get_an_answer_and_do_not_stop_the_server(self):
+        cases = [
+            (b"\x00\x01\x02garbage\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /hello.txt HTTP/9.9\r\n\r\n", b"HTTP/1.1 400"),
+            (b"BREW /pot HTTP/1.1\r\n\r\n", b"HTTP/1.1 501"),
+            (b"GET /" + b"a" * 5000 + b" HTTP/1.1\r\n\r\n", b"HTTP/1.1 414"),
+            (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET / HTTP/1.1\r\n" + b"X: y\r\n" * 150 + b"\r\n", b"HTTP/1.1 400"),
+            (b"GET relative HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /%zz HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /a%00b HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /hello.txt HTTP/1.1\r\nHost: x", b""),  # cut off: the server waits, then gives up
+        ]
+        for request, status in cases:
+            answer = raw_exchange(self.server.port, request, read_timeout=1.0 if not status else 5.0)
+            self.assertTrue(answer.startswith(status), (request[:40], answer[:80]))
+        _, body = self.get("/hello.txt")
+        self.assertEqual(body, b"hello, world\n")
+
+    def test_simple_request_gets_the_body_alone(self):
+        self.assertEqual(raw_exchange(self.server.port, b"GET /hello.txt\r\n"), b"hello, world\n")
+
+    def test_keep_alive_serves_several_requests_on_one_connection(self):
+        answer = raw_exchange(self.server.port,
+                              b"GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n"
+                              b"HEAD /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n"
+                              b"GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        self.assertEqual(answer.count(b"HTTP/1.1 200 OK"), 3)
+        self.assertEqual(answer.count(b"hello, world\n"), 2)
+        self.assertIn(b"Connection: close", answer)
+
+    def test_several_connections_at_once(self):
+        idle = []
+        for _ in range(5):
+            s = socket.create_connection(("127.0.0.1", self.server.port), timeout=5)
+            s.sendall(b"GET /hello.txt HTTP/1.1\r\n")  # an unfinished request
+            idle.append(s)
+        try:
+            results = [None] * 16
+
+            def fetch(i):
+                results[i] = curl(self.server.url("/big.bin")).stdout
+
+            threads = [threading.Thread(target=fetch, args=(i,)) for i in range(16)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(TIMEOUT)
+            for r in results:
+                self.assertEqual(r, bytes(range(256)) * 12000)
+        finally:
+            for s in idle:
+                s.close()
+
+
+class StopTest(unittest.TestCase):
+    def test_signals_end_the_server_cleanly_with_open_connections(self):
+        root, outside = make_root()
+        try:
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                server = Server(root)
+                idle = socket.create_connection(("127.0.0.1", server.port), timeout=5)
+                idle.sendall(b"GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n")
+                idle.recv(4096)  # answered; the connection now waits for more
+                started = time.monotonic()
+                self.assertEqual(server.stop(sig), 0)
+                self.assertLess(time.monotonic() - started, 5)
+                idle.close()
+        finally:
+            shutil.rmtree(root)
+            shutil.rmtree(outside)
+
+    def test_bad_arguments(self):
+        for args in (["--port", "70000"], ["--port", "x"], ["--bind", "nowhere"],
+                     ["--root", "/no/such/folder"], ["--what"]):
+            result = subprocess.run([CLI, "serve", *args], capture_output=True, text=True,
+                                    timeout=TIMEOUT)
+            self.assertNotEqual(result.returncode, 0, args)
+            self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+
+
+def dropping_server(body, announced):
+    """A one-shot server that announces `announced` bytes, sends `body`, and closes."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+
+    def run():
+        for _ in range(4):  # the client may come back to resume
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            with conn:
+                conn.recv(65536)
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % announced + body)
+
+    threading.Thread(target=run, daemon=True).start()
+    return listener
+
+
+class FetchTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root, cls.outside = make_root()
+        cls.server = Server(cls.root)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.root)
+        shutil.rmtree(cls.outside)
+
+    def fetch(self, *args):
+        return subprocess.run([CLI, "fetch", *args], capture_output=True, timeout=TIMEOUT)
+
+    def test_body_goes_to_stdout(self):
+        result = self.fetch(self.server.url("/big.bin"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, bytes(range(256)) * 12000)
+        self.assertEqual(result.stderr, b"")
+
+    def test_head_prints_status_and_headers_to_stderr(self):
+        result = self.fetch("--head", self.server.url("/hello.txt"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(lines[0], "HTTP/1.1 200 OK")
+        self.assertIn("Content-Length: 13", lines)
+
+    def test_proxy_form_reaches_the_proxy(self):
+        # serve takes an absolute request target by its path, so it can
+        # stand in for a proxy here; the host name is never looked up.
+        result = self.fetch("--proxy", "127.0.0.1:%d" % self.server.port,
+                            "http://weather.invalid/hello.txt")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"hello, world\n")
+
+    def test_failures_give_one_line_and_non_zero(self):
+        free = socket.socket()
+        free.bind(("127.0.0.1", 0))
+        unused = free.getsockname()[1]
+        free.close()
+        cases = [
+            ["ftp://example/x"],
+            ["http://127.0.0.1:%d/x" % unused],
+            ["--head", "http://127.0.0.1:%d/x" % unused],
+            ["--proxy", "nohost", self.server.url("/hello.txt")],
+            ["--proxy", "h:99999", self.server.url("/hello.txt")],
+            [],
+        ]
+        for args in cases:
+            result = self.fetch(*args)
+            self.assertNotEqual(result.returncode, 0, args)
+            self.assertEqual(len(result.stderr.strip().splitlines()), 1, (args, result.stderr))
+
+    def test_connection_lost_mid_body_is_a_failure(self):
+        listener = dropping_server(b"x" * 1000, 5000)
+        try:
+            port = listener.getsockname()[1]
+            result = self.fetch("http://127.0.0.1:%d/cut" % port)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn(b"reading", result.stderr)
+            self.assertEqual(len(result.stderr.strip().splitlines()), 1)
+        finally:
+            listener.close()
+
+
+if __name__ == "__main__":
+    CLI = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
