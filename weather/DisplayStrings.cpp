@@ -28,7 +28,7 @@ const char* WWeather::FormatDegrees(int32 value) const
 {
     if (value == kBlankValue)
         return kNoValue;
-    snprintf(_buf, sizeof(_buf), "%i %s%s", value, kDegree, IsMetric() ? "C" : "F");
+    (void)snprintf(_buf, sizeof(_buf), "%i %s%s", value, kDegree, IsMetric() ? "C" : "F");
     return _buf;
 }
 
@@ -38,7 +38,7 @@ const char* WWeather::FormatTenths(double value, const char* metricUnit,
 {
     if (value == kBlankReal)
         return kNoValue;
-    snprintf(_buf, sizeof(_buf), "%0.1f %s", value, IsMetric() ? metricUnit : imperialUnit);
+    (void)snprintf(_buf, sizeof(_buf), "%0.1f %s", value, IsMetric() ? metricUnit : imperialUnit);
     return _buf;
 }
 
@@ -76,8 +76,8 @@ const char* WWeather::GetWindStr() const
         return kUpdating;
     if (windDir <= 0 || windDir >= kWindDirCount)
         return "Calm";
-    snprintf(_buf, sizeof(_buf), "%i %s %s", windSpeed, IsMetric() ? "kph" : "knots",
-             winddir_str[windDir]);
+    (void)snprintf(_buf, sizeof(_buf), "%i %s %s", windSpeed, IsMetric() ? "kph" : "knots",
+                   winddir_str[windDir]);
     return _buf;
 }
 
@@ -97,7 +97,7 @@ const char* WWeather::GetHumStr() const
         return kUpdating;
     if (hum == kBlankValue)
         return kNoValue;
-    snprintf(_buf, sizeof(_buf), "%i%%", hum);
+    (void)snprintf(_buf, sizeof(_buf), "%i%%", hum);
     return _buf;
 }
 

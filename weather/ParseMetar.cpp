@@ -112,7 +112,7 @@ void parse_metar(WWeather* w, const char* station, char* reply)
         if (decoder < kDecoderCount)
             taken[decoder] = true;
         else
-            printf("unknown metar token \"%s\"\n", group);
+            (void)printf("unknown metar token \"%s\"\n", group);
 
         if (last)
             break;

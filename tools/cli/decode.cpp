@@ -19,7 +19,7 @@ constexpr size_t kInputLimit = 64u << 20;
 
 int usage(const char* problem)
 {
-    fprintf(stderr, "nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n", problem);
+    (void)fprintf(stderr, "nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n", problem);
     return 2;
 }
 
@@ -87,7 +87,7 @@ int cli_decode(int argc, char** argv)
     if (weather.sem.get() != B_OK)
         return 1;
     for (const Row& row : kRows)
-        printf("%s %s\n", row.label, (weather.*row.get)());
+        (void)printf("%s %s\n", row.label, (weather.*row.get)());
     weather.sem.rel();
     return fflush(stdout) == 0 ? 0 : 1;
 }

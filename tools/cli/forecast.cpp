@@ -17,7 +17,7 @@ constexpr size_t kInputLimit = 64u << 20;
 
 int usage(const char* problem)
 {
-    fprintf(stderr, "nimbolo-cli forecast: %s (usage: forecast ZONE)\n", problem);
+    (void)fprintf(stderr, "nimbolo-cli forecast: %s (usage: forecast ZONE)\n", problem);
     return 2;
 }
 
@@ -46,7 +46,7 @@ int cli_forecast(int argc, char** argv)
     parse_iwin(&weather, zone, page.data());
     if (weather.sem.get() != B_OK)
         return 1;
-    printf("%s\n", weather.GetForeStr());
+    (void)printf("%s\n", weather.GetForeStr());
     weather.sem.rel();
     return fflush(stdout) == 0 ? 0 : 1;
 }

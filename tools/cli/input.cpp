@@ -16,12 +16,12 @@ bool read_standard_input(const char* command, size_t limit, std::string& text)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fprintf(stderr, "nimbolo-cli %s: cannot read standard input: %s\n", command,
-                    strerror(errno));
+            (void)fprintf(stderr, "nimbolo-cli %s: cannot read standard input: %s\n", command,
+                          strerror(errno));
             return false;
         }
         if (text.size() + static_cast<size_t>(n) > limit) {
-            fprintf(stderr, "nimbolo-cli %s: input larger than %zu bytes\n", command, limit);
+            (void)fprintf(stderr, "nimbolo-cli %s: input larger than %zu bytes\n", command, limit);
             return false;
         }
         text.append(chunk, static_cast<size_t>(n));
