@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "input.h"
+#include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "weather/WWeather.h"
 
@@ -34,6 +35,20 @@ bool is_station_code(const char* text)
             return false;
     }
     return true;
+}
+
+// The first location of the tree with this station code, or nullptr.
+const WLocation* find_station(const WLocation* node, const char* code)
+{
+    for (; node != nullptr; node = node->next) {
+        if (node->children == nullptr) {
+            if (strcmp(node->code, code) == 0)
+                return node;
+        } else if (const WLocation* found = find_station(node->children, code)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -66,8 +81,12 @@ int cli_decode(int argc, char** argv)
     WPrefs prefs;
     prefs.opMetric = metric;
     copy_setting(prefs.opLocCode, station);
-    // Without the station list the location is known by its code only.
-    copy_setting(prefs.opLocName, station);
+    // The station's name from the built-in list (no file is read or
+    // written); a station it lacks is shown by its code.
+    WLocations locations(LocationString, kLocationStringLength);
+    const WLocation* location =
+        locations.root != nullptr ? find_station(locations.root->children, station) : nullptr;
+    copy_setting(prefs.opLocName, location != nullptr ? location->name : station);
 
     WWeather weather(&prefs, nullptr);
     parse_metar(&weather, station, reply.data());
