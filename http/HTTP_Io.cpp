@@ -57,6 +57,7 @@ HTTP_Io::HTTP_Io()
     , connection(nullptr)
     , fConnectTimeout(-1)
     , fReceiveTimeout(-1)
+    , fBodyDone(false)
 {
     Init();
 }
@@ -103,6 +104,7 @@ void HTTP_Io::InitHTTP()
     position = 0;
     contentLength = -1;
     remaining = -1;
+    fBodyDone = false;
     CloseConnection();
 }
 
@@ -290,6 +292,11 @@ status_t HTTP_Io::DoHEAD()
 
 ssize_t HTTP_Io::Read(void* buffer, size_t size)
 {
+    // A body of known length that has been delivered to its end is the end
+    // of the resource: asking again from there would, with a server that
+    // ignores Range, start the resource over and over.
+    if (fBodyDone)
+        return 0;
     if (CheckConnection() != B_OK)
         return -1;
     if (!bodyStarted) {
@@ -307,8 +314,10 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
             return -1;
     }
     if (remaining == 0 && !IsPersistent()) {
+        // An empty body is the end of the data, not a failure.
         CloseConnection();
-        return -1;
+        fBodyDone = true;
+        return 0;
     }
     bodyStarted = true;
     if (remaining != -1 && size_t(remaining) < size)
@@ -326,8 +335,11 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
     if (remaining != -1)
         remaining -= int32(received);
     position += received;
-    if (remaining == 0 && !IsPersistent())
-        CloseConnection();
+    if (remaining == 0) {
+        fBodyDone = true;
+        if (!IsPersistent())
+            CloseConnection();
+    }
     return received;
 }
 
@@ -371,6 +383,7 @@ off_t HTTP_Io::Seek(off_t offset, uint32 whence)
     if (target < 0)
         return B_BAD_VALUE;
     position = target;
+    fBodyDone = false;
 
     if (bodyStarted) {
         if (remaining != 0)

@@ -50,7 +50,9 @@ public:
     const char* HeaderAt(int32 index) const;
     const char* FindHeader(const char* name, char* value, size_t size) const;
 
-    // Bytes read, 0 at the end, -1 on failure (the next Read resumes).
+    // Bytes read, 0 at the end, -1 on failure (the next Read resumes from
+    // the position reached). After a body of known length has been read to
+    // its end, Read gives 0 until Seek moves the position.
     ssize_t Read(void* buffer, size_t size) override;
     ssize_t Write(const void* buffer, size_t size) override;
     ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
@@ -103,4 +105,7 @@ protected:
 private:
     bigtime_t fConnectTimeout;
     bigtime_t fReceiveTimeout;
+    // The body of known length has been read to its end; Read gives 0
+    // until the position is moved.
+    bool fBodyDone;
 };

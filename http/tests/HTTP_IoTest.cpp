@@ -282,7 +282,7 @@ TEST_F(HTTPIoTest, ReadAtFailsWhenTheServerIgnoresRanges)
     EXPECT_EQ(range_start(server.Requests().back()), 100);
 }
 
-TEST_F(HTTPIoTest, NonPersistentBodyEndsTheConnectionAndTheNextReadAsksForTheEnd)
+TEST_F(HTTPIoTest, NonPersistentBodyEndsTheConnectionAndTheStream)
 {
     RangeServer resource("abcdef", false);
     LoopbackServer server([&](LoopbackServer& s, int fd, int) { resource.Serve(s, fd); });
@@ -290,12 +290,13 @@ TEST_F(HTTPIoTest, NonPersistentBodyEndsTheConnectionAndTheNextReadAsksForTheEnd
     char buffer[64];
     EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), 6);
     EXPECT_EQ(stream.connection, nullptr) << "the read that took the last byte closed it";
-    // The next read asks for the rest from the end; a 416 is not a 206, so
-    // the stream goes back to the start, and its empty body on a closing
-    // connection is a failure.
-    EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), -1);
+    EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), 0)
+        << "the end of the body is the end: no new request from there";
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(stream.Position(), 6);
+    // Moving the position asks again: a 416 is not a 206, so back to 0.
+    EXPECT_EQ(stream.Seek(0, SEEK_CUR), 0);
     EXPECT_EQ(range_start(server.Requests().back()), 6);
-    EXPECT_EQ(stream.Position(), 0);
 }
 
 TEST_F(HTTPIoTest, ConnectionDroppedMidBodyResumesWithARange)
@@ -388,6 +389,29 @@ TEST_F(HTTPIoTest, FaultyServersNeverHangOrCrashTheStream)
         }
         EXPECT_LE(total, c.reply.size()) << c.name;
     }
+}
+
+TEST_F(HTTPIoTest, ServerIgnoringRangesDoesNotRepeatTheResource)
+{
+    LoopbackServer server([](LoopbackServer& s, int fd, int) {
+        s.ReadHead(fd);
+        LoopbackServer::Send(fd, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nonce!");
+    });
+    HTTP_Io stream(loopback_url(server.Port(), "/").c_str(), 0, false);
+    EXPECT_EQ(read_all(stream, 2), "once!");
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST_F(HTTPIoTest, EmptyBodyIsTheEndNotAFailure)
+{
+    LoopbackServer server([](LoopbackServer& s, int fd, int) {
+        s.ReadHead(fd);
+        LoopbackServer::Send(fd, "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+    });
+    HTTP_Io stream(loopback_url(server.Port(), "/").c_str(), 0, false);
+    char buffer[8];
+    EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), 0);
 }
 
 TEST_F(HTTPIoTest, MalformedLengthIsReadAsNoLength)
