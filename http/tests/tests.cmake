@@ -17,3 +17,9 @@ nimbolo_add_test(http_socket_tests
     tests/SocketTest.cpp
     tests/HTTP_IoTest.cpp
   LIBS nimbolo_http)
+
+# Against nginx and tinyproxy, which tools/install-deps installs.
+nimbolo_add_test(http_peer_tests
+  SOURCES
+    tests/PeerTest.cpp
+  LIBS nimbolo_http)
