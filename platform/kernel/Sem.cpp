@@ -4,6 +4,8 @@
 
 #include "kernel/OS.h"
 
+#include "kernel/KernelPrivate.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -44,8 +46,7 @@ sem_id create_sem(int32 count, const char* name)
     auto sem = std::make_shared<Semaphore>();
     sem->count = count;
     if (name != nullptr) {
-        strncpy(sem->name, name, B_OS_NAME_LENGTH - 1);
-        sem->name[B_OS_NAME_LENGTH - 1] = '\0';
+        copy_name(sem->name, sizeof(sem->name), name);
     }
     std::lock_guard lock(gTableMutex);
     if (gNextSem == INT32_MAX)

@@ -7,6 +7,8 @@
 
 #include "kernel/OS.h"
 
+#include "kernel/KernelPrivate.h"
+
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -120,8 +122,7 @@ void* thread_entry(void* arg)
     tlSelf = owner->get();
 
     char shortName[16];
-    strncpy(shortName, tlSelf->name, sizeof(shortName) - 1);
-    shortName[sizeof(shortName) - 1] = '\0';
+    copy_name(shortName, sizeof(shortName), tlSelf->name); // the system keeps 15 characters
     pthread_setname_np(pthread_self(), shortName);
 
     status_t result = tlSelf->func(tlSelf->data);
@@ -168,8 +169,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
     auto record = std::make_shared<ThreadRecord>();
     record->id = gNextId.fetch_add(1);
     if (name != nullptr) {
-        strncpy(record->name, name, B_OS_NAME_LENGTH - 1);
-        record->name[B_OS_NAME_LENGTH - 1] = '\0';
+        copy_name(record->name, sizeof(record->name), name);
     }
     record->func = func;
     record->data = data;
