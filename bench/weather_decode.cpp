@@ -56,7 +56,7 @@ void ParseMetar_RealReports(benchmark::State& state)
         replies.push_back("\n" + r + "\n\n");
         stations.push_back(r.substr(0, 4));
     }
-    WPrefs prefs;
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather(&prefs, nullptr);
     std::vector<char> buffer(4097);
     for (auto _ : state) {
@@ -108,7 +108,7 @@ std::string forecast_page(size_t size, int* lastZone)
 
 void run_iwin(benchmark::State& state, const std::string& page, const char* zone)
 {
-    WPrefs prefs;
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather(&prefs, nullptr);
     std::string copy = page;
     for (auto _ : state) {

@@ -22,7 +22,7 @@ WWeather* gWeather;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gPrefs = new WPrefs;
+    gPrefs = new WPrefs(WPrefsStorage::MemoryOnly);
     gWeather = new WWeather(gPrefs, nullptr);
     return 0;
 }

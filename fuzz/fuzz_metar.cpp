@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (freopen("/dev/null", "w", stdout) == nullptr)
         abort();
     setenv("TZ", "UTC0", 1);
-    gPrefs = new WPrefs;
+    gPrefs = new WPrefs(WPrefsStorage::MemoryOnly);
     gWeather = new WWeather(gPrefs, nullptr);
     return 0;
 }

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "settings/SettingsDirectory.h"
+#include "settings/SettingsFile.h"
+#include "storage/Entry.h"
+#include "support/alert.h"
+
 const char kNoLocationCode[] = "----";
 
 namespace
@@ -26,9 +31,110 @@ void copy_setting(char* field, size_t size, const char* source)
 }
 
 WPrefs::WPrefs()
+    : WPrefs(WPrefsStorage::SettingsFile)
+{
+}
+
+WPrefs::WPrefs(WPrefsStorage storage)
     : sem("prefs sem")
 {
+    // A setting the file cannot give keeps its default.
     SetDefaults();
+    if (storage == WPrefsStorage::SettingsFile) {
+        fStored = true;
+        _Load();
+    }
+}
+
+WPrefs::~WPrefs()
+{
+    if (!fStored)
+        return;
+    (void)sem.get();
+    Save();
+    fFile.Unset();
+}
+
+void WPrefs::_Load()
+{
+    BPath path;
+    status_t pathStatus = settings_file_path(kSettingsFileName, &path);
+    const char* file = pathStatus == B_OK ? path.Path() : nullptr;
+
+    int32 defaultVersion = 0;
+    if (file == nullptr || fFile.SetTo(file, B_READ_WRITE) != B_OK) {
+        if (file != nullptr)
+            (void)fFile.SetTo(file, B_READ_WRITE | B_CREATE_FILE);
+        defaultVersion = kSettingsVersion;
+    }
+    // Stays current when "version" cannot be read, so that a file that is
+    // merely unreadable is never taken for an old one and deleted.
+    int32 version = kSettingsVersion;
+    _Get("version", &version, &defaultVersion);
+
+    if (version < kOldestSettingsVersion) {
+        alert("Your preferences are old. They are being deleted and filled with default "
+              "values.");
+        fFile.Unset();
+        if (file != nullptr) {
+            (void)BEntry(file).Remove();
+            (void)fFile.SetTo(file, B_READ_WRITE | B_CREATE_FILE);
+        }
+    }
+
+    for (size_t i = 0; i < kSettingCount; i++) {
+        const WSetting& setting = kSettings[i];
+        if (setting.field == nullptr)
+            continue; // "version", read above
+        void* field = setting.field(*this);
+        // The field holds its default; keep a copy for a missing attribute.
+        alignas(BRect) char defaultValue[kServerSize];
+        memcpy(defaultValue, field, setting.width);
+        _Get(setting.name, field, defaultValue);
+        // The file keeps the old bottom until the next Save.
+        if (field == &opInfoRect && version < kSettingsVersion)
+            opInfoRect.bottom -= kInfoRectCorrection;
+    }
+}
+
+void WPrefs::Save()
+{
+    if (!fStored)
+        return;
+    const int32 version = kSettingsVersion;
+    _Put("version", &version);
+    for (size_t i = 0; i < kSettingCount; i++) {
+        const WSetting& setting = kSettings[i];
+        if (setting.field != nullptr)
+            _Put(setting.name, setting.field(*this));
+    }
+}
+
+void WPrefs::_Put(const char* name, const void* value)
+{
+    const WSetting* setting = find_setting(name);
+    if (setting == nullptr)
+        return;
+    if (status_t status = write_setting(&fFile, *setting, value); status != B_OK)
+        alert("Unknown error writing %s:\n%s\n", name, strerror_status(status));
+}
+
+void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
+{
+    const WSetting* setting = find_setting(name);
+    if (setting == nullptr)
+        return;
+    status_t status = read_setting(&fFile, *setting, field);
+    if (status == B_ENTRY_NOT_FOUND) {
+        if (setting->kind == SettingKind::Text)
+            copy_setting(static_cast<char*>(field), setting->width,
+                         static_cast<const char*>(defaultValue));
+        else
+            memcpy(field, defaultValue, setting->width);
+        _Put(name, field);
+    } else if (status != B_OK) {
+        alert("Unknown error reading %s:\n%s\n", name, strerror_status(status));
+    }
 }
 
 void WPrefs::SetDefaults()

@@ -1,14 +1,23 @@
-// The preferences record: every user setting of the applet in memory.
+// The preferences record: every user setting of the applet in memory, kept
+// in the settings file (see SettingsFile.h).
+//
+// Construction opens (or creates) the settings file and fills every field
+// from it, writing the default of any setting the file lacks; a file older
+// than version 130 is replaced by a fresh one. Save writes every setting
+// back; the destructor takes the lock and saves once more. Problems are
+// shown with alert() and never stop the record: a setting that cannot be
+// read keeps its default. The file stays open for the record's life.
 //
 // Threads: `sem` ("prefs sem") guards every field; take it with get() and
 // give it back with rel() around each access. Construction runs before the
-// record is shared and takes no lock.
+// record is shared and takes no lock; Save takes none either.
 //
 // All texts are zero-terminated and never longer than their fields.
 #pragma once
 
 #include "interface/GraphicsDefs.h"
 #include "interface/Rect.h"
+#include "storage/File.h"
 #include "support/SupportDefs.h"
 #include "support/WSem.h"
 
@@ -23,13 +32,24 @@ constexpr size_t kProxyServerSize = 1024;
 // "----" in opLocCode: no location has been chosen.
 extern const char kNoLocationCode[];
 
+// Where a record keeps its settings. MemoryOnly makes a record of defaults
+// that touches no file (for tools and tests that only need the fields).
+enum class WPrefsStorage { SettingsFile, MemoryOnly };
+
 class WPrefs
 {
 public:
-    // Fills every field with its default.
+    // Loads the settings file.
     WPrefs();
+    explicit WPrefs(WPrefsStorage storage);
+    // Takes the lock, saves, closes the file; the lock is destroyed held.
+    ~WPrefs();
     WPrefs(const WPrefs&) = delete;
     WPrefs& operator=(const WPrefs&) = delete;
+
+    // Writes "version" 150 and then every setting, in the file's order.
+    // Takes no lock: the caller holds it or has the record to itself.
+    void Save();
 
     // Sets every setting to its default; the lock is not touched.
     void SetDefaults();
@@ -53,6 +73,20 @@ public:
     bool opUseProxy;
     char opProxyServer[kProxyServerSize];
     int32 opProxyPort;
+
+private:
+    void _Load();
+
+    // One attribute of the settings file, by its name (SettingsFile.h gives
+    // its type and size). _Get reads the field; when the attribute is
+    // missing it copies the default (a text for a text setting) into the
+    // field and writes it back. Failures are shown as alerts; the field is
+    // then left as it was.
+    void _Get(const char* name, void* field, const void* defaultValue);
+    void _Put(const char* name, const void* value);
+
+    BFile fFile; // the settings file, open for reading and writing
+    bool fStored = false;
 };
 
 // Copies `source` into `field` of `size` bytes, cut to fit and always

@@ -64,3 +64,7 @@ enum : int32_t {
 // Maps an errno value to the status code that means the same; unknown
 // values become B_POSIX_ERROR_BASE + errno, so nothing is reported as success.
 int32_t status_from_errno(int err);
+
+// The text of a status code ("No such file or directory", "Permission
+// denied"), for messages to the user; never nullptr, safe from any thread.
+const char* strerror_status(int32_t status);

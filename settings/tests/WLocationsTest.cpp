@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,6 +53,15 @@ size_t depth_of(const WLocation* node)
     for (const WLocation* child : children_of(node))
         deepest = std::max(deepest, depth_of(child));
     return deepest + 1;
+}
+
+// A forecast zone of the United States: "AKZ020".
+bool is_zone_code(const char* zone)
+{
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return strlen(zone) == 6 && upper(zone[0]) && upper(zone[1]) && zone[2] == 'Z' &&
+           digit(zone[3]) && digit(zone[4]) && digit(zone[5]);
 }
 
 std::string read_file(const std::string& path)
@@ -363,7 +371,6 @@ TEST(BuiltInList, RegionsStatesAndCounts)
     ASSERT_EQ(got.size(), std::size(regions));
     EXPECT_STREQ(locations.root->code, "Main");
 
-    const std::regex usZone("[A-Z]{2}Z[0-9]{3}");
     size_t total = 0;
     for (size_t r = 0; r < got.size(); r++) {
         const Region& want = regions[r];
@@ -383,7 +390,7 @@ TEST(BuiltInList, RegionsStatesAndCounts)
                 EXPECT_TRUE(codes.insert(station->code).second)
                     << "duplicate " << station->code << " in " << state->code;
                 if (strcmp(want.key, "US") == 0)
-                    EXPECT_TRUE(std::regex_match(station->zone, usZone)) << station->code;
+                    EXPECT_TRUE(is_zone_code(station->zone)) << station->code;
                 else
                     EXPECT_STREQ(station->zone, "------") << station->code;
                 EXPECT_STREQ(station->radar, "---");

@@ -6,7 +6,7 @@
 
 TEST(WPrefs, DefaultsOfAFreshRecord)
 {
-    WPrefs prefs;
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
     EXPECT_TRUE(prefs.opFirstOpen);
     EXPECT_FALSE(prefs.opInDeskbar);
     EXPECT_TRUE(prefs.opMetric);
@@ -44,7 +44,7 @@ TEST(WPrefs, DefaultsOfAFreshRecord)
 
 TEST(WPrefs, SetDefaultsRestoresEveryField)
 {
-    WPrefs prefs;
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
     prefs.opMetric = false;
     prefs.opUpdateSpeed = 60;
     prefs.opInfoRect = BRect(1, 2, 3, 4);
@@ -62,7 +62,7 @@ TEST(WPrefs, SetDefaultsRestoresEveryField)
 
 TEST(WPrefs, LockStartsFree)
 {
-    WPrefs prefs;
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
     ASSERT_EQ(prefs.sem.get(), B_OK);
     EXPECT_EQ(prefs.sem.rel(), B_OK);
     ASSERT_EQ(prefs.sem.get(), B_OK);

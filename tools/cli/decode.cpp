@@ -78,7 +78,7 @@ int cli_decode(int argc, char** argv)
     if (!read_standard_input("decode", kInputLimit, reply))
         return 1;
 
-    WPrefs prefs;
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
     prefs.opMetric = metric;
     copy_setting(prefs.opLocCode, station);
     // The station's name from the built-in list (no file is read or

@@ -41,7 +41,7 @@ int cli_forecast(int argc, char** argv)
     if (!read_standard_input("forecast", kInputLimit, page))
         return 1;
 
-    WPrefs prefs;
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
     WWeather weather(&prefs, nullptr);
     parse_iwin(&weather, zone, page.data());
     if (weather.sem.get() != B_OK)

@@ -12,7 +12,7 @@ namespace
 {
 
 struct Record {
-    WPrefs prefs;
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather{&prefs, nullptr};
     Record() { weather.updating = false; }
 };

@@ -11,7 +11,7 @@ namespace
 {
 
 struct Record {
-    WPrefs prefs;
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather{&prefs, nullptr};
     Record() { weather.updating = false; }
     std::string Extract(const char* zone, const std::string& page)

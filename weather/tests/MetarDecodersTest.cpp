@@ -11,7 +11,7 @@ namespace
 
 // A record with updating cleared, as the view has it after a report.
 struct Record {
-    WPrefs prefs;
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather{&prefs, nullptr};
     Record() { weather.updating = false; }
 };

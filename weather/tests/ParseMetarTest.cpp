@@ -13,7 +13,7 @@ namespace
 {
 
 struct Record {
-    WPrefs prefs;
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather{&prefs, nullptr};
     explicit Record(bool metric = true)
     {

@@ -1,0 +1,84 @@
+#!/bin/sh
+# nimbolo-cli settings list / get / set in a temporary settings directory.
+#   settings_cli_test.sh NIMBOLO_CLI
+set -u
+cli=$1
+XDG_CONFIG_HOME=$(mktemp -d /tmp/nimbolo-settings-cli-XXXXXX)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+failures=0
+
+# check NAME ACTUAL WANTED
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1"
+        printf 'wanted: %s\nactual: %s\n' "$3" "$2"
+        failures=$((failures + 1))
+    fi
+}
+
+# refused NAME ARGS...: exit status 2, one line on stderr, nothing on stdout,
+# and the settings file unchanged.
+refused() {
+    name=$1
+    shift
+    before=$("$cli" settings list 2>&1)
+    out=$("$cli" settings "$@" 2>"$XDG_CONFIG_HOME/err")
+    rc=$?
+    lines=$(wc -l < "$XDG_CONFIG_HOME/err")
+    after=$("$cli" settings list 2>&1)
+    check "$name" "rc=$rc lines=$lines out=$out same=$([ "$before" = "$after" ] && echo y)" \
+        "rc=2 lines=1 out= same=y"
+}
+
+# Without a file: the defaults, and no file is made by reading.
+list=$("$cli" settings list)
+check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 19
+check "list starts with the version" "$(printf '%s\n' "$list" | head -1)" "version LONG 150"
+check "list ends with the proxy port" "$(printf '%s\n' "$list" | tail -1)" "opProxyPort LONG 0"
+check "default colour" "$(printf '%s\n' "$list" | grep '^rgb ')" "rgb LONG #d8d8d8ff"
+check "default rectangle" "$(printf '%s\n' "$list" | grep '^opInfoRect ')" \
+    "opInfoRect RECT 200 200 600 434"
+check "reading makes no file" "$(ls -A "$XDG_CONFIG_HOME")" ""
+
+# set, then get, by type.
+"$cli" settings set opProxyServer "proxy.example.org" &&
+"$cli" settings set opUseProxy true &&
+"$cli" settings set opProxyPort 3128 &&
+"$cli" settings set opWinRect 1 2 300 400.5 &&
+"$cli" settings set opPrefRect "5,6,7,8" &&
+"$cli" settings set rgb "#010203ff" &&
+"$cli" settings set opLocName "Anchorage - Merrill Field"
+check "set exits 0" "$?" 0
+check "get text" "$("$cli" settings get opProxyServer)" "proxy.example.org"
+check "get text with spaces" "$("$cli" settings get opLocName)" "Anchorage - Merrill Field"
+check "get bool" "$("$cli" settings get opUseProxy)" "true"
+check "get long" "$("$cli" settings get opProxyPort)" "3128"
+check "get rect" "$("$cli" settings get opWinRect)" "1 2 300 400.5"
+check "get rect from commas" "$("$cli" settings get opPrefRect)" "5 6 7 8"
+check "get colour" "$("$cli" settings get rgb)" "#010203ff"
+check "the file has a version" "$("$cli" settings get version)" "150"
+check "others keep their defaults" "$("$cli" settings get opUpdateSpeed)" "15"
+"$cli" settings set opUseProxy 0
+check "set bool as 0" "$("$cli" settings get opUseProxy)" "false"
+
+refused "unknown key" set opNothing 1
+refused "unknown key for get" get opNothing
+refused "bool that does not parse" set opMetric yes
+refused "long that does not parse" set opUpdateSpeed 12abc
+refused "long out of range" set opProxyPort 4294967296
+refused "rect with three numbers" set opWinRect 1 2 3
+refused "rect with a word" set opWinRect 1 2 3 four
+refused "colour without alpha" set rgb "#010203"
+refused "text too long for its field" set opLocCode ABCDE
+refused "version is the applet's" set version 100
+refused "missing value" set opMetric
+refused "unknown subcommand" remove opMetric
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "all passed"
