@@ -82,6 +82,46 @@ public:
     }
     constexpr void InsetBy(BPoint delta) { InsetBy(delta.x, delta.y); }
 
+    constexpr BRect InsetByCopy(float dx, float dy) const
+    {
+        BRect copy = *this;
+        copy.InsetBy(dx, dy);
+        return copy;
+    }
+    constexpr BRect OffsetByCopy(float dx, float dy) const
+    {
+        BRect copy = *this;
+        copy.OffsetBy(dx, dy);
+        return copy;
+    }
+    constexpr BRect OffsetByCopy(BPoint delta) const { return OffsetByCopy(delta.x, delta.y); }
+    constexpr BRect OffsetToCopy(float x, float y) const
+    {
+        BRect copy = *this;
+        copy.OffsetTo(x, y);
+        return copy;
+    }
+    constexpr BRect OffsetToCopy(BPoint point) const { return OffsetToCopy(point.x, point.y); }
+
+    // The common part; invalid when the two do not meet.
+    constexpr BRect operator&(const BRect& other) const
+    {
+        return BRect(left > other.left ? left : other.left, top > other.top ? top : other.top,
+                     right < other.right ? right : other.right,
+                     bottom < other.bottom ? bottom : other.bottom);
+    }
+    // The smallest rectangle holding both.
+    constexpr BRect operator|(const BRect& other) const
+    {
+        return BRect(left < other.left ? left : other.left, top < other.top ? top : other.top,
+                     right > other.right ? right : other.right,
+                     bottom > other.bottom ? bottom : other.bottom);
+    }
+    constexpr bool Intersects(const BRect& other) const
+    {
+        return IsValid() && other.IsValid() && (*this & other).IsValid();
+    }
+
     constexpr bool operator==(const BRect& other) const
     {
         return left == other.left && top == other.top && right == other.right &&

@@ -1,0 +1,280 @@
+// Views drawing into headless windows, read back from the display.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "interface/Bitmap.h"
+#include "interface/tests/HeadlessTestSupport.h"
+
+using namespace test;
+
+namespace
+{
+
+constexpr rgb_color kRed = {255, 0, 0, 255};
+constexpr rgb_color kGreen = {0, 200, 0, 255};
+constexpr rgb_color kBlue = {0, 0, 255, 255};
+constexpr rgb_color kWhite = {255, 255, 255, 255};
+constexpr rgb_color kBlack = {0, 0, 0, 255};
+
+class PaintView : public BView
+{
+public:
+    PaintView(BRect frame, std::function<void(BView*)> paint, uint32 mode = B_FOLLOW_NONE)
+        : BView(frame, "paint", mode, B_WILL_DRAW)
+        , fPaint(std::move(paint))
+    {
+        SetViewColor(kWhite);
+    }
+    void Draw(BRect) override
+    {
+        fDraws++;
+        fPaint(this);
+    }
+    std::atomic<int32> fDraws{0};
+
+private:
+    std::function<void(BView*)> fPaint;
+};
+
+class DrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { use_headless_display(); }
+    void TearDown() override
+    {
+        if (fWindow != nullptr)
+            quit(fWindow);
+    }
+    // A 100 × 80 window at (100, 100) holding the view.
+    void Show(BView* view)
+    {
+        fWindow =
+            new BWindow(BRect(100, 100, 199, 179), "drawing", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+        fWindow->AddChild(view);
+        fWindow->Show();
+        wait_idle();
+    }
+    rgb_color At(int32 x, int32 y) { return window_pixel(fWindow, x, y); }
+
+    BWindow* fWindow = nullptr;
+};
+
+BBitmap* make_bitmap(int32 width, int32 height, color_space space,
+                     const std::function<uint32(int32, int32)>& pixel)
+{
+    auto* bitmap = new BBitmap(BRect(0, 0, float(width - 1), float(height - 1)), space);
+    auto* bits = static_cast<uint32*>(bitmap->Bits());
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++)
+            bits[y * bitmap->BytesPerRow() / 4 + x] = pixel(x, y);
+    }
+    return bitmap;
+}
+
+} // namespace
+
+TEST_F(DrawingTest, FillsAndStrokesLandOnExactPixels)
+{
+    Show(new PaintView(BRect(10, 10, 89, 69), [](BView* v) {
+        v->SetHighColor(kRed);
+        v->FillRect(BRect(0, 0, 16, 16)); // 17 × 17: window pixels 10 .. 26
+        v->SetHighColor(kBlue);
+        v->StrokeRect(BRect(20, 0, 30, 10));
+        v->StrokeLine(BPoint(40, 5), BPoint(50, 5));
+    }));
+    EXPECT_TRUE(same_rgb(At(10, 10), kRed));
+    EXPECT_TRUE(same_rgb(At(26, 26), kRed));
+    EXPECT_TRUE(same_rgb(At(27, 26), kWhite));
+    EXPECT_TRUE(same_rgb(At(26, 27), kWhite));
+    EXPECT_TRUE(same_rgb(At(30, 10), kBlue));  // outline corner
+    EXPECT_TRUE(same_rgb(At(40, 20), kBlue));  // right edge
+    EXPECT_TRUE(same_rgb(At(35, 15), kWhite)); // inside the outline
+    EXPECT_TRUE(same_rgb(At(50, 15), kBlue));
+    EXPECT_TRUE(same_rgb(At(60, 15), kBlue));
+    EXPECT_TRUE(same_rgb(At(61, 15), kWhite));
+    // Outside the view: the window's panel colour.
+    EXPECT_TRUE(same_rgb(At(5, 5), ui_color(B_PANEL_BACKGROUND_COLOR)));
+}
+
+TEST_F(DrawingTest, DrawingIsClippedToTheViewAndItsChildrenStayIntact)
+{
+    auto* parent = new PaintView(BRect(10, 10, 59, 59), [](BView* v) {
+        v->SetHighColor(kRed);
+        v->FillRect(BRect(-100, -100, 200, 200)); // far beyond the view
+    });
+    parent->AddChild(new PaintView(BRect(10, 10, 19, 19), [](BView* v) {
+        v->SetHighColor(kGreen);
+        v->FillRect(BRect(5, 5, 5, 5));
+    }));
+    Show(parent);
+    EXPECT_TRUE(same_rgb(At(10, 10), kRed));
+    EXPECT_TRUE(same_rgb(At(59, 59), kRed));
+    EXPECT_TRUE(same_rgb(At(60, 59), ui_color(B_PANEL_BACKGROUND_COLOR)));
+    EXPECT_TRUE(same_rgb(At(9, 30), ui_color(B_PANEL_BACKGROUND_COLOR)));
+    EXPECT_TRUE(same_rgb(At(20, 20), kWhite)); // the child's view colour
+    EXPECT_TRUE(same_rgb(At(25, 25), kGreen));
+}
+
+TEST_F(DrawingTest, ConstrainedClippingLimitsFurther)
+{
+    Show(new PaintView(BRect(0, 0, 99, 79), [](BView* v) {
+        BRegion region(BRect(10, 10, 19, 19));
+        v->ConstrainClippingRegion(&region);
+        v->SetHighColor(kBlue);
+        v->FillRect(v->Bounds());
+        v->ConstrainClippingRegion(nullptr);
+    }));
+    EXPECT_TRUE(same_rgb(At(10, 10), kBlue));
+    EXPECT_TRUE(same_rgb(At(19, 19), kBlue));
+    EXPECT_TRUE(same_rgb(At(20, 19), kWhite));
+}
+
+TEST_F(DrawingTest, OverComposesTransparentAndHalfTransparentPixels)
+{
+    // Left column opaque blue, middle fully transparent, right half-transparent blue.
+    std::unique_ptr<BBitmap> picture(make_bitmap(3, 1, B_RGBA32, [](int32 x, int32) {
+        return x == 0 ? 0xff0000ffu : x == 1 ? 0x000000ffu : 0x800000ffu;
+    }));
+    BBitmap* raw = picture.get();
+    Show(new PaintView(BRect(0, 0, 99, 79), [raw](BView* v) {
+        v->SetHighColor(kRed);
+        v->FillRect(v->Bounds());
+        v->SetDrawingMode(B_OP_OVER);
+        v->DrawBitmap(raw, BPoint(10, 10));
+        v->SetDrawingMode(B_OP_COPY);
+        v->DrawBitmap(raw, BPoint(10, 20));
+    }));
+    EXPECT_TRUE(same_rgb(At(10, 10), kBlue));
+    EXPECT_TRUE(same_rgb(At(11, 10), kRed));
+    EXPECT_TRUE(same_rgb(At(12, 10), rgb_color{127, 0, 128, 255}, 1));
+    // Copy ignores alpha.
+    EXPECT_TRUE(same_rgb(At(11, 20), kBlue));
+}
+
+TEST_F(DrawingTest, DrawBitmapTakesASubRectangle)
+{
+    // A 20 × 20 picture whose pixel tells its own coordinates.
+    std::unique_ptr<BBitmap> picture(make_bitmap(20, 20, B_RGB32, [](int32 x, int32 y) {
+        return 0xff000000u | uint32(x * 10) << 16 | uint32(y * 10);
+    }));
+    BBitmap* raw = picture.get();
+    Show(new PaintView(BRect(0, 0, 99, 79), [raw](BView* v) {
+        v->DrawBitmap(raw, BRect(5, 6, 9, 10), BRect(30, 40, 34, 44));
+    }));
+    EXPECT_TRUE(same_rgb(At(30, 40), rgb_color{50, 0, 60, 255}));
+    EXPECT_TRUE(same_rgb(At(34, 44), rgb_color{90, 0, 100, 255}));
+    EXPECT_TRUE(same_rgb(At(35, 44), kWhite));
+    EXPECT_TRUE(same_rgb(At(29, 40), kWhite));
+}
+
+TEST_F(DrawingTest, TextBaselineAndWidthMatchTheDrawnPixels)
+{
+    std::atomic<float> width{0};
+    std::atomic<float> penAfter{0};
+    Show(new PaintView(BRect(0, 0, 99, 79), [&](BView* v) {
+        BFont font(be_plain_font);
+        font.SetSize(20);
+        v->SetFont(&font, B_FONT_SIZE);
+        v->SetHighColor(kBlack);
+        width = v->StringWidth("xx\xc2\xb0");
+        v->DrawString("xx\xc2\xb0", BPoint(10, 50));
+        penAfter = v->PenLocation().x;
+    }));
+    EXPECT_FLOAT_EQ(penAfter.load(), 10 + width.load());
+    int32 left = 1000, right = -1, bottom = -1, top = 1000;
+    for (int32 y = 0; y < 80; y++) {
+        for (int32 x = 0; x < 100; x++) {
+            if (!same_rgb(At(x, y), kWhite, 40)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_EQ(bottom, 50) << "the x's sit on the baseline row";
+    EXPECT_NEAR(left, 10, 1);
+    EXPECT_LE(right, 10 + int32(width.load()));
+    EXPECT_GE(right, 10 + int32(width.load()) - 4); // the degree sign ends near the advance
+    EXPECT_LT(top, 50 - 10);                        // the degree sign stands higher than x
+}
+
+TEST_F(DrawingTest, OffscreenBitmapDrawingCopiesToAView)
+{
+    auto picture = std::make_unique<BBitmap>(BRect(0, 0, 29, 19), B_RGB32, true);
+    auto* drawer = new BView(picture->Bounds(), "drawer", B_FOLLOW_ALL, 0);
+    picture->AddChild(drawer);
+    ASSERT_TRUE(picture->Lock());
+    EXPECT_EQ(drawer->Window(), nullptr);
+    drawer->SetHighColor(kGreen);
+    drawer->FillRect(drawer->Bounds());
+    drawer->SetHighColor(kBlue);
+    drawer->FillEllipse(BRect(5, 5, 14, 14));
+    drawer->Sync();
+    picture->Unlock();
+    auto* bits = static_cast<const uint32*>(picture->Bits());
+    EXPECT_EQ(bits[0] & 0xffffff, 0x00c800u);
+    EXPECT_EQ(bits[10 * picture->BytesPerRow() / 4 + 10] & 0xffffff, 0x0000ffu);
+
+    BBitmap* raw = picture.get();
+    Show(new PaintView(BRect(0, 0, 99, 79),
+                       [raw](BView* v) { v->DrawBitmap(raw, BPoint(40, 30)); }));
+    for (int32 y = 0; y < 20; y++) {
+        for (int32 x = 0; x < 30; x++) {
+            rgb_color expected = display::unpack_color(bits[y * raw->BytesPerRow() / 4 + x]);
+            ASSERT_TRUE(same_rgb(At(40 + x, 30 + y), expected)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(DrawingTest, InvalidateRedrawsAndFollowsResizingModes)
+{
+    std::atomic<int32> colour{0};
+    auto* view = new PaintView(BRect(0, 0, 99, 79), [&](BView* v) {
+        v->SetHighColor(colour == 0 ? kRed : kBlue);
+        v->FillRect(BRect(0, 0, 9, 9));
+    });
+    auto* corner = new PaintView(
+        BRect(80, 60, 89, 69),
+        [](BView* v) {
+            v->SetHighColor(kGreen);
+            v->FillRect(v->Bounds());
+        },
+        B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    view->SetResizingMode(B_FOLLOW_ALL);
+    view->AddChild(corner);
+    Show(view);
+    EXPECT_TRUE(same_rgb(At(5, 5), kRed));
+    EXPECT_TRUE(same_rgb(At(85, 65), kGreen));
+
+    ASSERT_TRUE(fWindow->Lock());
+    colour = 1;
+    view->Invalidate(BRect(0, 0, 9, 9));
+    fWindow->ResizeBy(20, 10);
+    fWindow->Unlock();
+    wait_idle();
+    EXPECT_TRUE(same_rgb(At(5, 5), kBlue));
+    EXPECT_TRUE(same_rgb(At(105, 75), kGreen)); // moved with the right and bottom edges
+    EXPECT_TRUE(same_rgb(At(85, 65), kWhite));
+    EXPECT_EQ(corner->Frame(), BRect(100, 70, 109, 79));
+    EXPECT_EQ(fWindow->Frame(), BRect(100, 100, 219, 189));
+}
+
+TEST_F(DrawingTest, ConversionsToTheScreen)
+{
+    auto* parent = new PaintView(BRect(10, 20, 59, 69), [](BView*) {});
+    auto* child = new PaintView(BRect(5, 5, 24, 24), [](BView*) {});
+    parent->AddChild(child);
+    Show(parent);
+    ASSERT_TRUE(fWindow->Lock());
+    EXPECT_EQ(child->ConvertToScreen(BPoint(1, 2)), BPoint(116, 127));
+    EXPECT_EQ(child->ConvertFromScreen(BPoint(116, 127)), BPoint(1, 2));
+    EXPECT_EQ(child->Parent(), parent);
+    EXPECT_EQ(parent->Parent(), nullptr); // the window's own root is not shown
+    EXPECT_EQ(child->Window(), fWindow);
+    parent->ScrollTo(BPoint(5, 0));
+    EXPECT_EQ(child->ConvertToScreen(BPoint(1, 2)), BPoint(111, 127));
+    fWindow->Unlock();
+}

@@ -1,0 +1,60 @@
+// The interface between the display server and a display: X11 or memory.
+//
+// Every method runs on the display server's thread, which owns the backend
+// for its whole life. The backend calls the sink, on that same thread, for
+// each event it reads.
+#pragma once
+
+#include <memory>
+
+#include "server/InputEvent.h"
+#include "server/ServerWindow.h"
+
+namespace display
+{
+
+class EventSink
+{
+public:
+    virtual ~EventSink() = default;
+    virtual void HandleEvent(InputEvent& event) = 0;
+    // The window's surface reached the display.
+    virtual void FramePresented(ServerWindow* window) = 0;
+};
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    // Connects to the display; events go to the sink from now on. B_OK or
+    // an error (the server then fails to start).
+    virtual status_t Open(EventSink* sink) = 0;
+    virtual void Close() = 0;
+    virtual IntRect ScreenFrame() = 0;
+    // Reads the display's events and hands them to the sink until one
+    // arrives or `wakeFd` becomes readable; returns then. Never spins: with
+    // nothing to do it sleeps in poll().
+    virtual void WaitForEvents(int wakeFd, EventSink* sink) = 0;
+
+    virtual void CreateWindow(ServerWindow* window) = 0;
+    virtual void DestroyWindow(ServerWindow* window) = 0;
+    virtual void ShowWindow(ServerWindow* window, bool show) = 0;
+    virtual void ActivateWindow(ServerWindow* window) = 0;
+    // Title, decoration and size limits changed.
+    virtual void UpdateWindow(ServerWindow* window) = 0;
+    virtual void MoveResizeWindow(ServerWindow* window) = 0;
+    // Shows `damage` of the window's surface (read under its surface
+    // lock), now or as soon as the display can take it; reports each frame
+    // shown through FramePresented.
+    virtual void Present(ServerWindow* window, const Region& damage) = 0;
+    // Input from a test, as if from the display: the backend finds the
+    // window at the point (when `window` is 0) and reports the event.
+    // B_UNSUPPORTED where the display has input of its own.
+    virtual status_t Inject(const InputEvent& event) = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend();
+std::unique_ptr<Backend> make_x11_backend();
+
+} // namespace display

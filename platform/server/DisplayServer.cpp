@@ -1,0 +1,530 @@
+#include "server/DisplayServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "app/Message.h"
+
+namespace display
+{
+
+namespace
+{
+
+std::mutex sServerLock;
+DisplayServer* sServer = nullptr;
+
+// The desktop behind the windows of the headless screen.
+constexpr uint32 kDesktopPixel = 0xff336698;
+IntRect sane_frame(IntRect frame)
+{
+    frame.right = std::max(frame.right, frame.left);
+    frame.bottom = std::max(frame.bottom, frame.top);
+    frame.right = std::min(frame.right, frame.left + kMaxSurfaceEdge - 1);
+    frame.bottom = std::min(frame.bottom, frame.top + kMaxSurfaceEdge - 1);
+    return frame;
+}
+
+void shutdown_at_exit()
+{
+    // Only a server without windows: a window thread still running would
+    // otherwise start a new server while the process ends.
+    std::lock_guard<std::mutex> lock(sServerLock);
+    if (sServer != nullptr && sServer->Windows().empty()) {
+        DisplayServer* server = sServer;
+        sServer = nullptr;
+        delete server;
+    }
+}
+
+} // namespace
+
+status_t DisplayServer::Start(BackendKind kind)
+{
+    std::lock_guard<std::mutex> lock(sServerLock);
+    if (sServer != nullptr)
+        return B_BUSY;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        atexit(shutdown_at_exit);
+    }
+
+    const char* display = getenv("DISPLAY");
+    bool tryX11 = kind == BackendKind::X11 ||
+                  (kind == BackendKind::Automatic && display != nullptr && display[0] != '\0');
+    if (tryX11) {
+        auto server =
+            std::unique_ptr<DisplayServer>(new DisplayServer(BackendKind::X11, make_x11_backend()));
+        status_t status = server->_Launch();
+        if (status == B_OK) {
+            sServer = server.release();
+            return B_OK;
+        }
+        if (kind == BackendKind::X11)
+            return status;
+        fprintf(stderr, "display: cannot open the X display \"%s\"; windows stay off-screen\n",
+                display);
+    }
+    auto server = std::unique_ptr<DisplayServer>(
+        new DisplayServer(BackendKind::Headless, make_headless_backend()));
+    status_t status = server->_Launch();
+    if (status == B_OK)
+        sServer = server.release();
+    return status;
+}
+
+DisplayServer* DisplayServer::Get()
+{
+    {
+        std::lock_guard<std::mutex> lock(sServerLock);
+        if (sServer != nullptr)
+            return sServer;
+    }
+    status_t status = Start(BackendKind::Automatic);
+    std::lock_guard<std::mutex> lock(sServerLock);
+    if (sServer == nullptr) {
+        // Headless needs nothing but memory; failing here is unrecoverable.
+        fprintf(stderr, "display: the display server cannot start (%d)\n", int(status));
+        abort();
+    }
+    return sServer;
+}
+
+void DisplayServer::Shutdown()
+{
+    DisplayServer* server;
+    {
+        std::lock_guard<std::mutex> lock(sServerLock);
+        server = sServer;
+        sServer = nullptr;
+    }
+    delete server;
+}
+
+DisplayServer::DisplayServer(BackendKind kind, std::unique_ptr<Backend> backend)
+    : fKind(kind)
+    , fBackend(std::move(backend))
+{
+    fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+DisplayServer::~DisplayServer()
+{
+    if (fThread >= 0) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(fLock);
+            fQuitting = true;
+        }
+        _Wake();
+        status_t ignored;
+        wait_for_thread(fThread, &ignored);
+    }
+    if (fWakeFd >= 0)
+        close(fWakeFd);
+}
+
+struct LaunchData {
+    DisplayServer* server;
+    std::promise<status_t> opened;
+};
+
+status_t DisplayServer::_Launch()
+{
+    if (fWakeFd < 0 || fBackend == nullptr)
+        return B_NO_INIT;
+    LaunchData data{this, {}};
+    std::future<status_t> opened = data.opened.get_future();
+    fThread = spawn_thread(_ThreadEntry, "display server", B_DISPLAY_PRIORITY, &data);
+    if (fThread < 0)
+        return fThread;
+    resume_thread(fThread);
+    status_t status = opened.get();
+    if (status != B_OK) {
+        status_t ignored;
+        wait_for_thread(fThread, &ignored);
+        fThread = -1;
+    }
+    return status;
+}
+
+int32 DisplayServer::_ThreadEntry(void* data)
+{
+    auto* launch = static_cast<LaunchData*>(data);
+    DisplayServer* self = launch->server;
+    status_t status = self->fBackend->Open(self);
+    if (status == B_OK)
+        self->fScreen = self->fBackend->ScreenFrame();
+    launch->opened.set_value(status); // `launch` is gone after this
+    if (status != B_OK)
+        return status;
+    self->_Loop();
+    std::lock_guard<std::recursive_mutex> lock(self->fLock);
+    for (auto& [id, window] : self->fWindows)
+        self->fBackend->DestroyWindow(window.get());
+    self->fWindows.clear();
+    self->fBackend->Close();
+    return B_OK;
+}
+
+void DisplayServer::_Loop()
+{
+    std::vector<std::function<void()>> work;
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(fLock);
+            if (fQuitting)
+                return;
+            work.swap(fQueue);
+            for (auto& item : work)
+                item();
+        }
+        bool any = !work.empty();
+        work.clear();
+        if (any) {
+            fChanged.notify_all();
+            // More may have been queued meanwhile; look before sleeping.
+            std::lock_guard<std::recursive_mutex> lock(fLock);
+            if (!fQueue.empty())
+                continue;
+        }
+        fBackend->WaitForEvents(fWakeFd, this);
+    }
+}
+
+void DisplayServer::_Queue(std::function<void()> work, bool counts)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        fQueue.push_back(std::move(work));
+    }
+    if (counts)
+        NoteActivity();
+    _Wake();
+}
+
+void DisplayServer::_Wake()
+{
+    uint64 one = 1;
+    ssize_t ignored = write(fWakeFd, &one, sizeof(one));
+    (void)ignored; // a full counter still wakes the thread
+}
+
+std::shared_ptr<ServerWindow> DisplayServer::_Find(int32 id)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    auto found = fWindows.find(id);
+    return found != fWindows.end() ? found->second : nullptr;
+}
+
+void DisplayServer::_Raise(ServerWindow* window)
+{
+    uint64 top = 0;
+    for (auto& [id, other] : fWindows)
+        top = std::max(top, other->zOrder);
+    if (window->zOrder != top || top == 0)
+        window->zOrder = top + 1;
+}
+
+IntRect DisplayServer::ScreenFrame()
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    return fScreen;
+}
+
+int32 DisplayServer::CreateWindow(const WindowSpec& spec, IntRect frame, const BMessenger& target)
+{
+    frame = sane_frame(frame);
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    int32 id = fNextId++;
+    auto window = std::make_shared<ServerWindow>(id, spec, frame, target);
+    window->ResizeSurface(frame);
+    fWindows[id] = window;
+    _Queue([this, window] { fBackend->CreateWindow(window.get()); });
+    return id;
+}
+
+void DisplayServer::DestroyWindow(int32 id)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    auto found = fWindows.find(id);
+    if (found == fWindows.end())
+        return;
+    std::shared_ptr<ServerWindow> window = found->second;
+    fWindows.erase(found);
+    window->target = BMessenger();
+    if (fCaptureWindow == id)
+        fCaptureWindow = 0;
+    if (fPointerWindow == id)
+        fPointerWindow = 0;
+    if (fFocusWindow == id)
+        fFocusWindow = 0;
+    _Queue([this, window] { fBackend->DestroyWindow(window.get()); });
+    fChanged.notify_all();
+}
+
+void DisplayServer::WindowLooping(int32 id)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    auto found = fWindows.find(id);
+    if (found != fWindows.end())
+        found->second->looping = true;
+}
+
+void DisplayServer::ShowWindow(int32 id, bool show)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr)
+        return;
+    _Queue([this, window, show] {
+        if (window->visible == show)
+            return;
+        window->visible = show;
+        if (show) {
+            window->everShown = true;
+            _Raise(window.get());
+            if (window->spec.popup)
+                fCaptureWindow = 0; // the menu tracks the pointer from now on
+        }
+        fBackend->ShowWindow(window.get(), show);
+    });
+}
+
+void DisplayServer::ActivateWindow(int32 id)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr)
+        return;
+    _Queue([this, window] {
+        if (window->spec.popup)
+            return;
+        _Raise(window.get());
+        fBackend->ActivateWindow(window.get());
+    });
+}
+
+void DisplayServer::UpdateWindow(int32 id, const WindowSpec& spec)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr)
+        return;
+    _Queue([this, window, spec] {
+        window->spec = spec;
+        fBackend->UpdateWindow(window.get());
+    });
+}
+
+void DisplayServer::MoveResizeWindow(int32 id, IntRect frame)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr)
+        return;
+    frame = sane_frame(frame);
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        window->frame = frame;
+    }
+    window->ResizeSurface(frame);
+    _Queue([this, window] { fBackend->MoveResizeWindow(window.get()); });
+}
+
+void DisplayServer::Present(int32 id, const PixelBuffer& pixels, const Region& damage)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr || damage.IsEmpty())
+        return;
+    bool queue = false;
+    {
+        std::lock_guard<std::mutex> lock(window->surfaceLock);
+        const PixelBuffer& surface = window->surface.Buffer();
+        Region clipped = damage;
+        clipped.IntersectWith(surface.Bounds());
+        for (const IntRect& rect : clipped.Rects())
+            copy_pixels(pixels, surface, rect);
+        window->pendingDamage.Include(clipped);
+        // Many small pieces cost more to send one by one than their bounds.
+        if (window->pendingDamage.Rects().size() > 32)
+            window->pendingDamage.Set(window->pendingDamage.Bounds());
+        if (!window->presentQueued) {
+            window->presentQueued = true;
+            queue = true;
+        }
+    }
+    if (!queue)
+        return;
+    _Queue([this, window] {
+        Region damage;
+        {
+            std::lock_guard<std::mutex> lock(window->surfaceLock);
+            damage = window->pendingDamage;
+            window->pendingDamage.MakeEmpty();
+            window->presentQueued = false;
+        }
+        if (!damage.IsEmpty())
+            fBackend->Present(window.get(), damage);
+    });
+}
+
+void DisplayServer::FramePresented(ServerWindow* window)
+{
+    window->presented.fetch_add(1, std::memory_order_release);
+    fChanged.notify_all();
+}
+
+void DisplayServer::GetPointer(int32* x, int32* y, uint32* buttons) const
+{
+    if (x != nullptr)
+        *x = fPointerX.load(std::memory_order_relaxed);
+    if (y != nullptr)
+        *y = fPointerY.load(std::memory_order_relaxed);
+    if (buttons != nullptr)
+        *buttons = fButtons.load(std::memory_order_relaxed);
+}
+
+status_t DisplayServer::Sync(bigtime_t timeout)
+{
+    auto done = std::make_shared<bool>(false);
+    _Queue([done] { *done = true; }, false);
+    bigtime_t deadline = system_time() + timeout;
+    std::unique_lock<std::recursive_mutex> lock(fLock);
+    while (!*done) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            return B_TIMED_OUT;
+        fChanged.wait_for(lock, std::chrono::microseconds(left));
+    }
+    return B_OK;
+}
+
+void DisplayServer::AcknowledgeSync(int64 token)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        fAcknowledged.insert(token);
+    }
+    fChanged.notify_all();
+}
+
+status_t DisplayServer::WaitForIdle(bigtime_t timeout)
+{
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        uint64 before = fActivity.load();
+        if (Sync(deadline - system_time()) != B_OK)
+            return B_TIMED_OUT;
+        std::unique_lock<std::recursive_mutex> lock(fLock);
+        std::map<int64, int32> waiting; // token -> window
+        for (auto& [id, window] : fWindows) {
+            if (!window->looping || !window->target.IsValid())
+                continue;
+            int64 token = fNextSyncToken++;
+            BMessage sync(kMsgServerSync);
+            sync.AddInt64("token", token);
+            if (window->target.SendMessage(&sync) == B_OK)
+                waiting[token] = id;
+        }
+        for (;;) {
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                bool done = fAcknowledged.erase(it->first) > 0 ||
+                            fWindows.find(it->second) == fWindows.end();
+                it = done ? waiting.erase(it) : std::next(it);
+            }
+            if (waiting.empty())
+                break;
+            bigtime_t left = deadline - system_time();
+            if (left <= 0)
+                return B_TIMED_OUT;
+            fChanged.wait_for(lock, std::chrono::microseconds(left));
+        }
+        lock.unlock();
+        if (Sync(deadline - system_time()) != B_OK)
+            return B_TIMED_OUT;
+        if (fActivity.load() == before)
+            return B_OK;
+    }
+}
+
+status_t DisplayServer::WaitForPresented(int32 id, uint64 frames, bigtime_t timeout)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr)
+        return B_BAD_VALUE;
+    bigtime_t deadline = system_time() + timeout;
+    std::unique_lock<std::recursive_mutex> lock(fLock);
+    while (window->presented.load(std::memory_order_acquire) < frames) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            return B_TIMED_OUT;
+        fChanged.wait_for(lock, std::chrono::microseconds(left));
+    }
+    return B_OK;
+}
+
+std::vector<WindowInfo> DisplayServer::Windows()
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    std::vector<WindowInfo> list;
+    for (auto& [id, window] : fWindows) {
+        list.push_back(WindowInfo{id, window->spec.title, window->frame, window->visible,
+                                  window->active, window->spec.popup, window->presented.load()});
+    }
+    return list;
+}
+
+status_t DisplayServer::Inject(const InputEvent& event)
+{
+    if (fKind != BackendKind::Headless)
+        return B_UNSUPPORTED;
+    _Queue([this, event] { fBackend->Inject(event); });
+    return B_OK;
+}
+
+bool DisplayServer::CopyWindow(int32 id, OwnedPixels* pixels)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(window->surfaceLock);
+    const PixelBuffer& surface = window->surface.Buffer();
+    pixels->Resize(surface.width, surface.height);
+    pixels->CopyFrom(surface, surface.Bounds());
+    return true;
+}
+
+bool DisplayServer::CopyScreen(OwnedPixels* pixels)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    if (!pixels->Resize(fScreen.Width(), fScreen.Height()))
+        return false;
+    pixels->Fill(kDesktopPixel);
+    std::vector<ServerWindow*> shown;
+    for (auto& [id, window] : fWindows) {
+        if (window->visible)
+            shown.push_back(window.get());
+    }
+    std::sort(shown.begin(), shown.end(), [](ServerWindow* a, ServerWindow* b) {
+        if (a->spec.popup != b->spec.popup)
+            return b->spec.popup; // menus above the rest
+        return a->zOrder < b->zOrder;
+    });
+    const PixelBuffer& screen = pixels->Buffer();
+    for (ServerWindow* window : shown) {
+        std::lock_guard<std::mutex> surfaceLock(window->surfaceLock);
+        const PixelBuffer& surface = window->surface.Buffer();
+        IntRect area = IntRect{0, 0, surface.width - 1, surface.height - 1}.OffsetBy(
+                           window->frame.left - fScreen.left, window->frame.top - fScreen.top) &
+                       screen.Bounds();
+        for (int32 y = area.top; y <= area.bottom; y++) {
+            int32 sy = y - (window->frame.top - fScreen.top);
+            int32 sx = area.left - (window->frame.left - fScreen.left);
+            std::copy_n(surface.Row(sy) + sx, area.Width(), screen.Row(y) + area.left);
+        }
+    }
+    return true;
+}
+
+} // namespace display

@@ -1,0 +1,300 @@
+// Input routing of the display server: which window an event goes to,
+// multiple clicks, transits, and the messages the windows receive.
+#include <cstdlib>
+#include <cstring>
+
+#include "app/Message.h"
+#include "interface/InterfaceDefs.h"
+#include "server/DisplayServer.h"
+
+namespace display
+{
+
+namespace
+{
+
+BPoint window_point(const ServerWindow* window, int32 x, int32 y)
+{
+    return BPoint(float(x - window->frame.left), float(y - window->frame.top));
+}
+
+} // namespace
+
+void DisplayServer::_Post(ServerWindow* window, BMessage* message)
+{
+    if (window != nullptr && window->target.IsValid())
+        window->target.SendMessage(message);
+}
+
+ServerWindow* DisplayServer::_TopPopup()
+{
+    ServerWindow* top = nullptr;
+    for (auto& [id, window] : fWindows) {
+        if (window->visible && window->spec.popup &&
+            (top == nullptr || window->zOrder > top->zOrder))
+            top = window.get();
+    }
+    return top;
+}
+
+ServerWindow* DisplayServer::_MouseTarget(const InputEvent& event)
+{
+    // While a menu is open it gets the pointer: the menu under the pointer,
+    // else the topmost one, which closes when clicked outside.
+    if (ServerWindow* popup = _TopPopup()) {
+        ServerWindow* best = nullptr;
+        for (auto& [id, window] : fWindows) {
+            if (window->visible && window->spec.popup && window->frame.Contains(event.x, event.y) &&
+                (best == nullptr || window->zOrder > best->zOrder))
+                best = window.get();
+        }
+        return best != nullptr ? best : popup;
+    }
+    // Held buttons keep the pointer in the window where they went down.
+    if (fCaptureWindow != 0) {
+        auto found = fWindows.find(fCaptureWindow);
+        if (found != fWindows.end())
+            return found->second.get();
+        fCaptureWindow = 0;
+    }
+    auto found = fWindows.find(event.window);
+    return found != fWindows.end() ? found->second.get() : nullptr;
+}
+
+void DisplayServer::HandleEvent(InputEvent& event)
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    NoteActivity();
+    if (event.when == 0)
+        event.when = system_time();
+    bool input = event.type != InputType::FrameChanged && event.type != InputType::Activated &&
+                 event.type != InputType::CloseRequested;
+    uint32 old = input ? fModifiers.exchange(event.modifiers) : event.modifiers;
+    if (old != event.modifiers) {
+        auto focus = fWindows.find(fFocusWindow);
+        if (focus != fWindows.end()) {
+            BMessage changed(B_MODIFIERS_CHANGED);
+            changed.AddInt64("when", event.when);
+            changed.AddInt32("modifiers", int32(event.modifiers));
+            changed.AddInt32("be:old_modifiers", int32(old));
+            _Post(focus->second.get(), &changed);
+        }
+    }
+    switch (event.type) {
+    case InputType::MouseDown:
+    case InputType::MouseUp:
+    case InputType::MouseMoved:
+    case InputType::MouseWheel:
+    case InputType::PointerLeft:
+        _HandleMouse(event);
+        break;
+    case InputType::KeyDown:
+    case InputType::KeyUp:
+        _HandleKey(event);
+        break;
+    case InputType::ModifiersChanged:
+        break;
+    case InputType::CloseRequested: {
+        auto found = fWindows.find(event.window);
+        if (found != fWindows.end()) {
+            BMessage quit(B_QUIT_REQUESTED);
+            _Post(found->second.get(), &quit);
+        }
+        break;
+    }
+    case InputType::Activated: {
+        auto found = fWindows.find(event.window);
+        if (found == fWindows.end())
+            break;
+        ServerWindow* window = found->second.get();
+        if (event.active) {
+            if (fFocusWindow != 0 && fFocusWindow != window->id) {
+                auto old = fWindows.find(fFocusWindow);
+                if (old != fWindows.end() && old->second->active) {
+                    old->second->active = false;
+                    BMessage off(B_WINDOW_ACTIVATED);
+                    off.AddInt64("when", event.when);
+                    off.AddBool("active", false);
+                    _Post(old->second.get(), &off);
+                }
+            }
+            fFocusWindow = window->id;
+            _Raise(window);
+        } else if (fFocusWindow == window->id) {
+            fFocusWindow = 0;
+        }
+        if (window->active != event.active) {
+            window->active = event.active;
+            BMessage activated(B_WINDOW_ACTIVATED);
+            activated.AddInt64("when", event.when);
+            activated.AddBool("active", event.active);
+            _Post(window, &activated);
+        }
+        break;
+    }
+    case InputType::FrameChanged:
+        _HandleFrame(event);
+        break;
+    }
+}
+
+void DisplayServer::_HandleMouse(InputEvent& event)
+{
+    fPointerX.store(event.x, std::memory_order_relaxed);
+    fPointerY.store(event.y, std::memory_order_relaxed);
+    fButtons.store(event.buttons, std::memory_order_relaxed);
+
+    if (event.type == InputType::PointerLeft) {
+        if (fCaptureWindow != 0 || _TopPopup() != nullptr)
+            return;
+        auto old = fWindows.find(fPointerWindow);
+        if (old != fWindows.end()) {
+            BMessage exited(B_MOUSE_MOVED);
+            exited.AddInt64("when", event.when);
+            exited.AddPoint("where", window_point(old->second.get(), event.x, event.y));
+            exited.AddPoint("screen_where", BPoint(float(event.x), float(event.y)));
+            exited.AddInt32("buttons", int32(event.buttons));
+            exited.AddInt32("modifiers", int32(event.modifiers));
+            exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
+            _Post(old->second.get(), &exited);
+        }
+        fPointerWindow = 0;
+        return;
+    }
+
+    ServerWindow* target = _MouseTarget(event);
+    if (target == nullptr)
+        return;
+    BPoint where = window_point(target, event.x, event.y);
+    BPoint screenWhere(float(event.x), float(event.y));
+
+    auto fill = [&](BMessage* message) {
+        message->AddInt64("when", event.when);
+        message->AddPoint("where", where);
+        message->AddPoint("screen_where", screenWhere);
+        message->AddInt32("buttons", int32(event.buttons));
+        message->AddInt32("modifiers", int32(event.modifiers));
+    };
+
+    switch (event.type) {
+    case InputType::MouseDown: {
+        if (fCaptureWindow == 0 && !target->spec.popup)
+            fCaptureWindow = target->id;
+        bool near = std::abs(event.x - fLastClickX) <= kDoubleClickDistance &&
+                    std::abs(event.y - fLastClickY) <= kDoubleClickDistance;
+        if (target->id == fLastClickWindow && event.button == fLastClickButton && near &&
+            event.clock - fLastClickClock <= kDoubleClickInterval)
+            fClicks++;
+        else
+            fClicks = 1;
+        fLastClickWindow = target->id;
+        fLastClickButton = event.button;
+        fLastClickClock = event.clock;
+        fLastClickX = event.x;
+        fLastClickY = event.y;
+        BMessage down(B_MOUSE_DOWN);
+        fill(&down);
+        down.AddInt32("clicks", fClicks);
+        _Post(target, &down);
+        break;
+    }
+    case InputType::MouseUp: {
+        if (event.buttons == 0)
+            fCaptureWindow = 0;
+        BMessage up(B_MOUSE_UP);
+        fill(&up);
+        _Post(target, &up);
+        break;
+    }
+    case InputType::MouseMoved: {
+        uint32 transit = B_INSIDE_VIEW;
+        if (target->id != fPointerWindow) {
+            auto old = fWindows.find(fPointerWindow);
+            if (old != fWindows.end()) {
+                BMessage exited(B_MOUSE_MOVED);
+                fill(&exited);
+                exited.ReplacePoint("where", window_point(old->second.get(), event.x, event.y));
+                exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
+                _Post(old->second.get(), &exited);
+            }
+            transit = B_ENTERED_VIEW;
+            fPointerWindow = target->id;
+        } else if (!target->frame.Contains(event.x, event.y)) {
+            transit = B_OUTSIDE_VIEW;
+        }
+        BMessage moved(B_MOUSE_MOVED);
+        fill(&moved);
+        moved.AddInt32("be:transit", int32(transit));
+        _Post(target, &moved);
+        break;
+    }
+    case InputType::MouseWheel: {
+        BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+        fill(&wheel);
+        wheel.AddFloat("be:wheel_delta_x", event.wheelX);
+        wheel.AddFloat("be:wheel_delta_y", event.wheelY);
+        _Post(target, &wheel);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DisplayServer::_HandleKey(InputEvent& event)
+{
+    ServerWindow* target = _TopPopup();
+    if (target == nullptr) {
+        auto found = fWindows.find(event.window != 0 ? event.window : fFocusWindow);
+        if (found == fWindows.end())
+            return;
+        target = found->second.get();
+    }
+    bool down = event.type == InputType::KeyDown;
+    bool mapped = event.byteCount > 0;
+    BMessage key(mapped ? (down ? B_KEY_DOWN : B_KEY_UP)
+                        : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
+    key.AddInt64("when", event.when);
+    key.AddInt32("key", event.key);
+    key.AddInt32("modifiers", int32(event.modifiers));
+    if (mapped) {
+        int32 count = std::min<int32>(event.byteCount, int32(sizeof(event.bytes)) - 1);
+        char bytes[sizeof(event.bytes)];
+        memcpy(bytes, event.bytes, size_t(count));
+        bytes[count] = '\0';
+        key.AddInt32("raw_char", int32(event.rawChar));
+        key.AddString("bytes", bytes);
+        for (int32 i = 0; i < count; i++)
+            key.AddInt8("byte", int8(bytes[i]));
+    }
+    _Post(target, &key);
+}
+
+void DisplayServer::_HandleFrame(InputEvent& event)
+{
+    auto found = fWindows.find(event.window);
+    if (found == fWindows.end())
+        return;
+    ServerWindow* window = found->second.get();
+    IntRect old = window->frame;
+    IntRect frame = event.frame;
+    if (!frame.IsValid() || frame == old)
+        return;
+    window->frame = frame;
+    if (frame.left != old.left || frame.top != old.top) {
+        BMessage moved(B_WINDOW_MOVED);
+        moved.AddInt64("when", event.when);
+        moved.AddPoint("where", BPoint(float(frame.left), float(frame.top)));
+        _Post(window, &moved);
+    }
+    if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+        window->ResizeSurface(frame);
+        BMessage resized(B_WINDOW_RESIZED);
+        resized.AddInt64("when", event.when);
+        resized.AddFloat("width", float(frame.Width() - 1));
+        resized.AddFloat("height", float(frame.Height() - 1));
+        _Post(window, &resized);
+    }
+}
+
+} // namespace display

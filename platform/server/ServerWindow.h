@@ -1,0 +1,85 @@
+// The display server's record of one window.
+//
+// The fields under "server lock" are read and written with the display
+// server's lock held; the surface has its own lock, so that a window's
+// thread can hand over pixels while the server thread works. Lock order:
+// the server lock may be taken before a surface lock, never after.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/Messenger.h"
+#include "server/Region.h"
+
+namespace display
+{
+
+enum class Decoration { Titled, Bordered, Borderless };
+
+struct WindowSpec {
+    std::string title;
+    Decoration decoration = Decoration::Titled;
+    bool popup = false; // a menu: no decoration, above everything, takes the pointer
+    bool modal = false;
+    bool floating = false;
+    bool resizable = true;
+    bool zoomable = true;
+    bool closable = true;
+    bool minimizable = true;
+    bool avoidFocus = false;
+    int32 minWidth = 1;
+    int32 minHeight = 1;
+    int32 maxWidth = kMaxSurfaceEdge;
+    int32 maxHeight = kMaxSurfaceEdge;
+};
+
+// What a backend keeps per window.
+class BackendWindow
+{
+public:
+    virtual ~BackendWindow() = default;
+};
+
+class ServerWindow
+{
+public:
+    ServerWindow(int32 id, const WindowSpec& spec, IntRect frame, const BMessenger& target)
+        : id(id)
+        , spec(spec)
+        , frame(frame)
+        , target(target)
+    {
+    }
+
+    const int32 id;
+
+    // Gives the surface the size of the frame, keeping what overlaps; the
+    // rest shows the panel colour until the window draws it. Takes the
+    // surface lock.
+    void ResizeSurface(IntRect frame);
+
+    // server lock
+    WindowSpec spec;
+    IntRect frame;     // content area, screen coordinates
+    BMessenger target; // the window's looper
+    bool visible = false;
+    bool everShown = false;
+    bool looping = false; // the window's thread runs: it answers sync messages
+    bool active = false;
+    uint64 zOrder = 0; // higher is in front
+    std::unique_ptr<BackendWindow> backend;
+
+    // surface lock: the last frame the window handed over, and the part of
+    // it not yet shown.
+    std::mutex surfaceLock;
+    OwnedPixels surface;
+    Region pendingDamage;
+    bool presentQueued = false;
+
+    std::atomic<uint64> presented{0}; // frames that reached the display
+};
+
+} // namespace display

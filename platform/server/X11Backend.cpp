@@ -1,0 +1,580 @@
+#include "server/X11Backend.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+namespace display
+{
+
+namespace
+{
+
+// X errors arrive asynchronously. The default handler ends the process;
+// ours records the error while a request is being tried (shared memory can
+// fail with BadAccess, seen only after XSync) and otherwise reports it.
+bool sTrapping = false;
+int sTrappedError = 0;
+
+int handle_x_error(Display* display, XErrorEvent* error)
+{
+    if (sTrapping) {
+        sTrappedError = error->error_code;
+        return 0;
+    }
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof(text));
+    fprintf(stderr, "display: X error %s (request %d.%d)\n", text, error->request_code,
+            error->minor_code);
+    return 0;
+}
+
+void mask_shape(unsigned long mask, int* shift, int* bits)
+{
+    *shift = 0;
+    *bits = 0;
+    if (mask == 0)
+        return;
+    while ((mask & 1) == 0) {
+        mask >>= 1;
+        (*shift)++;
+    }
+    while ((mask & 1) != 0) {
+        mask >>= 1;
+        (*bits)++;
+    }
+}
+
+// Motif window manager hints: which frame parts and functions to offer.
+struct MotifHints {
+    unsigned long flags;
+    unsigned long functions;
+    unsigned long decorations;
+    long inputMode;
+    unsigned long status;
+};
+
+constexpr unsigned long kMwmHintsFunctions = 1;
+constexpr unsigned long kMwmHintsDecorations = 2;
+constexpr unsigned long kMwmFuncResize = 2;
+constexpr unsigned long kMwmFuncMove = 4;
+constexpr unsigned long kMwmFuncMinimize = 8;
+constexpr unsigned long kMwmFuncMaximize = 16;
+constexpr unsigned long kMwmFuncClose = 32;
+constexpr unsigned long kMwmDecorBorder = 2;
+constexpr unsigned long kMwmDecorResizeH = 4;
+constexpr unsigned long kMwmDecorTitle = 8;
+constexpr unsigned long kMwmDecorMenu = 16;
+constexpr unsigned long kMwmDecorMinimize = 32;
+constexpr unsigned long kMwmDecorMaximize = 64;
+
+} // namespace
+
+std::unique_ptr<Backend> make_x11_backend()
+{
+    return std::make_unique<X11Backend>();
+}
+
+status_t X11Backend::Open(EventSink* sink)
+{
+    fSink = sink;
+    XInitThreads();
+    fDisplay = XOpenDisplay(nullptr);
+    if (fDisplay == nullptr)
+        return B_IO_ERROR;
+    XSetErrorHandler(handle_x_error);
+    fScreen = DefaultScreen(fDisplay);
+    fRoot = RootWindow(fDisplay, fScreen);
+    fVisual = DefaultVisual(fDisplay, fScreen);
+    fDepth = DefaultDepth(fDisplay, fScreen);
+    if (fVisual->c_class != TrueColor || fDepth < 15) {
+        fprintf(stderr, "display: the X display has no true-colour visual\n");
+        XCloseDisplay(fDisplay);
+        fDisplay = nullptr;
+        return B_UNSUPPORTED;
+    }
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(fDisplay, &count);
+    for (int i = 0; i < count; i++) {
+        if (formats[i].depth == fDepth)
+            fBitsPerPixel = formats[i].bits_per_pixel;
+    }
+    if (formats != nullptr)
+        XFree(formats);
+    fMasks[0] = fVisual->red_mask;
+    fMasks[1] = fVisual->green_mask;
+    fMasks[2] = fVisual->blue_mask;
+    for (int i = 0; i < 3; i++)
+        mask_shape(fMasks[i], &fShifts[i], &fBits[i]);
+    fDirectCopy = fBitsPerPixel == 32 && ImageByteOrder(fDisplay) == LSBFirst &&
+                  fMasks[0] == 0xff0000 && fMasks[1] == 0xff00 && fMasks[2] == 0xff;
+
+    int major, minor;
+    Bool pixmaps;
+    fShmAvailable = XShmQueryVersion(fDisplay, &major, &minor, &pixmaps) == True;
+    if (fShmAvailable)
+        fShmCompletion = XShmGetEventBase(fDisplay) + ShmCompletion;
+
+    const char* names[kAtomCount] = {"WM_PROTOCOLS",
+                                     "WM_DELETE_WINDOW",
+                                     "_NET_WM_NAME",
+                                     "UTF8_STRING",
+                                     "_MOTIF_WM_HINTS",
+                                     "_NET_WM_WINDOW_TYPE",
+                                     "_NET_WM_WINDOW_TYPE_NORMAL",
+                                     "_NET_WM_WINDOW_TYPE_DIALOG",
+                                     "_NET_WM_WINDOW_TYPE_UTILITY",
+                                     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                     "_NET_WM_STATE",
+                                     "_NET_WM_STATE_MODAL",
+                                     "_NET_ACTIVE_WINDOW",
+                                     "_NET_SUPPORTING_WM_CHECK",
+                                     "_NET_WM_PID"};
+    XInternAtoms(fDisplay, const_cast<char**>(names), kAtomCount, False, fAtoms);
+    fGC = XCreateGC(fDisplay, fRoot, 0, nullptr);
+    // Held keys repeat as presses only, without a release between them.
+    Bool supported;
+    XkbSetDetectableAutoRepeat(fDisplay, True, &supported);
+    XFlush(fDisplay);
+    return B_OK;
+}
+
+void X11Backend::Close()
+{
+    if (fDisplay == nullptr)
+        return;
+    if (fGrabbed) {
+        XUngrabPointer(fDisplay, CurrentTime);
+        XUngrabKeyboard(fDisplay, CurrentTime);
+    }
+    if (fGC != nullptr)
+        XFreeGC(fDisplay, fGC);
+    XCloseDisplay(fDisplay);
+    fDisplay = nullptr;
+}
+
+IntRect X11Backend::ScreenFrame()
+{
+    return IntRect{0, 0, DisplayWidth(fDisplay, fScreen) - 1, DisplayHeight(fDisplay, fScreen) - 1};
+}
+
+void X11Backend::WaitForEvents(int wakeFd, EventSink*)
+{
+    for (;;) {
+        bool handled = false;
+        while (XEventsQueued(fDisplay, QueuedAfterFlush) > 0) {
+            XEvent event;
+            XNextEvent(fDisplay, &event);
+            _HandleEvent(event);
+            handled = true;
+        }
+        if (handled)
+            return;
+        pollfd fds[2] = {{ConnectionNumber(fDisplay), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents != 0) {
+            uint64 count;
+            ssize_t ignored = read(wakeFd, &count, sizeof(count));
+            (void)ignored;
+            return;
+        }
+        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+            // The X server went away; Xlib reports it and ends the process
+            // from the next call that notices.
+            XNoOp(fDisplay);
+            XFlush(fDisplay);
+        }
+    }
+}
+
+ServerWindow* X11Backend::_WindowFor(Window xid)
+{
+    auto found = fWindows.find(xid);
+    return found != fWindows.end() ? found->second : nullptr;
+}
+
+void X11Backend::CreateWindow(ServerWindow* window)
+{
+    auto data = std::make_unique<X11Window>();
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof(attributes));
+    // No background: the X server never clears the window before we draw
+    // it again, so exposures do not flicker.
+    attributes.background_pixmap = None;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.border_pixel = 0;
+    attributes.override_redirect = window->spec.popup ? True : False;
+    attributes.save_under = window->spec.popup ? True : False;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                            LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
+    unsigned long mask = CWBackPixmap | CWBitGravity | CWBorderPixel | CWOverrideRedirect |
+                         CWSaveUnder | CWEventMask;
+    const IntRect& frame = window->frame;
+    data->xid = XCreateWindow(fDisplay, fRoot, frame.left, frame.top, unsigned(frame.Width()),
+                              unsigned(frame.Height()), 0, CopyFromParent, InputOutput,
+                              CopyFromParent, mask, &attributes);
+    data->knownFrame = frame;
+    XSetWMProtocols(fDisplay, data->xid, &fAtoms[kWmDeleteWindow], 1);
+    XClassHint classHint;
+    char resName[] = "nimbolo";
+    char resClass[] = "Nimbolo";
+    classHint.res_name = resName;
+    classHint.res_class = resClass;
+    XSetClassHint(fDisplay, data->xid, &classHint);
+    long pid = long(getpid());
+    XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    fWindows[data->xid] = window;
+    window->backend = std::move(data);
+    UpdateWindow(window);
+}
+
+void X11Backend::DestroyWindow(ServerWindow* window)
+{
+    X11Window* data = _Data(window);
+    if (data == nullptr)
+        return;
+    bool wasPopup = window->spec.popup && data->viewable;
+    _DestroyImage(data);
+    fWindows.erase(data->xid);
+    XDestroyWindow(fDisplay, data->xid);
+    window->backend.reset();
+    if (wasPopup)
+        _UpdateGrab();
+    XFlush(fDisplay);
+}
+
+void X11Backend::UpdateWindow(ServerWindow* window)
+{
+    X11Window* data = _Data(window);
+    const WindowSpec& spec = window->spec;
+    const std::string& title = spec.title;
+    XStoreName(fDisplay, data->xid, title.c_str());
+    XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmName], fAtoms[kUtf8String], 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    int(title.size()));
+    XWMHints hints;
+    memset(&hints, 0, sizeof(hints));
+    hints.flags = InputHint | StateHint;
+    hints.input = spec.avoidFocus || spec.popup ? False : True;
+    hints.initial_state = NormalState;
+    XSetWMHints(fDisplay, data->xid, &hints);
+    _SetSizeHints(window, data);
+
+    MotifHints motif{kMwmHintsFunctions | kMwmHintsDecorations, kMwmFuncMove, 0, 0, 0};
+    if (spec.resizable)
+        motif.functions |= kMwmFuncResize;
+    if (spec.minimizable)
+        motif.functions |= kMwmFuncMinimize;
+    if (spec.zoomable && spec.resizable)
+        motif.functions |= kMwmFuncMaximize;
+    if (spec.closable)
+        motif.functions |= kMwmFuncClose;
+    if (spec.decoration == Decoration::Titled) {
+        motif.decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
+        if (spec.resizable)
+            motif.decorations |= kMwmDecorResizeH;
+        if (spec.minimizable)
+            motif.decorations |= kMwmDecorMinimize;
+        if (spec.zoomable && spec.resizable)
+            motif.decorations |= kMwmDecorMaximize;
+    } else if (spec.decoration == Decoration::Bordered) {
+        motif.decorations = kMwmDecorBorder;
+    }
+    XChangeProperty(fDisplay, data->xid, fAtoms[kMotifWmHints], fAtoms[kMotifWmHints], 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&motif), 5);
+
+    Atom type = fAtoms[kNetWmWindowTypeNormal];
+    if (spec.popup)
+        type = fAtoms[kNetWmWindowTypePopupMenu];
+    else if (spec.modal)
+        type = fAtoms[kNetWmWindowTypeDialog];
+    else if (spec.floating)
+        type = fAtoms[kNetWmWindowTypeUtility];
+    XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmWindowType], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (spec.modal) {
+        Atom modal = fAtoms[kNetWmStateModal];
+        XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmState], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&modal), 1);
+    }
+    XFlush(fDisplay);
+}
+
+void X11Backend::_SetSizeHints(ServerWindow* window, X11Window* data)
+{
+    const WindowSpec& spec = window->spec;
+    XSizeHints* size = XAllocSizeHints();
+    // The frame is the content area: static gravity tells the window
+    // manager to place the content, not its decoration, at that point.
+    size->flags = PPosition | USPosition | PSize | PWinGravity | PMinSize | PMaxSize;
+    size->x = window->frame.left;
+    size->y = window->frame.top;
+    size->width = window->frame.Width();
+    size->height = window->frame.Height();
+    size->win_gravity = StaticGravity;
+    if (spec.resizable) {
+        size->min_width = std::max(1, spec.minWidth);
+        size->min_height = std::max(1, spec.minHeight);
+        size->max_width = std::max(size->min_width, spec.maxWidth);
+        size->max_height = std::max(size->min_height, spec.maxHeight);
+    } else {
+        size->min_width = size->max_width = window->frame.Width();
+        size->min_height = size->max_height = window->frame.Height();
+    }
+    XSetWMNormalHints(fDisplay, data->xid, size);
+    XFree(size);
+}
+
+void X11Backend::ShowWindow(ServerWindow* window, bool show)
+{
+    X11Window* data = _Data(window);
+    if (show) {
+        data->wantFocus = !window->spec.avoidFocus && !window->spec.popup;
+        XMapRaised(fDisplay, data->xid);
+    } else {
+        XUnmapWindow(fDisplay, data->xid);
+    }
+    XFlush(fDisplay);
+}
+
+bool X11Backend::_HasWindowManager()
+{
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* value = nullptr;
+    bool found = XGetWindowProperty(fDisplay, fRoot, fAtoms[kNetSupportingWmCheck], 0, 1, False,
+                                    XA_WINDOW, &type, &format, &items, &after, &value) == Success &&
+                 items == 1;
+    if (value != nullptr)
+        XFree(value);
+    return found;
+}
+
+void X11Backend::_Focus(ServerWindow* window, X11Window* data)
+{
+    if (_HasWindowManager()) {
+        XEvent event;
+        memset(&event, 0, sizeof(event));
+        event.xclient.type = ClientMessage;
+        event.xclient.window = data->xid;
+        event.xclient.message_type = fAtoms[kNetActiveWindow];
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // from an application
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(fDisplay, fRoot, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    } else {
+        XRaiseWindow(fDisplay, data->xid);
+        XSetInputFocus(fDisplay, data->xid, RevertToParent, CurrentTime);
+    }
+    (void)window;
+    XFlush(fDisplay);
+}
+
+void X11Backend::ActivateWindow(ServerWindow* window)
+{
+    X11Window* data = _Data(window);
+    if (data->viewable)
+        _Focus(window, data);
+    else
+        data->wantFocus = true;
+}
+
+void X11Backend::MoveResizeWindow(ServerWindow* window)
+{
+    X11Window* data = _Data(window);
+    const IntRect& frame = window->frame;
+    data->knownFrame = frame;
+    _SetSizeHints(window, data);
+    XMoveResizeWindow(fDisplay, data->xid, frame.left, frame.top, unsigned(frame.Width()),
+                      unsigned(frame.Height()));
+    XFlush(fDisplay);
+}
+
+void X11Backend::_UpdateGrab()
+{
+    // The topmost shown menu holds the pointer and the keyboard, so that a
+    // click anywhere reaches it (and closes it when outside).
+    ServerWindow* top = nullptr;
+    for (auto& [xid, window] : fWindows) {
+        X11Window* data = _Data(window);
+        if (window->spec.popup && data->viewable &&
+            (top == nullptr || window->zOrder > top->zOrder))
+            top = window;
+    }
+    if (top == nullptr) {
+        if (fGrabbed) {
+            XUngrabPointer(fDisplay, CurrentTime);
+            XUngrabKeyboard(fDisplay, CurrentTime);
+            fGrabbed = false;
+        }
+        return;
+    }
+    Window xid = _Data(top)->xid;
+    XGrabPointer(fDisplay, xid, False,
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                     LeaveWindowMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XGrabKeyboard(fDisplay, xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    fGrabbed = true;
+}
+
+bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
+{
+    int32 width = window->surface.Buffer().width;
+    int32 height = window->surface.Buffer().height;
+    if (data->image != nullptr && data->image->width == width && data->image->height == height)
+        return true;
+    _DestroyImage(data);
+    if (width <= 0 || height <= 0)
+        return false;
+    if (fShmAvailable) {
+        XImage* image = XShmCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, nullptr,
+                                        &data->shm, unsigned(width), unsigned(height));
+        if (image != nullptr) {
+            size_t bytes = size_t(image->bytes_per_line) * size_t(height);
+            data->shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            void* address = data->shm.shmid >= 0 ? shmat(data->shm.shmid, nullptr, 0)
+                                                 : reinterpret_cast<void*>(-1);
+            bool attached = false;
+            if (address != reinterpret_cast<void*>(-1)) {
+                data->shm.shmaddr = image->data = static_cast<char*>(address);
+                data->shm.readOnly = False;
+                sTrapping = true;
+                sTrappedError = 0;
+                XShmAttach(fDisplay, &data->shm);
+                XSync(fDisplay, False);
+                sTrapping = false;
+                attached = sTrappedError == 0;
+            }
+            if (data->shm.shmid >= 0)
+                shmctl(data->shm.shmid, IPC_RMID, nullptr); // freed with the last detach
+            if (attached) {
+                data->image = image;
+                data->usesShm = true;
+                return true;
+            }
+            // A remote display or a refused segment: plain requests from now on.
+            if (address != reinterpret_cast<void*>(-1))
+                shmdt(address);
+            image->data = nullptr;
+            XDestroyImage(image);
+            fShmAvailable = false;
+        }
+    }
+    XImage* image = XCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, 0, nullptr,
+                                 unsigned(width), unsigned(height), 32, 0);
+    if (image == nullptr)
+        return false;
+    image->data = static_cast<char*>(calloc(size_t(image->bytes_per_line), size_t(height)));
+    if (image->data == nullptr) {
+        XDestroyImage(image);
+        return false;
+    }
+    data->image = image;
+    data->usesShm = false;
+    return true;
+}
+
+void X11Backend::_DestroyImage(X11Window* data)
+{
+    if (data->image == nullptr)
+        return;
+    if (data->usesShm) {
+        XShmDetach(fDisplay, &data->shm);
+        XSync(fDisplay, False); // the X server is done with the segment
+        shmdt(data->shm.shmaddr);
+        data->image->data = nullptr;
+    }
+    XDestroyImage(data->image); // frees the malloc'ed pixels of a plain image
+    data->image = nullptr;
+    data->usesShm = false;
+    data->pendingCompletions = 0;
+}
+
+void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect& rect)
+{
+    IntRect area = rect & from.Bounds() & IntRect{0, 0, image->width - 1, image->height - 1};
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        const uint32* source = from.Row(y) + area.left;
+        char* line = image->data + ptrdiff_t(y) * image->bytes_per_line;
+        if (fDirectCopy) {
+            memcpy(line + area.left * 4, source, size_t(area.Width()) * 4);
+            continue;
+        }
+        for (int32 x = 0; x < area.Width(); x++) {
+            uint32 p = source[x];
+            uint32 channel[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+            unsigned long value = 0;
+            for (int i = 0; i < 3; i++) {
+                unsigned long c =
+                    fBits[i] >= 8 ? channel[i] << (fBits[i] - 8) : channel[i] >> (8 - fBits[i]);
+                value |= (c << fShifts[i]) & fMasks[i];
+            }
+            XPutPixel(image, area.left + x, y, value);
+        }
+    }
+}
+
+void X11Backend::_Put(ServerWindow* window, X11Window* data, const Region& area)
+{
+    if (data->image == nullptr || !data->viewable)
+        return;
+    // Fewer, larger requests: the bounds unless the pieces are far apart.
+    Region puts = area;
+    puts.IntersectWith(IntRect{0, 0, data->image->width - 1, data->image->height - 1});
+    if (puts.Rects().size() > 4)
+        puts.Set(puts.Bounds());
+    for (const IntRect& r : puts.Rects()) {
+        if (data->usesShm) {
+            XShmPutImage(fDisplay, data->xid, fGC, data->image, r.left, r.top, r.left, r.top,
+                         unsigned(r.Width()), unsigned(r.Height()), True);
+            data->pendingCompletions++;
+        } else {
+            XPutImage(fDisplay, data->xid, fGC, data->image, r.left, r.top, r.left, r.top,
+                      unsigned(r.Width()), unsigned(r.Height()));
+        }
+    }
+    XFlush(fDisplay);
+    if (!puts.IsEmpty())
+        fSink->FramePresented(window);
+}
+
+void X11Backend::Present(ServerWindow* window, const Region& damage)
+{
+    X11Window* data = _Data(window);
+    if (data == nullptr)
+        return;
+    if (data->pendingCompletions > 0) {
+        // The X server still reads the shared image; write it afterwards.
+        data->deferred.Include(damage);
+        return;
+    }
+    Region area = damage;
+    {
+        std::lock_guard<std::mutex> lock(window->surfaceLock);
+        const PixelBuffer& surface = window->surface.Buffer();
+        bool fresh = data->image == nullptr || data->image->width != surface.width ||
+                     data->image->height != surface.height;
+        if (!_EnsureImage(window, data))
+            return;
+        if (fresh) // a new image holds nothing yet: all of it
+            area.Set(surface.Bounds());
+        for (const IntRect& r : area.Rects())
+            _Convert(window->surface.Buffer(), data->image, r);
+    }
+    _Put(window, data, area);
+}
+
+} // namespace display
