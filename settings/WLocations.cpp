@@ -246,11 +246,15 @@ WLocation* WLocations::_NewNode()
         fStopped = true;
         return nullptr;
     }
-    WLocation* node = new (std::nothrow) WLocation{};
+    // Only the terminators: the rest of each field is written before it is
+    // read, and clearing 300 bytes per node is a good part of the work.
+    WLocation* node = new (std::nothrow) WLocation;
     if (node == nullptr) {
         fStopped = true;
         return nullptr;
     }
+    node->name[0] = node->code[0] = node->zone[0] = node->radar[0] = '\0';
+    node->children = node->next = nullptr;
     fNodes++;
     return node;
 }
@@ -360,13 +364,18 @@ const char* WLocations::GetWord(const char* position, char* word, size_t wordSiz
         break;
     }
     if (wordSize > 0) {
-        size_t n = 0;
-        for (const char* c = position; c < end && n < wordSize - 1; c++) {
-            if (*c == '\\' && c + 1 < end && c[1] == ' ')
-                continue; // every space in the word is escaped: drop the escape
-            word[n++] = *c;
+        size_t length = size_t(end - position);
+        if (memchr(position, ' ', length) == nullptr) {
+            copy_text(word, wordSize, position, length);
+        } else {
+            size_t n = 0;
+            for (const char* c = position; c < end && n < wordSize - 1; c++) {
+                if (*c == '\\' && c + 1 < end && c[1] == ' ')
+                    continue; // every space in the word is escaped: drop the escape
+                word[n++] = *c;
+            }
+            word[n] = '\0';
         }
-        word[n] = '\0';
     }
     return *end == ' ' ? end + 1 : end;
 }
