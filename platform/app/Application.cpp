@@ -108,10 +108,11 @@ thread_id BApplication::Run()
 
     // The application takes no more messages: a sender waiting for an
     // answer from it gets B_NO_REPLY now rather than at its deletion.
-    Lock();
-    _ClosePort();
-    _SetLoopThread(-1);
-    Unlock();
+    if (IsLocked() || Lock()) {
+        _ClosePort();
+        _SetLoopThread(-1);
+        Unlock();
+    }
     return self;
 }
 

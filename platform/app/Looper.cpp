@@ -154,16 +154,18 @@ void BLooper::_RunLoop()
     bool quitting = false;
     while (!quitting && fPort->WaitForMessages(&batch)) {
         for (BMessage& message : batch) {
-            if (fPort->Lock() != B_OK || fPort->QuitRequested()) {
-                fPort->Unlock();
-                quitting = true;
-                break;
-            }
-            _Dispatch(message);
+            if (fPort->Lock() != B_OK)
+                return;
             quitting = fPort->QuitRequested();
-            fPort->Unlock();
             if (quitting)
                 break;
+            _Dispatch(message);
+            // When told to quit, keep the lock: nobody else gets hold of a
+            // looper that is about to go away.
+            quitting = fPort->QuitRequested();
+            if (quitting)
+                break;
+            fPort->Unlock();
         }
         batch.clear(); // whatever is left when quitting goes unanswered
     }
@@ -200,9 +202,12 @@ int32 BLooper::_ThreadEntry(void* data)
 {
     auto* looper = static_cast<BLooper*>(data);
     looper->_RunLoop();
-    if (looper->fDeletingFromOutside.load(std::memory_order_acquire))
+    if (looper->fDeletingFromOutside.load(std::memory_order_acquire)) {
+        looper->fPort->UnlockFully();
         return B_OK;
-    looper->fPort->Lock();
+    }
+    if (!looper->fPort->IsLockedByCaller())
+        looper->fPort->Lock();
     delete looper;
     return B_OK;
 }

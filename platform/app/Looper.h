@@ -91,7 +91,9 @@ public:
 
 protected:
     // Runs the message loop on the calling thread until the looper is told
-    // to quit; BApplication runs its loop this way on the main thread.
+    // to quit; BApplication runs its loop this way on the main thread. The
+    // loop may return with the lock held once (when it saw the request to
+    // quit while holding it).
     void _RunLoop();
     // Stops taking messages and deletes those still queued.
     void _ClosePort();

@@ -53,6 +53,13 @@ private:
     bool* fDeleted;
 };
 
+// Waits until a looper that quits itself has also ended its thread, so that
+// no thread is left running when the test program exits.
+inline void join_looper_thread(thread_id thread)
+{
+    wait_for_thread(thread, nullptr);
+}
+
 // Quits a looper from a thread other than its own, as its owner would.
 inline void quit_looper(BLooper* looper)
 {

@@ -133,9 +133,7 @@ TEST(Application, AsksEveryWindowInOrderAndStopsAtARefusal)
     auto* second = new Window("second", &log, &logMutex, 1);
     auto* third = new Window("third", &log, &logMutex, 0);
     auto* unshown = new Window("unshown", &log, &logMutex, 0); // never runs
-    first->Run();
-    second->Run();
-    third->Run();
+    thread_id threads[] = {first->Run(), second->Run(), third->Run()};
     unshown->Unlock(); // asked directly by the application's thread
     EXPECT_EQ(BApplication::CountWindows(), 4);
     EXPECT_EQ(BApplication::WindowAt(0), first);
@@ -149,6 +147,8 @@ TEST(Application, AsksEveryWindowInOrderAndStopsAtARefusal)
     EXPECT_EQ(app.events, (std::vector<std::string>{"ready", "quit?", "quit?"}));
     EXPECT_TRUE(eventually([] { return BApplication::CountWindows() == 0; }))
         << "windows that agreed have quit";
+    for (thread_id thread : threads)
+        join_looper_thread(thread);
 }
 
 TEST(Application, OnlyOneAtATimeWithAValidSignature)

@@ -168,8 +168,9 @@ TEST(Looper, QuitEndsAndDeletesTheLooper)
     BMessenger toSelf(self);
     self->PostMessage(kWork);
     self->PostMessage(kWork); // queued behind the one that quits
-    self->Run();
+    thread_id selfThread = self->Run();
     ASSERT_TRUE(eventually([&] { return !toSelf.IsValid(); }));
+    join_looper_thread(selfThread);
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(toSelf.SendMessage(kWork), B_BAD_PORT_ID);
 
@@ -189,7 +190,7 @@ TEST(Looper, QuitRequestedDecidesAboutQuitting)
         bool QuitRequested() override { return allow; }
     };
     auto* looper = new Reluctant;
-    looper->Run();
+    thread_id thread = looper->Run();
     BMessenger messenger(looper);
 
     BMessage reply;
@@ -202,6 +203,7 @@ TEST(Looper, QuitRequestedDecidesAboutQuitting)
     ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
     EXPECT_TRUE(reply.GetBool("result", false));
     ASSERT_TRUE(eventually([&] { return !messenger.IsValid(); }));
+    join_looper_thread(thread);
 }
 
 TEST(Looper, PostingChecksHandlersAndMessages)

@@ -158,13 +158,14 @@ TEST(Messenger, SenderGetsNoReplyWhenTheMessageGoesUnanswered)
         FunctionLooper* looper = nullptr;
         looper = new FunctionLooper([&](BMessage* message) { c.onAsk(message, looper); });
         BMessenger messenger(looper);
-        looper->Run();
+        thread_id thread = looper->Run();
         WaitingSender sender(messenger, kAsk);
         ASSERT_TRUE(sender.Finished()) << c.what;
         EXPECT_EQ(sender.Status(), B_OK) << c.what;
         EXPECT_EQ(sender.Reply().what, uint32(B_NO_REPLY)) << c.what;
         if (messenger.LockTarget())
             looper->Quit();
+        join_looper_thread(thread);
     }
 }
 
@@ -213,9 +214,10 @@ TEST(Messenger, SenderIsFreedWhenTheLooperQuitsBeforeAnswering)
     looper->PostMessage(B_PULSE);
     WaitingSender sender(messenger, kAsk);
     ASSERT_TRUE(eventually([&] { return looper->CountMessages() == 2; }));
-    looper->Run();
+    thread_id thread = looper->Run();
     ASSERT_TRUE(sender.Finished());
     EXPECT_EQ(sender.Reply().what, uint32(B_NO_REPLY));
+    join_looper_thread(thread);
 }
 
 TEST(Messenger, StaleTargetsFailWithoutCrashing)
@@ -253,6 +255,31 @@ TEST(Messenger, StaleTargetsFailWithoutCrashing)
         EXPECT_EQ(stale->Target(&targetLooper), nullptr);
         EXPECT_EQ(targetLooper, nullptr);
     }
+
+    // A thread that waits to lock a looper while the looper quits fails
+    // instead of getting the lock of a looper that is gone: the looper keeps
+    // its lock from the message that quits it until it is deleted.
+    std::atomic<int> lockResult{-1};
+    std::thread locker;
+    FunctionLooper* busy = nullptr;
+    busy = new FunctionLooper([&](BMessage*) {
+        BMessenger toBusy(busy);
+        locker = std::thread([toBusy, &lockResult] {
+            bool locked = toBusy.LockTarget();
+            lockResult = locked ? 1 : 0;
+            if (locked)
+                toBusy.Target(nullptr)->Looper()->Unlock();
+        });
+        busy->Quit();
+    });
+    BMessenger toBusy(busy);
+    busy->PostMessage(kAsk);
+    thread_id busyThread = busy->Run();
+    // Once the looper is gone its thread has long finished with `locker`.
+    ASSERT_TRUE(eventually([&] { return lockResult != -1 && !toBusy.IsValid(); }));
+    locker.join();
+    EXPECT_EQ(lockResult, 0);
+    join_looper_thread(busyThread);
 
     // Messengers that never had a target.
     BMessenger empty;
