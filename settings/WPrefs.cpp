@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "interface/InterfaceDefs.h"
 #include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
 #include "storage/Entry.h"
@@ -14,9 +15,6 @@ namespace
 
 const char kDefaultMetarServer[] = "http://weather.noaa.gov/cgi-bin/mgetmetar.pl?cccc=";
 const char kDefaultIwinServer[] = "http://iwin.nws.noaa.gov/iwin/";
-
-// The platform's panel background colour.
-constexpr rgb_color kPanelBackground = {216, 216, 216, 255};
 
 } // namespace
 
@@ -153,7 +151,7 @@ void WPrefs::SetDefaults()
     copy_setting(opLocCode, kNoLocationCode);
     copy_setting(opLocZone, "------");
     copy_setting(opLocRadar, "---");
-    rgb = kPanelBackground;
+    rgb = ui_color(B_PANEL_BACKGROUND_COLOR);
     opUseProxy = false;
     copy_setting(opProxyServer, "None");
     opProxyPort = 0;
