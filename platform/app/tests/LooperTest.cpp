@@ -174,6 +174,16 @@ TEST(Looper, QuitEndsAndDeletesTheLooper)
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(toSelf.SendMessage(kWork), B_BAD_PORT_ID);
 
+    // Deleted directly while its thread idles: the thread is stopped first.
+    bool deletedDirectly = false;
+    auto* direct = new FunctionLooper(nullptr, &deletedDirectly);
+    thread_id directThread = direct->Run();
+    BMessenger toDirect(direct);
+    delete direct;
+    EXPECT_TRUE(deletedDirectly);
+    EXPECT_FALSE(toDirect.IsValid());
+    EXPECT_EQ(wait_for_thread(directThread, nullptr), B_BAD_THREAD_ID) << "already waited for";
+
     // Never run: deleted at once.
     bool deletedUnrun = false;
     auto* unrun = new FunctionLooper(nullptr, &deletedUnrun);
