@@ -59,8 +59,9 @@ enum window_feel : uint32 {
     B_FLOATING_APP_WINDOW_FEEL = 4,
     B_FLOATING_ALL_WINDOW_FEEL = 6,
     // A pop-up menu: no frame, above all other windows, never takes the
-    // focus; while it is shown it receives all mouse and keyboard input
-    // (clicks outside it too, with "where" outside its bounds).
+    // focus; while it is shown it receives all mouse and keyboard input.
+    // Clicks outside it reach its DispatchMessage with "where" outside its
+    // bounds (its views get only what falls on them).
     B_POPUP_MENU_WINDOW_FEEL = 1025,
 };
 

@@ -183,4 +183,34 @@ private:
     std::vector<Event> fEvents;
 };
 
+// A menu window: records the presses it gets, inside or outside.
+class MenuWindow : public BWindow
+{
+public:
+    MenuWindow()
+        : BWindow(BRect(400, 300, 479, 359), "menu", B_NO_BORDER_WINDOW_LOOK,
+                  B_POPUP_MENU_WINDOW_FEEL, 0)
+    {
+    }
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        if (message->what == B_MOUSE_DOWN) {
+            std::lock_guard<std::mutex> lock(fLock);
+            BPoint where;
+            message->FindPoint("where", &where);
+            fPresses.push_back(where);
+        }
+        BWindow::DispatchMessage(message, handler);
+    }
+    std::vector<BPoint> Presses()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fPresses;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<BPoint> fPresses;
+};
+
 } // namespace test

@@ -288,6 +288,31 @@ TEST_F(InputTest, ShowingAnotherWindowMovesTheActivation)
     quit(other);
 }
 
+TEST_F(InputTest, PopUpMenusTakeThePointerAndTheKeyboard)
+{
+    auto* menu = new MenuWindow;
+    auto* item = new RecordingView(BRect(0, 0, 79, 59));
+    menu->AddChild(item);
+    menu->Show();
+    wait_idle();
+    EXPECT_TRUE(fWindow->IsActive()) << "a menu never takes the activation";
+    click(150, 150); // on the window below: the menu gets it
+    click(410, 310); // on the menu itself
+    key("\x1b", B_ESCAPE);
+    wait_idle();
+    EXPECT_TRUE(fView->Events(B_MOUSE_DOWN).empty());
+    ASSERT_EQ(menu->Presses().size(), 2u);
+    EXPECT_EQ(menu->Presses()[0], BPoint(-250, -150));
+    ASSERT_EQ(item->Events(B_MOUSE_DOWN).size(), 1u);
+    EXPECT_EQ(item->Events(B_MOUSE_DOWN)[0].where, BPoint(10, 10));
+    EXPECT_EQ(item->Events(B_KEY_DOWN).size(), 0u); // no focus view: the window had it
+    quit(menu);
+    wait_idle();
+    click(150, 150, B_PRIMARY_MOUSE_BUTTON, 0, system_time() + 10000000);
+    wait_idle();
+    EXPECT_EQ(fView->Events(B_MOUSE_DOWN).size(), 1u) << "the pointer is back with the window";
+}
+
 TEST(Application, QuitsThroughItsWindows)
 {
     use_headless_display();

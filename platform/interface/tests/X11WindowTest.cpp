@@ -1,0 +1,259 @@
+// A real window on a private X server, driven by xdotool: placement,
+// pixels (the same as on the headless display), clicks, keys, the close
+// box and pop-up menus.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <memory>
+
+#include "interface/Bitmap.h"
+#include "interface/tests/HeadlessTestSupport.h"
+#include "interface/tests/XvfbSupport.h"
+
+using namespace test;
+
+namespace
+{
+
+constexpr uint32 kShortcut = four_cc("wvid");
+constexpr BRect kFrame(100, 120, 299, 249); // 200 × 130 pixels at (100, 120)
+constexpr char kTitle[] = "Nimbolo X11 test";
+
+// Draws a little of everything the renderer does.
+class PatternView : public RecordingView
+{
+public:
+    PatternView()
+        : RecordingView(BRect(0, 0, 199, 129))
+    {
+        SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+        fPicture = std::make_unique<BBitmap>(BRect(0, 0, 15, 15), B_RGBA32);
+        auto* bits = static_cast<uint32*>(fPicture->Bits());
+        for (int32 i = 0; i < 256; i++)
+            bits[i] = (uint32(i % 16) * 16) << 24 | 0x0000c0ff;
+    }
+    void Draw(BRect) override
+    {
+        SetHighColor(200, 0, 0);
+        FillRect(BRect(10, 10, 49, 39));
+        SetHighColor(0, 0, 180);
+        FillEllipse(BRect(60, 10, 99, 49));
+        StrokeLine(BPoint(110, 10), BPoint(190, 40));
+        SetHighColor(0, 0, 0);
+        DrawString("Nimbolo 21\xc2\xb0", BPoint(10, 70));
+        BFont big(be_bold_font);
+        big.SetSize(32);
+        SetFont(&big);
+        DrawString("12\xc2\xb0", BPoint(110, 100));
+        SetFont(be_plain_font);
+        SetDrawingMode(B_OP_OVER);
+        DrawBitmap(fPicture.get(), BPoint(10, 90));
+        SetDrawingMode(B_OP_COPY);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == kShortcut) {
+            fShortcuts++;
+            return;
+        }
+        RecordingView::MessageReceived(message);
+    }
+    std::atomic<int32> fShortcuts{0};
+
+private:
+    std::unique_ptr<BBitmap> fPicture;
+};
+
+class TestWindow : public BWindow
+{
+public:
+    TestWindow()
+        : BWindow(kFrame, kTitle, B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE)
+    {
+        fView = new PatternView;
+        AddChild(fView);
+        AddShortcut('d', B_COMMAND_KEY, new BMessage(kShortcut), fView);
+    }
+    bool QuitRequested() override
+    {
+        fAsked++;
+        return false;
+    }
+    PatternView* fView;
+    std::atomic<int32> fAsked{0};
+};
+
+// Shows the window on the running display and waits for its first frame.
+TestWindow* show_window()
+{
+    auto* window = new TestWindow;
+    window->Show();
+    EXPECT_EQ(DisplayServer::Get()->WaitForPresented(window->DisplayId(), 1, 5000000), B_OK)
+        << "no frame reached the display";
+    wait_idle();
+    return window;
+}
+
+class X11Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fXvfb.ok()) << fXvfb.failure();
+        ASSERT_TRUE(program_exists("xdotool")) << "xdotool is not installed (tools/install-deps)";
+        DisplayServer::Shutdown();
+        setenv("DISPLAY", fXvfb.display().c_str(), 1);
+        ASSERT_EQ(DisplayServer::Start(display::BackendKind::X11), B_OK);
+        fX = XOpenDisplay(fXvfb.display().c_str());
+        ASSERT_NE(fX, nullptr);
+    }
+    void TearDown() override
+    {
+        if (fWindow != nullptr)
+            quit(fWindow);
+        DisplayServer::Shutdown();
+        if (fX != nullptr)
+            XCloseDisplay(fX);
+    }
+
+    // The screen's pixels in a rectangle, as 0xRRGGBB.
+    std::vector<uint32> Screenshot(int32 x, int32 y, int32 w, int32 h)
+    {
+        std::vector<uint32> pixels;
+        XImage* image = XGetImage(fX, DefaultRootWindow(fX), x, y, unsigned(w), unsigned(h),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return pixels;
+        for (int32 row = 0; row < h; row++) {
+            for (int32 column = 0; column < w; column++)
+                pixels.push_back(uint32(XGetPixel(image, column, row)) & 0xffffff);
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    std::string WindowId()
+    {
+        std::string out;
+        run_program({"xdotool", "search", "--sync", "--name", kTitle}, &out);
+        return out.substr(0, out.find('\n'));
+    }
+
+    Xvfb fXvfb;
+    Display* fX = nullptr;
+    TestWindow* fWindow = nullptr;
+};
+
+} // namespace
+
+TEST_F(X11Test, AppearsAtItsFrameAndDrawsWhatTheHeadlessDisplayDraws)
+{
+    // First on the headless display, for the reference pixels.
+    DisplayServer::Shutdown();
+    ASSERT_EQ(DisplayServer::Start(display::BackendKind::Headless), B_OK);
+    TestWindow* headless = show_window();
+    display::OwnedPixels reference;
+    ASSERT_TRUE(DisplayServer::Get()->CopyWindow(headless->DisplayId(), &reference));
+    quit(headless);
+    DisplayServer::Shutdown();
+    ASSERT_EQ(DisplayServer::Start(display::BackendKind::X11), B_OK);
+
+    fWindow = show_window();
+    std::string name;
+    run_program({"xdotool", "getwindowname", WindowId()}, &name);
+    EXPECT_EQ(name, std::string(kTitle) + "\n");
+
+    const int32 w = reference.Buffer().width;
+    const int32 h = reference.Buffer().height;
+    ASSERT_EQ(w, 200);
+    ASSERT_EQ(h, 130);
+    int32 mismatches = 0;
+    // The put reaches the X server asynchronously: look until it is there.
+    bool same = eventually(
+        [&] {
+            std::vector<uint32> shot = Screenshot(int32(kFrame.left), int32(kFrame.top), w, h);
+            if (shot.size() != size_t(w * h))
+                return false;
+            mismatches = 0;
+            for (int32 y = 0; y < h; y++) {
+                for (int32 x = 0; x < w; x++)
+                    mismatches +=
+                        shot[size_t(y * w + x)] != (reference.Buffer().Pixel(x, y) & 0xffffff);
+            }
+            return mismatches == 0;
+        },
+        std::chrono::milliseconds(5000));
+    EXPECT_TRUE(same) << mismatches << " pixels differ from the headless rendering";
+    // Just outside the frame: the black root window (no window manager).
+    std::vector<uint32> outside = Screenshot(int32(kFrame.left) - 1, int32(kFrame.top) - 1, 1, 1);
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_EQ(outside[0], 0u);
+}
+
+TEST_F(X11Test, ReceivesAClickAndKeys)
+{
+    fWindow = show_window();
+    std::string id = WindowId();
+    ASSERT_FALSE(id.empty());
+    // Onto the window first, then the click.
+    ASSERT_EQ(run_program({"xdotool", "mousemove", "--sync", "150", "170"}), 0);
+    ASSERT_EQ(run_program({"xdotool", "click", "1"}), 0);
+    ASSERT_TRUE(eventually([&] { return !fWindow->fView->Events(B_MOUSE_UP).empty(); }))
+        << "the click did not arrive";
+    auto downs = fWindow->fView->Events(B_MOUSE_DOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].where, BPoint(50, 50));
+    EXPECT_EQ(downs[0].buttons, int32(B_PRIMARY_MOUSE_BUTTON));
+    EXPECT_EQ(downs[0].clicks, 1);
+
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->fView->MakeFocus(true);
+    fWindow->Unlock();
+    ASSERT_EQ(run_program({"xdotool", "windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(run_program({"xdotool", "key", "--window", id, "x", "alt+d", "Escape"}), 0);
+    ASSERT_TRUE(eventually([&] { return fWindow->fView->Events(B_KEY_DOWN).size() >= 2; }))
+        << "the keys did not arrive";
+    auto keys = fWindow->fView->Events(B_KEY_DOWN);
+    EXPECT_EQ(keys[0].bytes, "x");
+    EXPECT_EQ(keys[0].rawChar, 'x');
+    EXPECT_EQ(keys[1].bytes, "\x1b");
+    EXPECT_TRUE(eventually([&] { return fWindow->fView->fShortcuts.load() == 1; }))
+        << "Alt-D did not act as Command-D";
+}
+
+TEST_F(X11Test, CloseBoxAsksQuitRequested)
+{
+    fWindow = show_window();
+    Window xid = Window(std::stoul(WindowId()));
+    XEvent event;
+    memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = XInternAtom(fX, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(fX, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(fX, xid, False, NoEventMask, &event);
+    XFlush(fX);
+    EXPECT_TRUE(eventually([&] { return fWindow->fAsked.load() == 1; }))
+        << "the close box did not reach QuitRequested";
+}
+
+TEST_F(X11Test, PopUpMenusGetClicksOutsideThem)
+{
+    fWindow = show_window();
+    auto* menu = new MenuWindow;
+    menu->Show();
+    ASSERT_EQ(DisplayServer::Get()->WaitForPresented(menu->DisplayId(), 1, 5000000), B_OK);
+    // The grab follows the map; a click far away still goes to the menu.
+    ASSERT_TRUE(eventually([&] {
+        run_program({"xdotool", "mousemove", "--sync", "150", "170", "click", "1"});
+        return !menu->Presses().empty();
+    })) << "the menu did not get the click outside it";
+    EXPECT_TRUE(fWindow->fView->Events(B_MOUSE_DOWN).empty());
+    EXPECT_EQ(menu->Presses()[0], BPoint(150 - 400, 170 - 300));
+    quit(menu);
+}
