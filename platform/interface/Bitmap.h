@@ -1,10 +1,11 @@
 // Off-screen pixels (B_RGB32 or B_RGBA32), optionally with views that draw
 // into them.
 //
-// B_RGB32 pixels are opaque when drawn (only the magic colour
-// B_TRANSPARENT_32_BIT is transparent); B_RGBA32 pixels carry alpha, which
-// B_OP_OVER and B_OP_ALPHA compose by. New pixels are zero: transparent
-// black. Drawing with the bitmap's views needs its lock (Lock/Unlock),
+// The alpha byte of B_RGB32 and B_RGBA32 pixels alike is straight (not
+// premultiplied) alpha, which B_OP_OVER and B_OP_ALPHA compose by; the
+// magic colour B_TRANSPARENT_32_BIT is transparent too. B_OP_COPY copies
+// pixels as they are. Drawing with an opaque colour writes alpha 255. New
+// pixels are zero: transparent black. Drawing with the bitmap's views needs its lock (Lock/Unlock),
 // which guards the pixels and the views; the bitmap owns its views and
 // deletes them with itself.
 //

@@ -307,8 +307,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     if (bitmap == nullptr || !bitmap->IsValid())
         return;
     if (Painter* painter = _Prepare()) {
-        painter->DrawPixels(bitmap->Pixels(), bitmap->ColorSpace() == B_RGBA32, frect(source),
-                            frect(destination));
+        // Both 32-bit spaces carry alpha for B_OP_OVER and B_OP_ALPHA.
+        painter->DrawPixels(bitmap->Pixels(), true, frect(source), frect(destination));
         _Drew();
     }
 }

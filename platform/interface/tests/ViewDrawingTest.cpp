@@ -133,24 +133,35 @@ TEST_F(DrawingTest, ConstrainedClippingLimitsFurther)
 
 TEST_F(DrawingTest, OverComposesTransparentAndHalfTransparentPixels)
 {
-    // Left column opaque blue, middle fully transparent, right half-transparent blue.
-    std::unique_ptr<BBitmap> picture(make_bitmap(3, 1, B_RGBA32, [](int32 x, int32) {
-        return x == 0 ? 0xff0000ffu : x == 1 ? 0x000000ffu : 0x800000ffu;
-    }));
-    BBitmap* raw = picture.get();
-    Show(new PaintView(BRect(0, 0, 99, 79), [raw](BView* v) {
+    // Left column opaque blue, then fully transparent, half-transparent
+    // blue, and the magic transparent colour; in both 32-bit spaces.
+    auto pixel = [](int32 x, int32) {
+        const uint32 row[] = {0xff0000ffu, 0x000000ffu, 0x800000ffu,
+                              display::pack_color(B_TRANSPARENT_32_BIT) | 0xff000000u};
+        return row[x];
+    };
+    std::unique_ptr<BBitmap> rgba(make_bitmap(4, 1, B_RGBA32, pixel));
+    std::unique_ptr<BBitmap> rgb(make_bitmap(4, 1, B_RGB32, pixel));
+    BBitmap* pictures[2] = {rgba.get(), rgb.get()};
+    Show(new PaintView(BRect(0, 0, 99, 79), [pictures](BView* v) {
         v->SetHighColor(kRed);
         v->FillRect(v->Bounds());
-        v->SetDrawingMode(B_OP_OVER);
-        v->DrawBitmap(raw, BPoint(10, 10));
-        v->SetDrawingMode(B_OP_COPY);
-        v->DrawBitmap(raw, BPoint(10, 20));
+        for (int32 i = 0; i < 2; i++) {
+            v->SetDrawingMode(B_OP_OVER);
+            v->DrawBitmap(pictures[i], BPoint(10, 10 + 20 * float(i)));
+            v->SetDrawingMode(B_OP_COPY);
+            v->DrawBitmap(pictures[i], BPoint(10, 20 + 20 * float(i)));
+        }
     }));
-    EXPECT_TRUE(same_rgb(At(10, 10), kBlue));
-    EXPECT_TRUE(same_rgb(At(11, 10), kRed));
-    EXPECT_TRUE(same_rgb(At(12, 10), rgb_color{127, 0, 128, 255}, 1));
-    // Copy ignores alpha.
-    EXPECT_TRUE(same_rgb(At(11, 20), kBlue));
+    for (int32 i = 0; i < 2; i++) {
+        int32 y = 10 + 20 * i;
+        EXPECT_TRUE(same_rgb(At(10, y), kBlue)) << i;
+        EXPECT_TRUE(same_rgb(At(11, y), kRed)) << i;
+        EXPECT_TRUE(same_rgb(At(12, y), rgb_color{127, 0, 128, 255}, 1)) << i;
+        EXPECT_TRUE(same_rgb(At(13, y), kRed)) << i;
+        // Copy ignores alpha.
+        EXPECT_TRUE(same_rgb(At(11, y + 10), kBlue)) << i;
+    }
 }
 
 TEST_F(DrawingTest, DrawBitmapTakesASubRectangle)
