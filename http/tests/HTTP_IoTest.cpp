@@ -542,15 +542,23 @@ struct BlockedFetch {
 
 TEST_F(HTTPIoTest, InterruptionEndsABlockedReceive)
 {
-    LoopbackServer server([](LoopbackServer& s, int fd, int) { s.WaitForClose(fd, 20000); });
+    LoopbackServer server([](LoopbackServer& s, int fd, int) {
+        s.ReadHead(fd);
+        s.WaitForClose(fd, 20000);
+    });
     BlockedFetch fetch(loopback_url(server.Port(), "/"));
-    ASSERT_TRUE(eventually([&] { return fetch.entered.load(); }));
+    // Once the server has the request, the reader waits for the answer.
+    ASSERT_TRUE(eventually([&] { return server.Requests().size() == 1; }));
     ASSERT_TRUE(fetch.Interrupt()) << "the read stayed blocked";
     EXPECT_EQ(fetch.result.load(), -1);
 }
 
 TEST_F(HTTPIoTest, InterruptionEndsABlockedConnect)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer holds signals back while a thread is in connect(), so the "
+                    "interruption cannot reach it in this build; the other builds run this test";
+#endif
     FullListener full;
     ASSERT_TRUE(full.IsFull()) << "the listener's queue should be full";
     BlockedFetch fetch(loopback_url(full.Port(), "/"));
