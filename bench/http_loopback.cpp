@@ -108,37 +108,33 @@ bool ready(benchmark::State& state)
     return true;
 }
 
-void BM_HTTPIoRead100MiB(benchmark::State& state)
+// One timed transfer of the big file per iteration.
+void time_transfers(benchmark::State& state, double (*transfer)(const std::string&),
+                    const char* failure)
 {
     if (!ready(state))
         return;
     std::string url = shared_nginx()->Url("/big.bin");
     for (auto _ : state) {
-        double seconds = time_http_io(url);
+        double seconds = transfer(url);
         if (seconds < 0) {
-            state.SkipWithError("the body did not arrive whole");
+            state.SkipWithError(failure);
             return;
         }
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBodySize));
 }
+
+void BM_HTTPIoRead100MiB(benchmark::State& state)
+{
+    time_transfers(state, time_http_io, "the body did not arrive whole");
+}
 BENCHMARK(BM_HTTPIoRead100MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CurlRead100MiB(benchmark::State& state)
 {
-    if (!ready(state))
-        return;
-    std::string url = shared_nginx()->Url("/big.bin");
-    for (auto _ : state) {
-        double seconds = time_curl(url);
-        if (seconds < 0) {
-            state.SkipWithError("curl failed (is it installed?)");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBodySize));
+    time_transfers(state, time_curl, "curl failed (is it installed?)");
 }
 BENCHMARK(BM_CurlRead100MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

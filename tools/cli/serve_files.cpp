@@ -1,5 +1,6 @@
 #include "serve_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,19 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "http/HTTPUtils.h"
+
 namespace
 {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Whether resolved is root itself or lies below it.
 bool is_below(const std::string& root, const std::string& resolved)
@@ -66,22 +58,21 @@ PathResult open_regular(const std::string& root, const std::string& candidate, i
 
 bool decode_path(const std::string& raw, std::string* decoded)
 {
-    decoded->clear();
+    // uri_unescape_str reads a '+' as a space, which is right for a query
+    // but not for a path: a path's '+' goes in already escaped. A bad escape
+    // is refused here rather than read leniently.
+    std::string escaped;
     for (size_t i = 0; i < raw.size(); i++) {
-        char c = raw[i];
-        if (c == '%') {
-            int high = i + 1 < raw.size() ? hex_digit(raw[i + 1]) : -1;
-            int low = i + 2 < raw.size() ? hex_digit(raw[i + 2]) : -1;
-            if (high < 0 || low < 0)
-                return false;
-            c = char(high * 16 + low);
-            i += 2;
-        }
-        if (c == '\0')
+        if (raw[i] == '%' &&
+            (i + 2 >= raw.size() || !isxdigit(uchar(raw[i + 1])) || !isxdigit(uchar(raw[i + 2]))))
             return false;
-        decoded->push_back(c);
+        escaped += raw[i] == '+' ? "%2B" : std::string(1, raw[i]);
     }
-    return true;
+    std::vector<char> out(escaped.size() + 1);
+    int32 length = uri_unescape_str(out.data(), escaped.c_str(), int32(escaped.size()));
+    decoded->assign(out.data(), size_t(length));
+    // An encoded NUL would cut the path short when it is used as a C string.
+    return decoded->find('\0') == std::string::npos;
 }
 
 PathResult open_below_root(const std::string& root, const std::string& path, int* fd,

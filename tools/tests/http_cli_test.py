@@ -99,7 +99,9 @@ def make_root():
     return root, outside
 
 
-class ServeTest(unittest.TestCase):
+class WithServer(unittest.TestCase):
+    """A test class with one sample folder served for all its tests."""
+
     @classmethod
     def setUpClass(cls):
         cls.root, cls.outside = make_root()
@@ -111,6 +113,9 @@ class ServeTest(unittest.TestCase):
         shutil.rmtree(cls.root)
         shutil.rmtree(cls.outside)
         assert code == 0, "serve ended with %d" % code
+
+
+class ServeTest(WithServer):
 
     def get(self, path, *args):
         result = curl("-i", *args, self.server.url(path))
@@ -302,18 +307,7 @@ def dropping_server(body, announced):
     return listener
 
 
-class FetchTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.root, cls.outside = make_root()
-        cls.server = Server(cls.root)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-        shutil.rmtree(cls.root)
-        shutil.rmtree(cls.outside)
-
+class FetchTest(WithServer):
     def fetch(self, *args):
         return subprocess.run([CLI, "fetch", *args], capture_output=True, timeout=TIMEOUT)
 
