@@ -1,0 +1,123 @@
+// nimbolo-gallery: a window that shows what the interface kit draws.
+//
+//   nimbolo-gallery                    the window on the display (X11 when
+//                                      $DISPLAY is set, else off-screen)
+//   --headless                         off-screen, whatever the environment
+//   --screenshot FILE.png              save the window's pixels once drawn, then quit
+//   --announce                         print "ready" when the first frame is shown
+//   --quit-after-first-frame           quit once the first frame is shown
+//   --report                           print the time to the first frame and
+//                                      the peak memory at exit
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "GalleryView.h"
+#include "app/Application.h"
+#include "interface/Window.h"
+#include "server/DisplayServer.h"
+#include "server/Png.h"
+
+namespace
+{
+
+class GalleryWindow : public BWindow
+{
+public:
+    GalleryWindow()
+        : BWindow(BRect(80, 60, 499, 349), "Nimbolo Gallery", B_TITLED_WINDOW,
+                  B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_QUIT_ON_WINDOW_CLOSE)
+    {
+        AddChild(new GalleryView(Bounds()));
+    }
+};
+
+long peak_rss_kib()
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (fgets(line, sizeof(line), status) != nullptr) {
+        if (strncmp(line, "VmHWM:", 6) == 0)
+            kib = strtol(line + 6, nullptr, 10);
+    }
+    fclose(status);
+    return kib;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool headless = false;
+    bool announce = false;
+    bool quitAfterFirst = false;
+    bool report = false;
+    const char* screenshot = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--headless") == 0) {
+            headless = true;
+        } else if (strcmp(argv[i], "--announce") == 0) {
+            announce = true;
+        } else if (strcmp(argv[i], "--quit-after-first-frame") == 0) {
+            quitAfterFirst = true;
+        } else if (strcmp(argv[i], "--report") == 0) {
+            report = true;
+        } else if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            screenshot = argv[++i];
+        } else {
+            fprintf(stderr, "usage: nimbolo-gallery [--headless] [--screenshot FILE.png] "
+                            "[--announce] [--quit-after-first-frame] [--report]\n");
+            return 2;
+        }
+    }
+    if (headless && display::DisplayServer::Start(display::BackendKind::Headless) != B_OK) {
+        fprintf(stderr, "nimbolo-gallery: cannot start the off-screen display\n");
+        return 1;
+    }
+
+    BApplication app("application/x-vnd.Nimbolo-Gallery");
+    auto* window = new GalleryWindow;
+    int32 id = window->DisplayId();
+    bigtime_t shown = system_time();
+    window->Show();
+
+    int result = 0;
+    std::thread watcher([&] {
+        display::DisplayServer* server = display::DisplayServer::Get();
+        if (server->WaitForPresented(id, 1, 10000000) != B_OK) {
+            fprintf(stderr, "nimbolo-gallery: the window was never shown\n");
+            result = 1;
+            be_app->PostMessage(B_QUIT_REQUESTED);
+            return;
+        }
+        bigtime_t firstFrame = system_time() - shown;
+        if (report)
+            printf("first frame: %.2f ms\n", double(firstFrame) / 1000.0);
+        server->WaitForIdle(5000000);
+        if (screenshot != nullptr) {
+            display::OwnedPixels pixels;
+            if (!server->CopyWindow(id, &pixels) ||
+                display::write_png(screenshot, pixels.Buffer(), display::PngAlpha::Opaque) !=
+                    B_OK) {
+                fprintf(stderr, "nimbolo-gallery: cannot write %s\n", screenshot);
+                result = 1;
+            }
+        }
+        if (announce) {
+            printf("ready\n");
+            fflush(stdout);
+        }
+        if (screenshot != nullptr || quitAfterFirst)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+    });
+    app.Run();
+    watcher.join();
+    display::DisplayServer::Shutdown();
+    if (report)
+        printf("peak RSS: %ld KiB\n", peak_rss_kib());
+    return result;
+}
