@@ -59,7 +59,7 @@ struct MessageField {
 constexpr size_t kMaxFieldNameLength = 255;
 // Flattened messages larger than this are refused both ways, so that a
 // corrupt size can never make Unflatten allocate without bound.
-constexpr ssize_t kMaxFlattenedMessageSize = 64 * 1024 * 1024;
+constexpr ssize_t kMaxFlattenedMessageSize = ssize_t(64) * 1024 * 1024;
 // Messages nested deeper than this inside one another do not unflatten.
 constexpr int32 kMaxMessageNesting = 32;
 

@@ -47,6 +47,8 @@ public:
                         status_t* result = nullptr);
     BMessenger(const BMessenger& other) = default;
     BMessenger& operator=(const BMessenger& other) = default;
+    BMessenger(BMessenger&& other) noexcept = default;
+    BMessenger& operator=(BMessenger&& other) noexcept = default;
     ~BMessenger();
 
     bool IsValid() const;
