@@ -214,9 +214,9 @@ class ServeTest(WithServer):
             (b"GET /" + b"a" * 5000 + b" HTTP/1.1\r\n\r\n", b"HTTP/1.1 414"),
             (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 400"),
             (b"GET / HTTP/1.1\r\n" + b"X: y\r\n" * 150 + b"\r\n", b"HTTP/1.1 400"),
-            (b"GET relative HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
-            (b"GET /%zz HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
-            (b"GET /a%00b HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET relative HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /%zz HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /a%00b HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
             (b"GET /hello.txt HTTP/1.1\r\nHost: x", b""),  # cut off: the server waits, then gives up
         ]
         for request, status in cases:
