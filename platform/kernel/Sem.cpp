@@ -26,15 +26,24 @@ struct Semaphore {
     char name[B_OS_NAME_LENGTH] = {};
 };
 
-std::mutex gTableMutex;
-std::unordered_map<sem_id, std::shared_ptr<Semaphore>> gSems;
-sem_id gNextSem = 1;
+// Never destroyed, so that threads still ending at exit find it intact.
+struct SemTable {
+    std::mutex mutex;
+    std::unordered_map<sem_id, std::shared_ptr<Semaphore>> sems;
+    sem_id next = 1;
+};
+
+SemTable& table()
+{
+    static SemTable* const instance = new SemTable;
+    return *instance;
+}
 
 std::shared_ptr<Semaphore> lookup(sem_id id)
 {
-    std::lock_guard lock(gTableMutex);
-    auto it = gSems.find(id);
-    return it == gSems.end() ? nullptr : it->second;
+    std::lock_guard lock(table().mutex);
+    auto it = table().sems.find(id);
+    return it == table().sems.end() ? nullptr : it->second;
 }
 
 } // namespace
@@ -48,11 +57,11 @@ sem_id create_sem(int32 count, const char* name)
     if (name != nullptr) {
         copy_name(sem->name, sizeof(sem->name), name);
     }
-    std::lock_guard lock(gTableMutex);
-    if (gNextSem == INT32_MAX)
+    std::lock_guard lock(table().mutex);
+    if (table().next == INT32_MAX)
         return B_NO_MORE_SEMS;
-    sem_id id = gNextSem++;
-    gSems[id] = std::move(sem);
+    sem_id id = table().next++;
+    table().sems[id] = std::move(sem);
     return id;
 }
 
@@ -60,12 +69,12 @@ status_t delete_sem(sem_id id)
 {
     std::shared_ptr<Semaphore> sem;
     {
-        std::lock_guard lock(gTableMutex);
-        auto it = gSems.find(id);
-        if (it == gSems.end())
+        std::lock_guard lock(table().mutex);
+        auto it = table().sems.find(id);
+        if (it == table().sems.end())
             return B_BAD_SEM_ID;
         sem = std::move(it->second);
-        gSems.erase(it);
+        table().sems.erase(it);
     }
     std::lock_guard lock(sem->mutex);
     sem->deleted = true;

@@ -45,10 +45,21 @@ struct ThreadRecord {
 // the registry without bound.
 constexpr size_t kMaxEndedRecords = 256;
 
-std::mutex gMutex;
-std::condition_variable gEnded;
-std::map<thread_id, std::shared_ptr<ThreadRecord>> gThreads;
-std::deque<thread_id> gEndedOrder;
+// The registry is never destroyed: detached threads may still be ending
+// while the process runs its exit handlers.
+struct Registry {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::map<thread_id, std::shared_ptr<ThreadRecord>> threads;
+    std::deque<thread_id> endedOrder;
+};
+
+Registry& registry()
+{
+    static Registry* const instance = new Registry;
+    return *instance;
+}
+
 std::atomic<int32> gNextId{1};
 
 thread_local ThreadRecord* tlSelf = nullptr;
@@ -105,13 +116,13 @@ void install_signal_handlers()
 
 std::shared_ptr<ThreadRecord> lookup_locked(thread_id id)
 {
-    auto it = gThreads.find(id);
-    return it == gThreads.end() ? nullptr : it->second;
+    auto it = registry().threads.find(id);
+    return it == registry().threads.end() ? nullptr : it->second;
 }
 
 void forget_locked(thread_id id)
 {
-    gThreads.erase(id);
+    registry().threads.erase(id);
 }
 
 void* thread_entry(void* arg)
@@ -127,17 +138,17 @@ void* thread_entry(void* arg)
 
     status_t result = tlSelf->func(tlSelf->data);
 
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(registry().mutex);
     tlSelf->exitValue = result;
     tlSelf->state = ThreadState::Ended;
     if (tlSelf->waiters == 0) {
-        gEndedOrder.push_back(tlSelf->id);
-        while (gEndedOrder.size() > kMaxEndedRecords) {
-            forget_locked(gEndedOrder.front());
-            gEndedOrder.pop_front();
+        registry().endedOrder.push_back(tlSelf->id);
+        while (registry().endedOrder.size() > kMaxEndedRecords) {
+            forget_locked(registry().endedOrder.front());
+            registry().endedOrder.pop_front();
         }
     }
-    gEnded.notify_all();
+    registry().ended.notify_all();
     tlSelf = nullptr;
     return nullptr;
 }
@@ -174,14 +185,14 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
     record->func = func;
     record->data = data;
     record->priority = priority;
-    std::lock_guard lock(gMutex);
-    gThreads[record->id] = record;
+    std::lock_guard lock(registry().mutex);
+    registry().threads[record->id] = record;
     return record->id;
 }
 
 status_t resume_thread(thread_id thread)
 {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(registry().mutex);
     std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
     if (record == nullptr || record->state == ThreadState::Ended)
         return B_BAD_THREAD_ID;
@@ -195,7 +206,7 @@ status_t resume_thread(thread_id thread)
 
 status_t suspend_thread(thread_id thread)
 {
-    std::unique_lock lock(gMutex);
+    std::unique_lock lock(registry().mutex);
     std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
     if (record == nullptr || record->state == ThreadState::Ended)
         return B_BAD_THREAD_ID;
@@ -218,8 +229,8 @@ thread_id find_thread(const char* name)
             tlForeignId = gNextId.fetch_add(1);
         return tlForeignId;
     }
-    std::lock_guard lock(gMutex);
-    for (const auto& [id, record] : gThreads) {
+    std::lock_guard lock(registry().mutex);
+    for (const auto& [id, record] : registry().threads) {
         if (record->state != ThreadState::Ended &&
             strncmp(record->name, name, B_OS_NAME_LENGTH - 1) == 0)
             return id;
@@ -229,7 +240,7 @@ thread_id find_thread(const char* name)
 
 status_t wait_for_thread(thread_id thread, status_t* returnValue)
 {
-    std::unique_lock lock(gMutex);
+    std::unique_lock lock(registry().mutex);
     std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
     if (record == nullptr)
         return B_BAD_THREAD_ID;
@@ -240,13 +251,13 @@ status_t wait_for_thread(thread_id thread, status_t* returnValue)
             return status;
     }
     record->waiters++;
-    gEnded.wait(lock, [&] { return record->state == ThreadState::Ended; });
+    registry().ended.wait(lock, [&] { return record->state == ThreadState::Ended; });
     record->waiters--;
     if (returnValue != nullptr)
         *returnValue = record->exitValue;
     if (record->waiters == 0) {
         forget_locked(thread);
-        std::erase(gEndedOrder, thread);
+        std::erase(registry().endedOrder, thread);
     }
     return B_OK;
 }
@@ -255,7 +266,7 @@ status_t get_thread_name(thread_id thread, char* name)
 {
     if (name == nullptr)
         return B_BAD_VALUE;
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(registry().mutex);
     std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
     if (record == nullptr)
         return B_BAD_THREAD_ID;
