@@ -29,19 +29,20 @@ namespace
 constexpr size_t kBodySize = 100u << 20;
 constexpr size_t kReadSize = 64u << 10;
 
+// One nginx for all benchmarks, stopped when the program ends.
 peers::Nginx* shared_nginx()
 {
-    static peers::Nginx* server = [] {
-        auto* nginx = new peers::Nginx;
-        if (nginx->Error().empty()) {
-            std::string body(kBodySize, '\0');
-            for (size_t i = 0; i < body.size(); i++)
-                body[i] = char(i * 31 + (i >> 12));
-            nginx->Put("/big.bin", body);
-        }
-        return nginx;
+    static peers::Nginx server;
+    static bool filled = [] {
+        if (!server.Error().empty())
+            return false;
+        std::string body(kBodySize, '\0');
+        for (size_t i = 0; i < body.size(); i++)
+            body[i] = char(i * 31 + (i >> 12));
+        return server.Put("/big.bin", body);
     }();
-    return server;
+    (void)filled;
+    return &server;
 }
 
 // Seconds for one read of the whole body through HTTP_Io, or -1.

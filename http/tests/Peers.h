@@ -15,6 +15,7 @@
 #include <ftw.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -130,6 +131,8 @@ public:
         args.push_back(nullptr);
         fPid = fork();
         if (fPid == 0) {
+            // Should the test itself die, the peer goes with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(out, 2);
