@@ -156,12 +156,12 @@ RangeKind parse_range(const std::string& header, int64 size, int64* first, int64
 {
     if (header.compare(0, 6, "bytes=") != 0)
         return RangeKind::None;
-    std::string spec = header.substr(6);
-    size_t dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos)
+    std::string ranges = header.substr(6);
+    size_t dash = ranges.find('-');
+    if (dash == std::string::npos || ranges.find(',') != std::string::npos)
         return RangeKind::None;
-    std::string from = spec.substr(0, dash);
-    std::string to = spec.substr(dash + 1);
+    std::string from = ranges.substr(0, dash);
+    std::string to = ranges.substr(dash + 1);
     int64 a = 0;
     int64 b = 0;
     if (from.empty()) {
