@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/Message.h"
+#include "server/Png.h"
 
 namespace display
 {
@@ -177,11 +178,13 @@ void DisplayServer::_Loop()
     for (;;) {
         {
             std::lock_guard<std::recursive_mutex> lock(fLock);
-            if (fQuitting)
-                return;
             work.swap(fQueue);
+            // What was asked before the end still happens (windows are
+            // destroyed, their X resources freed).
             for (auto& item : work)
                 item();
+            if (fQuitting)
+                return;
         }
         bool any = !work.empty();
         work.clear();
@@ -525,6 +528,27 @@ bool DisplayServer::CopyScreen(OwnedPixels* pixels)
         }
     }
     return true;
+}
+
+} // namespace display
+
+namespace display
+{
+
+status_t DisplayServer::SaveWindowPng(int32 id, const char* path)
+{
+    OwnedPixels pixels;
+    if (!CopyWindow(id, &pixels))
+        return B_BAD_VALUE;
+    return write_png(path, pixels.Buffer(), PngAlpha::Opaque);
+}
+
+status_t DisplayServer::SaveScreenPng(const char* path)
+{
+    OwnedPixels pixels;
+    if (!CopyScreen(&pixels))
+        return B_NO_MEMORY;
+    return write_png(path, pixels.Buffer(), PngAlpha::Opaque);
 }
 
 } // namespace display

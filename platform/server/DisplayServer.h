@@ -101,6 +101,10 @@ public:
     // The screen as the headless backend composes it (desktop colour, then
     // the shown windows from back to front).
     bool CopyScreen(OwnedPixels* pixels);
+    // The same as PNG files: B_OK, B_BAD_VALUE for an unknown window, or
+    // the error of writing.
+    status_t SaveWindowPng(int32 id, const char* path);
+    status_t SaveScreenPng(const char* path);
 
     ~DisplayServer() override;
 

@@ -6,6 +6,7 @@
 
 #include "interface/Bitmap.h"
 #include "interface/tests/HeadlessTestSupport.h"
+#include "server/Png.h"
 
 using namespace test;
 
@@ -288,4 +289,42 @@ TEST_F(DrawingTest, ConversionsToTheScreen)
     parent->ScrollTo(BPoint(5, 0));
     EXPECT_EQ(child->ConvertToScreen(BPoint(1, 2)), BPoint(111, 127));
     fWindow->Unlock();
+}
+
+TEST_F(DrawingTest, TheScreenShowsWindowsAtTheirFramesAndSavesAsPng)
+{
+    Show(new PaintView(BRect(0, 0, 99, 79), [](BView* v) {
+        v->SetHighColor(kRed);
+        v->FillRect(BRect(0, 0, 0, 0));
+    }));
+    auto* front = new BWindow(BRect(150, 150, 199, 199), "front", B_TITLED_WINDOW, 0);
+    front->AddChild(new PaintView(BRect(0, 0, 49, 49), [](BView* v) {
+        v->SetHighColor(kBlue);
+        v->FillRect(v->Bounds());
+    }));
+    front->Show();
+    wait_idle();
+    display::OwnedPixels screen;
+    ASSERT_TRUE(DisplayServer::Get()->CopyScreen(&screen));
+    auto at = [&](int32 x, int32 y) { return display::unpack_color(screen.Buffer().Pixel(x, y)); };
+    EXPECT_TRUE(same_rgb(at(100, 100), kRed));                    // the first window's (0, 0)
+    EXPECT_TRUE(same_rgb(at(160, 160), kBlue));                   // the newer one in front
+    EXPECT_TRUE(same_rgb(at(99, 99), ui_color(B_DESKTOP_COLOR))); // the desktop around
+
+    char path[] = "/tmp/nimbolo-screen-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(DisplayServer::Get()->SaveScreenPng(path), B_OK);
+    display::OwnedPixels read;
+    ASSERT_EQ(display::read_png(path, &read), B_OK);
+    EXPECT_EQ(read.Buffer().width, screen.Buffer().width);
+    EXPECT_EQ(read.Buffer().Pixel(160, 160), screen.Buffer().Pixel(160, 160) | 0xff000000);
+    ASSERT_EQ(DisplayServer::Get()->SaveWindowPng(front->DisplayId(), path), B_OK);
+    ASSERT_EQ(display::read_png(path, &read), B_OK);
+    EXPECT_EQ(read.Buffer().width, 50);
+    EXPECT_EQ(DisplayServer::Get()->SaveWindowPng(-5, path), B_BAD_VALUE);
+    EXPECT_NE(DisplayServer::Get()->SaveScreenPng("/nonexistent-dir/x.png"), B_OK);
+    unlink(path);
+    quit(front);
 }

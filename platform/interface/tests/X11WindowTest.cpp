@@ -37,6 +37,7 @@ public:
     }
     void Draw(BRect) override
     {
+        fDraws++;
         SetHighColor(200, 0, 0);
         FillRect(BRect(10, 10, 49, 39));
         SetHighColor(0, 0, 180);
@@ -62,6 +63,7 @@ public:
         RecordingView::MessageReceived(message);
     }
     std::atomic<int32> fShortcuts{0};
+    std::atomic<int32> fDraws{0};
 
 private:
     std::unique_ptr<BBitmap> fPicture;
@@ -100,14 +102,16 @@ TestWindow* show_window()
 class X11Test : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Start({}); }
+    void Start(std::vector<std::string> xvfbArguments)
     {
-        ASSERT_TRUE(fXvfb.ok()) << fXvfb.failure();
+        fXvfb = std::make_unique<Xvfb>("800x600x24", std::move(xvfbArguments));
+        ASSERT_TRUE(fXvfb->ok()) << fXvfb->failure();
         ASSERT_TRUE(program_exists("xdotool")) << "xdotool is not installed (tools/install-deps)";
         DisplayServer::Shutdown();
-        setenv("DISPLAY", fXvfb.display().c_str(), 1);
+        setenv("DISPLAY", fXvfb->display().c_str(), 1);
         ASSERT_EQ(DisplayServer::Start(display::BackendKind::X11), B_OK);
-        fX = XOpenDisplay(fXvfb.display().c_str());
+        fX = XOpenDisplay(fXvfb->display().c_str());
         ASSERT_NE(fX, nullptr);
     }
     void TearDown() override
@@ -117,6 +121,30 @@ protected:
         DisplayServer::Shutdown();
         if (fX != nullptr)
             XCloseDisplay(fX);
+        fXvfb.reset();
+    }
+
+    // Whether the screen shows exactly these pixels at the window's frame;
+    // the count of those that differ goes to *mismatches.
+    bool ShowsPixels(const display::OwnedPixels& reference, int32* mismatches)
+    {
+        const int32 w = reference.Buffer().width;
+        const int32 h = reference.Buffer().height;
+        // The put reaches the X server asynchronously: look until it is there.
+        return eventually(
+            [&] {
+                std::vector<uint32> shot = Screenshot(int32(kFrame.left), int32(kFrame.top), w, h);
+                if (shot.size() != size_t(w * h))
+                    return false;
+                *mismatches = 0;
+                for (int32 y = 0; y < h; y++) {
+                    for (int32 x = 0; x < w; x++)
+                        *mismatches +=
+                            shot[size_t(y * w + x)] != (reference.Buffer().Pixel(x, y) & 0xffffff);
+                }
+                return *mismatches == 0;
+            },
+            std::chrono::milliseconds(5000));
     }
 
     // The screen's pixels in a rectangle, as 0xRRGGBB.
@@ -142,7 +170,7 @@ protected:
         return out.substr(0, out.find('\n'));
     }
 
-    Xvfb fXvfb;
+    std::unique_ptr<Xvfb> fXvfb;
     Display* fX = nullptr;
     TestWindow* fWindow = nullptr;
 };
@@ -191,6 +219,106 @@ TEST_F(X11Test, AppearsAtItsFrameAndDrawsWhatTheHeadlessDisplayDraws)
     std::vector<uint32> outside = Screenshot(int32(kFrame.left) - 1, int32(kFrame.top) - 1, 1, 1);
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_EQ(outside[0], 0u);
+}
+
+TEST_F(X11Test, HintsSayFixedSizeNoZoomAndWhereTheContentGoes)
+{
+    fWindow = show_window();
+    Window xid = Window(std::stoul(WindowId()));
+    XSizeHints hints;
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(fX, xid, &hints, &supplied), 0);
+    EXPECT_TRUE(hints.flags & USPosition);
+    EXPECT_EQ(hints.win_gravity, StaticGravity);
+    EXPECT_EQ(hints.min_width, 200);
+    EXPECT_EQ(hints.max_width, 200);
+    EXPECT_EQ(hints.min_height, 130);
+    EXPECT_EQ(hints.max_height, 130);
+    Atom motif = XInternAtom(fX, "_MOTIF_WM_HINTS", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(fX, xid, motif, 0, 5, False, motif, &type, &format, &count, &after,
+                                 &data),
+              Success);
+    ASSERT_EQ(count, 5u);
+    const unsigned long functions = reinterpret_cast<unsigned long*>(data)[1];
+    XFree(data);
+    EXPECT_EQ(functions & 16, 0u) << "no maximise";
+    EXPECT_EQ(functions & 2, 0u) << "no resize";
+    EXPECT_NE(functions & 32, 0u) << "a close box";
+    Atom* atoms = nullptr;
+    int atomCount = 0;
+    ASSERT_NE(XGetWMProtocols(fX, xid, &atoms, &atomCount), 0);
+    ASSERT_EQ(atomCount, 1);
+    EXPECT_EQ(atoms[0], XInternAtom(fX, "WM_DELETE_WINDOW", False));
+    XFree(atoms);
+}
+
+TEST_F(X11Test, ExposedAreasShowTheLastFrameAgain)
+{
+    fWindow = show_window();
+    display::OwnedPixels reference;
+    ASSERT_TRUE(DisplayServer::Get()->CopyWindow(fWindow->DisplayId(), &reference));
+    int32 mismatches = 0;
+    ASSERT_TRUE(ShowsPixels(reference, &mismatches));
+    int32 draws = fWindow->fView->fDraws.load();
+    // Paint over the window from another client, then let X expose it.
+    Window xid = Window(std::stoul(WindowId()));
+    GC gc = XCreateGC(fX, xid, 0, nullptr);
+    XSetForeground(fX, gc, 0x00ff00);
+    XFillRectangle(fX, xid, gc, 0, 0, 200, 130);
+    XFreeGC(fX, gc);
+    XClearArea(fX, xid, 0, 0, 0, 0, True);
+    XFlush(fX);
+    EXPECT_TRUE(ShowsPixels(reference, &mismatches)) << mismatches << " pixels differ";
+    // From the server's copy: the window's thread had nothing to draw.
+    EXPECT_EQ(fWindow->fView->fDraws.load(), draws);
+}
+
+TEST_F(X11Test, WithoutSharedMemoryPlainRequestsShowTheSame)
+{
+    TearDown();
+    Start({"-extension", "MIT-SHM"});
+    fWindow = show_window();
+    display::OwnedPixels reference;
+    ASSERT_TRUE(DisplayServer::Get()->CopyWindow(fWindow->DisplayId(), &reference));
+    int32 mismatches = 0;
+    EXPECT_TRUE(ShowsPixels(reference, &mismatches)) << mismatches << " pixels differ";
+    // And again after a redraw.
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->fView->SetViewColor(make_color(40, 40, 90));
+    fWindow->fView->Invalidate();
+    fWindow->Unlock();
+    wait_idle();
+    ASSERT_TRUE(DisplayServer::Get()->CopyWindow(fWindow->DisplayId(), &reference));
+    EXPECT_EQ(reference.Buffer().Pixel(199, 0) & 0xffffff, 0x28285au);
+    EXPECT_TRUE(ShowsPixels(reference, &mismatches)) << mismatches << " pixels differ";
+}
+
+TEST_F(X11Test, ResizedFromOutsideTheWindowFollows)
+{
+    fWindow = show_window();
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->SetFlags(B_NOT_ZOOMABLE); // resizable now
+    fWindow->fView->SetResizingMode(B_FOLLOW_ALL);
+    fWindow->Unlock();
+    wait_idle();
+    // As a window manager would: a new size and place for the X window.
+    XMoveResizeWindow(fX, Window(std::stoul(WindowId())), 150, 160, 260, 150);
+    XFlush(fX);
+    ASSERT_TRUE(eventually([&] { return fWindow->Frame() == BRect(150, 160, 409, 309); }))
+        << "the frame did not follow";
+    wait_idle();
+    ASSERT_TRUE(fWindow->Lock());
+    BRect bounds = fWindow->fView->Bounds();
+    fWindow->Unlock();
+    EXPECT_EQ(bounds, BRect(0, 0, 259, 149));
+    display::OwnedPixels pixels;
+    ASSERT_TRUE(DisplayServer::Get()->CopyWindow(fWindow->DisplayId(), &pixels));
+    EXPECT_EQ(pixels.Buffer().width, 260);
+    EXPECT_EQ(pixels.Buffer().height, 150);
 }
 
 TEST_F(X11Test, ReceivesAClickAndKeys)

@@ -93,7 +93,7 @@ class Xvfb
 {
 public:
     // Check ok() (with ASSERT) before use; failure() says why not.
-    explicit Xvfb(const char* geometry = "800x600x24")
+    explicit Xvfb(const char* geometry = "800x600x24", std::vector<std::string> extra = {})
     {
         if (!program_exists("Xvfb")) {
             fFailure = "Xvfb is not installed (tools/install-deps installs it)";
@@ -106,15 +106,18 @@ public:
             if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0)
                 continue;
             std::string display = ":" + std::to_string(number);
-            const char* argv[] = {"Xvfb", display.c_str(), "-noreset", "-nolisten",
-                                  "tcp",  "-screen",       "0",        geometry,
-                                  "-br",  nullptr};
+            std::vector<const char*> argv = {"Xvfb",      display.c_str(), "-noreset",
+                                             "-nolisten", "tcp",           "-screen",
+                                             "0",         geometry,        "-br"};
+            for (const std::string& arg : extra)
+                argv.push_back(arg.c_str());
+            argv.push_back(nullptr);
             pid_t pid;
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
             int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr,
-                                       const_cast<char* const*>(argv), environ);
+                                       const_cast<char* const*>(argv.data()), environ);
             posix_spawn_file_actions_destroy(&actions);
             if (spawned != 0) {
                 fFailure = "Xvfb could not be started";
