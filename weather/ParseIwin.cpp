@@ -121,10 +121,8 @@ bool iwin_range_match(const char* line, const char* zone)
     return false;
 }
 
-void parse_iwin(WWeather* w, const char* zone, char* page)
+std::unique_ptr<char[]> iwin_extract(const WWeather* w, const char* zone, const char* page)
 {
-    if (w == nullptr)
-        return;
     const char* chosen = kForecastNotAvailable;
     size_t chosenLength = strlen(kForecastNotAvailable);
 
@@ -162,7 +160,14 @@ void parse_iwin(WWeather* w, const char* zone, char* page)
     memcpy(text.get(), chosen, chosenLength);
     size_t cleaned = clean_forecast(text.get(), chosenLength);
     text[cleaned] = '\0';
+    return text;
+}
 
+void parse_iwin(WWeather* w, const char* zone, char* page)
+{
+    if (w == nullptr)
+        return;
+    std::unique_ptr<char[]> text = iwin_extract(w, zone, page);
     // Swapped in under the lock; the previous text is released after it.
     if (w->sem.get() != B_OK)
         return;

@@ -71,28 +71,29 @@ void convert_units(WWeather* w, const bool (&taken)[kDecoderCount])
 
 } // namespace
 
-void parse_metar(WWeather* w, const char* station, char* reply)
+char* metar_find_report(const char* station, char* reply)
 {
-    if (w == nullptr || station == nullptr || reply == nullptr)
-        return;
+    if (station == nullptr || reply == nullptr)
+        return nullptr;
     size_t stationLength = strlen(station);
     if (stationLength == 0)
-        return;
+        return nullptr;
     char* key = find_station(reply, station, stationLength);
     if (key == nullptr)
-        return;
+        return nullptr;
     // The report starts past the line feed, the code and the one character
     // after it. A reply that ends right after the code holds no report.
     char* afterCode = key + 1 + stationLength;
     if (*afterCode == '\0')
-        return;
+        return nullptr;
     char* report = afterCode + 1;
     if (char* blankLine = strstr(report, "\n\n"))
         *blankLine = '\0';
+    return report;
+}
 
-    if (w->sem.get() != B_OK)
-        return;
-
+void metar_decode_report(WWeather* w, char* report)
+{
     bool taken[kDecoderCount] = {};
     char* p = report;
     for (;;) {
@@ -122,5 +123,17 @@ void parse_metar(WWeather* w, const char* station, char* reply)
     if (taken[kTemp])
         w->hum = relative_humidity(w->temp, w->dew);
     convert_units(w, taken);
+}
+
+void parse_metar(WWeather* w, const char* station, char* reply)
+{
+    if (w == nullptr)
+        return;
+    char* report = metar_find_report(station, reply);
+    if (report == nullptr)
+        return;
+    if (w->sem.get() != B_OK)
+        return;
+    metar_decode_report(w, report);
     w->sem.rel();
 }

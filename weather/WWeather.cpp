@@ -1,6 +1,7 @@
 #include "weather/WWeather.h"
 
 #include "weather/GroupShapes.h"
+#include "weather/WUpdate.h"
 
 const char kForecastNotAvailable[] =
     "Forecast not available in this area.\n\n"
@@ -26,10 +27,19 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
 
 WWeather::~WWeather()
 {
+    // The update thread is shut out of the record first, and waited for
+    // if it is inside; it then no longer asks for the lock.
+    if (fUpdate != nullptr)
+        fUpdate->Cancel();
     // Taken for good: whoever still holds the record finishes first, and
     // the lock is deleted held, with the members, so nobody can take it
     // again.
     (void)sem.get();
+    // A thread still in a blocking call is interrupted until it ends; one
+    // that cannot be (a host-name lookup) ends on its own later, touching
+    // only what it owns.
+    if (fUpdate != nullptr)
+        (void)fUpdate->StopThread(kStopWait);
 }
 
 void WWeather::BlankInfo()

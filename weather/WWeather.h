@@ -11,6 +11,10 @@
 // strings (GetTempStr ...) return text in a buffer that the next call on
 // the same thread overwrites; copy each result before the next call, and
 // make the calls under `sem`.
+//
+// Update and ChooseBitmap run on the view's thread. The update thread that
+// Update starts fills the record under `sem` and posts 'wvhd' to `target`;
+// the destructor stops that thread where it stands (WUpdate.h).
 #pragma once
 
 #include <memory>
@@ -19,8 +23,10 @@
 #include "support/WSem.h"
 #include "weather/WPattern.h"
 
+class BBitmap;
 class BHandler;
 class WPrefs;
+class WUpdateControl;
 
 // A measurement without value: 65021 in an integer field, 65021.0 in a
 // real one. Codes (sky, cond, condQual, windDir) use 0 instead.
@@ -37,7 +43,9 @@ class WWeather
 {
 public:
     WWeather(WPrefs* prefs, BHandler* target);
-    // Waits until no thread holds `sem`, then frees everything.
+    // Waits until no thread holds `sem`, stops a running update thread of
+    // this record (it touches nothing of the record and posts nothing once
+    // this returns), then frees everything.
     ~WWeather();
     WWeather(const WWeather&) = delete;
     WWeather& operator=(const WWeather&) = delete;
@@ -66,6 +74,22 @@ public:
     // True when the values are to be shown in metric units.
     bool IsMetric() const;
 
+    // Starts the update thread "Nimbolo HTTP Update" for the location of
+    // the preferences, unless such a thread runs already or no location is
+    // chosen. Returns at once.
+    void Update();
+    // The link to the update thread last started (null before the first):
+    // its stage, and whether it has finished. For diagnostics and tests.
+    std::shared_ptr<WUpdateControl> UpdateControl() const { return fUpdate; }
+
+    // The condition picture for the record as it is now: a new bitmap the
+    // caller deletes. An empty bitmap (and, when the program file cannot be
+    // opened, the alert "Cannot load icons") when the picture is missing.
+    BBitmap* ChooseBitmap();
+    // The resource id of that picture: even for the window, odd (the small
+    // picture) when prefs->opInDeskbar is set.
+    int32 ChooseBitmapId() const;
+
     bool updating;
     WSem sem;
     WPattern reTime;
@@ -92,6 +116,9 @@ public:
     std::unique_ptr<char[]> fore;
 
 private:
+    // The link to the update thread last started, shared with it.
+    std::shared_ptr<WUpdateControl> fUpdate;
+
     const char* FormatDegrees(int32 value) const;
     const char* FormatTenths(double value, const char* metricUnit, const char* imperialUnit) const;
 
@@ -106,6 +133,13 @@ private:
 // the station changes nothing and takes no lock. Groups that no decoder
 // takes are written to stdout as "unknown metar token \"%s\"\n".
 void parse_metar(WWeather* weather, const char* station, char* reply);
+
+// The two halves of parse_metar. metar_find_report gives the report of
+// `station` within the reply, cut at its first blank line, or nullptr; it
+// touches no record. metar_decode_report decodes such a report into the
+// record; the caller holds `sem`.
+char* metar_find_report(const char* station, char* reply);
+void metar_decode_report(WWeather* weather, char* report);
 
 // The group decoders: true when the group (one zero-terminated group, which
 // they may change) was theirs and has been stored. They take no lock.
@@ -122,6 +156,10 @@ bool metar_tok_pres(WWeather* weather, char* group);
 // installs it as the record's forecast under `sem`; the not-available
 // message when no product covers the zone. The page is not changed.
 void parse_iwin(WWeather* weather, const char* zone, char* page);
+
+// The cleaned forecast that parse_iwin would install, or the not-available
+// message. Uses the record's zone pattern only and takes no lock.
+std::unique_ptr<char[]> iwin_extract(const WWeather* weather, const char* zone, const char* page);
 
 // True when the zone line starting at `line` covers `zone`. Reads nothing
 // past the line's end (its first space, tab, CR, LF or terminator).

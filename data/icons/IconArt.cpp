@@ -237,6 +237,13 @@ std::vector<uint8_t> draw_icon(int id)
     const int size = icon_info(id).size;
     const float unit = 48.0f / float(size); // grid units per target pixel
     const int samples = 6;
+    // The thin strokes of the small pictures (rays, arrows, drops) would
+    // cover too little of a pixel, and a full pixel of outline would leave
+    // only the dark outline colour, which a dark tray hides: the shapes grow
+    // by a fifth of a pixel and keep half a pixel of outline.
+    const bool small = size < 48;
+    const float outlineScale = small ? 0.5f : 1.0f;
+    const float grow = small ? 0.2f * unit : 0.0f;
     std::vector<Layer> layers = layers_for(id / 2);
     std::vector<uint8_t> pixels(size_t(size * size * 4));
 
@@ -249,11 +256,12 @@ std::vector<uint8_t> draw_icon(int id)
                     float y = (float(py) + (float(sy) + 0.5f) / samples) * unit;
                     Color c{0, 0, 0, 0};
                     for (const Layer& layer : layers) {
-                        float d = layer.shape(x, y);
+                        float d = layer.shape(x, y) - grow;
                         if (d > 0)
                             continue;
-                        Color paint =
-                            d > -layer.outlineWidth * unit ? layer.outline : layer.fill(x, y);
+                        Color paint = d > -layer.outlineWidth * outlineScale * unit
+                                          ? layer.outline
+                                          : layer.fill(x, y);
                         c = over(paint, c);
                     }
                     // Average colours weighted by coverage (straight alpha).

@@ -1,0 +1,120 @@
+// The update cycle: the request block that WWeather::Update hands to the
+// update thread, the thread's body, and the control block that lets the
+// record's destructor stop the thread wherever it stands.
+//
+// Ownership: the thread owns its request block, its stream and its buffers
+// and releases them itself, also after the record is gone. The control
+// block is shared by the record and the thread (std::shared_ptr), so
+// whichever of the two lets go last frees it.
+//
+// The thread touches the record only between EnterRecord and LeaveRecord,
+// and the view only inside PostToTarget; both refuse once the record has
+// called Cancel. Cancel waits until the thread is out of the record, so
+// that nothing of the record or the view is used after the destructor.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "kernel/OS.h"
+#include "settings/WPrefs.h"
+
+class BHandler;
+class WWeather;
+
+extern const char kUpdateThreadName[]; // "Nimbolo HTTP Update"
+
+// Posted to the view after the report and again after the forecast.
+constexpr uint32 kWeatherHasData = four_cc("wvhd");
+
+constexpr size_t kUrlSize = 1025;             // 1024 characters and the terminator
+constexpr size_t kReportCapacity = 4096;      // bytes of a METAR reply that are read
+constexpr size_t kDefaultPageCapacity = 4096; // for a page of unknown size
+// A page announced larger than this is read only this far, so that a
+// server cannot make the thread allocate without bound.
+constexpr size_t kMaxPageCapacity = 4 * 1024 * 1024;
+constexpr bigtime_t kRetryPause = 2000000; // between attempts to reach a service
+// How long the record's destructor keeps interrupting its update thread
+// before it leaves the thread to end on its own (a host-name lookup, for
+// one, cannot be interrupted).
+constexpr bigtime_t kStopWait = 50000;
+
+class WUpdateControl
+{
+public:
+    // Where the thread is; for diagnostics and tests.
+    enum class Stage : int32 {
+        Starting,
+        Opening,          // SetTo: resolving, connecting, the HEAD exchange
+        Pausing,          // between two attempts
+        Reading,          // the GET and the body
+        WaitingForRecord, // for "weather sem"
+        Posting,
+        Finished,
+    };
+
+    WUpdateControl() = default;
+    WUpdateControl(const WUpdateControl&) = delete;
+    WUpdateControl& operator=(const WUpdateControl&) = delete;
+
+    // The thread's side.
+    bool IsCancelled() const;
+    // True, and the thread counts as inside the record until LeaveRecord;
+    // false once the record is being destroyed (do not touch it then).
+    [[nodiscard]] bool EnterRecord();
+    void LeaveRecord();
+    // Posts `what` to the target's looper unless the record is being
+    // destroyed; false when it is (the thread should stop).
+    [[nodiscard]] bool PostToTarget(BHandler* target, uint32 what);
+    void SetStage(Stage stage);
+    // The thread has released everything it owns; it touches nothing more
+    // but this block, which it may still free.
+    void Finish();
+
+    // The record's side.
+    void SetThread(thread_id thread);
+    // From now on the thread may not touch the record or post; waits until
+    // it has left the record (which takes as long as "weather sem" is held
+    // elsewhere).
+    void Cancel();
+    // Interrupts the thread's blocking calls until it has finished or
+    // `timeout` has passed; true when it has finished.
+    bool StopThread(bigtime_t timeout);
+
+    Stage CurrentStage() const;
+    bool IsFinished() const;
+
+private:
+    mutable std::mutex fMutex;
+    std::condition_variable fChanged;
+    bool fCancelled = false;
+    bool fInRecord = false;
+    bool fFinished = false;
+    Stage fStage = Stage::Starting;
+    thread_id fThread = -1;
+};
+
+// The request block: what the thread needs of the preferences, copied under
+// "prefs sem" by Update, so that the thread never reads the preferences
+// record, which may be gone before the thread ends.
+struct httpThreadData {
+    char metarUrl[kUrlSize];
+    char iwinUrl[kUrlSize];
+    char station[kLocCodeSize];
+    char zone[kLocZoneSize];
+    WWeather* weather;
+    BHandler* target;
+    bool useProxy;
+    char proxyServer[kProxyServerSize];
+    uint16 proxyPort;
+    std::shared_ptr<WUpdateControl> control;
+};
+
+// Fills the request block from the preferences (the caller holds their
+// lock). False when a URL would be longer than 1024 characters.
+[[nodiscard]] bool fill_request(httpThreadData* block, const WPrefs& prefs);
+
+// The update thread's body; `data` is an httpThreadData the thread takes
+// over. Returns 1.
+int32 httpThreadFunc(void* data);

@@ -1,0 +1,113 @@
+#include "weather/WUpdate.h"
+
+#include <chrono>
+
+#include "app/Handler.h"
+#include "app/Looper.h"
+
+namespace
+{
+
+// How long StopThread waits for the thread after each interruption. A
+// signal that arrives just before the thread enters a blocking call is
+// lost, so the interruption is repeated at this pace.
+constexpr auto kInterruptPace = std::chrono::milliseconds(2);
+
+} // namespace
+
+bool WUpdateControl::IsCancelled() const
+{
+    std::lock_guard lock(fMutex);
+    return fCancelled;
+}
+
+bool WUpdateControl::EnterRecord()
+{
+    std::lock_guard lock(fMutex);
+    if (fCancelled)
+        return false;
+    fInRecord = true;
+    return true;
+}
+
+void WUpdateControl::LeaveRecord()
+{
+    std::lock_guard lock(fMutex);
+    fInRecord = false;
+    fChanged.notify_all();
+}
+
+bool WUpdateControl::PostToTarget(BHandler* target, uint32 what)
+{
+    // Under the lock, so that Cancel cannot return between the test and
+    // the post: once the destructor has passed Cancel, nothing is posted.
+    std::lock_guard lock(fMutex);
+    if (fCancelled)
+        return false;
+    fStage = Stage::Posting;
+    BLooper* looper = target != nullptr ? target->Looper() : nullptr;
+    if (looper != nullptr)
+        (void)looper->PostMessage(what, target);
+    return true;
+}
+
+void WUpdateControl::SetStage(Stage stage)
+{
+    std::lock_guard lock(fMutex);
+    fStage = stage;
+}
+
+void WUpdateControl::Finish()
+{
+    std::lock_guard lock(fMutex);
+    fFinished = true;
+    fStage = Stage::Finished;
+    fChanged.notify_all();
+}
+
+void WUpdateControl::SetThread(thread_id thread)
+{
+    std::lock_guard lock(fMutex);
+    fThread = thread;
+}
+
+void WUpdateControl::Cancel()
+{
+    std::unique_lock lock(fMutex);
+    fCancelled = true;
+    fChanged.wait(lock, [this] { return !fInRecord; });
+}
+
+bool WUpdateControl::StopThread(bigtime_t timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+    std::unique_lock lock(fMutex);
+    while (!fFinished) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        thread_id thread = fThread;
+        lock.unlock();
+        // Suspending and resuming makes a blocking call of the thread
+        // (connect, recv, snooze) fail, after which it sees the
+        // cancellation and ends.
+        if (thread >= 0 && suspend_thread(thread) == B_OK)
+            (void)resume_thread(thread);
+        lock.lock();
+        fChanged.wait_until(lock,
+                            std::min(deadline, std::chrono::steady_clock::now() + kInterruptPace),
+                            [this] { return fFinished; });
+    }
+    return true;
+}
+
+WUpdateControl::Stage WUpdateControl::CurrentStage() const
+{
+    std::lock_guard lock(fMutex);
+    return fStage;
+}
+
+bool WUpdateControl::IsFinished() const
+{
+    std::lock_guard lock(fMutex);
+    return fFinished;
+}

@@ -1,0 +1,386 @@
+// The update cycle against weather services on loopback: the sample
+// service of nimbolo-cli serve, scripted services and tinyproxy.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "http/tests/Peers.h"
+#include "weather/tests/UpdateTestSupport.h"
+
+using namespace updatetest;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr char kSeattle[] = "KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967 RMK AO2";
+constexpr char kSeattleZone[] = "WAZ555>558-230000-";
+
+std::string read_text(const std::string& path)
+{
+    return peers::read_file(path);
+}
+
+// The forecast parse_iwin makes of a page, for comparison.
+std::string forecast_of(const std::string& page, const char* zone)
+{
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    WWeather record(&prefs, nullptr);
+    return iwin_extract(&record, zone, page.c_str()).get();
+}
+
+class UpdateCycle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(update_thread_running()) << "an update thread of another test still runs";
+        prefs.opMetric = false;
+        record = std::make_unique<WWeather>(&prefs, &view);
+        view.Watch(record.get());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
+            << "the update thread did not end";
+        view.Watch(nullptr);
+        record.reset();
+    }
+
+    // Waits for the thread to end and for its messages to be handled.
+    void Finish()
+    {
+        ASSERT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
+            << "the update thread did not end";
+        ASSERT_TRUE(view.Drain());
+    }
+
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    TestView view;
+    std::unique_ptr<WWeather> record;
+};
+
+// A service that answers every report request with `report` and every
+// page request with `page`.
+FakeService::Route serve(const std::string& report, const std::string& page)
+{
+    return [=](const std::string&, const std::string& target) {
+        Reply reply;
+        reply.body = target.find("mgetmetar") != std::string::npos ? metar_page(report) : page;
+        return reply;
+    };
+}
+
+} // namespace
+
+TEST_F(UpdateCycle, OneUpdatePostsTwiceWithTheReportDecodedInBetween)
+{
+    // The sample service of nimbolo-cli serve, as a user would run it.
+    uint16 port = peers::free_port();
+    peers::TempDir dir;
+    peers::Process service;
+    ASSERT_TRUE(service.Start(
+        {NIMBOLO_CLI, "serve", "--port", std::to_string(port), "--root", NIMBOLO_SAMPLE_SERVICE},
+        dir.Path() + "/serve.log"));
+    ASSERT_TRUE(service.WaitForPort(port)) << peers::read_file(dir.Path() + "/serve.log");
+    use_service(prefs, port, "KSEA", "WAZ558");
+    prefs.opMetric = true;
+
+    record->Update();
+    Finish();
+
+    std::vector<Snapshot> seen = view.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    // After the report: decoded (metric), the forecast still the blank one.
+    EXPECT_EQ(seen[0].temp, 9);
+    EXPECT_EQ(seen[0].sky, 5);   // the last sky group, OVC025
+    EXPECT_EQ(seen[0].cond, 10); // the last present weather group, BR
+    EXPECT_EQ(seen[0].fore, "");
+    // After the forecast: the zone's product of the zone page.
+    std::string page = read_text(std::string(NIMBOLO_SAMPLE_SERVICE) + "/iwin/WA/zone.html");
+    EXPECT_EQ(seen[1].fore, forecast_of(page, "WAZ558"));
+    EXPECT_NE(seen[1].fore, kForecastNotAvailable);
+    EXPECT_EQ(seen[1].temp, 9);
+}
+
+TEST_F(UpdateCycle, UpdateWhileRunningStartsNothingAndAfterItsEndStartsAgain)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> reports{0};
+    FakeService service([&](const std::string&, const std::string& target) {
+        // The first report request waits until the test lets it go.
+        Reply reply;
+        if (target.find("mgetmetar") != std::string::npos) {
+            if (reports++ == 0)
+                eventually([&] { return release.load(); }, 10000ms);
+            reply.body = metar_page(kSeattle);
+        } else {
+            reply.body = forecast_page(kSeattleZone, ".TODAY...Rain.");
+        }
+        return reply;
+    });
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+
+    record->Update();
+    thread_id first = find_thread(kUpdateThreadName);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(eventually([&] { return service.Hits().size() == 1; }));
+    record->Update();
+    record->Update();
+    EXPECT_EQ(find_thread(kUpdateThreadName), first);
+    release = true;
+    Finish();
+    EXPECT_EQ(view.Count(), 2);
+    EXPECT_EQ(service.Hits().size(), 4u) << "HEAD and GET of the report and of the page";
+
+    record->Update();
+    thread_id second = find_thread(kUpdateThreadName);
+    EXPECT_NE(second, first);
+    Finish();
+    EXPECT_EQ(view.Count(), 4);
+}
+
+TEST_F(UpdateCycle, NoLocationStartsNothing)
+{
+    FakeService service(serve(kSeattle, ""));
+    use_service(prefs, service.Port(), kNoLocationCode, "------");
+    record->Update();
+    EXPECT_FALSE(update_thread_running());
+    ASSERT_TRUE(view.Drain());
+    EXPECT_EQ(view.Count(), 0);
+    EXPECT_TRUE(service.Hits().empty());
+}
+
+TEST(UpdateRequest, UrlsFromThePreferences)
+{
+    struct Case {
+        const char* metarServer;
+        const char* iwinServer;
+        const char* code;
+        const char* zone;
+        bool detailed;
+        const char* metarUrl;
+        const char* iwinUrl;
+    } cases[] = {
+        {"http://m/cgi-bin/mgetmetar.pl?cccc=", "http://i/iwin/", "PAFA", "AKZ020", true,
+         "http://m/cgi-bin/mgetmetar.pl?cccc=PAFA", "http://i/iwin/AK/zone.html"},
+        {"http://m/cgi-bin/mgetmetar.pl?cccc=", "http://i/iwin/", "PAFA", "AKZ020", false,
+         "http://m/cgi-bin/mgetmetar.pl?cccc=PAFA", "http://i/iwin/AK/state.html"},
+        // Outside the covered states: the state code of two dashes.
+        {"http://m/?c=", "http://i/", "EGLL", "------", true, "http://m/?c=EGLL",
+         "http://i/--/zone.html"},
+    };
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    for (const Case& c : cases) {
+        copy_setting(prefs.opMetarServer, c.metarServer);
+        copy_setting(prefs.opIwinServer, c.iwinServer);
+        copy_setting(prefs.opLocCode, c.code);
+        copy_setting(prefs.opLocZone, c.zone);
+        prefs.opDetailed = c.detailed;
+        httpThreadData block{};
+        ASSERT_TRUE(fill_request(&block, prefs)) << c.zone;
+        EXPECT_STREQ(block.metarUrl, c.metarUrl);
+        EXPECT_STREQ(block.iwinUrl, c.iwinUrl);
+        EXPECT_STREQ(block.station, c.code);
+        EXPECT_STREQ(block.zone, c.zone);
+    }
+
+    // A server setting that leaves no room for the station code or the
+    // page name is refused rather than cut.
+    std::string longest(kServerSize - 1, 'x');
+    copy_setting(prefs.opMetarServer, longest.c_str());
+    httpThreadData block{};
+    EXPECT_FALSE(fill_request(&block, prefs));
+    copy_setting(prefs.opMetarServer, "http://m/");
+    copy_setting(prefs.opIwinServer, longest.c_str());
+    EXPECT_FALSE(fill_request(&block, prefs));
+}
+
+TEST_F(UpdateCycle, TooLongUrlStartsNothing)
+{
+    std::string longest(kServerSize - 1, 'x');
+    copy_setting(prefs.opMetarServer, longest.c_str());
+    copy_setting(prefs.opLocCode, "KSEA");
+    record->Update();
+    EXPECT_FALSE(update_thread_running());
+}
+
+TEST_F(UpdateCycle, RequestsTheReportAndTheStatePage)
+{
+    FakeService service(serve("PANC 221553Z 01008KT 3/4SM -SN BR OVC012 M09/M11 A2986",
+                              forecast_page("AKZ101>125-230330-", ".TODAY...Snow.")));
+    use_service(prefs, service.Port(), "PANC", "AKZ101", false);
+    record->Update();
+    Finish();
+    std::vector<Hit> hits = service.Hits();
+    ASSERT_EQ(hits.size(), 4u);
+    const char* expected[4][2] = {{"HEAD", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
+                                  {"GET", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
+                                  {"HEAD", "/iwin/AK/state.html"},
+                                  {"GET", "/iwin/AK/state.html"}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(hits[size_t(i)].method, expected[i][0]);
+        EXPECT_EQ(hits[size_t(i)].target, expected[i][1]);
+    }
+    EXPECT_EQ(view.Count(), 2);
+    EXPECT_EQ(record->temp, 16) << "-9 degrees Celsius in whole Fahrenheit";
+    EXPECT_STREQ(
+        record->GetForeStr(),
+        forecast_of(forecast_page("AKZ101>125-230330-", ".TODAY...Snow."), "AKZ101").c_str());
+}
+
+TEST_F(UpdateCycle, ThroughTinyproxy)
+{
+    peers::Tinyproxy proxy;
+    ASSERT_TRUE(proxy.Error().empty()) << proxy.Error();
+    FakeService service(serve(kSeattle, forecast_page(kSeattleZone, ".TODAY...Rain.")));
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    prefs.opUseProxy = true;
+    copy_setting(prefs.opProxyServer, "127.0.0.1");
+    prefs.opProxyPort = proxy.Port();
+
+    record->Update();
+    Finish();
+    EXPECT_EQ(view.Count(), 2);
+    EXPECT_EQ(record->temp, 48);
+    EXPECT_STRNE(record->GetForeStr(), kForecastNotAvailable);
+    std::vector<std::string> heads = service.Heads();
+    ASSERT_EQ(heads.size(), 4u);
+    for (const std::string& head : heads)
+        EXPECT_NE(head.find("tinyproxy"), std::string::npos) << "not through the proxy:\n" << head;
+}
+
+TEST_F(UpdateCycle, DeadReportServiceIsRetriedEveryTwoSeconds)
+{
+    std::atomic<int> reports{0};
+    FakeService service([&](const std::string&, const std::string& target) {
+        Reply reply;
+        if (target.find("mgetmetar") == std::string::npos) {
+            reply.body = forecast_page(kSeattleZone, ".TODAY...Rain.");
+        } else if (reports++ < 2) {
+            reply.reset = true; // down: the connection is dropped unanswered
+        } else {
+            reply.body = metar_page(kSeattle);
+        }
+        return reply;
+    });
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+
+    record->Update();
+    ASSERT_TRUE(eventually([&] { return view.Count() == 1; }, 10000ms))
+        << "the report never came once the service was up";
+    Finish();
+    std::vector<Hit> hits = service.Hits();
+    ASSERT_GE(hits.size(), 3u);
+    for (size_t i = 1; i < 3; i++) {
+        auto gap = hits[i].when - hits[i - 1].when;
+        EXPECT_GE(gap, 1900ms) << "attempt " << i;
+        EXPECT_LT(gap, 4000ms) << "attempt " << i;
+    }
+    EXPECT_EQ(record->temp, 48);
+}
+
+TEST_F(UpdateCycle, ReplyWithoutTheStationKeepsTheValuesAndStillPosts)
+{
+    char earlier[] = "\nKSEA 221453Z 18010KT 10SM FEW020 12/05 A3001";
+    parse_metar(record.get(), "KSEA", earlier);
+    ASSERT_EQ(record->temp, 53);
+    FakeService service(serve("KBFI 221553Z 19014KT 6SM OVC025 09/07 A2967",
+                              forecast_page(kSeattleZone, ".TODAY...Rain.")));
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    record->Update();
+    Finish();
+    std::vector<Snapshot> seen = view.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].temp, 53);
+    EXPECT_EQ(seen[0].sky, 4);
+}
+
+TEST_F(UpdateCycle, UnreachableForecastServiceGivesNotAvailableAfterOnePause)
+{
+    FakeService reports(serve(kSeattle, ""));
+    FakeService pages([](const std::string&, const std::string&) {
+        Reply reply;
+        reply.reset = true;
+        return reply;
+    });
+    use_service(prefs, reports.Port(), "KSEA", "WAZ558");
+    copy_setting(prefs.opIwinServer, pages.Url("/iwin/").c_str());
+    record->Update();
+    Finish();
+    std::vector<Snapshot> seen = view.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].fore, kForecastNotAvailable);
+    auto pause = seen[1].when - seen[0].when;
+    EXPECT_GE(pause, 1900ms);
+    EXPECT_LT(pause, 4000ms);
+    EXPECT_EQ(pages.Hits().size(), 1u) << "one attempt only";
+}
+
+TEST_F(UpdateCycle, EndTagStopsTheReading)
+{
+    // Both answers announce more than they send and keep the connection
+    // open: only the end tag can end the reading.
+    FakeService service([](const std::string&, const std::string& target) {
+        Reply reply;
+        reply.body = target.find("mgetmetar") != std::string::npos
+                         ? metar_page(kSeattle)
+                         : forecast_page(kSeattleZone, ".TODAY...Rain.");
+        reply.length = std::to_string(reply.body.size() + 1000);
+        reply.linger = true;
+        return reply;
+    });
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    record->Update();
+    ASSERT_TRUE(eventually([&] { return view.Count() == 2; }, 5000ms))
+        << "the reading went on past </html>";
+    Finish();
+    EXPECT_EQ(record->temp, 48);
+    EXPECT_STRNE(record->GetForeStr(), kForecastNotAvailable);
+}
+
+TEST_F(UpdateCycle, AnnouncedPageSizeIsCapped)
+{
+    // Where the product sits in the page decides whether the reading, held
+    // to its capacity, reaches it.
+    struct Case {
+        const char* length; // the announced Content-Length
+        size_t filler;      // bytes before the product
+        bool found;
+    } cases[] = {
+        {"2147483647", kMaxPageCapacity - 4096, true},
+        {"2147483647", kMaxPageCapacity + 10, false},
+        {"-5", 100, true}, // refused by the stream: no size, 4096 bytes
+        {"-5", 5000, false},
+        {"none", 5000, false},
+    };
+    for (const Case& c : cases) {
+        std::string page =
+            std::string(c.filler, ' ') + forecast_page(kSeattleZone, ".TODAY...Rain.");
+        // Nothing in it may end the reading early.
+        page.erase(page.rfind("</html>"));
+        FakeService service([&](const std::string&, const std::string& target) {
+            Reply reply;
+            reply.body =
+                target.find("mgetmetar") != std::string::npos ? metar_page(kSeattle) : page;
+            if (target.find("mgetmetar") == std::string::npos)
+                reply.length = c.length;
+            return reply;
+        });
+        use_service(prefs, service.Port(), "KSEA", "WAZ558");
+        int before = view.Count();
+        record->Update();
+        ASSERT_TRUE(eventually([&] { return view.Count() == before + 2; }, 10000ms))
+            << c.length << " " << c.filler;
+        Finish();
+        if (c.found)
+            EXPECT_STRNE(record->GetForeStr(), kForecastNotAvailable)
+                << c.length << " " << c.filler;
+        else
+            EXPECT_STREQ(record->GetForeStr(), kForecastNotAvailable)
+                << c.length << " " << c.filler;
+    }
+}

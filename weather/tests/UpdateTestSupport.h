@@ -1,0 +1,281 @@
+// Helpers for the tests of the update cycle: a scripted weather service on
+// loopback, a view on a looper of its own that records each 'wvhd', and a
+// look at the system call the update thread is blocked in.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/Handler.h"
+#include "app/Looper.h"
+#include "app/Message.h"
+#include "http/tests/LoopbackServer.h"
+#include "settings/WPrefs.h"
+#include "support/tests/eventually.h"
+#include "weather/WUpdate.h"
+#include "weather/WWeather.h"
+
+namespace updatetest
+{
+
+// The reply page of the METAR service around one report.
+inline std::string metar_page(const std::string& report)
+{
+    return "<html>\n<head><title>Current weather report</title></head>\n<body>\n<pre>\n" + report +
+           "\n\n</pre>\n</body>\n</html>\n";
+}
+
+// A forecast page with one product in a <PRE> block, CR LF line ends.
+inline std::string forecast_page(const std::string& zoneLine, const std::string& text)
+{
+    return "<html>\n<body>\n<PRE>\r\n" + zoneLine + "\r\n" + text + "\r\n\r\n$$\r\n\n</PRE>\n" +
+           "</body>\n</html>\n";
+}
+
+// What the service does with one request.
+struct Reply {
+    std::string body;
+    // The Content-Length value; empty for the body's size, "none" for no
+    // header at all.
+    std::string length;
+    bool silent = false; // read the request, answer nothing, wait for the close
+    bool reset = false;  // close with a reset without answering
+    bool linger = false; // after the answer, wait for the client to close
+};
+
+struct Hit {
+    std::string method;
+    std::string target;
+    std::chrono::steady_clock::time_point when;
+};
+
+// Answers each connection's one request as the route says. Connections are
+// taken one at a time on the server's thread.
+class FakeService
+{
+public:
+    using Route = std::function<Reply(const std::string& method, const std::string& target)>;
+
+    explicit FakeService(Route route)
+        : fRoute(std::move(route))
+        , fServer([this](LoopbackServer& s, int fd, int) { Handle(s, fd); })
+    {
+    }
+
+    uint16 Port() const { return fServer.Port(); }
+    std::string Url(const std::string& path) const { return loopback_url(Port(), path); }
+    std::vector<std::string> Heads() { return fServer.Requests(); }
+    std::vector<Hit> Hits()
+    {
+        std::lock_guard lock(fMutex);
+        return fHits;
+    }
+
+private:
+    void Handle(LoopbackServer& s, int fd)
+    {
+        std::string head = s.ReadHead(fd);
+        size_t space = head.find(' ');
+        size_t second = head.find(' ', space + 1);
+        if (space == std::string::npos || second == std::string::npos)
+            return;
+        std::string method = head.substr(0, space);
+        std::string target = head.substr(space + 1, second - space - 1);
+        {
+            std::lock_guard lock(fMutex);
+            fHits.push_back({method, target, std::chrono::steady_clock::now()});
+        }
+        Reply reply = fRoute(method, target);
+        if (reply.reset) {
+            LoopbackServer::Reset(fd);
+            return;
+        }
+        if (reply.silent) {
+            s.WaitForClose(fd, 30000);
+            return;
+        }
+        std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+        if (reply.length != "none")
+            answer += "Content-Length: " +
+                      (reply.length.empty() ? std::to_string(reply.body.size()) : reply.length) +
+                      "\r\n";
+        answer += "Connection: close\r\n\r\n";
+        if (method == "GET")
+            answer += reply.body;
+        if (LoopbackServer::Send(fd, answer) && reply.linger)
+            s.WaitForClose(fd, 30000);
+    }
+
+    Route fRoute;
+    std::mutex fMutex;
+    std::vector<Hit> fHits;
+    LoopbackServer fServer; // last: its thread uses the members above
+};
+
+// What the view saw of the record when a 'wvhd' arrived.
+struct Snapshot {
+    int32 temp;
+    int32 sky;
+    int32 cond;
+    std::string fore;
+    std::chrono::steady_clock::time_point when;
+};
+
+// The weather view's stand-in: a handler on a running looper that counts
+// 'wvhd' and, while it is given a record, reads the record under its lock
+// for each one.
+class TestView : public BHandler
+{
+public:
+    TestView()
+        : BHandler("test view")
+    {
+        fLooper = new BLooper("test view looper");
+        fLooper->AddHandler(this);
+        fLooper->Run();
+    }
+    ~TestView() override
+    {
+        if (fLooper->Lock())
+            fLooper->Quit();
+    }
+
+    // Only while the record lives.
+    void Watch(WWeather* record)
+    {
+        std::lock_guard lock(fMutex);
+        fRecord = record;
+    }
+
+    void MessageReceived(BMessage* message) override
+    {
+        std::lock_guard lock(fMutex);
+        if (message->what == kMarker) {
+            fMarkers++;
+            fEvents += 'm';
+            return;
+        }
+        if (message->what != kWeatherHasData)
+            return;
+        fEvents += 'w';
+        Snapshot snapshot{0, 0, 0, "", std::chrono::steady_clock::now()};
+        if (fRecord != nullptr && fRecord->sem.get() == B_OK) {
+            snapshot.temp = fRecord->temp;
+            snapshot.sky = fRecord->sky;
+            snapshot.cond = fRecord->cond;
+            snapshot.fore = fRecord->GetForeStr();
+            fRecord->sem.rel();
+        }
+        fSeen.push_back(snapshot);
+    }
+
+    int Count()
+    {
+        std::lock_guard lock(fMutex);
+        return int(fSeen.size());
+    }
+    // What arrived, in order: 'w' for each 'wvhd', 'm' for each Drain.
+    std::string Events()
+    {
+        std::lock_guard lock(fMutex);
+        return fEvents;
+    }
+    std::vector<Snapshot> Seen()
+    {
+        std::lock_guard lock(fMutex);
+        return fSeen;
+    }
+
+    // True once every message posted before the call has been handled.
+    bool Drain()
+    {
+        int wanted;
+        {
+            std::lock_guard lock(fMutex);
+            wanted = fMarkers + 1;
+        }
+        if (fLooper->PostMessage(kMarker, this) != B_OK)
+            return false;
+        return eventually([&] {
+            std::lock_guard lock(fMutex);
+            return fMarkers >= wanted;
+        });
+    }
+
+private:
+    static constexpr uint32 kMarker = four_cc("mark");
+
+    BLooper* fLooper;
+    std::mutex fMutex;
+    WWeather* fRecord = nullptr;
+    std::vector<Snapshot> fSeen;
+    std::string fEvents;
+    int fMarkers = 0;
+};
+
+inline WUpdateControl::Stage control_stage(const WWeather& record)
+{
+    std::shared_ptr<WUpdateControl> control = record.UpdateControl();
+    return control != nullptr ? control->CurrentStage() : WUpdateControl::Stage::Starting;
+}
+
+inline bool update_thread_running()
+{
+    return find_thread(kUpdateThreadName) >= 0;
+}
+
+// The system call number the update thread is blocked in (from
+// /proc/self/task/*/syscall), or -1 when it is running or not found. The
+// system keeps 15 characters of a thread's name.
+inline long update_thread_syscall()
+{
+    char shortName[16];
+    snprintf(shortName, sizeof(shortName), "%s", kUpdateThreadName);
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    long result = -1;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string base = std::string("/proc/self/task/") + entry->d_name;
+        char comm[32] = {};
+        if (FILE* f = fopen((base + "/comm").c_str(), "r")) {
+            if (fgets(comm, sizeof(comm), f) == nullptr)
+                comm[0] = '\0';
+            fclose(f);
+        }
+        comm[strcspn(comm, "\n")] = '\0';
+        if (strcmp(comm, shortName) != 0)
+            continue;
+        if (FILE* f = fopen((base + "/syscall").c_str(), "r")) {
+            long number = -1;
+            if (fscanf(f, "%ld", &number) == 1)
+                result = number;
+            fclose(f);
+        }
+        break;
+    }
+    closedir(tasks);
+    return result;
+}
+
+// Points the preferences at a service on loopback for one station.
+inline void use_service(WPrefs& prefs, uint16 port, const char* station, const char* zone,
+                        bool detailed = true)
+{
+    std::string base = "http://127.0.0.1:" + std::to_string(port);
+    copy_setting(prefs.opMetarServer, (base + "/cgi-bin/mgetmetar.pl?cccc=").c_str());
+    copy_setting(prefs.opIwinServer, (base + "/iwin/").c_str());
+    copy_setting(prefs.opLocCode, station);
+    copy_setting(prefs.opLocZone, zone);
+    prefs.opDetailed = detailed;
+}
+
+} // namespace updatetest
