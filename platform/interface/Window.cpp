@@ -98,9 +98,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
                    std::min(pixels.Height(), display::kMaxSurfaceEdge));
     fTopView = new TopView(Bounds());
     fTopView->_Attach(this);
-    display::WindowSpec spec;
-    fDisplayId = server()->CreateWindow(spec, pixels, BMessenger(this));
-    _UpdateSpec();
+    fDisplayId = server()->CreateWindow(_Spec(), pixels, BMessenger(this));
     BApplication::AddWindow(this);
 }
 
@@ -114,6 +112,11 @@ BWindow::~BWindow()
 }
 
 void BWindow::_UpdateSpec()
+{
+    server()->UpdateWindow(fDisplayId, _Spec());
+}
+
+display::WindowSpec BWindow::_Spec() const
 {
     display::WindowSpec spec;
     {
@@ -151,7 +154,7 @@ void BWindow::_UpdateSpec()
     spec.maxWidth = noH ? int32(frame.Width()) + 1 : int32(std::min(fMaxWidth, 16000.0f)) + 1;
     spec.minHeight = noV ? int32(frame.Height()) + 1 : int32(fMinHeight) + 1;
     spec.maxHeight = noV ? int32(frame.Height()) + 1 : int32(std::min(fMaxHeight, 16000.0f)) + 1;
-    server()->UpdateWindow(fDisplayId, spec);
+    return spec;
 }
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)

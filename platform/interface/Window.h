@@ -32,6 +32,11 @@ class BMessage;
 class BMessageRunner;
 class BView;
 
+namespace display
+{
+struct WindowSpec;
+}
+
 enum window_type : uint32 {
     B_UNTYPED_WINDOW = 0,
     B_TITLED_WINDOW = 1,
@@ -179,6 +184,7 @@ private:
     friend class BView;
 
     void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags);
+    display::WindowSpec _Spec() const;
     void _UpdateSpec();
     void _ApplyFrame(BRect frame, bool tellServer);
     void _InvalidateAll();

@@ -257,6 +257,11 @@ void X11Backend::UpdateWindow(ServerWindow* window)
 {
     X11Window* data = _Data(window);
     const WindowSpec& spec = window->spec;
+    // Takes effect at the next mapping.
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = spec.popup ? True : False;
+    attributes.save_under = spec.popup ? True : False;
+    XChangeWindowAttributes(fDisplay, data->xid, CWOverrideRedirect | CWSaveUnder, &attributes);
     const std::string& title = spec.title;
     XStoreName(fDisplay, data->xid, title.c_str());
     XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmName], fAtoms[kUtf8String], 8,

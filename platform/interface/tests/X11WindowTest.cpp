@@ -383,5 +383,11 @@ TEST_F(X11Test, PopUpMenusGetClicksOutsideThem)
     })) << "the menu did not get the click outside it";
     EXPECT_TRUE(fWindow->fView->Events(B_MOUSE_DOWN).empty());
     EXPECT_EQ(menu->Presses()[0], BPoint(150 - 400, 170 - 300));
+    std::string id;
+    run_program({"xdotool", "search", "--name", "^menu$"}, &id);
+    ASSERT_FALSE(id.empty());
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(fX, Window(std::stoul(id)), &attributes), 0);
+    EXPECT_TRUE(attributes.override_redirect) << "a menu is not managed by the window manager";
     quit(menu);
 }
