@@ -214,18 +214,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
         }
         break;
     }
-    case B_PULSE: {
-        std::vector<BView*> pending{fTopView};
-        while (!pending.empty()) {
-            BView* view = pending.back();
-            pending.pop_back();
-            if ((view->Flags() & B_PULSE_NEEDED) && !view->IsHidden())
+    case B_PULSE:
+        // A Pulse may remove views: each is looked up before its call.
+        for (BView* view : _Views()) {
+            if (_Owns(view) && (view->Flags() & B_PULSE_NEEDED) && !view->IsHidden())
                 view->Pulse();
-            for (int32 i = 0; i < view->CountChildren(); i++)
-                pending.push_back(view->ChildAt(i));
         }
         break;
-    }
     default:
         BLooper::DispatchMessage(message, handler);
         break;
@@ -562,19 +557,33 @@ void BWindow::_CheckPulse()
     // The timer runs only while some view wants pulses: an idle window
     // wakes nobody.
     bool wanted = false;
-    std::vector<BView*> pending{fTopView};
-    while (!pending.empty() && !wanted) {
-        BView* view = pending.back();
-        pending.pop_back();
-        wanted = (view->Flags() & B_PULSE_NEEDED) != 0;
-        for (int32 i = 0; i < view->CountChildren(); i++)
-            pending.push_back(view->ChildAt(i));
-    }
+    for (BView* view : _Views())
+        wanted = wanted || (view->Flags() & B_PULSE_NEEDED) != 0;
     if (wanted && fPulseRate > 0 && fPulseRunner == nullptr)
         fPulseRunner =
             std::make_unique<BMessageRunner>(BMessenger(this), BMessage(B_PULSE), fPulseRate);
     else if (!wanted)
         fPulseRunner.reset();
+}
+
+std::vector<BView*> BWindow::_Views() const
+{
+    std::vector<BView*> views;
+    std::vector<BView*> pending{fTopView};
+    while (!pending.empty()) {
+        BView* view = pending.back();
+        pending.pop_back();
+        views.push_back(view);
+        for (int32 i = view->CountChildren() - 1; i >= 0; i--)
+            pending.push_back(view->ChildAt(i));
+    }
+    return views;
+}
+
+bool BWindow::_Owns(BView* view) const
+{
+    // Compares pointers only: safe for a view deleted meanwhile.
+    return IndexOf(view) >= 0;
 }
 
 void BWindow::_InvalidateAll()

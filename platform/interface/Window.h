@@ -196,6 +196,9 @@ private:
     void _Navigate(bool forward);
     void _Activated(bool active);
     void _CheckPulse();
+    // Every view of the window, in keyboard order (pre-order).
+    std::vector<BView*> _Views() const;
+    bool _Owns(BView* view) const;
     void _SetFocus(BView* view);
 
     // ViewHost

@@ -17,14 +17,6 @@ namespace
 constexpr uint32 kShortcutModifiers =
     B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_MENU_KEY;
 
-// Pre-order: the views in the order the keyboard walks them.
-void collect(BView* view, std::vector<BView*>* views)
-{
-    views->push_back(view);
-    for (int32 i = 0; i < view->CountChildren(); i++)
-        collect(view->ChildAt(i), views);
-}
-
 } // namespace
 
 void BWindow::_DeliverMouse(BView* view, BMessage* message, BPoint where, uint32 transit)
@@ -169,10 +161,8 @@ void BWindow::_HandleKey(BMessage* message)
 
 void BWindow::_Navigate(bool forward)
 {
-    std::vector<BView*> views;
-    collect(fTopView, &views);
     std::vector<BView*> navigable;
-    for (BView* view : views) {
+    for (BView* view : _Views()) {
         if ((view->Flags() & (B_NAVIGABLE | B_NAVIGABLE_JUMP)) && !view->IsHidden())
             navigable.push_back(view);
     }
@@ -204,8 +194,8 @@ void BWindow::_Activated(bool active)
         return;
     fActive = active;
     WindowActivated(active);
-    std::vector<BView*> views;
-    collect(fTopView, &views);
-    for (BView* view : views)
-        view->WindowActivated(active);
+    for (BView* view : _Views()) {
+        if (_Owns(view))
+            view->WindowActivated(active);
+    }
 }

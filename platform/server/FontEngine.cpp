@@ -55,8 +55,10 @@ struct FontEngine::Private {
 
 FontEngine& FontEngine::Default()
 {
-    static FontEngine engine;
-    return engine;
+    // Never destroyed: window threads may still measure text while the
+    // process's static objects go away.
+    static FontEngine* engine = new FontEngine;
+    return *engine;
 }
 
 FontEngine::FontEngine()
