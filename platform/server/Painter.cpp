@@ -2,9 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace display
 {
+
+namespace
+{
+
+// Fills a run of pixels: the first few one by one, the rest by copying
+// what is filled already in doubling blocks (memcpy moves wide words).
+void fill_pixels(uint32* to, int32 count, uint32 pixel)
+{
+    int32 done = std::min(count, int32(16));
+    for (int32 i = 0; i < done; i++)
+        to[i] = pixel;
+    while (done < count) {
+        int32 block = std::min(done, count - done);
+        memcpy(to + done, to, size_t(block) * 4);
+        done += block;
+    }
+}
+
+} // namespace
 
 Painter::Painter(const PixelBuffer& target, const Region& clip)
 {
@@ -25,7 +45,7 @@ void Painter::_FillSpan(int32 y, int32 left, int32 right, const pattern& p)
     bool solidLow = p == B_SOLID_LOW;
     _ForClipped(y, left, right, [&](uint32* row, int32 l, int32 r) {
         if (fBlend.mode == B_OP_COPY && (solidHigh || solidLow)) {
-            std::fill(row + l, row + r + 1, solidHigh ? fBlend.high : fBlend.low);
+            fill_pixels(row + l, r - l + 1, solidHigh ? fBlend.high : fBlend.low);
             return;
         }
         for (int32 x = l; x <= r; x++) {
@@ -265,6 +285,8 @@ float Painter::DrawString(const char* text, int32 length, FPoint pen)
         blend.mode = B_OP_OVER;
     if (blend.mode == B_OP_OVER && is_transparent_magic(blend.high))
         return float(advance);
+    bool overOpaque = blend.mode == B_OP_OVER;
+    uint32 high = blend.high | 0xff000000;
     for (const PlacedGlyph& placed : fGlyphs) {
         const GlyphImage& glyph = *placed.image;
         if (glyph.width <= 0 || glyph.height <= 0)
@@ -279,7 +301,12 @@ float Painter::DrawString(const char* text, int32 length, FPoint pen)
                 uint32* row = fTarget.Row(y);
                 for (int32 x = area.left; x <= area.right; x++) {
                     uint32 c = cov[x - box.left];
-                    if (c != 0)
+                    if (c == 0)
+                        continue;
+                    // The common case inline: over an opaque destination.
+                    if (overOpaque && (row[x] >> 24) == 255)
+                        row[x] = c == 255 ? high : lerp_pixel(row[x], high, c);
+                    else
                         row[x] = blend_shape(blend, row[x], blend.high, false, c);
                 }
             }
