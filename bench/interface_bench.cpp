@@ -18,7 +18,8 @@ namespace
 using display::BackendKind;
 using display::DisplayServer;
 
-constexpr uint32 kTick = four_cc("tick");
+constexpr uint32 kTick = four_cc("tick"); // redraw the view
+constexpr uint32 kTock = four_cc("tock"); // only counted
 
 // The information window's first page: ten label and value rows in the
 // plain font on the panel colour, 400 × 234.
@@ -57,9 +58,10 @@ public:
     }
     void MessageReceived(BMessage* message) override
     {
-        if (message->what == kTick) {
+        if (message->what == kTick || message->what == kTock) {
             fTicks++;
-            Invalidate();
+            if (message->what == kTick)
+                Invalidate();
             return;
         }
         BView::MessageReceived(message);
@@ -176,9 +178,9 @@ double cpu_seconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A shown window whose view a 1 Hz runner redraws, for 10 s: the CPU the
-// whole process spent, as a share of the wall time.
-void BM_IdleCpu(benchmark::State& state, BackendKind kind)
+// A shown window whose view a 1 Hz runner redraws (or only reaches), for
+// 10 s: the CPU the whole process spent, as a share of the wall time.
+void BM_IdleCpu(benchmark::State& state, BackendKind kind, bool redraw)
 {
     if (!use_backend(state, kind))
         return;
@@ -187,7 +189,7 @@ void BM_IdleCpu(benchmark::State& state, BackendKind kind)
     window->Show();
     DisplayServer::Get()->WaitForIdle(5000000);
     for (auto _ : state) {
-        BMessageRunner runner(BMessenger(view), BMessage(kTick), 1000000);
+        BMessageRunner runner(BMessenger(view), BMessage(redraw ? kTick : kTock), 1000000);
         double cpuBefore = cpu_seconds();
         bigtime_t start = system_time();
         snooze(10000000);
@@ -210,7 +212,11 @@ BENCHMARK_CAPTURE(BM_ShowToFirstFrame, headless, BackendKind::Headless)
 BENCHMARK_CAPTURE(BM_FullRedraw, headless, BackendKind::Headless)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RedrawRoundTrip, headless, BackendKind::Headless)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_IdleCpu, headless, BackendKind::Headless)
+BENCHMARK_CAPTURE(BM_IdleCpu, headless_redraw, BackendKind::Headless, true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleCpu, headless_tick, BackendKind::Headless, false)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
@@ -219,7 +225,11 @@ BENCHMARK_CAPTURE(BM_ShowToFirstFrame, x11, BackendKind::X11)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FullRedraw, x11, BackendKind::X11)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RedrawRoundTrip, x11, BackendKind::X11)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_IdleCpu, x11, BackendKind::X11)
+BENCHMARK_CAPTURE(BM_IdleCpu, x11_redraw, BackendKind::X11, true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleCpu, x11_tick, BackendKind::X11, false)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
