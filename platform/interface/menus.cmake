@@ -1,0 +1,13 @@
+# Menus, pop-up menus, alerts and the dragger.
+target_sources(nimbolo_platform PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/Menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MenuItem.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ModalWait.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PopUpMenu.cpp
+)
+
+if(NIMBOLO_TESTS)
+  nimbolo_add_test(menus_tests
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/PopUpMenuTest.cpp
+    LIBS nimbolo_platform)
+endif()
