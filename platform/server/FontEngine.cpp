@@ -1,6 +1,7 @@
 #include "server/FontEngine.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <fontconfig/fontconfig.h>
@@ -56,9 +57,23 @@ struct FontEngine::Private {
 FontEngine& FontEngine::Default()
 {
     // Never destroyed: window threads may still measure text while the
-    // process's static objects go away.
-    static FontEngine* engine = new FontEngine;
+    // process's static objects go away. Only fontconfig's tables are given
+    // back at exit (the faces stay usable; a later lookup loads them again).
+    static FontEngine* engine = [] {
+        auto* created = new FontEngine;
+        atexit([] { Default()._ReleaseConfig(); });
+        return created;
+    }();
     return *engine;
+}
+
+void FontEngine::_ReleaseConfig()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fPrivate->config != nullptr) {
+        FcConfigDestroy(fPrivate->config);
+        fPrivate->config = nullptr;
+    }
 }
 
 FontEngine::FontEngine()

@@ -74,6 +74,7 @@ private:
     struct Private;
 
     Face* _FaceAt(int32 face);
+    void _ReleaseConfig();
     std::shared_ptr<const GlyphImage> _Glyph(int32 faceId, Face* face, int32 size64,
                                              uint32 glyphIndex);
     int32 _Walk(int32 face, float size, const char* text, int32 length,
