@@ -2,6 +2,7 @@
 //
 //   nimbolo-gallery                    the window on the display (X11 when
 //                                      $DISPLAY is set, else off-screen)
+//   --page NAME                        a page of widgets instead (see GalleryPages.h)
 //   --headless                         off-screen, whatever the environment
 //   --screenshot FILE.png              save the window's pixels once drawn, then quit
 //   --announce                         print "ready" when the first frame is shown
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "GalleryPages.h"
 #include "GalleryView.h"
 #include "app/Application.h"
 #include "interface/Window.h"
@@ -57,8 +59,11 @@ int main(int argc, char** argv)
     bool quitAfterFirst = false;
     bool report = false;
     const char* screenshot = nullptr;
+    const char* page = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--headless") == 0) {
+        if (strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            page = argv[++i];
+        } else if (strcmp(argv[i], "--headless") == 0) {
             headless = true;
         } else if (strcmp(argv[i], "--announce") == 0) {
             announce = true;
@@ -69,8 +74,10 @@ int main(int argc, char** argv)
         } else if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             screenshot = argv[++i];
         } else {
-            fprintf(stderr, "usage: nimbolo-gallery [--headless] [--screenshot FILE.png] "
-                            "[--announce] [--quit-after-first-frame] [--report]\n");
+            fprintf(stderr,
+                    "usage: nimbolo-gallery [--page NAME] [--headless] [--screenshot FILE.png] "
+                    "[--announce] [--quit-after-first-frame] [--report]\npages: %s\n",
+                    GalleryPage::Names().c_str());
             return 2;
         }
     }
@@ -80,7 +87,12 @@ int main(int argc, char** argv)
     }
 
     BApplication app("application/x-vnd.Nimbolo-Gallery");
-    auto* window = new GalleryWindow;
+    BWindow* window = page != nullptr ? GalleryPage::Make(page) : new GalleryWindow;
+    if (window == nullptr) {
+        fprintf(stderr, "nimbolo-gallery: no page \"%s\" (pages: %s)\n", page,
+                GalleryPage::Names().c_str());
+        return 2;
+    }
     int32 id = window->DisplayId();
     bigtime_t shown = system_time();
     window->Show();
