@@ -84,6 +84,22 @@ void quit(BWindow* window)
         window->Quit();
 }
 
+// The window shown and drawn, for the benchmarks that measure after that.
+struct ShownWindow {
+    BWindow* window;
+    InfoLikeView* view;
+
+    ShownWindow()
+        : window(make_window(&view))
+    {
+        window->Show();
+        DisplayServer::Get()->WaitForIdle(5000000);
+    }
+    ~ShownWindow() { quit(window); }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+};
+
 bool use_backend(benchmark::State& state, BackendKind kind)
 {
     if (kind == BackendKind::X11) {
@@ -129,17 +145,13 @@ void BM_FullRedraw(benchmark::State& state, BackendKind kind)
 {
     if (!use_backend(state, kind))
         return;
-    InfoLikeView* view;
-    BWindow* window = make_window(&view);
-    window->Show();
-    DisplayServer::Get()->WaitForIdle(5000000);
-    window->Lock();
+    ShownWindow shown;
+    shown.window->Lock();
     for (auto _ : state) {
-        view->Invalidate();
-        window->UpdateIfNeeded();
+        shown.view->Invalidate();
+        shown.window->UpdateIfNeeded();
     }
-    window->Unlock();
-    quit(window);
+    shown.window->Unlock();
 }
 
 // An invalidation posted from outside until the frame is shown: the
@@ -148,17 +160,14 @@ void BM_RedrawRoundTrip(benchmark::State& state, BackendKind kind)
 {
     if (!use_backend(state, kind))
         return;
-    InfoLikeView* view;
-    BWindow* window = make_window(&view);
-    int32 id = window->DisplayId();
-    window->Show();
-    DisplayServer::Get()->WaitForIdle(5000000);
+    ShownWindow shown;
+    int32 id = shown.window->DisplayId();
     uint64 frames = 0;
     for (auto& info : DisplayServer::Get()->Windows()) {
         if (info.id == id)
             frames = info.presented;
     }
-    BMessenger messenger(view);
+    BMessenger messenger(shown.view);
     for (auto _ : state) {
         messenger.SendMessage(kTick);
         frames++;
@@ -167,7 +176,6 @@ void BM_RedrawRoundTrip(benchmark::State& state, BackendKind kind)
             break;
         }
     }
-    quit(window);
 }
 
 double cpu_seconds()
@@ -184,12 +192,9 @@ void BM_IdleCpu(benchmark::State& state, BackendKind kind, bool redraw)
 {
     if (!use_backend(state, kind))
         return;
-    InfoLikeView* view;
-    BWindow* window = make_window(&view);
-    window->Show();
-    DisplayServer::Get()->WaitForIdle(5000000);
+    ShownWindow shown;
     for (auto _ : state) {
-        BMessageRunner runner(BMessenger(view), BMessage(redraw ? kTick : kTock), 1000000);
+        BMessageRunner runner(BMessenger(shown.view), BMessage(redraw ? kTick : kTock), 1000000);
         double cpuBefore = cpu_seconds();
         bigtime_t start = system_time();
         snooze(10000000);
@@ -198,10 +203,9 @@ void BM_IdleCpu(benchmark::State& state, BackendKind kind, bool redraw)
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
     }
-    window->Lock();
-    state.counters["ticks"] = view->fTicks;
-    window->Unlock();
-    quit(window);
+    shown.window->Lock();
+    state.counters["ticks"] = shown.view->fTicks;
+    shown.window->Unlock();
 }
 
 } // namespace
