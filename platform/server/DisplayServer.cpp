@@ -96,6 +96,12 @@ DisplayServer* DisplayServer::Get()
     return sServer;
 }
 
+bool DisplayServer::Running()
+{
+    std::lock_guard<std::mutex> lock(sServerLock);
+    return sServer != nullptr;
+}
+
 void DisplayServer::Shutdown()
 {
     DisplayServer* server;

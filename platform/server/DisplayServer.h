@@ -57,6 +57,8 @@ public:
     static status_t Start(BackendKind kind);
     // The running server; starts one (Automatic) on first use. Never null.
     static DisplayServer* Get();
+    // Whether a server runs now (never starts one).
+    static bool Running();
     // Ends the server thread and closes the backend. Windows still open
     // are forgotten: their later requests go to a new server.
     static void Shutdown();
