@@ -83,18 +83,18 @@ bool WUpdateControl::StopThread(bigtime_t timeout)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
     std::unique_lock lock(fMutex);
     while (!fFinished) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
-        thread_id thread = fThread;
-        lock.unlock();
         // Suspending and resuming makes a blocking call of the thread
         // (connect, recv, snooze) fail, after which it sees the
-        // cancellation and ends.
-        if (thread >= 0 && suspend_thread(thread) == B_OK)
-            (void)resume_thread(thread);
-        lock.lock();
-        fChanged.wait_until(lock,
-                            std::min(deadline, std::chrono::steady_clock::now() + kInterruptPace),
+        // cancellation and ends. Both happen under the lock, so the thread
+        // cannot pass Finish meanwhile: once its function has returned it
+        // holds the thread registry, which resume_thread needs, and being
+        // parked there would block both for good.
+        if (fThread >= 0 && suspend_thread(fThread) == B_OK)
+            (void)resume_thread(fThread);
+        fChanged.wait_until(lock, std::min(deadline, now + kInterruptPace),
                             [this] { return fFinished; });
     }
     return true;

@@ -18,18 +18,6 @@ using namespace std::chrono_literals;
 namespace
 {
 
-constexpr char kReport[] = "KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967";
-constexpr char kZoneLine[] = "WAZ555>558-230000-";
-
-Reply normal_reply(const std::string& target)
-{
-    Reply reply;
-    reply.body = target.find("mgetmetar") != std::string::npos
-                     ? metar_page(kReport)
-                     : forecast_page(kZoneLine, ".TODAY...Rain.");
-    return reply;
-}
-
 class UpdateStop : public ::testing::Test
 {
 protected:
@@ -122,7 +110,7 @@ TEST_F(UpdateStop, WhileWaitingForTheAnswerToTheCheck)
 TEST_F(UpdateStop, WhileReadingTheForecastPage)
 {
     FakeService service([](const std::string& method, const std::string& target) {
-        Reply reply = normal_reply(target);
+        Reply reply = seattle_reply(target);
         if (target.find("/iwin/") != std::string::npos && method == "GET") {
             // Half a page of a longer one, then nothing.
             reply.length = std::to_string(reply.body.size() * 2);
@@ -161,7 +149,7 @@ TEST_F(UpdateStop, WhilePausingBetweenAttempts)
 TEST_F(UpdateStop, WhileWaitingForTheRecordsLock)
 {
     FakeService service(
-        [](const std::string&, const std::string& target) { return normal_reply(target); });
+        [](const std::string&, const std::string& target) { return seattle_reply(target); });
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
     // Another reader (the information window, say) holds the lock until
     // the destruction has begun.
@@ -184,7 +172,7 @@ TEST_F(UpdateStop, WhileWaitingForTheRecordsLock)
 TEST_F(UpdateStop, WhileAHostNameLookupCannotBeInterrupted)
 {
     FakeService service(
-        [](const std::string&, const std::string& target) { return normal_reply(target); });
+        [](const std::string&, const std::string& target) { return seattle_reply(target); });
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
     // Every lookup waits for the resolver's lock, which no interruption
     // ends: the thread is stuck there until the lock is free.
@@ -212,7 +200,7 @@ TEST_F(UpdateStop, AtAnyMomentOfAFastUpdate)
     // A service that answers at once: destroyed after a random delay, the
     // record meets the thread in every stage, also deciding to post.
     FakeService service(
-        [](const std::string&, const std::string& target) { return normal_reply(target); });
+        [](const std::string&, const std::string& target) { return seattle_reply(target); });
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delay(0, 4000);

@@ -55,6 +55,17 @@ struct Hit {
     std::chrono::steady_clock::time_point when;
 };
 
+// A Seattle report for a report request, a page with the product of its
+// zone (WAZ558) for any other.
+inline Reply seattle_reply(const std::string& target)
+{
+    Reply reply;
+    reply.body = target.find("mgetmetar") != std::string::npos
+                     ? metar_page("KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967")
+                     : forecast_page("WAZ555>558-230000-", ".TODAY...Rain.");
+    return reply;
+}
+
 // Answers each connection's one request as the route says. Connections are
 // taken one at a time on the server's thread.
 class FakeService
