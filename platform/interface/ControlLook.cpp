@@ -137,15 +137,22 @@ float line_height(const BView* view)
     return std::ceil(height.ascent + height.descent + height.leading);
 }
 
-float baseline(const BView* view, BRect rect)
+float baseline(const BFont& font, BRect rect)
 {
     font_height height;
-    view->GetFontHeight(&height);
+    font.GetHeight(&height);
     // Centre the capitals and the descent together: it reads as centred
     // for labels with and without descenders.
     float cap = std::round(height.ascent * 0.72f);
     float rows = rect.Height() + 1;
     return std::floor(rect.top + (rows - cap - std::round(height.descent)) / 2 + cap - 0.5f);
+}
+
+float baseline(const BView* view, BRect rect)
+{
+    BFont font;
+    view->GetFont(&font);
+    return baseline(font, rect);
 }
 
 void label(BView* view, const char* text, BPoint where, bool enabled)
@@ -184,7 +191,7 @@ void arrow(BView* view, BRect rect, Arrow direction, rgb_color color)
     view->SetHighColor(color);
     // A triangle of half-height h: 2h - 1 pixels along its base.
     float size = std::min(rect.Width(), rect.Height()) + 1;
-    float h = std::max(2.0f, std::floor(size / 3));
+    float h = std::max(2.0f, std::floor((size + 1) / 3));
     float cx = std::floor((rect.left + rect.right) / 2);
     float cy = std::floor((rect.top + rect.bottom) / 2);
     BPoint a, b, c;

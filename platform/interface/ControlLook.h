@@ -11,6 +11,7 @@
 #include "interface/InterfaceDefs.h"
 #include "interface/Rect.h"
 
+class BFont;
 class BView;
 
 namespace BPrivate::look
@@ -43,7 +44,9 @@ void outline(BView* view, BRect rect, rgb_color color);
 // A raised surface: outline, a bevel inside it and the face filled.
 void raised_box(BView* view, BRect rect, rgb_color faceColor, bool enabled);
 
-// The baseline that centres one line of the view's font in `rect`.
+// The baseline that centres one line of the font (or the view's font) in
+// `rect`.
+float baseline(const BFont& font, BRect rect);
 float baseline(const BView* view, BRect rect);
 // The height of one line of the view's font, in whole pixels.
 float line_height(const BView* view);

@@ -95,8 +95,7 @@ void BScrollBar::_DrawButton(BRect frame, bool forward, bool pressed)
         direction = forward ? look::Arrow::Down : look::Arrow::Up;
     else
         direction = forward ? look::Arrow::Right : look::Arrow::Left;
-    look::arrow(this, inner.InsetByCopy(1, 1), direction,
-                enabled ? look::dark_shadow() : look::shadow());
+    look::arrow(this, inner, direction, enabled ? look::dark_shadow() : look::shadow());
 }
 
 void BScrollBar::_DrawThumb(BRect frame)
@@ -107,18 +106,17 @@ void BScrollBar::_DrawThumb(BRect frame)
     float along = vertical ? frame.Height() : frame.Width();
     if (along < 12)
         return;
-    float mid = std::floor(vertical ? (frame.top + frame.bottom) / 2 : (frame.left + frame.right) / 2);
+    float mid =
+        std::floor(vertical ? (frame.top + frame.bottom) / 2 : (frame.left + frame.right) / 2);
     BeginLineArray(6);
     for (float offset = -3; offset <= 3; offset += 3) {
         float at = mid + offset;
         if (vertical) {
             AddLine(BPoint(frame.left + 4, at), BPoint(frame.right - 4, at), look::shadow());
-            AddLine(BPoint(frame.left + 4, at + 1), BPoint(frame.right - 4, at + 1),
-                    look::shine());
+            AddLine(BPoint(frame.left + 4, at + 1), BPoint(frame.right - 4, at + 1), look::shine());
         } else {
             AddLine(BPoint(at, frame.top + 4), BPoint(at, frame.bottom - 4), look::shadow());
-            AddLine(BPoint(at + 1, frame.top + 4), BPoint(at + 1, frame.bottom - 4),
-                    look::shine());
+            AddLine(BPoint(at + 1, frame.top + 4), BPoint(at + 1, frame.bottom - 4), look::shine());
         }
     }
     EndLineArray();
@@ -140,8 +138,9 @@ void BScrollBar::Draw(BRect)
     StrokeRect(back);
     StrokeRect(forward);
 
-    BRect track = _Span(layout.button + 1, layout.length - layout.button - 1).InsetByCopy(
-        fOrientation == B_VERTICAL ? 1 : 0, fOrientation == B_VERTICAL ? 0 : 1);
+    BRect track =
+        _Span(layout.button + 1, layout.length - layout.button - 1)
+            .InsetByCopy(fOrientation == B_VERTICAL ? 1 : 0, fOrientation == B_VERTICAL ? 0 : 1);
     if (!track.IsValid())
         return;
     if (fMax <= fMin) {
@@ -216,8 +215,8 @@ void BScrollBar::MouseDown(BPoint where)
     _Step(part);
     Invalidate();
     fRepeatTicks = 0;
-    fRepeater = std::make_unique<BMessageRunner>(BMessenger(this), BMessage(kMsgRepeat),
-                                                 kRepeatInterval);
+    fRepeater =
+        std::make_unique<BMessageRunner>(BMessenger(this), BMessage(kMsgRepeat), kRepeatInterval);
 }
 
 void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*)
@@ -349,16 +348,41 @@ BScrollBar* scroll_bar_for(const BView* target, orientation direction)
 {
     if (target == nullptr)
         return nullptr;
-    // The kit's own top view is no Parent(): look among the siblings.
-    const BView* sibling = target;
-    while (sibling->PreviousSibling() != nullptr)
-        sibling = sibling->PreviousSibling();
-    for (; sibling != nullptr; sibling = sibling->NextSibling()) {
-        auto* bar = dynamic_cast<const BScrollBar*>(sibling);
-        if (bar != nullptr && bar->Target() == target && bar->Orientation() == direction)
-            return const_cast<BScrollBar*>(bar);
+    auto matches = [&](BView* view) {
+        auto* bar = dynamic_cast<BScrollBar*>(view);
+        return bar != nullptr && bar->Target() == target && bar->Orientation() == direction
+                   ? bar
+                   : nullptr;
+    };
+    // A scroll view adds its bars after the target: look there first.
+    for (BView* view = target->NextSibling(); view != nullptr; view = view->NextSibling()) {
+        if (BScrollBar* bar = matches(view))
+            return bar;
+    }
+    for (BView* view = target->PreviousSibling(); view != nullptr; view = view->PreviousSibling()) {
+        if (BScrollBar* bar = matches(view))
+            return bar;
     }
     return nullptr;
+}
+
+void fit_vertical_bar(BView* target, float height, float line)
+{
+    BScrollBar* bar = scroll_bar_for(target, B_VERTICAL);
+    if (bar == nullptr)
+        return;
+    float visible = target->Bounds().Height() + 1;
+    float maximum = std::max(0.0f, height - visible);
+    bar->SetRange(0, maximum);
+    bar->SetProportion(height > 0 ? visible / std::max(visible, height) : 1);
+    bar->SetSteps(line, std::max(line, visible - line));
+    bar->SetValue(target->Bounds().top);
+}
+
+void follow_vertical_scroll(BView* target)
+{
+    if (BScrollBar* bar = scroll_bar_for(target, B_VERTICAL))
+        bar->SetValue(target->Bounds().top);
 }
 
 } // namespace BPrivate

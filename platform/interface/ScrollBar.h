@@ -105,4 +105,10 @@ namespace BPrivate
 // The bar of that orientation that scrolls `target`: a sibling of it (as
 // in a BScrollView); nullptr when there is none.
 BScrollBar* scroll_bar_for(const BView* target, orientation direction);
+// Sets the target's vertical bar (if it has one) for content `height`
+// pixels tall that scrolls by lines of `line` pixels: the range, the
+// thumb's proportion, the steps, and the value from the scroll position.
+void fit_vertical_bar(BView* target, float height, float line);
+// Moves the target's vertical bar to the target's scroll position.
+void follow_vertical_scroll(BView* target);
 } // namespace BPrivate
