@@ -76,7 +76,15 @@ int32 WWeather::ChooseBitmapId() const
 
 BBitmap* WWeather::ChooseBitmap()
 {
-    int32 id = ChooseBitmapId();
+    // The update thread writes the fields under the lock; they are read
+    // under it too, and the file is loaded after it is given back.
+    int32 id;
+    if (sem.get() == B_OK) {
+        id = ChooseBitmapId();
+        sem.rel();
+    } else {
+        id = ChooseBitmapId();
+    }
     BMessage archive;
     entry_ref ref;
     BFile file;

@@ -85,9 +85,11 @@ public:
     // The condition picture for the record as it is now: a new bitmap the
     // caller deletes. An empty bitmap (and, when the program file cannot be
     // opened, the alert "Cannot load icons") when the picture is missing.
+    // Takes `sem` to read the record: call it without holding it.
     BBitmap* ChooseBitmap();
     // The resource id of that picture: even for the window, odd (the small
-    // picture) when prefs->opInDeskbar is set.
+    // picture) when prefs->opInDeskbar is set. No lock: the caller holds
+    // `sem` or has the record to itself.
     int32 ChooseBitmapId() const;
 
     bool updating;

@@ -19,6 +19,7 @@
 #include "storage/Resources.h"
 #include "support/alert.h"
 #include "weather/WWeather.h"
+#include "weather/tests/UpdateTestSupport.h"
 
 namespace
 {
@@ -245,4 +246,27 @@ TEST_F(ChooseBitmapTest, MissingPictureGivesAnEmptyBitmapWithoutAlert)
     EXPECT_EQ(bitmap->Bits(), nullptr);
     std::lock_guard lock(gAlertMutex);
     EXPECT_TRUE(gAlerts.empty());
+}
+
+TEST_F(ChooseBitmapTest, ReadsTheRecordWhileAnUpdateWritesIt)
+{
+    // Run under TSan: the view chooses its picture while the update thread
+    // decodes into the same record.
+    updatetest::FakeService service([](const std::string&, const std::string& target) {
+        return updatetest::seattle_reply(target);
+    });
+    updatetest::use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    auto record = std::make_unique<WWeather>(&prefs, nullptr);
+    record->updating = false;
+    int rounds = 0;
+    for (int update = 0; update < 3; update++) {
+        record->Update();
+        while (updatetest::update_thread_running() && rounds < 100000) {
+            std::unique_ptr<BBitmap> bitmap(record->ChooseBitmap());
+            ASSERT_EQ(bitmap->InitCheck(), B_OK);
+            rounds++;
+        }
+        ASSERT_TRUE(eventually([] { return !updatetest::update_thread_running(); }));
+    }
+    EXPECT_EQ(record->ChooseBitmapId(), 8) << "mist, the last present weather group";
 }
