@@ -95,12 +95,5 @@ void BControl::SetEnabled(bool enabled)
 
 status_t BControl::Invoke(BMessage* message)
 {
-    if (message == nullptr)
-        message = Message();
-    if (message == nullptr)
-        return B_BAD_VALUE;
-    BMessage copy(*message);
-    copy.AddInt64("when", system_time());
-    copy.AddPointer("source", this);
-    return BInvoker::Invoke(&copy);
+    return InvokeStamped(message, this);
 }

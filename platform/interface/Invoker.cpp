@@ -72,6 +72,21 @@ status_t BInvoker::Invoke(BMessage* message)
     return fTarget.SendMessage(message, fReplyTo, fTimeout);
 }
 
+status_t BInvoker::InvokeStamped(BMessage* message, const void* source,
+                                 void (*extra)(BMessage* copy, const void* source))
+{
+    if (message == nullptr)
+        message = fMessage.get();
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    BMessage copy(*message);
+    copy.AddInt64("when", system_time());
+    copy.AddPointer("source", source);
+    if (extra != nullptr)
+        extra(&copy, source);
+    return BInvoker::Invoke(&copy);
+}
+
 status_t BInvoker::SetTimeout(bigtime_t timeout)
 {
     fTimeout = timeout;

@@ -57,6 +57,13 @@ public:
     status_t SetTimeout(bigtime_t timeout);
     bigtime_t Timeout() const { return fTimeout; }
 
+protected:
+    // Sends a copy of `message` (or of the invoker's message) stamped with
+    // "when" (int64, system_time) and "source" (a pointer to `source`), as
+    // the widgets send theirs; `extra` may add more fields to the copy.
+    status_t InvokeStamped(BMessage* message, const void* source,
+                           void (*extra)(BMessage* copy, const void* source) = nullptr);
+
 private:
     std::unique_ptr<BMessage> fMessage;
     BMessenger fTarget;

@@ -380,16 +380,11 @@ void BListView::_SelectionChanged()
 
 status_t BListView::Invoke(BMessage* message)
 {
-    if (message == nullptr)
-        message = Message();
-    if (message == nullptr)
-        return B_BAD_VALUE;
-    BMessage copy(*message);
-    copy.AddInt64("when", system_time());
-    copy.AddPointer("source", this);
-    for (int32 i = 0, row; (row = CurrentSelection(i)) >= 0; i++)
-        copy.AddInt32("index", row);
-    return BInvoker::Invoke(&copy);
+    return InvokeStamped(message, this, [](BMessage* copy, const void* source) {
+        auto* list = static_cast<const BListView*>(source);
+        for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++)
+            copy->AddInt32("index", row);
+    });
 }
 
 void BListView::SetSelectionMessage(BMessage* message)

@@ -38,6 +38,7 @@ struct MenuOptions {
     bool async = false;
     bool autoDestruct = false;
     bool buttonHeld = false;
+    BPoint pointer; // screen coordinates, when the menu opens
 };
 
 // The pop-up window of an open menu: it gets all input while it is shown
@@ -57,6 +58,8 @@ public:
         , fTracking(options.buttonHeld)
     {
         AddChild(menu);
+        // A menu that opens under the pointer shows the item there at once.
+        menu->_Select(menu->_ItemAt(options.pointer - frame.LeftTop()));
     }
 
     ~MenuWindow() override { _Close(nullptr); }
@@ -301,6 +304,7 @@ BMenuItem* BPopUpMenu::_Go(BPoint where, bool deliversMessage, bool openAnyway, 
     options.async = async;
     options.autoDestruct = async && fAutoDestruct;
     options.buttonHeld = buttons != 0;
+    options.pointer = BPoint(float(x), float(y));
     auto session = std::make_shared<MenuSession>();
     fSession = session;
     auto* window = new BPrivate::MenuWindow(this, session, frame, options);

@@ -97,26 +97,29 @@ void BTab::DrawTab(BView* owner, BRect frame, tab_position position, bool)
     DrawLabel(owner, frame);
 }
 
+namespace
+{
+
+// Where a tab's label starts: centred in the tab.
+BPoint label_origin(BView* owner, BRect frame, const char* text)
+{
+    float width = owner->StringWidth(text);
+    return BPoint(std::floor(frame.left + (frame.Width() + 1 - width) / 2),
+                  look::baseline(owner, frame.InsetByCopy(0, 1)));
+}
+
+} // namespace
+
 void BTab::DrawLabel(BView* owner, BRect frame)
 {
-    const char* text = Label();
-    if (text == nullptr)
-        return;
-    float width = owner->StringWidth(text);
-    BPoint where(std::floor(frame.left + (frame.Width() + 1 - width) / 2),
-                 look::baseline(owner, frame.InsetByCopy(0, 1)));
-    look::label(owner, text, where, fEnabled);
+    if (const char* text = Label())
+        look::label(owner, text, label_origin(owner, frame, text), fEnabled);
 }
 
 void BTab::DrawFocusMark(BView* owner, BRect frame)
 {
-    const char* text = Label();
-    if (text == nullptr)
-        return;
-    float width = owner->StringWidth(text);
-    BPoint where(std::floor(frame.left + (frame.Width() + 1 - width) / 2),
-                 look::baseline(owner, frame.InsetByCopy(0, 1)));
-    look::focus_underline(owner, where, width);
+    if (const char* text = Label())
+        look::focus_underline(owner, label_origin(owner, frame, text), owner->StringWidth(text));
 }
 
 // --- BTabView ---

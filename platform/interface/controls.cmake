@@ -18,6 +18,6 @@ target_sources(nimbolo_platform PRIVATE
 
 if(NIMBOLO_TESTS)
   nimbolo_add_test(controls_tests
-    SOURCES tests/ControlsTest.cpp
+    SOURCES tests/ControlsTest.cpp tests/OutlineListTest.cpp tests/TextTabTest.cpp
     LIBS nimbolo_platform)
 endif()

@@ -1,5 +1,8 @@
 # Menus, pop-up menus, alerts and the dragger.
 target_sources(nimbolo_platform PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/Alert.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/AlertIcons.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/Dragger.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Menu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MenuItem.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ModalWait.cpp
@@ -9,5 +12,7 @@ target_sources(nimbolo_platform PRIVATE
 if(NIMBOLO_TESTS)
   nimbolo_add_test(menus_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/PopUpMenuTest.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/AlertTest.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/DraggerTest.cpp
     LIBS nimbolo_platform)
 endif()

@@ -50,6 +50,30 @@ long peak_rss_kib()
     return kib;
 }
 
+// What the screen shows at the window's frame, pop-up menus and alerts in
+// front of it included; on X11 (where the server has no screen of its own)
+// the window's pixels.
+bool copy_shown(display::DisplayServer* server, int32 id, display::OwnedPixels* pixels)
+{
+    if (server->Kind() != display::BackendKind::Headless)
+        return server->CopyWindow(id, pixels);
+    display::OwnedPixels screen;
+    if (!server->CopyScreen(&screen))
+        return false;
+    for (const display::WindowInfo& info : server->Windows()) {
+        display::IntRect frame = info.frame & screen.Buffer().Bounds();
+        if (info.id != id || !frame.IsValid() || !pixels->Resize(frame.Width(), frame.Height()))
+            continue;
+        display::PixelBuffer area = screen.Buffer();
+        area.bits = area.Row(frame.top) + frame.left;
+        area.width = frame.Width();
+        area.height = frame.Height();
+        pixels->CopyFrom(area, pixels->Buffer().Bounds());
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,7 +136,7 @@ int main(int argc, char** argv)
         server->WaitForIdle(5000000);
         if (screenshot != nullptr) {
             display::OwnedPixels pixels;
-            if (!server->CopyWindow(id, &pixels) ||
+            if (!copy_shown(server, id, &pixels) ||
                 display::write_png(screenshot, pixels.Buffer(), display::PngAlpha::Opaque) !=
                     B_OK) {
                 fprintf(stderr, "nimbolo-gallery: cannot write %s\n", screenshot);
