@@ -135,6 +135,9 @@ display::WindowSpec BWindow::_Spec() const
         break;
     }
     spec.popup = fFeel == B_POPUP_MENU_WINDOW_FEEL;
+    spec.trayIcon = fFeel == B_TRAY_ICON_WINDOW_FEEL;
+    if (spec.trayIcon)
+        spec.decoration = display::Decoration::Borderless;
     if (spec.popup)
         spec.decoration = display::Decoration::Borderless;
     spec.modal = fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_SUBSET_WINDOW_FEEL ||
@@ -167,6 +170,12 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
     }
     server()->NoteActivity();
     bool forWindow = handler == this || handler == nullptr;
+    BPoint dropPoint;
+    if (forWindow && message->FindPoint(display::kDropPointField, &dropPoint) == B_OK) {
+        BView* under = fTopView->_ViewAt(dropPoint);
+        BLooper::DispatchMessage(message, under != nullptr ? under : handler);
+        return;
+    }
     switch (forWindow ? message->what : 0) {
     case kMsgUpdate:
         _Update();

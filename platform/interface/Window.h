@@ -68,6 +68,9 @@ enum window_feel : uint32 {
     // Clicks outside it reach its DispatchMessage with "where" outside its
     // bounds (its views get only what falls on them).
     B_POPUP_MENU_WINDOW_FEEL = 1025,
+    // An icon in the desktop's system tray (the Deskbar's window): docked
+    // there, or a small frameless window while no tray runs.
+    B_TRAY_ICON_WINDOW_FEEL = 1026,
 };
 
 enum : uint32 {

@@ -37,6 +37,11 @@ enum class BackendKind {
 
 // Private message a window answers with AcknowledgeSync (WaitForIdle).
 constexpr uint32 kMsgServerSync = four_cc("_SYN");
+// A colour dropped from another program: "RGBColor" (B_RGB_COLOR_TYPE,
+// red, green, blue, alpha) and the drop point in window coordinates under
+// kDropPointField; the window hands it to the view at that point.
+constexpr uint32 B_PASTE_COLOR = four_cc("PSTE");
+constexpr char kDropPointField[] = "_drop_point_";
 
 struct WindowInfo {
     int32 id = 0;

@@ -19,6 +19,7 @@ enum class InputType {
     CloseRequested, // the close box
     Activated,      // `active` says whether the window got or lost the focus
     FrameChanged,   // moved or resized by the user or the window manager
+    ColorDropped,   // a colour dragged from another program was dropped at x, y
 };
 
 struct InputEvent {
@@ -43,6 +44,7 @@ struct InputEvent {
     int32 byteCount = 0;
     bool active = false;
     IntRect frame; // FrameChanged: the new content area
+    rgb_color color{0, 0, 0, 0}; // ColorDropped
 };
 
 } // namespace display

@@ -68,7 +68,7 @@ void DisplayServer::HandleEvent(InputEvent& event)
     if (event.when == 0)
         event.when = system_time();
     bool input = event.type != InputType::FrameChanged && event.type != InputType::Activated &&
-                 event.type != InputType::CloseRequested;
+                 event.type != InputType::CloseRequested && event.type != InputType::ColorDropped;
     uint32 old = input ? fModifiers.exchange(event.modifiers) : event.modifiers;
     if (old != event.modifiers) {
         auto focus = fWindows.find(fFocusWindow);
@@ -135,6 +135,17 @@ void DisplayServer::HandleEvent(InputEvent& event)
     case InputType::FrameChanged:
         _HandleFrame(event);
         break;
+    case InputType::ColorDropped: {
+        // The window gives it to the view under the drop point.
+        auto found = fWindows.find(event.window);
+        if (found == fWindows.end())
+            break;
+        BMessage paste(B_PASTE_COLOR);
+        paste.AddData("RGBColor", B_RGB_COLOR_TYPE, &event.color, sizeof(event.color));
+        paste.AddPoint(kDropPointField, window_point(found->second.get(), event.x, event.y));
+        _Post(found->second.get(), &paste);
+        break;
+    }
     }
 }
 

@@ -30,6 +30,9 @@ struct WindowSpec {
     bool closable = true;
     bool minimizable = true;
     bool avoidFocus = false;
+    // Docks into the desktop's system tray; while no tray runs it shows as
+    // a small frameless window, and docks when a tray appears.
+    bool trayIcon = false;
     int32 minWidth = 1;
     int32 minHeight = 1;
     int32 maxWidth = kMaxSurfaceEdge;

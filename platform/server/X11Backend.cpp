@@ -77,6 +77,19 @@ constexpr unsigned long kMwmDecorMaximize = 64;
 
 } // namespace
 
+void x11_trap_errors()
+{
+    sTrapping = true;
+    sTrappedError = 0;
+}
+
+int x11_untrap_errors(Display* display)
+{
+    XSync(display, False);
+    sTrapping = false;
+    return sTrappedError;
+}
+
 std::unique_ptr<Backend> make_x11_backend()
 {
     return std::make_unique<X11Backend>();
@@ -136,12 +149,34 @@ status_t X11Backend::Open(EventSink* sink)
                                      "_NET_WM_STATE_MODAL",
                                      "_NET_ACTIVE_WINDOW",
                                      "_NET_SUPPORTING_WM_CHECK",
-                                     "_NET_WM_PID"};
+                                     "_NET_WM_PID",
+                                     "_NET_SYSTEM_TRAY_OPCODE",
+                                     "_NET_SYSTEM_TRAY_VISUAL",
+                                     "_XEMBED_INFO",
+                                     "MANAGER",
+                                     "XdndAware",
+                                     "XdndEnter",
+                                     "XdndPosition",
+                                     "XdndStatus",
+                                     "XdndLeave",
+                                     "XdndDrop",
+                                     "XdndFinished",
+                                     "XdndSelection",
+                                     "XdndTypeList",
+                                     "XdndActionCopy",
+                                     "application/x-color",
+                                     "_NIMBOLO_DROP"};
     XInternAtoms(fDisplay, const_cast<char**>(names), kAtomCount, False, fAtoms);
     fGC = XCreateGC(fDisplay, fRoot, 0, nullptr);
     // Held keys repeat as presses only, without a release between them.
     Bool supported;
     XkbSetDetectableAutoRepeat(fDisplay, True, &supported);
+    // A tray that starts announces itself with MANAGER on the root.
+    char selection[48];
+    snprintf(selection, sizeof(selection), "_NET_SYSTEM_TRAY_S%d", fScreen);
+    fTraySelection = XInternAtom(fDisplay, selection, False);
+    XSelectInput(fDisplay, fRoot, StructureNotifyMask);
+    _FindTray();
     XFlush(fDisplay);
     return B_OK;
 }
@@ -203,6 +238,10 @@ ServerWindow* X11Backend::_WindowFor(Window xid)
 
 void X11Backend::CreateWindow(ServerWindow* window)
 {
+    if (window->spec.trayIcon) {
+        _CreateTrayWindow(window);
+        return;
+    }
     auto data = std::make_unique<X11Window>();
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof(attributes));
@@ -233,6 +272,8 @@ void X11Backend::CreateWindow(ServerWindow* window)
     long pid = long(getpid());
     XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
+    if (!window->spec.popup)
+        _SetXdndAware(data->xid);
     fWindows[data->xid] = window;
     window->backend = std::move(data);
     UpdateWindow(window);
@@ -247,6 +288,10 @@ void X11Backend::DestroyWindow(ServerWindow* window)
     _DestroyImage(data);
     fWindows.erase(data->xid);
     XDestroyWindow(fDisplay, data->xid);
+    if (data->gc != nullptr)
+        XFreeGC(fDisplay, data->gc);
+    if (data->colormap != 0)
+        XFreeColormap(fDisplay, data->colormap);
     window->backend.reset();
     if (wasPopup)
         _UpdateGrab();
@@ -343,6 +388,10 @@ void X11Backend::_SetSizeHints(ServerWindow* window, X11Window* data)
 void X11Backend::ShowWindow(ServerWindow* window, bool show)
 {
     X11Window* data = _Data(window);
+    if (window->spec.trayIcon) {
+        _ShowTrayWindow(window, data, show);
+        return;
+    }
     if (show) {
         data->wantFocus = !window->spec.avoidFocus && !window->spec.popup;
         XMapRaised(fDisplay, data->xid);
@@ -399,6 +448,8 @@ void X11Backend::ActivateWindow(ServerWindow* window)
 void X11Backend::MoveResizeWindow(ServerWindow* window)
 {
     X11Window* data = _Data(window);
+    if (data->docked)
+        return; // the tray places its icons
     const IntRect& frame = window->frame;
     data->knownFrame = frame;
     _SetSizeHints(window, data);
@@ -444,8 +495,10 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
     _DestroyImage(data);
     if (width <= 0 || height <= 0)
         return false;
+    Visual* visual = data->visual != nullptr ? data->visual : fVisual;
+    int depth = data->visual != nullptr ? data->depth : fDepth;
     if (fShmAvailable) {
-        XImage* image = XShmCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, nullptr,
+        XImage* image = XShmCreateImage(fDisplay, visual, unsigned(depth), ZPixmap, nullptr,
                                         &data->shm, unsigned(width), unsigned(height));
         if (image != nullptr) {
             size_t bytes = size_t(image->bytes_per_line) * size_t(height);
@@ -478,7 +531,7 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
             fShmAvailable = false;
         }
     }
-    XImage* image = XCreateImage(fDisplay, fVisual, unsigned(fDepth), ZPixmap, 0, nullptr,
+    XImage* image = XCreateImage(fDisplay, visual, unsigned(depth), ZPixmap, 0, nullptr,
                                  unsigned(width), unsigned(height), 32, 0);
     if (image == nullptr)
         return false;
@@ -508,12 +561,24 @@ void X11Backend::_DestroyImage(X11Window* data)
     data->pendingCompletions = 0;
 }
 
-void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect& rect)
+void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect& rect, bool argb)
 {
     IntRect area = rect & from.Bounds() & IntRect{0, 0, image->width - 1, image->height - 1};
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint32* source = from.Row(y) + area.left;
         char* line = image->data + ptrdiff_t(y) * image->bytes_per_line;
+        if (argb) {
+            // A compositing tray wants premultiplied 0xAARRGGBB.
+            for (int32 x = 0; x < area.Width(); x++) {
+                uint32 p = source[x];
+                uint32 a = p >> 24;
+                uint32 value = a << 24;
+                for (int shift = 0; shift < 24; shift += 8)
+                    value |= (((p >> shift) & 0xff) * a + 127) / 255 << shift;
+                XPutPixel(image, area.left + x, y, value);
+            }
+            continue;
+        }
         if (fDirectCopy) {
             memcpy(line + area.left * 4, source, size_t(area.Width()) * 4);
             continue;
@@ -541,13 +606,14 @@ void X11Backend::_Put(ServerWindow* window, X11Window* data, const Region& area)
     puts.IntersectWith(IntRect{0, 0, data->image->width - 1, data->image->height - 1});
     if (puts.Rects().size() > 4)
         puts.Set(puts.Bounds());
+    GC gc = data->gc != nullptr ? data->gc : fGC;
     for (const IntRect& r : puts.Rects()) {
         if (data->usesShm) {
-            XShmPutImage(fDisplay, data->xid, fGC, data->image, r.left, r.top, r.left, r.top,
+            XShmPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top, r.left, r.top,
                          unsigned(r.Width()), unsigned(r.Height()), True);
             data->pendingCompletions++;
         } else {
-            XPutImage(fDisplay, data->xid, fGC, data->image, r.left, r.top, r.left, r.top,
+            XPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top, r.left, r.top,
                       unsigned(r.Width()), unsigned(r.Height()));
         }
     }
@@ -577,7 +643,7 @@ void X11Backend::Present(ServerWindow* window, const Region& damage)
         if (fresh) // a new image holds nothing yet: all of it
             area.Set(surface.Bounds());
         for (const IntRect& r : area.Rects())
-            _Convert(window->surface.Buffer(), data->image, r);
+            _Convert(window->surface.Buffer(), data->image, r, data->argb);
     }
     _Put(window, data, area);
 }

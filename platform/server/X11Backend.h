@@ -30,7 +30,21 @@ struct X11Window final : BackendWindow {
     bool viewable = false;
     bool wantFocus = false;
     IntRect knownFrame;
+    // A window with a visual of its own (a tray's 32-bit one) has its own
+    // colormap and GC; 0 means the screen's default.
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    GC gc = nullptr;
+    bool argb = false;          // pixels go out with premultiplied alpha
+    bool docked = false;        // embedded into the tray (not a stand-in)
 };
+
+// Errors of the requests between the two calls are recorded, not
+// reported; the second call waits for them and returns the last error code
+// (0 for none).
+void x11_trap_errors();
+int x11_untrap_errors(Display* display);
 
 class X11Backend final : public Backend
 {
@@ -66,6 +80,22 @@ private:
         kNetActiveWindow,
         kNetSupportingWmCheck,
         kNetWmPid,
+        kNetSystemTrayOpcode,
+        kNetSystemTrayVisual,
+        kXembedInfo,
+        kManager,
+        kXdndAware,
+        kXdndEnter,
+        kXdndPosition,
+        kXdndStatus,
+        kXdndLeave,
+        kXdndDrop,
+        kXdndFinished,
+        kXdndSelection,
+        kXdndTypeList,
+        kXdndActionCopy,
+        kApplicationXColor,
+        kNimboloDrop,
         kAtomCount
     };
 
@@ -82,12 +112,29 @@ private:
 
     bool _EnsureImage(ServerWindow* window, X11Window* data);
     void _DestroyImage(X11Window* data);
-    void _Convert(const PixelBuffer& from, XImage* image, const IntRect& rect);
+    void _Convert(const PixelBuffer& from, XImage* image, const IntRect& rect, bool argb);
     void _Put(ServerWindow* window, X11Window* data, const Region& area);
     void _SetSizeHints(ServerWindow* window, X11Window* data);
     void _Focus(ServerWindow* window, X11Window* data);
     bool _HasWindowManager();
     void _UpdateGrab();
+
+    // The system tray (X11Tray.cpp): tray icon windows dock into the tray
+    // that owns the _NET_SYSTEM_TRAY_S<screen> selection, or show as a
+    // stand-in while there is none.
+    void _CreateTrayWindow(ServerWindow* window);
+    void _BuildTrayWindow(ServerWindow* window, X11Window* data);
+    void _ShowTrayWindow(ServerWindow* window, X11Window* data, bool show);
+    void _SendDock(X11Window* data);
+    void _FindTray();
+    void _DockTrayWindows();
+    void _TrayLost();
+    bool _HandleTrayEvent(XEvent& event);
+    void _SetXdndAware(Window xid);
+
+    // Drops (X11Drop.cpp): colours offered as application/x-color.
+    bool _HandleDropEvent(XEvent& event);
+    void _FinishDrop(bool accepted);
 
     EventSink* fSink = nullptr;
     Display* fDisplay = nullptr;
@@ -111,6 +158,18 @@ private:
     std::map<Window, ServerWindow*> fWindows;
     uint32 fSideModifiers = 0; // the B_LEFT_/B_RIGHT_ bits, from key events
     bool fGrabbed = false;
+
+    Atom fTraySelection = 0;
+    Window fTrayOwner = 0;
+
+    // The drag that is over one of our windows now.
+    struct Drop {
+        Window source = 0;
+        Window target = 0;
+        bool acceptable = false;
+        int32 x = 0; // the pointer, screen coordinates
+        int32 y = 0;
+    } fDrop;
 };
 
 } // namespace display

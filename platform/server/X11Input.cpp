@@ -250,6 +250,8 @@ void X11Backend::_HandleEvent(XEvent& x)
             return;
         }
     }
+    if (_HandleTrayEvent(x) || _HandleDropEvent(x))
+        return;
     switch (x.type) {
     case Expose: {
         ServerWindow* window = _WindowFor(x.xexpose.window);

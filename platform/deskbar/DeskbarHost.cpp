@@ -1,0 +1,139 @@
+// The tray item host: one process per item, started by BDeskbar::AddItem.
+// It makes the view through the program's instantiate_deskbar_item, puts
+// it on a "Deskbar" shelf view in a tray icon window, and serves the item's
+// socket on a thread of its own until the item is removed.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "app/Application.h"
+#include "deskbar/Deskbar.h"
+#include "deskbar/HostSocket.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/Screen.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+#include "server/DisplayServer.h"
+#include "support/Errors.h"
+
+namespace
+{
+
+constexpr char kDeskbarSignature[] = "application/x-vnd.Be-TSKB";
+constexpr float kStandInMargin = 4;
+
+void report(int fd, status_t status)
+{
+    if (fd < 0)
+        return;
+    int32 value = status;
+    ssize_t ignored = write(fd, &value, sizeof(value));
+    (void)ignored;
+    close(fd);
+}
+
+void serve(deskbar::HostListener* listener)
+{
+    std::string request;
+    for (;;) {
+        int connection = listener->Accept(&request);
+        if (connection < 0)
+            return;
+        if (request == "remove") {
+            // Gone for HasItem before the caller hears "ok".
+            listener->Close();
+            deskbar::HostListener::Reply(connection, "ok");
+            be_app->PostMessage(B_QUIT_REQUESTED);
+            return;
+        }
+        deskbar::HostListener::Reply(connection, request == "has" || request == "ping" ? "yes"
+                                                                                        : "?");
+    }
+}
+
+} // namespace
+
+bool run_deskbar_host_if_asked(int argc, char** argv, int* exitStatus)
+{
+    if (argc < 2 || argv == nullptr || strcmp(argv[1], kDeskbarHostArgument) != 0)
+        return false;
+    int readyFd = -1;
+    if (argc >= 3) {
+        char* end = nullptr;
+        errno = 0;
+        long fd = strtol(argv[2], &end, 10);
+        if (errno == 0 && end != argv[2] && *end == '\0' && fd > STDERR_FILENO && fd < 65536 &&
+            fcntl(int(fd), F_GETFD) >= 0) {
+            readyFd = int(fd);
+            fcntl(readyFd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    // The program exports its item maker (linked with -rdynamic).
+    void* self = dlopen(nullptr, RTLD_NOW);
+    void* symbol = self != nullptr ? dlsym(self, "instantiate_deskbar_item") : nullptr;
+    if (symbol == nullptr) {
+        report(readyFd, B_NAME_NOT_FOUND);
+        *exitStatus = 1;
+        return true;
+    }
+    *exitStatus = run_deskbar_host(reinterpret_cast<BView* (*)()>(symbol), readyFd);
+    return true;
+}
+
+int run_deskbar_host(BView* (*instantiate)(), int readyFd)
+{
+    auto* app = new BApplication(kDeskbarSignature);
+    // Without a display the item could be nowhere to be seen.
+    if (display::DisplayServer::Get()->Kind() != display::BackendKind::X11) {
+        report(readyFd, B_UNSUPPORTED);
+        delete app;
+        return 1;
+    }
+    BView* view = instantiate();
+    if (view == nullptr) {
+        report(readyFd, B_NAME_NOT_FOUND);
+        delete app;
+        return 1;
+    }
+    std::string path;
+    status_t status = deskbar::host_socket_path("tray", view->Name(), &path);
+    deskbar::HostListener listener;
+    if (status == B_OK)
+        status = listener.Listen(path);
+    if (status != B_OK) {
+        delete view;
+        report(readyFd, status);
+        delete app;
+        return 1;
+    }
+
+    BRect bounds = view->Bounds();
+    BRect screen = BScreen().Frame();
+    BRect frame(screen.right - bounds.Width() - kStandInMargin,
+                screen.bottom - bounds.Height() - kStandInMargin, screen.right - kStandInMargin,
+                screen.bottom - kStandInMargin);
+    auto* window = new BWindow(frame, view->Name(), B_NO_BORDER_WINDOW_LOOK,
+                               B_TRAY_ICON_WINDOW_FEEL,
+                               B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
+                                   B_NOT_MINIMIZABLE | B_NOT_CLOSABLE | B_AVOID_FOCUS);
+    // The item's parent is the tray's own shelf; its colour is the tray's.
+    auto* shelf = new BView(window->Bounds(), "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW);
+    shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    view->MoveTo(0, 0);
+    shelf->AddChild(view);
+    window->AddChild(shelf);
+    window->Show();
+
+    std::thread server(serve, &listener);
+    report(readyFd, B_OK);
+    app->Run();
+    listener.Close();
+    server.join();
+    delete app;
+    return 0;
+}

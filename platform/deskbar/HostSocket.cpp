@@ -1,0 +1,221 @@
+#include "deskbar/HostSocket.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "kernel/OS.h"
+#include "support/Errors.h"
+
+namespace deskbar
+{
+
+namespace
+{
+
+constexpr size_t kMaxLine = 256;
+constexpr bigtime_t kPeerTimeout = 2000000; // a peer that stalls mid-request
+
+status_t private_directory(std::string* dir)
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        *dir = runtime;
+        return B_OK;
+    }
+    *dir = "/tmp/nimbolo-" + std::to_string(getuid());
+    if (mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST)
+        return B_NOT_ALLOWED;
+    // Someone else's directory (or a link to one) in /tmp is not ours to use.
+    struct stat st;
+    if (lstat(dir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return B_NOT_ALLOWED;
+    return B_OK;
+}
+
+bool same_user(int fd)
+{
+    struct ucred peer;
+    socklen_t length = sizeof(peer);
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           length == sizeof(peer) && peer.uid == getuid();
+}
+
+bool make_address(const std::string& path, sockaddr_un* address)
+{
+    memset(address, 0, sizeof(*address));
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address->sun_path))
+        return false;
+    memcpy(address->sun_path, path.data(), path.size());
+    return true;
+}
+
+// Reads up to the line break, within the deadline; false on a cut, long or
+// late line.
+bool read_line(int fd, std::string* line, bigtime_t timeout)
+{
+    line->clear();
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, int((left + 999) / 1000));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[64];
+        ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        for (ssize_t i = 0; i < n; i++) {
+            if (buffer[i] == '\n')
+                return true;
+            if (line->size() >= kMaxLine)
+                return false;
+            line->push_back(buffer[i]);
+        }
+    }
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+status_t host_socket_path(const char* role, const char* name, std::string* path)
+{
+    if (name == nullptr || name[0] == '\0')
+        return B_BAD_VALUE;
+    for (const char* c = name; *c != '\0'; c++) {
+        bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                     (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == '_';
+        if (!plain || (c == name && *c == '.'))
+            return B_BAD_VALUE;
+    }
+    std::string dir;
+    if (status_t status = private_directory(&dir); status != B_OK)
+        return status;
+    std::string full = dir + "/nimbolo-" + role + "-" + name;
+    if (full.size() >= sizeof(sockaddr_un::sun_path))
+        return B_NAME_TOO_LONG;
+    *path = full;
+    return B_OK;
+}
+
+status_t host_request(const std::string& path, const std::string& request, std::string* reply,
+                      bigtime_t timeout)
+{
+    sockaddr_un address;
+    if (!make_address(path, &address))
+        return B_NAME_TOO_LONG;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return B_IO_ERROR;
+    status_t status = B_OK;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        status = errno == ENOENT || errno == ECONNREFUSED ? B_ENTRY_NOT_FOUND : B_IO_ERROR;
+    else if (!same_user(fd))
+        status = B_NOT_ALLOWED;
+    else if (!write_all(fd, request + "\n"))
+        status = B_IO_ERROR;
+    else if (!read_line(fd, reply, timeout))
+        status = B_TIMED_OUT;
+    close(fd);
+    return status;
+}
+
+HostListener::~HostListener()
+{
+    Close();
+    if (fSocket >= 0)
+        close(fSocket);
+}
+
+status_t HostListener::Listen(const std::string& path)
+{
+    sockaddr_un address;
+    if (!make_address(path, &address))
+        return B_NAME_TOO_LONG;
+    std::string ignored;
+    status_t alive = host_request(path, "ping", &ignored, 1000000);
+    if (alive == B_OK || alive == B_TIMED_OUT)
+        return B_NAME_IN_USE;
+    if (alive == B_NOT_ALLOWED)
+        return B_NOT_ALLOWED;
+    unlink(path.c_str()); // a socket left by a host that ended
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return B_IO_ERROR;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        int error = errno;
+        close(fd);
+        return error == EADDRINUSE ? B_NAME_IN_USE : B_IO_ERROR;
+    }
+    if (chmod(path.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        unlink(path.c_str());
+        return B_IO_ERROR;
+    }
+    fSocket = fd;
+    fPath = path;
+    return B_OK;
+}
+
+int HostListener::Accept(std::string* request)
+{
+    for (;;) {
+        if (fSocket < 0 || fClosed.load())
+            return -1;
+        int fd = accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return -1; // closed
+        }
+        if (!same_user(fd) || !read_line(fd, request, kPeerTimeout)) {
+            close(fd);
+            continue;
+        }
+        return fd;
+    }
+}
+
+void HostListener::Reply(int connection, const std::string& reply)
+{
+    (void)write_all(connection, reply + "\n");
+    close(connection);
+}
+
+void HostListener::Close()
+{
+    if (fSocket < 0 || fClosed.exchange(true))
+        return;
+    unlink(fPath.c_str());
+    shutdown(fSocket, SHUT_RDWR); // wakes accept()
+}
+
+} // namespace deskbar

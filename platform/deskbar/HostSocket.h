@@ -1,0 +1,57 @@
+// The channel between the tray's (or the shelf's) host processes and the
+// programs that talk to them: a Unix stream socket per host in the user's
+// runtime directory ($XDG_RUNTIME_DIR, else /tmp/nimbolo-<uid>, made 0700),
+// mode 0600. Each side checks the other's user id (SO_PEERCRED) and refuses
+// any other user. One request line, one reply line per connection.
+//
+// Free functions and a small listener; callable from any thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "support/SupportDefs.h"
+
+namespace deskbar
+{
+
+// The socket path for a host of `role` ("tray", "shelf") and `name`: B_OK,
+// B_BAD_VALUE for a name with characters other than letters, digits, '.',
+// '-', '_' (or empty), B_NAME_TOO_LONG past the socket path limit, or the
+// error of making the directory (B_NOT_ALLOWED when it is not ours).
+[[nodiscard]] status_t host_socket_path(const char* role, const char* name, std::string* path);
+
+// Sends `request` (one line, without its line break) to the host at `path`
+// and reads its one-line reply, waiting at most `timeout` microseconds.
+// B_OK; B_ENTRY_NOT_FOUND when no host listens there; B_NOT_ALLOWED when
+// the host belongs to another user; B_TIMED_OUT; B_IO_ERROR.
+[[nodiscard]] status_t host_request(const std::string& path, const std::string& request,
+                                    std::string* reply, bigtime_t timeout);
+
+// The listening end. Listen binds the path (a stale socket of a host that
+// ended is replaced; B_NAME_IN_USE when a live host answers there). Accept
+// waits for the next request of a peer of our own user (others are
+// refused and dropped); it returns -1 once Close was called.
+class HostListener
+{
+public:
+    HostListener() = default;
+    ~HostListener();
+    HostListener(const HostListener&) = delete;
+    HostListener& operator=(const HostListener&) = delete;
+
+    [[nodiscard]] status_t Listen(const std::string& path);
+    // A connection with its request line read; the reply goes through
+    // Reply, which also closes it.
+    int Accept(std::string* request);
+    static void Reply(int connection, const std::string& reply);
+    // Wakes a waiting Accept and removes the socket file; idempotent.
+    void Close();
+
+private:
+    int fSocket = -1;
+    std::string fPath; // set by Listen before Accept runs
+    std::atomic<bool> fClosed{false};
+};
+
+} // namespace deskbar
