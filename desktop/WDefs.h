@@ -1,0 +1,54 @@
+// Names and message codes that tie the applet's pieces together: the
+// application signature, the name of every weather view, the class name of
+// its replicant archive, and the four-character codes of the messages that
+// pass between the weather view, its window, the information window and
+// the preferences window.
+#pragma once
+
+#include "support/SupportDefs.h"
+
+constexpr char kAppSignature[] = "application/x-vnd.Quarvel-Nimbolo";
+constexpr char kViewName[] = "Nimbolo";
+constexpr char kArchiveClassName[] = "WView";
+
+// The version shown in the About box.
+constexpr double kNimboloVersion = 1.5;
+
+// To the weather view: menu items, window shortcuts, the view's own timers
+// and the update thread.
+constexpr uint32 kMsgDeskbarMode = four_cc("wvid");
+constexpr uint32 kMsgAbout = four_cc("wvab");
+constexpr uint32 kMsgPreferences = four_cc("wvpr");
+constexpr uint32 kMsgUpdate = four_cc("wvup");
+constexpr uint32 kMsgInfo = four_cc("wvif");
+constexpr uint32 kMsgQuit = four_cc("wvqu");
+constexpr uint32 kMsgContext = four_cc("wvco");
+constexpr uint32 kMsgHasData = four_cc("wvhd");
+
+// Between the weather view and the preferences window.
+constexpr uint32 kMsgPrefsUpdated = four_cc("wpup");
+constexpr uint32 kMsgPrefsClose = four_cc("wpcl");
+constexpr uint32 kMsgPrefsSaved = four_cc("wpda");
+constexpr uint32 kMsgPrefsAnswer = four_cc("wpha");
+constexpr uint32 kMsgPrefsReply = four_cc("wprp");
+constexpr uint32 kMsgPrefsActivate = four_cc("wpac");
+// The Save button and Command-S.
+constexpr uint32 kMsgPrefsSave = 0;
+
+// Between the weather view and the information window.
+constexpr uint32 kMsgInfoClose = four_cc("wicl");
+constexpr uint32 kMsgInfoReply = four_cc("wirp");
+constexpr uint32 kMsgInfoActivate = four_cc("wiac");
+constexpr uint32 kMsgInfoUpdate = four_cc("wiup");
+
+// A colour dropped on the view, with "RGBColor" of B_RGB_COLOR_TYPE.
+constexpr uint32 kMsgPaste = four_cc("PSTE");
+// Asks a replicant shelf to delete the view.
+constexpr uint32 kMsgShelfDelete = four_cc("JAHA");
+
+// The answers of the save question, in button order.
+enum : int32 {
+    kSaveAnswerCancel = 0,
+    kSaveAnswerDontSave = 1,
+    kSaveAnswerSave = 2,
+};

@@ -1,0 +1,173 @@
+#include "desktop/WInfoWindow.h"
+
+#include "app/Message.h"
+#include "app/Messenger.h"
+#include "desktop/WDefs.h"
+#include "interface/Font.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/ScrollView.h"
+#include "interface/StringView.h"
+#include "interface/TabView.h"
+#include "interface/TextView.h"
+#include "settings/WPrefs.h"
+#include "weather/WWeather.h"
+
+namespace
+{
+
+BRect info_frame(WPrefs* prefs)
+{
+    prefs->sem.get();
+    BRect frame = prefs->opInfoRect;
+    prefs->sem.rel();
+    return frame;
+}
+
+// A page of the tab view: its bounds less the row of tabs.
+BView* make_page(BTabView* tabs, const char* name)
+{
+    BRect frame = tabs->Bounds();
+    frame.bottom -= tabs->TabHeight();
+    auto* page = new BView(frame, name, B_FOLLOW_ALL, B_WILL_DRAW);
+    page->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    return page;
+}
+
+constexpr float kMargin = 10;
+constexpr float kLabelGap = 5;
+constexpr float kRowStep = 19;
+constexpr float kTextInset = 3;
+
+} // namespace
+
+WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMessenger_)
+    : BWindow(info_frame(prefs_), "Nimbolo Info", B_TITLED_WINDOW,
+              B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE)
+    , prefs(prefs_)
+    , weather(weather_)
+    , viewMessenger(viewMessenger_)
+{
+    auto* background = new BView(Bounds(), "", B_FOLLOW_ALL, B_WILL_DRAW);
+    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(background);
+
+    BRect tabFrame = Bounds();
+    tabFrame.InsetBy(-1, -1);
+    tabFrame.top += 5;
+    auto* tabs = new BTabView(tabFrame, "", B_WIDTH_FROM_WIDEST, B_FOLLOW_ALL,
+                              B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP |
+                                  B_FRAME_EVENTS | B_NAVIGABLE);
+    background->AddChild(tabs);
+
+    BView* current = make_page(tabs, "Current Conditions");
+    tabs->AddTab(current);
+    tabs->Select(0);
+
+    struct Row {
+        const char* label;
+        BStringView** value;
+    };
+    const Row rows[] = {
+        {"Location:", &locationText}, {"METAR Time:", &timeText}, {"Temperature:", &tempText},
+        {"Dew:", &dewText},           {"Sky:", &skyText},         {"Conditions:", &condText},
+        {"Wind:", &windText},         {"Visibility:", &visText},  {"Pressure:", &presText},
+        {"Humidity:", &humText},
+    };
+    float fontSize = be_plain_font->Size();
+    BRect r = current->Bounds();
+    r.InsetBy(kMargin, kMargin);
+    r.bottom = r.top + fontSize + 1;
+    float labelWidth = current->StringWidth("Temperature:");
+    for (const Row& row : rows) {
+        BRect labelFrame = r;
+        labelFrame.left = r.left + labelWidth - current->StringWidth(row.label);
+        current->AddChild(new BStringView(labelFrame, "", row.label,
+                                          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW));
+        BRect valueFrame = r;
+        valueFrame.left = r.left + labelWidth + kLabelGap;
+        *row.value = new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                                     B_WILL_DRAW);
+        current->AddChild(*row.value);
+        r.OffsetBy(0, (*row.value)->Bounds().bottom + kRowStep - fontSize);
+    }
+
+    BView* forecast = make_page(tabs, "Forecast");
+    tabs->AddTab(forecast);
+    BRect textFrame = forecast->Bounds();
+    textFrame.InsetBy(kMargin, kMargin);
+    textFrame.right -= B_V_SCROLL_BAR_WIDTH;
+    BRect textRect = textFrame;
+    textRect.OffsetTo(0, 0);
+    textRect.InsetBy(kTextInset, kTextInset);
+    forecastText = new BTextView(textFrame, "", textRect, B_FOLLOW_ALL, B_WILL_DRAW);
+    forecast->AddChild(new BScrollView("", forecastText, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE,
+                                       false, true, B_FANCY_BORDER));
+    forecastText->MakeEditable(false);
+
+    Update();
+}
+
+WInfoWindow::~WInfoWindow() = default;
+
+void WInfoWindow::Update()
+{
+    BStringView* const values[] = {locationText, timeText, tempText, dewText, skyText,
+                                   condText,     windText, visText,  presText, humText};
+    using Getter = const char* (WWeather::*)() const;
+    const Getter getters[] = {&WWeather::GetLocStr,  &WWeather::GetTimeStr, &WWeather::GetTempStr,
+                              &WWeather::GetDewStr,  &WWeather::GetSkyStr,  &WWeather::GetCondStr,
+                              &WWeather::GetWindStr, &WWeather::GetVisStr,  &WWeather::GetPresStr,
+                              &WWeather::GetHumStr};
+    weather->sem.get();
+    // The getters share one buffer: each text is handed over before the
+    // next getter runs.
+    for (size_t i = 0; i < std::size(values); i++)
+        values[i]->SetText((weather->*getters[i])());
+    forecastText->SetText(weather->GetForeStr());
+    weather->sem.rel();
+}
+
+void WInfoWindow::SavePos()
+{
+    BRect frame = Frame();
+    prefs->sem.get();
+    prefs->opInfoRect = frame;
+    prefs->sem.rel();
+}
+
+void WInfoWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kMsgInfoActivate:
+        Activate(true);
+        break;
+    case kMsgInfoClose: {
+        viewMessenger.reset();
+        SavePos();
+        BMessage reply(kMsgInfoReply);
+        message->SendReply(&reply);
+        PostMessage(B_QUIT_REQUESTED);
+        break;
+    }
+    case kMsgInfoUpdate:
+        Update();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+bool WInfoWindow::QuitRequested()
+{
+    if (viewMessenger == nullptr)
+        return true;
+    // The view closes the window. A view that can no longer be reached
+    // never will: the window then closes by itself (the view's records are
+    // still there, since the view closes this window before releasing them).
+    if (viewMessenger->SendMessage(kMsgInfoClose) == B_OK)
+        return false;
+    viewMessenger.reset();
+    SavePos();
+    return true;
+}

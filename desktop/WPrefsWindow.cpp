@@ -1,0 +1,349 @@
+#include "desktop/WPrefsWindow.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/Message.h"
+#include "app/Messenger.h"
+#include "desktop/WDefs.h"
+#include "interface/Alert.h"
+#include "interface/Button.h"
+#include "interface/CheckBox.h"
+#include "interface/Font.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/OutlineListView.h"
+#include "interface/ScrollView.h"
+#include "interface/Slider.h"
+#include "interface/StringView.h"
+#include "settings/WLocations.h"
+#include "settings/WPrefs.h"
+
+namespace
+{
+
+constexpr float kMargin = 10;
+constexpr float kButtonWidth = 74;
+constexpr float kButtonHeight = 23;
+constexpr float kMinWidth = 250;
+constexpr float kMinHeight = 320;
+constexpr int32 kMinutesPerStep = 5;
+constexpr int32 kMaxStep = 12;
+
+BRect prefs_frame(WPrefs* prefs)
+{
+    prefs->sem.get();
+    BRect frame = prefs->opPrefRect;
+    prefs->sem.rel();
+    return frame;
+}
+
+// Whether the setting `field` holds `value` as copying it into the field
+// would store it: cut to the field's width. A name longer than the field
+// thus still matches what was saved from it.
+bool same_setting(const char* field, size_t fieldSize, const char* value)
+{
+    size_t length = strnlen(value, fieldSize - 1);
+    return strncmp(field, value, length) == 0 && field[length] == '\0';
+}
+
+template <size_t N>
+bool same_setting(const char (&field)[N], const char* value)
+{
+    return same_setting(field, N, value);
+}
+
+bool is_stored_location(const WPrefs& prefs, const WLocation& location)
+{
+    return same_setting(prefs.opLocName, location.name) &&
+           same_setting(prefs.opLocCode, location.code) &&
+           same_setting(prefs.opLocZone, location.zone) &&
+           same_setting(prefs.opLocRadar, location.radar);
+}
+
+bool is_on(const BCheckBox* box)
+{
+    return box->Value() == B_CONTROL_ON;
+}
+
+} // namespace
+
+WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger* viewMessenger_)
+    : BWindow(prefs_frame(preferences_), "Nimbolo Preferences", B_TITLED_WINDOW_LOOK,
+              B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE)
+    , cancelled(false)
+    , preferences(preferences_)
+    , weather(weather_)
+    , viewMessenger(viewMessenger_)
+    , locations(std::make_unique<WLocations>())
+{
+    float maxWidth = 0;
+    float maxHeight = 0;
+    GetSizeLimits(nullptr, &maxWidth, nullptr, &maxHeight);
+    SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
+
+    preferences->sem.get();
+
+    auto* background = new BView(Bounds(), "", B_FOLLOW_ALL, B_WILL_DRAW);
+    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(background);
+
+    BRect bounds = Bounds();
+    float W = bounds.right;
+    float H = bounds.bottom;
+    BRect inner = bounds;
+    inner.InsetBy(kMargin, kMargin);
+    float fontSize = be_plain_font->Size();
+
+    auto* save = new BButton(BRect(W - kMargin - kButtonWidth, H - kMargin - kButtonHeight,
+                                   W - kMargin, H - kMargin),
+                             "", "Save", new BMessage(kMsgPrefsSave),
+                             B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    auto* cancel = new BButton(BRect(kMargin, H - kMargin - kButtonHeight,
+                                     kMargin + kButtonWidth, H - kMargin),
+                               "", "Cancel", new BMessage(B_CANCEL),
+                               B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+
+    BRect saveFrame = save->Frame();
+    detailedBox = new BCheckBox(BRect(inner.left, saveFrame.top - kMargin - fontSize, inner.right,
+                                      saveFrame.top),
+                                "", "Detailed Forecast", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    detailedBox->SetValue(preferences->opDetailed ? B_CONTROL_ON : B_CONTROL_OFF);
+
+    BRect detailedFrame = detailedBox->Frame();
+    metricBox = new BCheckBox(BRect(inner.left, detailedFrame.top - kMargin - fontSize,
+                                    inner.right, detailedFrame.top),
+                              "", "Metric", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
+
+    frequencySlider = new BSlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
+                                  B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    frequencySlider->SetHashMarks(B_HASH_MARKS_BOTTOM);
+    frequencySlider->SetHashMarkCount(5);
+    frequencySlider->SetKeyIncrementValue(1);
+    frequencySlider->SetLimitLabels("0 minutes (never)", "60 minutes");
+    frequencySlider->SetValue(preferences->opUpdateSpeed / kMinutesPerStep);
+
+    BRect sliderFrame = frequencySlider->Frame();
+    auto* prompt = new BStringView(BRect(inner.left, sliderFrame.bottom + 10, inner.right,
+                                         sliderFrame.bottom + 11 + fontSize),
+                                   "", "Please Select your Location:",
+                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+
+    BRect metricFrame = metricBox->Frame();
+    locationList = new BOutlineListView(BRect(inner.left, sliderFrame.bottom + 15 + fontSize,
+                                              inner.right - B_V_SCROLL_BAR_WIDTH,
+                                              metricFrame.top - kMargin),
+                                        "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+    auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE,
+                                     false, true, B_FANCY_BORDER);
+
+    // The order of the children is the keyboard navigation order.
+    background->AddChild(scroller);
+    background->AddChild(metricBox);
+    background->AddChild(detailedBox);
+    background->AddChild(cancel);
+    background->AddChild(save);
+    background->AddChild(frequencySlider);
+    background->AddChild(prompt);
+    save->MakeDefault(true);
+    locationList->MakeFocus(true);
+
+    if (locations->root != nullptr)
+        AddLocationAt(locations->root->children, 0);
+    locationList->ScrollToSelection();
+
+    AddShortcut('s', B_COMMAND_KEY, new BMessage(kMsgPrefsSave));
+    AddShortcut('.', B_COMMAND_KEY, new BMessage(B_CANCEL));
+
+    preferences->sem.rel();
+}
+
+WPrefsWindow::~WPrefsWindow()
+{
+    locations.reset();
+    locationList->FullListDoForEach(del);
+}
+
+void WPrefsWindow::AddLocationAt(WLocation* first, int32 level)
+{
+    for (WLocation* node = first; node != nullptr; node = node->next) {
+        auto* item = new WListItem(node, level);
+        locationList->AddItem(item);
+        // Regions and states are headings; only stations can be chosen.
+        if (node->children != nullptr)
+            item->SetEnabled(false);
+        if (is_stored_location(*preferences, *node)) {
+            std::vector<BListItem*> chain;
+            for (BListItem* up = item; up != nullptr; up = locationList->Superitem(up))
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                locationList->Expand(*it);
+            locationList->Select(locationList->IndexOf(item));
+        }
+        AddLocationAt(node->children, level + 1);
+    }
+}
+
+WLocation* WPrefsWindow::_SelectedLocation() const
+{
+    int32 selected = locationList->CurrentSelection();
+    if (selected <= 0)
+        return nullptr;
+    auto* item = dynamic_cast<WListItem*>(locationList->ItemAt(selected));
+    return item != nullptr ? item->location : nullptr;
+}
+
+bool WPrefsWindow::Saved()
+{
+    if (cancelled)
+        return true;
+    bool saved = frequencySlider->Value() * kMinutesPerStep == preferences->opUpdateSpeed;
+    if (const WLocation* location = _SelectedLocation(); location != nullptr) {
+        if (!is_stored_location(*preferences, *location))
+            saved = false;
+    }
+    if (is_on(metricBox) != preferences->opMetric || is_on(detailedBox) != preferences->opDetailed)
+        saved = false;
+    return saved;
+}
+
+void WPrefsWindow::Save()
+{
+    preferences->sem.get();
+    preferences->opUpdateSpeed = frequencySlider->Value() * kMinutesPerStep;
+    if (const WLocation* location = _SelectedLocation(); location != nullptr) {
+        copy_setting(preferences->opLocName, location->name);
+        copy_setting(preferences->opLocCode, location->code);
+        copy_setting(preferences->opLocZone, location->zone);
+        copy_setting(preferences->opLocRadar, location->radar);
+    }
+    preferences->opMetric = is_on(metricBox);
+    preferences->opDetailed = is_on(detailedBox);
+    preferences->sem.rel();
+    if (viewMessenger != nullptr)
+        viewMessenger->SendMessage(kMsgPrefsUpdated);
+}
+
+void WPrefsWindow::SavePos()
+{
+    BRect frame = Frame();
+    preferences->sem.get();
+    preferences->opPrefRect = frame;
+    preferences->sem.rel();
+}
+
+bool WPrefsWindow::HandleDialg(int32 button)
+{
+    switch (button) {
+    case kSaveAnswerCancel:
+        return false;
+    case kSaveAnswerDontSave:
+        // The user chose to drop the changes: from now on the window counts
+        // as saved, so that a quit that asks again does not repeat the
+        // question.
+        cancelled = true;
+        return true;
+    default:
+        Save();
+        return true;
+    }
+}
+
+void WPrefsWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kMsgPrefsSave:
+        if (!Saved())
+            Save();
+        if (viewMessenger != nullptr)
+            viewMessenger->SendMessage(kMsgPrefsClose);
+        break;
+    case B_CANCEL:
+        cancelled = true;
+        if (viewMessenger != nullptr)
+            viewMessenger->SendMessage(kMsgPrefsClose);
+        break;
+    case B_KEY_DOWN: {
+        int32 rawChar = 0;
+        if (message->FindInt32("raw_char", &rawChar) == B_OK && rawChar == B_ESCAPE)
+            PostMessage(B_CANCEL);
+        else
+            BWindow::MessageReceived(message);
+        break;
+    }
+    case kMsgPrefsActivate:
+        Activate(true);
+        break;
+    case kMsgPrefsSaved: {
+        BMessage reply(kMsgPrefsReply);
+        reply.AddBool("saved", Saved());
+        message->SendReply(&reply, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT);
+        break;
+    }
+    case kMsgPrefsAnswer: {
+        int32 button = kSaveAnswerCancel;
+        message->FindInt32("button", &button);
+        BMessage reply(kMsgPrefsReply);
+        reply.AddBool("rtn", HandleDialg(button));
+        message->SendReply(&reply, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT);
+        break;
+    }
+    case kMsgPrefsClose: {
+        viewMessenger.reset();
+        SavePos();
+        BMessage reply(kMsgPrefsReply);
+        message->SendReply(&reply);
+        PostMessage(B_QUIT_REQUESTED);
+        break;
+    }
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+bool WPrefsWindow::QuitRequested()
+{
+    if (viewMessenger == nullptr)
+        return true;
+    // As in the information window: a view that cannot be reached will
+    // never close the window, so it closes by itself, keeping the record
+    // as it is.
+    if (viewMessenger->SendMessage(kMsgPrefsClose) == B_OK)
+        return false;
+    viewMessenger.reset();
+    SavePos();
+    return true;
+}
+
+// The list's rows
+
+WListItem::WListItem(WLocation* location_, int32 level)
+    : BStringItem(location_->name, uint32(level), false)
+    , location(location_)
+{
+}
+
+WListItem::~WListItem() = default;
+
+void WListItem::DrawItem(BView* owner, BRect frame, bool complete)
+{
+    bool enabled = IsEnabled();
+    SetEnabled(true);
+    BStringItem::DrawItem(owner, frame, complete);
+    SetEnabled(enabled);
+}
+
+int32 WPrefsWindow_Dialogue()
+{
+    auto* question = new BAlert("Nimbolo", "Save Nimbolo Preferences?", "Cancel", "Don't Save",
+                                "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+    question->SetShortcut(kSaveAnswerCancel, B_ESCAPE);
+    return question->Go();
+}
+
+bool del(BListItem* item)
+{
+    delete item;
+    return false;
+}

@@ -1,0 +1,94 @@
+// The preferences window: the location from the world list of stations,
+// the update frequency, metric units and the detailed forecast.
+//
+// The window edits the preferences record in memory: Save copies the
+// controls into it under "prefs sem" and tells the weather view ('wpup');
+// the record reaches the settings file when the view releases it.
+//
+// Ownership: the window owns its messenger to the view, its locations tree
+// and the list items; the controls belong to its view tree. The
+// preferences and weather records are the view's, borrowed (the view
+// closes the window before it releases them).
+//
+// Threads: the window's own thread, except the constructor, which runs on
+// the view's thread. The window never waits for the view; the view waits
+// for the window's replies ('wpda', 'wpha', 'wpcl').
+//
+// Closing: the window never closes on its own. Save, Cancel and the close
+// box send 'wpcl' to the view, which asks 'wpda' (and the user, through
+// WPrefsWindow_Dialogue, when the window is not saved) and then closes the
+// window with 'wpcl'.
+#pragma once
+
+#include <memory>
+
+#include "interface/ListItem.h"
+#include "interface/Window.h"
+
+class BCheckBox;
+class BMessenger;
+class BOutlineListView;
+class BSlider;
+class WLocations;
+class WPrefs;
+class WWeather;
+struct WLocation;
+
+class WPrefsWindow : public BWindow
+{
+public:
+    // Takes ownership of `viewMessenger`.
+    WPrefsWindow(WPrefs* preferences, WWeather* weather, BMessenger* viewMessenger);
+    ~WPrefsWindow() override;
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+
+    // Whether the controls match the record (always after a cancel).
+    bool Saved();
+    // Copies the controls into the record and sends 'wpup' to the view.
+    void Save();
+    // Appends `first`, its siblings and all their descendants to the list.
+    void AddLocationAt(WLocation* first, int32 level);
+    void SavePos();
+    // Acts on the answer to the save question; true when the window may
+    // close.
+    bool HandleDialg(int32 button);
+
+    bool cancelled = false;
+    WPrefs* preferences;
+    WWeather* weather; // kept for the window's life, not used
+    std::unique_ptr<BMessenger> viewMessenger;
+    std::unique_ptr<WLocations> locations;
+    BSlider* frequencySlider = nullptr;
+    BOutlineListView* locationList = nullptr;
+    BCheckBox* metricBox = nullptr;
+    BCheckBox* detailedBox = nullptr;
+
+private:
+    // The selected row's location, when a row other than the first is
+    // selected.
+    WLocation* _SelectedLocation() const;
+};
+
+// A row of the location list: the location's name, drawn like an enabled
+// row even when it is a heading (disabled, so that it cannot be chosen).
+class WListItem : public BStringItem
+{
+public:
+    // Created collapsed.
+    WListItem(WLocation* location, int32 level);
+    ~WListItem() override;
+
+    void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+
+    WLocation* location; // borrowed from the window's tree
+};
+
+// Asks "Save Nimbolo Preferences?" in a modal alert and returns the button
+// chosen: 0 "Cancel" (also Escape), 1 "Don't Save", 2 "Save". Runs on the
+// calling thread (the view's), which waits for the answer.
+int32 WPrefsWindow_Dialogue();
+
+// Deletes the item; false, so that a for-each walk goes on.
+bool del(BListItem* item);

@@ -1,0 +1,456 @@
+// The weather view's life, commands, timers, mouse gestures and the close
+// handshakes with the information and preferences windows. The drawing is
+// in WViewImage.cpp, the hosting (tray, shelf) in WViewHosting.cpp.
+#include "desktop/WView.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/Application.h"
+#include "app/Message.h"
+#include "app/MessageRunner.h"
+#include "app/Messenger.h"
+#include "app/Roster.h"
+#include "desktop/WDefs.h"
+#include "desktop/WInfoWindow.h"
+#include "desktop/WPrefsWindow.h"
+#include "interface/Bitmap.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/MenuItem.h"
+#include "interface/PopUpMenu.h"
+#include "interface/Window.h"
+#include "settings/WPrefs.h"
+#include "support/Errors.h"
+#include "support/TypeConstants.h"
+#include "support/alert.h"
+#include "weather/WWeather.h"
+
+namespace
+{
+
+constexpr bigtime_t kMinute = 60000000;
+constexpr bigtime_t kHoldTime = 1000000;
+// The size of the area around the press point in which releasing the
+// button leaves the context menu open.
+constexpr float kClickToOpenSize = 10;
+
+const char kCreditsLine[] = "Copyright 2002 Quarvel";
+
+} // namespace
+
+WView::WView(BRect frame, WPrefs* prefs_)
+    : BView(frame, kViewName, B_FOLLOW_ALL, B_WILL_DRAW)
+    , prefs(prefs_)
+{
+    isReplicant = false;
+    Init();
+    // FIXME: the dragger handle in the bottom-right corner (from which the
+    // view is dragged onto a shelf) is added once BDragger exists.
+}
+
+WView::~WView()
+{
+    Quit();
+}
+
+void WView::Init()
+{
+    lastMousePoint = BPoint(-1, -1);
+    prefsMessenger.reset();
+    infoMessenger.reset();
+    image.reset();
+    imageView = nullptr;
+    imageFont.reset();
+    weather.reset();
+    pulseRunner.reset();
+    contextRunner.reset();
+    clickArmed = false;
+
+    MakeImage();
+
+    contextMenu = std::make_unique<BPopUpMenu>("contextmenu", false, false, B_ITEMS_IN_COLUMN);
+    deskbarItem = new BMenuItem("Deskbar Mode", new BMessage(kMsgDeskbarMode));
+    aboutItem = new BMenuItem("About Nimbolo", new BMessage(kMsgAbout));
+    prefsItem = new BMenuItem("Preferences", new BMessage(kMsgPreferences));
+    updateItem = new BMenuItem("Update", new BMessage(kMsgUpdate));
+    infoItem = new BMenuItem("Info", new BMessage(kMsgInfo));
+    quitItem = new BMenuItem("Quit", new BMessage(kMsgQuit));
+    contextMenu->AddItem(deskbarItem);
+    contextMenu->AddSeparatorItem();
+    contextMenu->AddItem(aboutItem);
+    contextMenu->AddItem(prefsItem);
+    contextMenu->AddItem(updateItem);
+    contextMenu->AddItem(infoItem);
+    contextMenu->AddSeparatorItem();
+    contextMenu->AddItem(quitItem);
+
+    // The record is not shared yet: no lock needed.
+    deskbarItem->SetMarked(prefs->opInDeskbar);
+    SetViewColor(prefs->rgb);
+}
+
+void WView::AttachedToWindow()
+{
+    if (prefs == nullptr)
+        return;
+    if (weather == nullptr) {
+        weather = std::make_unique<WWeather>(prefs.get(), this);
+        weather->Update();
+    }
+    SetPulse();
+    BMessenger self(this);
+    for (BMenuItem* item : {deskbarItem, aboutItem, prefsItem, updateItem, infoItem, quitItem})
+        item->SetTarget(self);
+    // In the tray the icon sits on the tray's own background.
+    if (prefs->opInDeskbar && Parent() != nullptr)
+        SetViewColor(Parent()->ViewColor());
+    UpdateImage();
+}
+
+void WView::SetPulse()
+{
+    if (prefs == nullptr)
+        return;
+    prefs->sem.get();
+    int32 minutes = prefs->opUpdateSpeed;
+    prefs->sem.rel();
+    // A negative value from a damaged settings file counts as "never".
+    if (minutes <= 0) {
+        pulseRunner.reset();
+        return;
+    }
+    bigtime_t interval = bigtime_t(minutes) * kMinute;
+    if (pulseRunner != nullptr) {
+        pulseRunner->SetInterval(interval);
+        return;
+    }
+    BMessage pulse(B_PULSE);
+    pulseRunner = std::make_unique<BMessageRunner>(BMessenger(this), &pulse, interval, -1);
+}
+
+void WView::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kMsgAbout:
+    case B_ABOUT_REQUESTED:
+        _About();
+        break;
+    case B_PULSE:
+        if (_Alive())
+            weather->Update();
+        break;
+    case kMsgPaste:
+        _Paste(message);
+        break;
+    case kMsgUpdate:
+        _UpdateNow();
+        break;
+    case kMsgHasData:
+        _HasData();
+        break;
+    case kMsgPreferences:
+        OpenPrefs();
+        break;
+    case kMsgInfo:
+        OpenInfo();
+        break;
+    case kMsgPrefsClose:
+        if (QuitRequested())
+            ClosePrefs();
+        break;
+    case kMsgInfoClose:
+        CloseInfo();
+        break;
+    case kMsgPrefsUpdated:
+        if (_Alive()) {
+            SetPulse();
+            Looper()->PostMessage(kMsgUpdate, this);
+        }
+        break;
+    case kMsgContext: {
+        CloseContext();
+        BPoint where;
+        if (message->FindPoint("where", &where) == B_OK)
+            OpenContext(where);
+        break;
+    }
+    case kMsgDeskbarMode:
+        _SwitchMode();
+        break;
+    case kMsgQuit:
+        _QuitCommand();
+        break;
+    default:
+        BView::MessageReceived(message);
+        break;
+    }
+}
+
+void WView::_About()
+{
+    alert("Nimbolo %0.1f\n%s", kNimboloVersion, kCreditsLine);
+}
+
+void WView::_Paste(BMessage* message)
+{
+    if (!_Alive())
+        return;
+    const void* data = nullptr;
+    ssize_t size = 0;
+    // A drop without a colour changes nothing.
+    if (message->FindData("RGBColor", B_RGB_COLOR_TYPE, &data, &size) != B_OK ||
+        size < ssize_t(sizeof(rgb_color)))
+        return;
+    const auto* bytes = static_cast<const uint8*>(data);
+    rgb_color color = make_color(bytes[0], bytes[1], bytes[2], bytes[3]);
+    prefs->sem.get();
+    prefs->rgb = color;
+    prefs->sem.rel();
+    SetViewColor(color);
+    UpdateImage();
+}
+
+void WView::_UpdateNow()
+{
+    if (!_Alive())
+        return;
+    weather->sem.get();
+    weather->BlankInfo();
+    weather->updating = true;
+    weather->sem.rel();
+    if (infoMessenger != nullptr)
+        infoMessenger->SendMessage(kMsgInfoUpdate);
+    UpdateImage();
+    weather->Update();
+}
+
+void WView::_HasData()
+{
+    if (!_Alive())
+        return;
+    weather->sem.get();
+    weather->updating = false;
+    weather->sem.rel();
+    if (infoMessenger != nullptr)
+        infoMessenger->SendMessage(kMsgInfoUpdate);
+    UpdateImage();
+}
+
+// Mouse gestures
+
+void WView::MouseDown(BPoint)
+{
+    CloseContext();
+    MakeFocus(true);
+    int32 buttons = 0;
+    int32 clicks = 0;
+    int32 keys = 0;
+    BPoint where;
+    BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    if (current != nullptr) {
+        current->FindInt32("buttons", &buttons);
+        current->FindInt32("clicks", &clicks);
+        current->FindPoint("where", &where);
+    }
+    // The press's own modifiers, when it carries them, are those the user
+    // held at the moment of the click.
+    if (current == nullptr || current->FindInt32("modifiers", &keys) != B_OK)
+        keys = int32(modifiers());
+
+    if (buttons == B_SECONDARY_MOUSE_BUTTON) {
+        OpenContext(where);
+    } else if (buttons == B_PRIMARY_MOUSE_BUTTON) {
+        if ((uint32(keys) & B_CONTROL_KEY) != 0) {
+            OpenContext(where);
+        } else if (clicks > 1 && clickArmed) {
+            OpenInfo();
+            clickArmed = false;
+        } else {
+            clickArmed = true;
+            SetContext(where);
+        }
+    } else {
+        clickArmed = false;
+    }
+}
+
+void WView::MouseMoved(BPoint point, uint32, const BMessage*)
+{
+    if (point != lastMousePoint)
+        CloseContext();
+    lastMousePoint = point;
+    clickArmed = false;
+}
+
+void WView::MouseUp(BPoint)
+{
+    CloseContext();
+}
+
+void WView::SetContext(BPoint where)
+{
+    contextRunner.reset();
+    BMessage hold(kMsgContext);
+    hold.AddPoint("where", where);
+    contextRunner = std::make_unique<BMessageRunner>(BMessenger(this), &hold, kHoldTime, 1);
+}
+
+void WView::CloseContext()
+{
+    contextRunner.reset();
+}
+
+void WView::OpenContext(BPoint where)
+{
+    if (contextMenu == nullptr)
+        return;
+    BPoint screen = ConvertToScreen(where);
+    BRect clickToOpen(screen.x, screen.y, screen.x + kClickToOpenSize,
+                      screen.y + kClickToOpenSize);
+    contextMenu->Go(screen, true, true, clickToOpen, true);
+}
+
+// The other windows
+
+void WView::OpenPrefs()
+{
+    if (prefsMessenger != nullptr) {
+        prefsMessenger->SendMessage(kMsgPrefsActivate);
+        return;
+    }
+    if (!_Alive())
+        return;
+    auto* window = new WPrefsWindow(prefs.get(), weather.get(), new BMessenger(this));
+    prefsMessenger = std::make_unique<BMessenger>(window);
+    window->Show();
+}
+
+void WView::OpenInfo()
+{
+    if (infoMessenger != nullptr) {
+        infoMessenger->SendMessage(kMsgInfoActivate);
+        return;
+    }
+    if (!_Alive())
+        return;
+    auto* window = new WInfoWindow(prefs.get(), weather.get(), new BMessenger(this));
+    infoMessenger = std::make_unique<BMessenger>(window);
+    window->Show();
+}
+
+void WView::ClosePrefs()
+{
+    if (prefsMessenger == nullptr)
+        return;
+    BMessage request(kMsgPrefsClose);
+    BMessage reply;
+    if (prefsMessenger->SendMessage(&request, &reply) != B_OK || reply.what != kMsgPrefsReply)
+        printf("Could not tell WPrefsWIndow to close.");
+    prefsMessenger.reset();
+}
+
+void WView::CloseInfo()
+{
+    if (infoMessenger == nullptr)
+        return;
+    BMessage request(kMsgInfoClose);
+    BMessage reply;
+    if (infoMessenger->SendMessage(&request, &reply) != B_OK || reply.what != kMsgInfoReply)
+        printf("Could not tell WInfoWIndow to close.");
+    infoMessenger.reset();
+}
+
+bool WView::QuitRequested()
+{
+    if (prefsMessenger == nullptr)
+        return true;
+    BMessage query(kMsgPrefsSaved);
+    BMessage reply;
+    if (prefsMessenger->SendMessage(&query, &reply) != B_OK || reply.what != kMsgPrefsReply) {
+        printf("Could not ask WPrefsWindow if it was saved.");
+        return true;
+    }
+    // A reply without the answer counts as not saved.
+    bool saved = false;
+    if (reply.FindBool("saved", &saved) == B_OK && saved)
+        return true;
+
+    int32 button = WPrefsWindow_Dialogue();
+    BMessage answer(kMsgPrefsAnswer);
+    answer.AddInt32("button", button);
+    BMessage verdict;
+    if (prefsMessenger->SendMessage(&answer, &verdict, B_INFINITE_TIMEOUT, B_INFINITE_TIMEOUT) ==
+            B_OK &&
+        verdict.what == kMsgPrefsReply) {
+        bool mayClose = true;
+        verdict.FindBool("rtn", &mayClose);
+        return mayClose;
+    }
+    printf("Could not ask WPrefsWindow if it should be saved.");
+    return true;
+}
+
+void WView::Quit()
+{
+    ClosePrefs();
+    CloseInfo();
+    contextRunner.reset();
+    pulseRunner.reset();
+    // Stops a running update thread before the records go.
+    weather.reset();
+    // Saves the settings file.
+    prefs.reset();
+    contextMenu.reset();
+    deskbarItem = aboutItem = prefsItem = updateItem = infoItem = quitItem = nullptr;
+    imageFont.reset();
+    image.reset();
+    imageView = nullptr;
+}
+
+// Commands that end the view in its host
+
+void WView::_SwitchMode()
+{
+    if (prefs == nullptr || !QuitRequested())
+        return;
+    prefs->sem.get();
+    bool wasInDeskbar = prefs->opInDeskbar;
+    if (!wasInDeskbar && !isReplicant && Window() != nullptr)
+        prefs->opWinRect = Window()->Frame();
+    prefs->opInDeskbar = !prefs->opInDeskbar;
+    prefs->sem.rel();
+
+    Quit();
+
+    if (wasInDeskbar) {
+        RemoveFromDeskbar();
+        status_t status = be_roster->Launch(kAppSignature);
+        if (status != B_OK)
+            alert("Cannot start Nimbolo \"%s\"", strerror_status(status));
+        return;
+    }
+    if (isReplicant) {
+        if (Looper() != nullptr)
+            Looper()->PostMessage(kMsgShelfDelete, this);
+    } else if (be_app != nullptr) {
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    }
+    AddToDeskbar();
+}
+
+void WView::_QuitCommand()
+{
+    if (prefs == nullptr || !QuitRequested())
+        return;
+    prefs->sem.get();
+    bool inDeskbar = prefs->opInDeskbar;
+    prefs->sem.rel();
+    if (inDeskbar) {
+        RemoveFromDeskbar();
+    } else if (isReplicant) {
+        if (Looper() != nullptr)
+            Looper()->PostMessage(kMsgShelfDelete, this);
+    } else if (be_app != nullptr) {
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    }
+}

@@ -1,0 +1,132 @@
+// The weather view: the applet's condition icon with the temperature, in
+// its own window (WWindow), in the tray or on a desktop shelf.
+//
+// Ownership: the view owns its preferences record (handed to the
+// constructor), the weather record (made when the view is attached), its
+// offscreen image, its context menu, its timers and the messengers to the
+// information and preferences windows. The two windows borrow the records;
+// the view is the only party that closes them (a synchronous handshake,
+// 'wicl'/'wpcl'), and it does so before it releases the records. Quit()
+// releases everything; the destructor calls it.
+//
+// Threads: everything runs on the thread of the window that hosts the view,
+// one message at a time. The view waits for replies of the information and
+// preferences windows, which never wait for it. "prefs sem" guards the
+// preferences record and "weather sem" the weather record; the view never
+// holds both.
+//
+// The view draws from its offscreen image only: UpdateImage composes the
+// condition picture and the temperature into it when the data or the
+// colour changes, and Draw copies the damaged part to the screen.
+#pragma once
+
+#include <memory>
+
+#include "interface/Point.h"
+#include "interface/View.h"
+
+class BBitmap;
+class BFont;
+class BMenuItem;
+class BMessageRunner;
+class BMessenger;
+class BPopUpMenu;
+class WPrefs;
+class WWeather;
+
+class WView : public BView
+{
+public:
+    // Takes ownership of `prefs`.
+    WView(BRect frame, WPrefs* prefs);
+    // From a replicant archive: loads a preferences record of its own.
+    explicit WView(BMessage* archive);
+    ~WView() override;
+
+    status_t Archive(BMessage* into, bool deep = true) const override;
+    void MessageReceived(BMessage* message) override;
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+
+    // The replicant archive protocol: nullptr unless the archive names the
+    // class "WView".
+    static BArchivable* Instantiate(BMessage* archive);
+
+    // The tray. Failures are shown with alert().
+    static void AddToDeskbar();
+    static void RemoveFromDeskbar();
+    static bool IsInDeskbar();
+
+    // Brings the update timer in line with opUpdateSpeed (minutes; 0 for
+    // no timed updates).
+    void SetPulse();
+    // Composes the icon and the temperature into the offscreen image and
+    // invalidates the view.
+    void UpdateImage();
+
+    void OpenPrefs();
+    void OpenInfo();
+    void ClosePrefs();
+    void CloseInfo();
+    // May the view go away? Asks an open preferences window whether it is
+    // saved, and the user whether to save it when it is not.
+    bool QuitRequested();
+    // Releases everything the view owns; harmless when called again.
+    void Quit();
+
+    // The press-and-hold timer (one second) and the context menu.
+    void SetContext(BPoint where);
+    void CloseContext();
+    void OpenContext(BPoint where);
+
+    // For tests and the hosts: the records (null once the view has quit).
+    WPrefs* Prefs() const { return prefs.get(); }
+    WWeather* Weather() const { return weather.get(); }
+    const BBitmap* Image() const { return image.get(); }
+    BPopUpMenu* ContextMenu() const { return contextMenu.get(); }
+    bool IsPrefsOpen() const { return prefsMessenger != nullptr; }
+    bool IsInfoOpen() const { return infoMessenger != nullptr; }
+    bool IsContextArmed() const { return contextRunner != nullptr; }
+    bool IsPulseRunning() const { return pulseRunner != nullptr; }
+    BMessageRunner* PulseRunner() const { return pulseRunner.get(); }
+
+private:
+    void Init();
+    void MakeImage();
+    void _About();
+    void _Paste(BMessage* message);
+    void _UpdateNow();
+    void _HasData();
+    void _SwitchMode();
+    void _QuitCommand();
+    // True while the view still has what the message needs (before Quit).
+    bool _Alive() const { return prefs != nullptr && weather != nullptr && image != nullptr; }
+
+    bool isReplicant = false;
+    std::unique_ptr<WPrefs> prefs;
+    std::unique_ptr<BMessenger> prefsMessenger;
+    std::unique_ptr<BMessenger> infoMessenger;
+    std::unique_ptr<BBitmap> image;
+    BView* imageView = nullptr; // owned by image
+    std::unique_ptr<BFont> imageFont;
+    std::unique_ptr<BPopUpMenu> contextMenu;
+    // Owned by contextMenu.
+    BMenuItem* deskbarItem = nullptr;
+    BMenuItem* aboutItem = nullptr;
+    BMenuItem* prefsItem = nullptr;
+    BMenuItem* updateItem = nullptr;
+    BMenuItem* infoItem = nullptr;
+    BMenuItem* quitItem = nullptr;
+    std::unique_ptr<WWeather> weather;
+    std::unique_ptr<BMessageRunner> pulseRunner;
+    std::unique_ptr<BMessageRunner> contextRunner;
+    BPoint lastMousePoint{-1, -1};
+    bool clickArmed = false;
+};
+
+// The tray's entry point: a new view of 17 x 17 units with a preferences
+// record of its own.
+extern "C" BView* instantiate_deskbar_item();

@@ -1,0 +1,252 @@
+// The status icon as the display shows it: the condition picture and the
+// temperature at their places in the window and in the tray's 17 x 17 view,
+// the update icon without text, a dropped colour.
+#include "desktop/tests/AppletTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interface/Font.h"
+#include "support/TypeConstants.h"
+
+namespace applet
+{
+namespace
+{
+
+constexpr char kDegree[] = "\xC2\xB0";
+
+bool is_ink(rgb_color c)
+{
+    return c.red + c.green + c.blue < 150;
+}
+
+struct Box {
+    int32 left = 1 << 20;
+    int32 top = 1 << 20;
+    int32 right = -1;
+    int32 bottom = -1;
+    bool IsEmpty() const { return right < 0; }
+    void Add(int32 x, int32 y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+};
+
+float text_width(const char* text, float size)
+{
+    BFont font(be_plain_font);
+    font.SetSize(size);
+    return font.StringWidth(text);
+}
+
+// The condition picture the record shows now.
+std::unique_ptr<BBitmap> current_icon(WWeather* weather)
+{
+    weather->sem.get();
+    std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
+    weather->sem.rel();
+    return icon;
+}
+
+TEST_F(AppletTest, WindowShowsTheReportsIconAndTemperatureAtTheirPlaces)
+{
+    OpenApplet(); // the default frame: bounds (0, 0, 100, 80)
+    ASSERT_TRUE(WaitForReport(9)) << "no report arrived";
+    ASSERT_EQ(fWindow->Bounds(), BRect(0, 0, 100, 80));
+
+    // The picture, unscaled, with its top-left corner at (11.5, 1.5): the
+    // pixel (12, 2). Its opaque pixels are copied as they are, its
+    // transparent ones show the background.
+    std::unique_ptr<BBitmap> icon = current_icon(fView->Weather());
+    ASSERT_TRUE(icon->IsValid());
+    ASSERT_EQ(icon->Bounds(), BRect(0, 0, 47, 47));
+    rgb_color background = fView->Prefs()->rgb;
+    int opaque = 0;
+    for (int32 y = 0; y < 44; y++) { // the text may reach the picture's last rows
+        const auto* row = reinterpret_cast<const uint8*>(icon->Bits()) + y * icon->BytesPerRow();
+        for (int32 x = 0; x < 48; x++) {
+            const uint8* p = row + x * 4;
+            rgb_color shown = Pixel(12 + x, 2 + y);
+            if (p[3] == 255) {
+                opaque++;
+                ASSERT_TRUE(test::same_rgb(shown, make_color(p[2], p[1], p[0]), 1))
+                    << "picture pixel " << x << ", " << y;
+            } else if (p[3] == 0) {
+                ASSERT_TRUE(test::same_rgb(shown, background, 1)) << "around " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(opaque, 100);
+
+    // "9°" in 32 points, its pen at (87.5 - width, 72): the digit sits on
+    // row 72 and starts just right of the pen.
+    std::string text = std::string("9") + kDegree;
+    float penX = 87.5f - text_width(text.c_str(), 32);
+    Box ink;
+    for (int32 y = 50; y <= 80; y++) {
+        for (int32 x = 0; x <= 100; x++) {
+            if (is_ink(Pixel(x, y)))
+                ink.Add(x, y);
+        }
+    }
+    ASSERT_FALSE(ink.IsEmpty()) << "no temperature drawn";
+    EXPECT_EQ(ink.bottom, 72);
+    EXPECT_GE(ink.left, int32(std::floor(penX)));
+    EXPECT_LE(ink.left, int32(penX) + 5);
+    EXPECT_LE(ink.right, 88);
+}
+
+TEST_F(AppletTest, AnUpdateUnderWayShowsTheUpdateIconWithoutText)
+{
+    OpenApplet();
+    ASSERT_TRUE(WaitForReport(9));
+    fService.Hold(true);
+    Send(kMsgUpdate);
+
+    WWeather* weather = fView->Weather();
+    weather->sem.get();
+    EXPECT_TRUE(weather->updating);
+    EXPECT_EQ(weather->temp, kBlankValue);
+    EXPECT_EQ(weather->ChooseBitmapId(), 2) << "the large update picture";
+    weather->sem.rel();
+    for (int32 y = 50; y <= 80; y++) {
+        for (int32 x = 0; x <= 100; x++)
+            ASSERT_FALSE(is_ink(Pixel(x, y))) << "text at " << x << ", " << y;
+    }
+}
+
+TEST_F(AppletTest, ADroppedColourBecomesTheBackgroundAndIsSaved)
+{
+    OpenApplet();
+    ASSERT_TRUE(WaitForReport(9));
+    const rgb_color dropped = make_color(10, 120, 200, 255);
+    BMessage paste(kMsgPaste);
+    paste.AddData("RGBColor", B_RGB_COLOR_TYPE, &dropped, sizeof(dropped));
+    Send(&paste);
+    EXPECT_TRUE(test::same_rgb(Pixel(1, 1), dropped));
+    EXPECT_TRUE(test::same_rgb(Pixel(99, 40), dropped));
+
+    // A drop without a colour changes nothing.
+    BMessage empty(kMsgPaste);
+    Send(&empty);
+    EXPECT_TRUE(test::same_rgb(Pixel(1, 1), dropped));
+
+    CloseApplet();
+    WPrefs reloaded;
+    EXPECT_TRUE(test::same_rgb(reloaded.rgb, dropped));
+}
+
+// The tray's layout, in a 17 x 17 view of a plain window.
+class TrayIconTest : public AppletTest
+{
+protected:
+    void OpenTray()
+    {
+        WPrefs* prefs = MakePrefs();
+        prefs->opInDeskbar = true;
+        copy_setting(prefs->opLocCode, kNoLocationCode); // no update: the test sets the values
+        fTray = new BWindow(BRect(300, 300, 316, 316), "tray", B_NO_BORDER_WINDOW_LOOK,
+                            B_NORMAL_WINDOW_FEEL, 0);
+        fTrayView = new WView(BRect(0, 0, 16, 16), prefs);
+        fTray->AddChild(fTrayView);
+        fTray->Show();
+        test::wait_idle();
+    }
+    void TearDown() override
+    {
+        test::quit(fTray);
+        AppletTest::TearDown();
+    }
+
+    // The text pixels for a temperature: what differs from the icon alone.
+    std::vector<std::vector<bool>> TextInk(int32 temp)
+    {
+        std::vector<std::vector<rgb_color>> plain = Shown(kBlankValue);
+        std::vector<std::vector<rgb_color>> with = Shown(temp);
+        std::vector<std::vector<bool>> ink(17, std::vector<bool>(17));
+        for (int32 y = 0; y < 17; y++) {
+            for (int32 x = 0; x < 17; x++)
+                ink[y][x] = !test::same_rgb(plain[y][x], with[y][x], 8);
+        }
+        return ink;
+    }
+
+    std::vector<std::vector<rgb_color>> Shown(int32 temp)
+    {
+        WWeather* weather = fTrayView->Weather();
+        weather->sem.get();
+        weather->temp = temp;
+        weather->sem.rel();
+        fTray->PostMessage(kMsgHasData, fTrayView);
+        test::wait_idle();
+        std::vector<std::vector<rgb_color>> pixels(17, std::vector<rgb_color>(17));
+        for (int32 y = 0; y < 17; y++) {
+            for (int32 x = 0; x < 17; x++)
+                pixels[y][x] = test::window_pixel(fTray, x, y);
+        }
+        return pixels;
+    }
+
+    BWindow* fTray = nullptr;
+    WView* fTrayView = nullptr;
+};
+
+TEST_F(TrayIconTest, SmallPictureAtTheLeftAndTextOnRowEleven)
+{
+    OpenTray();
+    // The tray's background is its host's colour, not the stored one.
+    rgb_color host{};
+    ASSERT_TRUE(with_locked(fTray, [&] { host = fTrayView->Parent()->ViewColor(); }));
+    EXPECT_TRUE(test::same_rgb(test::window_pixel(fTray, 16, 0), host));
+    std::vector<std::vector<bool>> ink = TextInk(5);
+    Box box;
+    for (int32 y = 0; y < 17; y++) {
+        for (int32 x = 0; x < 17; x++) {
+            if (ink[y][x])
+                box.Add(x, y);
+        }
+    }
+    ASSERT_FALSE(box.IsEmpty());
+    float penX = 16 - text_width((std::string("5") + kDegree).c_str(), 10);
+    EXPECT_EQ(box.bottom, 11) << "the baseline is 5 units above the bottom";
+    EXPECT_GE(box.left, int32(std::floor(penX)));
+    EXPECT_LE(box.left, int32(penX) + 2);
+    EXPECT_LE(box.right, 16);
+
+    std::unique_ptr<BBitmap> icon = current_icon(fTrayView->Weather());
+    EXPECT_EQ(icon->Bounds(), BRect(0, 0, 15, 15)) << "the small picture";
+}
+
+TEST_F(TrayIconTest, NumbersOfThreeCharactersHaveNoDegreeSign)
+{
+    OpenTray();
+    // With the degree sign the text ends in a small ring at the top right;
+    // without it, in a digit that reaches down to the baseline.
+    struct Case {
+        int32 temp;
+        bool degree;
+    };
+    for (Case c : {Case{99, true}, Case{100, false}, Case{-9, true}, Case{-10, false}}) {
+        std::vector<std::vector<bool>> ink = TextInk(c.temp);
+        int lowRight = 0;
+        int highRight = 0;
+        for (int32 x = 13; x <= 15; x++) {
+            for (int32 y = 9; y <= 11; y++)
+                lowRight += ink[y][x];
+            for (int32 y = 2; y <= 5; y++)
+                highRight += ink[y][x];
+        }
+        EXPECT_GT(highRight, 0) << c.temp;
+        if (c.degree)
+            EXPECT_EQ(lowRight, 0) << c.temp << " should end in the degree sign";
+        else
+            EXPECT_GT(lowRight, 0) << c.temp << " should end in a digit";
+    }
+}
+
+} // namespace
+} // namespace applet

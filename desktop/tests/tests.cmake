@@ -1,0 +1,9 @@
+# Tests of the applet: the icon's geometry, and the applet's windows on the
+# headless display with a weather service of the tests on loopback.
+nimbolo_add_test(desktop_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
+  LIBS nimbolo_desktop)
+# The sixteen pictures and the signature, as in the program file.
+nimbolo_add_icon_resources(desktop_tests)
