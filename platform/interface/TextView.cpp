@@ -135,8 +135,22 @@ void BTextView::_WrapParagraph(int32 start, int32 end, float width)
             at = wordEnd;
         }
         if (fits == line) {
-            // Not even one word fits: break it between characters, at
-            // least one character a line.
+            // Not even one word fits: break it after its last hyphen that
+            // fits (zone lists such as "Caz006-508-509-" read best so)...
+            int32 word = line;
+            while (word < end && is_space(fText[size_t(word)]))
+                word++;
+            for (int32 next = word + 2; next < end && !is_space(fText[size_t(next)]); next++) {
+                if (fText[size_t(next - 1)] != '-' || fText[size_t(next)] == '-')
+                    continue;
+                if (StringWidth(text + line, next - line) > width)
+                    break;
+                fits = next;
+            }
+        }
+        if (fits == line) {
+            // ...or, without one, between characters, at least one
+            // character a line.
             fits = next_char(fText, line, end);
             for (int32 next = fits; next < end; next = next_char(fText, next, end)) {
                 int32 after = next_char(fText, next, end);

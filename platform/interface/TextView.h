@@ -1,6 +1,7 @@
 // A text view that shows a text, word-wrapped to its text rectangle, and
 // scrolls it vertically. Lines break at spaces (a word wider than the
-// rectangle breaks between characters) and at line feeds.
+// rectangle breaks after a hyphen, else between characters) and at line
+// feeds.
 //
 // This kit's text view displays text: it does not edit it, and it has no
 // selection. MakeEditable and MakeSelectable are kept as flags; a

@@ -294,8 +294,13 @@ TEST_F(OutlineListTest, ScrollsTheSelectedRowIntoView)
     wait_idle();
     float step = locked(fWindow, [&] { return fList->ItemFrame(0).Height() + 1; });
     EXPECT_EQ(locked(fWindow, [&] { return fList->Bounds().top; }), before - step);
-    InputEvent wheel =
-        mouse(InputType::MouseWheel, int32(RowPoint(2, 60).x), int32(RowPoint(2, 60).y), 0, 0);
+    // The wheel over the list's visible middle (its first rows are far
+    // above, out of sight).
+    BPoint over = locked(fWindow, [&] {
+        BRect bounds = fList->Bounds();
+        return fList->ConvertToScreen(BPoint(60, (bounds.top + bounds.bottom) / 2));
+    });
+    InputEvent wheel = mouse(InputType::MouseWheel, int32(over.x), int32(over.y), 0, 0);
     wheel.wheelY = 1;
     inject(wheel);
     wait_idle();

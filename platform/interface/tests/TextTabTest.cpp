@@ -58,8 +58,10 @@ TEST(TextView, WrapsAtSpacesWithinItsTextRectangle)
          {"Mostly clear.", "Lows in the", "upper 40s."}},
         {"Highs\n\nLows", "Highs Lows", {"Highs", "", "Lows"}},
         {"Tonight\n", "Tonight", {"Tonight", ""}},
-        // A word wider than the rectangle breaks between characters.
+        // A word wider than the rectangle breaks after a hyphen, and
+        // without one between characters.
         {"Caz006-508-509-230000-", "508-509-", {"Caz006-", "508-509-", "230000-"}},
+        {"1234567890", "12345", {"12345", "67890"}},
         // Spaces at a break hang over the edge, they do not start a line.
         {"Clear.      Cold.", "Clear.", {"Clear.", "Cold."}},
     };
