@@ -218,6 +218,7 @@ protected:
     void CloseApplet()
     {
         int32 id = fWindow->DisplayId();
+        thread_id thread = fWindow->Thread();
         fWindow->PostMessage(B_QUIT_REQUESTED);
         fWindow = nullptr;
         fView = nullptr;
@@ -228,6 +229,10 @@ protected:
             }
             return true;
         })) << "the applet's window did not close";
+        // The window leaves the screen before its views (and with them the
+        // preferences record, which saves the settings) are deleted.
+        status_t result = B_OK;
+        wait_for_thread(thread, &result);
     }
 
     // Waits until the view has received a report (and drawn it).

@@ -43,13 +43,11 @@ float text_width(const char* text, float size)
     return font.StringWidth(text);
 }
 
-// The condition picture the record shows now.
+// The condition picture the record shows now (ChooseBitmap takes the
+// record's lock itself).
 std::unique_ptr<BBitmap> current_icon(WWeather* weather)
 {
-    weather->sem.get();
-    std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
-    weather->sem.rel();
-    return icon;
+    return std::unique_ptr<BBitmap>(weather->ChooseBitmap());
 }
 
 TEST_F(AppletTest, WindowShowsTheReportsIconAndTemperatureAtTheirPlaces)
@@ -144,6 +142,8 @@ TEST_F(AppletTest, ADroppedColourBecomesTheBackgroundAndIsSaved)
 class TrayIconTest : public AppletTest
 {
 protected:
+    static constexpr rgb_color kHostColor{40, 60, 80, 255};
+
     void OpenTray()
     {
         WPrefs* prefs = MakePrefs();
@@ -151,8 +151,12 @@ protected:
         copy_setting(prefs->opLocCode, kNoLocationCode); // no update: the test sets the values
         fTray = new BWindow(BRect(300, 300, 316, 316), "tray", B_NO_BORDER_WINDOW_LOOK,
                             B_NORMAL_WINDOW_FEEL, 0);
+        // The tray's host puts the view into a view of its own colour.
+        auto* host = new BView(BRect(0, 0, 16, 16), "host", B_FOLLOW_ALL, B_WILL_DRAW);
+        host->SetViewColor(kHostColor);
         fTrayView = new WView(BRect(0, 0, 16, 16), prefs);
-        fTray->AddChild(fTrayView);
+        host->AddChild(fTrayView);
+        fTray->AddChild(host);
         fTray->Show();
         test::wait_idle();
     }
@@ -199,9 +203,7 @@ TEST_F(TrayIconTest, SmallPictureAtTheLeftAndTextOnRowEleven)
 {
     OpenTray();
     // The tray's background is its host's colour, not the stored one.
-    rgb_color host{};
-    ASSERT_TRUE(with_locked(fTray, [&] { host = fTrayView->Parent()->ViewColor(); }));
-    EXPECT_TRUE(test::same_rgb(test::window_pixel(fTray, 16, 0), host));
+    EXPECT_TRUE(test::same_rgb(test::window_pixel(fTray, 16, 0), kHostColor));
     std::vector<std::vector<bool>> ink = TextInk(5);
     Box box;
     for (int32 y = 0; y < 17; y++) {
