@@ -11,12 +11,15 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/DisplayServer.h"
+#include "display_bench_support.h"
 
 namespace
 {
 
 using display::BackendKind;
 using display::DisplayServer;
+using bench::quit;
+using bench::use_backend;
 
 constexpr uint32 kTick = four_cc("tick"); // redraw the view
 constexpr uint32 kTock = four_cc("tock"); // only counted
@@ -78,12 +81,6 @@ BWindow* make_window(InfoLikeView** view)
     return window;
 }
 
-void quit(BWindow* window)
-{
-    if (window->Lock())
-        window->Quit();
-}
-
 // The window shown and drawn, for the benchmarks that measure after that.
 struct ShownWindow {
     BWindow* window;
@@ -99,25 +96,6 @@ struct ShownWindow {
     ShownWindow(const ShownWindow&) = delete;
     ShownWindow& operator=(const ShownWindow&) = delete;
 };
-
-bool use_backend(benchmark::State& state, BackendKind kind)
-{
-    if (kind == BackendKind::X11) {
-        const char* display = getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0') {
-            state.SkipWithError("no $DISPLAY (run under Xvfb for the X11 rows)");
-            return false;
-        }
-    }
-    if (DisplayServer::Get()->Kind() != kind) {
-        DisplayServer::Shutdown();
-        if (DisplayServer::Start(kind) != B_OK) {
-            state.SkipWithError("the display cannot be opened");
-            return false;
-        }
-    }
-    return true;
-}
 
 void BM_ShowToFirstFrame(benchmark::State& state, BackendKind kind)
 {

@@ -13,8 +13,6 @@
 // over), on the caller's thread holding the window's lock. Goal: < 2 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +21,15 @@
 #include "interface/ScrollView.h"
 #include "interface/Window.h"
 #include "server/DisplayServer.h"
+#include "display_bench_support.h"
 
 namespace
 {
 
 using display::BackendKind;
 using display::DisplayServer;
+using bench::quit;
+using bench::use_backend;
 
 constexpr int32 kRegions = 9;
 constexpr int32 kSections = 160;
@@ -116,31 +117,6 @@ private:
     // (with the window) before the members are destroyed.
     std::vector<std::unique_ptr<BStringItem>> fItems;
 };
-
-void quit(BWindow* window)
-{
-    if (window->Lock())
-        window->Quit();
-}
-
-bool use_backend(benchmark::State& state, BackendKind kind)
-{
-    if (kind == BackendKind::X11) {
-        const char* display = getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0') {
-            state.SkipWithError("no $DISPLAY (run under Xvfb for the X11 rows)");
-            return false;
-        }
-    }
-    if (DisplayServer::Get()->Kind() != kind) {
-        DisplayServer::Shutdown();
-        if (DisplayServer::Start(kind) != B_OK) {
-            state.SkipWithError("the display cannot be opened");
-            return false;
-        }
-    }
-    return true;
-}
 
 // A station near the end of the list, so that the first frame is scrolled.
 int32 chosen_station()

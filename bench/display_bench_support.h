@@ -1,0 +1,43 @@
+// Shared by the benchmarks of windows: choosing the display backend of a
+// row, and ending a window from outside its thread.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "interface/Window.h"
+#include "server/DisplayServer.h"
+
+namespace bench
+{
+
+// Starts the row's backend (restarting the display server when another
+// runs); false, with the row skipped, when it cannot run here.
+inline bool use_backend(benchmark::State& state, display::BackendKind kind)
+{
+    using display::DisplayServer;
+    if (kind == display::BackendKind::X11) {
+        const char* name = getenv("DISPLAY");
+        if (name == nullptr || name[0] == '\0') {
+            state.SkipWithError("no $DISPLAY (run under Xvfb for the X11 rows)");
+            return false;
+        }
+    }
+    if (DisplayServer::Get()->Kind() != kind) {
+        DisplayServer::Shutdown();
+        if (DisplayServer::Start(kind) != B_OK) {
+            state.SkipWithError("the display cannot be opened");
+            return false;
+        }
+    }
+    return true;
+}
+
+inline void quit(BWindow* window)
+{
+    if (window->Lock())
+        window->Quit();
+}
+
+} // namespace bench
