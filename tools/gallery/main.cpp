@@ -5,7 +5,9 @@
 //   --page NAME                        a page of widgets instead (see GalleryPages.h)
 //   --headless                         off-screen, whatever the environment
 //   --screenshot FILE.png              save the window's pixels once drawn, then quit
-//   --announce                         print "ready" when the first frame is shown
+//   --announce                         print "ready LEFT TOP WIDTH HEIGHT" (the
+//                                      window's content on the screen) when
+//                                      the first frame is shown
 //   --quit-after-first-frame           quit once the first frame is shown
 //   --report                           print the time to the first frame and
 //                                      the peak memory at exit
@@ -144,7 +146,10 @@ int main(int argc, char** argv)
             }
         }
         if (announce) {
-            printf("ready\n");
+            // The content's frame on the screen, for cropping a screenshot.
+            BRect frame = window->Frame();
+            printf("ready %d %d %d %d\n", int(frame.left), int(frame.top),
+                   int(frame.Width()) + 1, int(frame.Height()) + 1);
             fflush(stdout);
         }
         if (screenshot != nullptr || quitAfterFirst)

@@ -4,6 +4,7 @@
 //
 //   nimbolo-gallery --page menus   the context menu open over the window
 //   nimbolo-gallery --page alert   the save question over the window
+//   nimbolo-gallery --page info    the alert box of alert() over the window
 //
 // In the window: right-click, Control-click or a one-second press on the
 // weather tile opens the menu; the buttons open the alerts. What is chosen
@@ -51,7 +52,7 @@ constexpr MenuEntry kContextMenu[] = {
     {"Quit", four_cc("wvqu")},
 };
 
-enum class Demo { Menu, Alert };
+enum class Demo { Menu, Alert, Info };
 
 BAlert* save_question()
 {
@@ -159,7 +160,7 @@ public:
         auto* panel = new BView(Bounds(), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
         panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         AddChild(panel);
-        fTile = new WeatherTile(BRect(20, 20, 159, 89));
+        fTile = new WeatherTile(BRect(20, 20, 239, 89));
         panel->AddChild(fTile);
         panel->AddChild(new BStringView(BRect(20, 100, 400, 115), "hint1",
                                         "Right-click, Control-click or hold on the tile"));
@@ -210,13 +211,20 @@ private:
             _SaveQuestion();
             return;
         }
+        if (fDemo == Demo::Info) {
+            _InfoAlert();
+            return;
+        }
         BPoint where(70, 24);
         // Off-screen, the pointer is put over "Preferences" before the menu
         // opens there, to show the highlight; take-screenshots moves the X
         // pointer onto it.
         display::DisplayServer* server = display::DisplayServer::Get();
-        if (server->Kind() == display::BackendKind::Headless) {
-            BPoint hover = fTile->ItemCentre(where, 3);
+        BPoint hover = fTile->ItemCentre(where, 3);
+        if (server->Kind() != display::BackendKind::Headless) {
+            printf("hover %d %d\n", int(hover.x), int(hover.y));
+            fflush(stdout);
+        } else {
             display::InputEvent move;
             move.type = display::InputType::MouseMoved;
             move.x = int32(hover.x);
@@ -231,12 +239,27 @@ private:
     void _SaveQuestion()
     {
         BAlert* alert = save_question();
-        // Over the middle of this window, so that the screenshot holds it.
-        BRect frame = Frame();
-        BRect box = alert->Frame();
-        alert->MoveTo(std::floor(frame.left + (frame.Width() - box.Width()) / 2),
-                      std::floor(frame.top + (frame.Height() - box.Height()) / 2 - 20));
+        _MoveOver(alert);
         alert->Go(new BInvoker(new BMessage(kMsgAnswer), BMessenger(this)));
+    }
+
+    // The box alert() shows, made here so that it can stand over this window.
+    void _InfoAlert()
+    {
+        auto* box = new BAlert(nullptr, "Nimbolo Error: Error Adding to Deskbar \"No such file or "
+                                        "directory\"",
+                               "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        _MoveOver(box);
+        box->Go(nullptr);
+    }
+
+    // Over the middle of this window, so that the screenshot holds it.
+    void _MoveOver(BWindow* box)
+    {
+        BRect frame = Frame();
+        BRect boxFrame = box->Frame();
+        box->MoveTo(std::floor(frame.left + (frame.Width() - boxFrame.Width()) / 2),
+                    std::floor(frame.top + (frame.Height() - boxFrame.Height()) / 2 - 20));
     }
 
     Demo fDemo;
@@ -245,5 +268,6 @@ private:
 
 const GalleryPage kMenusPage("menus", []() -> BWindow* { return new MenusWindow(Demo::Menu); });
 const GalleryPage kAlertPage("alert", []() -> BWindow* { return new MenusWindow(Demo::Alert); });
+const GalleryPage kInfoPage("info", []() -> BWindow* { return new MenusWindow(Demo::Info); });
 
 } // namespace
