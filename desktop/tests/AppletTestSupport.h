@@ -104,6 +104,29 @@ inline BWindow* window_of(int32 displayId)
     return nullptr;
 }
 
+// How many frames the display has shown of a window.
+inline uint64 frames_of(const BWindow* window)
+{
+    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
+        if (info.id == window->DisplayId())
+            return info.presented;
+    }
+    return 0;
+}
+
+// Posts a message that makes the view redraw and waits until the window
+// has shown the new frame (the display's idle wait can end between the
+// handling of a message and the frame it causes).
+inline void post_and_wait_for_frame(BWindow* window, BMessage* message, BHandler* target)
+{
+    uint64 before = frames_of(window);
+    window->PostMessage(message, target);
+    ASSERT_EQ(DisplayServer::Get()->WaitForPresented(window->DisplayId(), before + 1, 5000000),
+              B_OK)
+        << "no new frame";
+    test::wait_idle();
+}
+
 // Runs `work` with the window locked; false when it is gone.
 template <typename Work>
 bool with_locked(BWindow* window, Work work)
@@ -238,12 +261,13 @@ protected:
     // Waits until the view has received a report (and drawn it).
     bool WaitForReport(int32 expectedTemp)
     {
+        // The update ends with the forecast, after the report.
         bool arrived = eventually([&] {
             WWeather* weather = fView->Weather();
             weather->sem.get();
             bool done = weather->temp == expectedTemp && !weather->updating;
             weather->sem.rel();
-            return done;
+            return done && find_thread("Nimbolo HTTP Update") < 0;
         });
         test::wait_idle();
         return arrived;

@@ -103,7 +103,8 @@ TEST_F(AppletTest, AnUpdateUnderWayShowsTheUpdateIconWithoutText)
     OpenApplet();
     ASSERT_TRUE(WaitForReport(9));
     fService.Hold(true);
-    Send(kMsgUpdate);
+    BMessage update(kMsgUpdate);
+    post_and_wait_for_frame(fWindow, &update, fView);
 
     WWeather* weather = fView->Weather();
     weather->sem.get();
@@ -124,7 +125,7 @@ TEST_F(AppletTest, ADroppedColourBecomesTheBackgroundAndIsSaved)
     const rgb_color dropped = make_color(10, 120, 200, 255);
     BMessage paste(kMsgPaste);
     paste.AddData("RGBColor", B_RGB_COLOR_TYPE, &dropped, sizeof(dropped));
-    Send(&paste);
+    post_and_wait_for_frame(fWindow, &paste, fView);
     EXPECT_TRUE(test::same_rgb(Pixel(1, 1), dropped));
     EXPECT_TRUE(test::same_rgb(Pixel(99, 40), dropped));
 
@@ -179,19 +180,26 @@ protected:
         return ink;
     }
 
+    // The view's image for a temperature, composed on the window's thread
+    // as a 'wvhd' would, and read there.
     std::vector<std::vector<rgb_color>> Shown(int32 temp)
     {
         WWeather* weather = fTrayView->Weather();
         weather->sem.get();
         weather->temp = temp;
+        weather->updating = false;
         weather->sem.rel();
-        fTray->PostMessage(kMsgHasData, fTrayView);
-        test::wait_idle();
         std::vector<std::vector<rgb_color>> pixels(17, std::vector<rgb_color>(17));
-        for (int32 y = 0; y < 17; y++) {
-            for (int32 x = 0; x < 17; x++)
-                pixels[y][x] = test::window_pixel(fTray, x, y);
-        }
+        EXPECT_TRUE(with_locked(fTray, [&] {
+            fTrayView->UpdateImage();
+            const BBitmap* image = fTrayView->Image();
+            for (int32 y = 0; y < 17; y++) {
+                const auto* row =
+                    reinterpret_cast<const uint8*>(image->Bits()) + y * image->BytesPerRow();
+                for (int32 x = 0; x < 17; x++)
+                    pixels[y][x] = make_color(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+            }
+        }));
         return pixels;
     }
 

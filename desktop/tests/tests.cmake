@@ -4,6 +4,8 @@ nimbolo_add_test(desktop_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppletWindowsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppletGesturesTest.cpp
   LIBS nimbolo_desktop)
 # The sixteen pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)

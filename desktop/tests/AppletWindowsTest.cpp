@@ -1,0 +1,387 @@
+// The applet's other windows as a user meets them: the first start, the
+// information window's rows, choosing a station in the preferences, the
+// save question of the close box, and the frame kept across starts.
+#include "desktop/tests/AppletTestSupport.h"
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/MessageRunner.h"
+#include "desktop/WInfoWindow.h"
+#include "desktop/WPrefsWindow.h"
+#include "interface/Alert.h"
+#include "interface/Button.h"
+#include "interface/CheckBox.h"
+#include "interface/OutlineListView.h"
+#include "interface/Slider.h"
+#include "interface/StringView.h"
+#include "interface/TextView.h"
+#include "settings/WLocations.h"
+
+namespace applet
+{
+namespace
+{
+
+// The one open window of a class, or nullptr.
+template <typename Window>
+Window* open_window()
+{
+    for (int32 i = 0; i < BApplication::CountWindows(); i++) {
+        if (auto* window = dynamic_cast<Window*>(BApplication::WindowAt(i)))
+            return window;
+    }
+    return nullptr;
+}
+
+bool is_shown(const BWindow* window)
+{
+    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
+        if (info.id == window->DisplayId())
+            return info.visible;
+    }
+    return false;
+}
+
+// Where in the list of shown windows a window stands (the order they were
+// made), or -1.
+int position_of(const BWindow* window)
+{
+    int position = 0;
+    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
+        if (info.id == window->DisplayId())
+            return position;
+        position++;
+    }
+    return -1;
+}
+
+std::string text_of(BStringView* view)
+{
+    std::string text;
+    with_locked(view->Window(), [&] { text = view->Text(); });
+    return text;
+}
+
+// The ten value texts of the information window, top to bottom.
+std::vector<std::string> info_rows(WInfoWindow* info)
+{
+    std::vector<std::string> rows;
+    for (BStringView* value :
+         {info->locationText, info->timeText, info->tempText, info->dewText, info->skyText,
+          info->condText, info->windText, info->visText, info->presText, info->humText})
+        rows.push_back(text_of(value));
+    return rows;
+}
+
+bool no_alert_open()
+{
+    return open_window<BAlert>() == nullptr;
+}
+
+class AppletWindowsTest : public AppletTest
+{
+protected:
+    // Asks the view for one of its windows and waits until it is shown.
+    template <typename Window>
+    Window* OpenWindow(uint32 what)
+    {
+        Send(what);
+        Window* window = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            window = open_window<Window>();
+            return window != nullptr && is_shown(window);
+        })) << "the window did not open";
+        test::wait_idle();
+        return window;
+    }
+    WInfoWindow* OpenInfoWindow() { return OpenWindow<WInfoWindow>(kMsgInfo); }
+    WPrefsWindow* OpenPrefsWindow() { return OpenWindow<WPrefsWindow>(kMsgPreferences); }
+
+    // Selects the station's row, opening its region and state as a user
+    // would.
+    static void ChooseStation(WPrefsWindow* window, const char* code)
+    {
+        ASSERT_TRUE(with_locked(window, [&] {
+            BOutlineListView* list = window->locationList;
+            for (int32 i = 0; i < list->FullListCountItems(); i++) {
+                auto* item = dynamic_cast<WListItem*>(list->FullListItemAt(i));
+                if (item == nullptr || strcmp(item->location->code, code) != 0)
+                    continue;
+                std::vector<BListItem*> chain;
+                for (BListItem* up = list->Superitem(item); up != nullptr; up = list->Superitem(up))
+                    chain.insert(chain.begin(), up);
+                for (BListItem* up : chain)
+                    list->Expand(up);
+                list->Select(list->IndexOf(item));
+                return;
+            }
+            ADD_FAILURE() << code << " is not in the list";
+        }));
+    }
+
+    bool WaitForPrefsClosed()
+    {
+        return eventually([] { return open_window<WPrefsWindow>() == nullptr; }) &&
+               eventually([this] { return !fView->IsPrefsOpen(); });
+    }
+
+    // The location and the units as the record holds them now.
+    std::string StoredSettings()
+    {
+        WPrefs* prefs = fView->Prefs();
+        prefs->sem.get();
+        std::string settings = std::string(prefs->opLocCode) + (prefs->opMetric ? " metric" : "") +
+                               " " + std::to_string(prefs->opUpdateSpeed);
+        prefs->sem.rel();
+        return settings;
+    }
+};
+
+TEST_F(AppletWindowsTest, TheFirstStartOpensTheInformationThenThePreferencesWindow)
+{
+    WPrefs* prefs = MakePrefs();
+    prefs->opFirstOpen = true;
+    OpenApplet(prefs);
+    ASSERT_TRUE(eventually([] {
+        WInfoWindow* info = open_window<WInfoWindow>();
+        WPrefsWindow* window = open_window<WPrefsWindow>();
+        return info != nullptr && window != nullptr && is_shown(info) && is_shown(window);
+    })) << "both windows should open at the first draw";
+    EXPECT_LT(position_of(open_window<WInfoWindow>()), position_of(open_window<WPrefsWindow>()))
+        << "the information window comes first";
+
+    // Quitting closes both without a question (nothing was changed).
+    CloseApplet();
+    EXPECT_TRUE(no_alert_open());
+
+    // The next start opens the applet's window alone.
+    OpenApplet(new WPrefs);
+    EXPECT_FALSE(fView->IsInfoOpen());
+    EXPECT_FALSE(fView->IsPrefsOpen());
+    EXPECT_EQ(DisplayServer::Get()->Windows().size(), 1u);
+}
+
+TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating)
+{
+    OpenApplet();
+    ASSERT_TRUE(WaitForReport(9));
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(eventually([&] { return info_rows(info)[2] == "9 \xC2\xB0"
+                                                              "C"; }));
+    std::vector<std::string> rows = info_rows(info);
+    EXPECT_EQ(rows[0], "Seattle-Tacoma Intl");
+    EXPECT_EQ(rows[3], "7 \xC2\xB0"
+                       "C");
+    EXPECT_EQ(rows[4], "Overcast");
+    EXPECT_EQ(rows[9], "87%");
+    EXPECT_TRUE(eventually([&] {
+        std::string forecast;
+        with_locked(info, [&] { forecast = info->forecastText->Text(); });
+        return forecast.find("Rain") != std::string::npos;
+    })) << "the forecast tab";
+
+    // The rows: labels right-aligned to one column, values 5 units to the
+    // right of it, 20 units apart.
+    ASSERT_TRUE(with_locked(info, [&] {
+        BView* page = info->locationText->Parent();
+        ASSERT_EQ(page->CountChildren(), 20);
+        float labelRight = page->ChildAt(0)->Frame().left +
+                           page->StringWidth(static_cast<BStringView*>(page->ChildAt(0))->Text());
+        for (int32 row = 0; row < 10; row++) {
+            auto* label = static_cast<BStringView*>(page->ChildAt(2 * row));
+            BView* value = page->ChildAt(2 * row + 1);
+            EXPECT_FLOAT_EQ(label->Frame().left + page->StringWidth(label->Text()), labelRight)
+                << label->Text();
+            EXPECT_FLOAT_EQ(value->Frame().left, labelRight + 5);
+            EXPECT_FLOAT_EQ(value->Frame().top, 10 + 20 * float(row));
+        }
+    }));
+
+    // "Info" again brings it to the front; no second window.
+    Send(kMsgInfo);
+    int infos = 0;
+    for (int32 i = 0; i < BApplication::CountWindows(); i++)
+        infos += dynamic_cast<WInfoWindow*>(BApplication::WindowAt(i)) != nullptr;
+    EXPECT_EQ(infos, 1);
+
+    // "Update" blanks every row but the location while the service is slow.
+    fService.Hold(true);
+    Send(kMsgUpdate);
+    EXPECT_TRUE(eventually([&] {
+        std::vector<std::string> now = info_rows(info);
+        for (size_t i = 1; i < now.size(); i++) {
+            if (now[i] != " ")
+                return false;
+        }
+        return now[0] == "Seattle-Tacoma Intl";
+    })) << "spaces while updating";
+}
+
+TEST_F(AppletWindowsTest, TheInformationWindowReopensWhereItWasClosed)
+{
+    OpenApplet();
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(with_locked(info, [&] { info->MoveTo(321, 123); }));
+    test::wait_idle();
+    info->PostMessage(B_QUIT_REQUESTED); // the close box
+    ASSERT_TRUE(eventually([this] { return !fView->IsInfoOpen(); }));
+    ASSERT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; }));
+
+    info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    BRect frame;
+    with_locked(info, [&] { frame = info->Frame(); });
+    EXPECT_EQ(frame.LeftTop(), BPoint(321, 123));
+}
+
+TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
+{
+    OpenApplet();
+    ASSERT_TRUE(WaitForReport(9));
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    // The stored station is selected.
+    ASSERT_TRUE(with_locked(window, [&] {
+        int32 selected = window->locationList->CurrentSelection();
+        ASSERT_GE(selected, 0);
+        auto* item = dynamic_cast<WListItem*>(window->locationList->ItemAt(selected));
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(item->location->code, "KSEA");
+    }));
+
+    ChooseStation(window, "KBOS");
+    ASSERT_TRUE(with_locked(window, [&] { window->frequencySlider->SetValue(6); }));
+    window->PostMessage(kMsgPrefsSave);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_TRUE(no_alert_open()) << "Save does not ask";
+    EXPECT_EQ(StoredSettings(), "KBOS metric 30");
+
+    ASSERT_TRUE(WaitForReport(-2)) << "the new station's report";
+    EXPECT_GE(fService.ReportsFor("KBOS"), 1);
+    bigtime_t interval = 0;
+    int32 count = 0;
+    ASSERT_TRUE(with_locked(fWindow, [&] {
+        ASSERT_NE(fView->PulseRunner(), nullptr);
+        fView->PulseRunner()->GetInfo(&interval, &count);
+    }));
+    EXPECT_EQ(interval, bigtime_t(30) * 60000000);
+
+    // Saving without a change fetches nothing.
+    int before = fService.ReportsFor("KBOS");
+    window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    window->PostMessage(kMsgPrefsSave);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    test::wait_idle();
+    EXPECT_EQ(fService.ReportsFor("KBOS"), before);
+
+    // Frequency 0 stops the timer.
+    window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] { window->frequencySlider->SetValue(0); }));
+    window->PostMessage(kMsgPrefsSave);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_TRUE(eventually([this] {
+        bool running = true;
+        with_locked(fWindow, [&] { running = fView->IsPulseRunning(); });
+        return !running;
+    }));
+}
+
+TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
+{
+    struct Case {
+        const char* answer;
+        int32 button; // pressed with a click
+        bool closes;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Cancel", kSaveAnswerCancel, false, "KSEA metric 15"},
+        {"Don't Save", kSaveAnswerDontSave, true, "KSEA metric 15"},
+        {"Save", kSaveAnswerSave, true, "KSEA 15"},
+    };
+    OpenApplet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        WPrefsWindow* window = open_window<WPrefsWindow>();
+        if (window == nullptr)
+            window = OpenPrefsWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(with_locked(window, [&] { window->metricBox->SetValue(B_CONTROL_OFF); }));
+        window->PostMessage(B_QUIT_REQUESTED);
+
+        BAlert* question = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            question = open_window<BAlert>();
+            return question != nullptr && is_shown(question);
+        })) << "no question";
+        std::string text;
+        BRect button;
+        ASSERT_TRUE(with_locked(question, [&] {
+            text = question->TextView()->Text();
+            BButton* pressed = question->ButtonAt(c.button);
+            button = pressed->ConvertToScreen(pressed->Bounds());
+        }));
+        EXPECT_EQ(text, "Save Nimbolo Preferences?");
+        test::click(int32(button.left) + 8, int32(button.top) + 8);
+        ASSERT_TRUE(eventually(no_alert_open));
+        test::wait_idle();
+
+        if (c.closes)
+            EXPECT_TRUE(WaitForPrefsClosed());
+        else
+            EXPECT_TRUE(fView->IsPrefsOpen() && open_window<WPrefsWindow>() == window);
+        EXPECT_EQ(StoredSettings(), c.stored);
+    }
+}
+
+TEST_F(AppletWindowsTest, CancelNeverAsks)
+{
+    OpenApplet();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ChooseStation(window, "KBOS");
+    ASSERT_TRUE(with_locked(window, [&] { window->detailedBox->SetValue(B_CONTROL_OFF); }));
+    test::key("\x1b", B_ESCAPE);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_TRUE(no_alert_open());
+    EXPECT_EQ(StoredSettings(), "KSEA metric 15");
+}
+
+// Quit from the menu, with a running application: the window's frame is
+// stored, and the next start opens there.
+TEST_F(AppletWindowsTest, QuitStoresTheFrameForTheNextStart)
+{
+    {
+        BApplication app(kAppSignature);
+        OpenApplet();
+        std::thread user([this] {
+            EXPECT_TRUE(WaitForReport(9));
+            with_locked(fWindow, [&] { fWindow->MoveTo(250, 160); });
+            test::wait_idle();
+            fWindow->PostMessage(kMsgQuit, fView);
+        });
+        thread_id windowThread = fWindow->Thread();
+        app.Run();
+        user.join();
+        fWindow = nullptr;
+        fView = nullptr;
+        // The view, and with it the preferences record, goes last.
+        status_t result = B_OK;
+        wait_for_thread(windowThread, &result);
+    }
+    WPrefs* saved = new WPrefs;
+    EXPECT_EQ(saved->opWinRect, BRect(250, 160, 350, 240));
+    OpenApplet(saved);
+    BRect frame;
+    with_locked(fWindow, [&] { frame = fWindow->Frame(); });
+    EXPECT_EQ(frame, BRect(250, 160, 350, 240));
+}
+
+} // namespace
+} // namespace applet
