@@ -339,6 +339,14 @@ BRect BOutlineListView::LatchRect(BRect itemRect, int32 level) const
     return BRect(left, itemRect.top, left + kIndent - 1, itemRect.bottom);
 }
 
+BRect BOutlineListView::_FocusFrame(int32 index) const
+{
+    BRect frame = ItemFrame(index);
+    if (BListItem* item = ItemAt(index))
+        frame.left = LatchRect(frame, int32(item->OutlineLevel())).right + 1;
+    return frame;
+}
+
 void BOutlineListView::DrawItem(BListItem* item, BRect itemRect, bool complete)
 {
     int32 level = int32(item->OutlineLevel());
