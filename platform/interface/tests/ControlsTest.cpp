@@ -271,3 +271,29 @@ TEST_F(ControlsTest, TabAndShiftTabMoveTheFocusInChildOrder)
     EXPECT_EQ(count_color(fWindow, detailedArea, blue), 0);
     EXPECT_GT(count_color(fWindow, cancelArea, blue), 20);
 }
+
+TEST_F(ControlsTest, StringViewShowsItsTextAlignedAndFollowsSetText)
+{
+    // A row of the information window: a value that changes, and its
+    // label set flush right.
+    auto* text = new BStringView(BRect(10, 10, 209, 23), "", "Temperature:");
+    fWindow->AddChild(text);
+    Show();
+    BRect left = locked(fWindow, [&] { return in_window(text, BRect(0, 0, 99, 13)); });
+    BRect right = locked(fWindow, [&] { return in_window(text, BRect(100, 0, 199, 13)); });
+    rgb_color ink = ui_color(B_PANEL_TEXT_COLOR);
+    EXPECT_GT(count_color(fWindow, left, ink, 60), 20);
+    EXPECT_EQ(count_color(fWindow, right, ink, 60), 0);
+
+    locked(fWindow, [&] { text->SetAlignment(B_ALIGN_RIGHT); });
+    wait_idle();
+    EXPECT_EQ(count_color(fWindow, left, ink, 60), 0);
+    EXPECT_GT(count_color(fWindow, right, ink, 60), 20);
+
+    locked(fWindow, [&] {
+        text->SetText(" "); // what the row shows during an update
+        EXPECT_STREQ(text->Text(), " ");
+    });
+    wait_idle();
+    EXPECT_EQ(count_color(fWindow, left, ink, 60) + count_color(fWindow, right, ink, 60), 0);
+}
