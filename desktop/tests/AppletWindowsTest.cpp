@@ -220,6 +220,32 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     })) << "spaces while updating";
 }
 
+TEST_F(AppletWindowsTest, ALongValueIsCutAtItsField)
+{
+    WPrefs* prefs = MakePrefs();
+    copy_setting(prefs->opLocName, std::string(200, 'W').c_str());
+    OpenApplet(prefs);
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    BRect field;
+    ASSERT_TRUE(with_locked(info, [&] {
+        BStringView* value = info->locationText;
+        field = info->ConvertFromScreen(value->ConvertToScreen(value->Bounds()));
+    }));
+    int32 right = int32(field.right);
+    int inside = 0;
+    for (int32 y = int32(field.top); y <= int32(field.bottom); y++) {
+        for (int32 x = right - 8; x <= right; x++)
+            inside += !test::same_rgb(test::window_pixel(info, x, y),
+                                      ui_color(B_PANEL_BACKGROUND_COLOR), 40);
+        for (int32 x = right + 1; x <= right + 9; x++)
+            ASSERT_TRUE(test::same_rgb(test::window_pixel(info, x, y),
+                                       ui_color(B_PANEL_BACKGROUND_COLOR)))
+                << "text beyond the field at " << x << ", " << y;
+    }
+    EXPECT_GT(inside, 0) << "the text should reach the field's edge";
+}
+
 TEST_F(AppletWindowsTest, TheInformationWindowReopensWhereItWasClosed)
 {
     OpenApplet();
