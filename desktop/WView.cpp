@@ -15,6 +15,7 @@
 #include "desktop/WInfoWindow.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/Bitmap.h"
+#include "interface/Dragger.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/MenuItem.h"
 #include "interface/PopUpMenu.h"
@@ -44,8 +45,10 @@ WView::WView(BRect frame, WPrefs* prefs_)
 {
     isReplicant = false;
     Init();
-    // FIXME: the dragger handle in the bottom-right corner (from which the
-    // view is dragged onto a shelf) is added once BDragger exists.
+    // The handle by which the view is dragged onto the desktop.
+    BRect bounds = Bounds();
+    AddChild(new BDragger(BRect(bounds.right - 7, bounds.bottom - 7, bounds.right, bounds.bottom),
+                          this, B_FOLLOW_NONE, B_WILL_DRAW));
 }
 
 WView::~WView()

@@ -1,16 +1,24 @@
 // nimbolo: the weather applet. It takes no arguments; everything it does
 // follows from the settings file. In tray mode it only installs the view in
 // the tray and ends; otherwise it opens its window and runs until that
-// window closes.
+// window closes. The tray and the desktop start the same program file with
+// a host argument of their own to hold a view of it.
 #include "app/Application.h"
+#include "deskbar/Deskbar.h"
+#include "deskbar/Shelf.h"
 #include "desktop/WDefs.h"
 #include "desktop/WView.h"
 #include "desktop/WWindow.h"
 #include "settings/WPrefs.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
+                        run_shelf_host_if_asked(argc, argv, &status))
+        return status;
     auto* app = new BApplication(kAppSignature);
+    // A view dragged out of the window by its handle goes to the desktop.
+    install_desktop_shelf();
     auto* prefs = new WPrefs;
     if (prefs->opInDeskbar) {
         // The tray's view loads its own preferences; this record goes now,

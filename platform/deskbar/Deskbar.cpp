@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -39,28 +38,7 @@ status_t BDeskbar::AddItem(entry_ref* addon, int32* id)
         close(fds[0]);
         return launched;
     }
-    int32 status = B_ERROR;
-    size_t got = 0;
-    bigtime_t deadline = system_time() + kAddTimeout;
-    while (got < sizeof(status)) {
-        bigtime_t left = deadline - system_time();
-        pollfd p{fds[0], POLLIN, 0};
-        int ready = left > 0 ? poll(&p, 1, int((left + 999) / 1000)) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            status = B_TIMED_OUT;
-            break;
-        }
-        ssize_t n = read(fds[0], reinterpret_cast<char*>(&status) + got, sizeof(status) - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            status = B_ERROR; // ended before it said anything
-            break;
-        }
-        got += size_t(n);
-    }
+    status_t status = deskbar::read_host_status(fds[0], kAddTimeout);
     close(fds[0]);
     return status;
 }

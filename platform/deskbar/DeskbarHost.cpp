@@ -14,6 +14,7 @@
 #include "app/Application.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/HostSocket.h"
+#include "interface/Dragger.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Screen.h"
 #include "interface/View.h"
@@ -26,16 +27,6 @@ namespace
 
 constexpr char kDeskbarSignature[] = "application/x-vnd.Be-TSKB";
 constexpr float kStandInMargin = 4;
-
-void report(int fd, status_t status)
-{
-    if (fd < 0)
-        return;
-    int32 value = status;
-    ssize_t ignored = write(fd, &value, sizeof(value));
-    (void)ignored;
-    close(fd);
-}
 
 void serve(deskbar::HostListener* listener)
 {
@@ -62,22 +53,12 @@ bool run_deskbar_host_if_asked(int argc, char** argv, int* exitStatus)
 {
     if (argc < 2 || argv == nullptr || strcmp(argv[1], kDeskbarHostArgument) != 0)
         return false;
-    int readyFd = -1;
-    if (argc >= 3) {
-        char* end = nullptr;
-        errno = 0;
-        long fd = strtol(argv[2], &end, 10);
-        if (errno == 0 && end != argv[2] && *end == '\0' && fd > STDERR_FILENO && fd < 65536 &&
-            fcntl(int(fd), F_GETFD) >= 0) {
-            readyFd = int(fd);
-            fcntl(readyFd, F_SETFD, FD_CLOEXEC);
-        }
-    }
+    int readyFd = deskbar::host_report_fd(argc, argv);
     // The program exports its item maker (linked with -rdynamic).
     void* self = dlopen(nullptr, RTLD_NOW);
     void* symbol = self != nullptr ? dlsym(self, "instantiate_deskbar_item") : nullptr;
     if (symbol == nullptr) {
-        report(readyFd, B_NAME_NOT_FOUND);
+        deskbar::write_host_status(readyFd, B_NAME_NOT_FOUND);
         *exitStatus = 1;
         return true;
     }
@@ -90,13 +71,13 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     auto* app = new BApplication(kDeskbarSignature);
     // Without a display the item could be nowhere to be seen.
     if (display::DisplayServer::Get()->Kind() != display::BackendKind::X11) {
-        report(readyFd, B_UNSUPPORTED);
+        deskbar::write_host_status(readyFd, B_UNSUPPORTED);
         delete app;
         return 1;
     }
     BView* view = instantiate();
     if (view == nullptr) {
-        report(readyFd, B_NAME_NOT_FOUND);
+        deskbar::write_host_status(readyFd, B_NAME_NOT_FOUND);
         delete app;
         return 1;
     }
@@ -107,7 +88,7 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
         status = listener.Listen(path);
     if (status != B_OK) {
         delete view;
-        report(readyFd, status);
+        deskbar::write_host_status(readyFd, status);
         delete app;
         return 1;
     }
@@ -125,12 +106,17 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     auto* shelf = new BView(window->Bounds(), "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW);
     shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     view->MoveTo(0, 0);
+    // The tray offers no drags: a handle would only hide part of the icon.
+    for (int32 i = 0; i < view->CountChildren(); i++) {
+        if (auto* dragger = dynamic_cast<BDragger*>(view->ChildAt(i)))
+            dragger->Hide();
+    }
     shelf->AddChild(view);
     window->AddChild(shelf);
     window->Show();
 
     std::thread server(serve, &listener);
-    report(readyFd, B_OK);
+    deskbar::write_host_status(readyFd, B_OK);
     app->Run();
     listener.Close();
     server.join();

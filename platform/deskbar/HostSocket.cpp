@@ -90,11 +90,16 @@ bool read_line(int fd, std::string* line, bigtime_t timeout)
     }
 }
 
-bool write_all(int fd, const std::string& text)
+} // namespace
+
+bool write_all(int fd, const void* data, size_t size)
 {
+    const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    while (done < size) {
+        ssize_t n = send(fd, bytes + done, size - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK)
+            n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -104,7 +109,59 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
-} // namespace
+status_t read_exactly(int fd, void* buffer, size_t size, bigtime_t deadline)
+{
+    char* bytes = static_cast<char*>(buffer);
+    size_t got = 0;
+    while (got < size) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            return B_TIMED_OUT;
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, int((left + 999) / 1000));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return B_TIMED_OUT;
+        ssize_t n = ready < 0 ? -1 : read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return B_ERROR;
+        got += size_t(n);
+    }
+    return B_OK;
+}
+
+int host_report_fd(int argc, char** argv)
+{
+    if (argc < 3 || argv == nullptr || argv[2] == nullptr)
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    long fd = strtol(argv[2], &end, 10);
+    if (errno != 0 || end == argv[2] || *end != '\0' || fd <= STDERR_FILENO || fd >= 65536 ||
+        fcntl(int(fd), F_GETFD) < 0)
+        return -1;
+    fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    return int(fd);
+}
+
+void write_host_status(int fd, status_t status)
+{
+    if (fd < 0)
+        return;
+    int32 value = status;
+    (void)write_all(fd, &value, sizeof(value));
+    close(fd);
+}
+
+status_t read_host_status(int fd, bigtime_t timeout)
+{
+    int32 status = B_ERROR;
+    status_t read = read_exactly(fd, &status, sizeof(status), system_time() + timeout);
+    return read == B_OK ? status : read;
+}
 
 status_t host_socket_path(const char* role, const char* name, std::string* path)
 {
@@ -140,7 +197,7 @@ status_t host_request(const std::string& path, const std::string& request, std::
         status = errno == ENOENT || errno == ECONNREFUSED ? B_ENTRY_NOT_FOUND : B_IO_ERROR;
     else if (!same_user(fd))
         status = B_NOT_ALLOWED;
-    else if (!write_all(fd, request + "\n"))
+    else if (std::string line = request + "\n"; !write_all(fd, line.data(), line.size()))
         status = B_IO_ERROR;
     else if (!read_line(fd, reply, timeout))
         status = B_TIMED_OUT;
@@ -206,7 +263,8 @@ int HostListener::Accept(std::string* request)
 
 void HostListener::Reply(int connection, const std::string& reply)
 {
-    (void)write_all(connection, reply + "\n");
+    std::string line = reply + "\n";
+    (void)write_all(connection, line.data(), line.size());
     close(connection);
 }
 

@@ -28,6 +28,21 @@ namespace deskbar
 [[nodiscard]] status_t host_request(const std::string& path, const std::string& request,
                                     std::string* reply, bigtime_t timeout);
 
+// A host started by a program reports how its start went through a
+// descriptor it inherits (its number is the argument after the role).
+// host_report_fd takes it from the arguments (-1 when there is none) and
+// makes it close-on-exec; write_host_status sends the status and closes
+// it; read_host_status waits for the status at most `timeout`
+// microseconds: the status, B_TIMED_OUT, or B_ERROR when the host ended
+// first.
+int host_report_fd(int argc, char** argv);
+void write_host_status(int fd, status_t status);
+[[nodiscard]] status_t read_host_status(int fd, bigtime_t timeout);
+// Reads exactly `size` bytes within the deadline (a system_time() value):
+// B_OK, B_TIMED_OUT, or B_ERROR at the end of the data or on an error.
+[[nodiscard]] status_t read_exactly(int fd, void* buffer, size_t size, bigtime_t deadline);
+[[nodiscard]] bool write_all(int fd, const void* data, size_t size);
+
 // The listening end. Listen binds the path (a stale socket of a host that
 // ended is replaced; B_NAME_IN_USE when a live host answers there). Accept
 // waits for the next request of a peer of our own user (others are

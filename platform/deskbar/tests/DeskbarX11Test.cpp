@@ -1,0 +1,195 @@
+// The tray on a private X server with real XEmbed trays: trayer (the
+// screen's visual) and tint2 under xcompmgr (a 32-bit visual). The item
+// host docks the item, draws it, keeps it visible while no tray runs and
+// docks again when a tray comes back; RemoveItem ends it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+#include "deskbar/Deskbar.h"
+#include "deskbar/tests/TrayTestSupport.h"
+#include "support/Errors.h"
+
+using namespace test;
+
+namespace
+{
+
+constexpr char kItemName[] = "TestItem";
+
+class DeskbarX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"trayer", "tint2", "xcompmgr"})
+            ASSERT_TRUE(program_exists(tool)) << tool << " is not installed (tools/install-deps)";
+        fXvfb = std::make_unique<Xvfb>("640x480x24", std::vector<std::string>{"+extension",
+                                                                               "Composite"});
+        ASSERT_TRUE(fXvfb->ok()) << fXvfb->failure();
+        setenv("DISPLAY", fXvfb->display().c_str(), 1);
+        char dir[] = "/tmp/nimbolo-tray-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        fRuntime = dir;
+        setenv("XDG_RUNTIME_DIR", dir, 1);
+        fDisplay = XOpenDisplay(fXvfb->display().c_str());
+        ASSERT_NE(fDisplay, nullptr);
+        XSetErrorHandler(ignore_x_errors);
+        fItem.path = NIMBOLO_TEST_ITEM;
+    }
+    void TearDown() override
+    {
+        if (!fRuntime.empty())
+            (void)BDeskbar().RemoveItem(kItemName);
+        fTray.reset();
+        fCompositor.reset();
+        if (fDisplay != nullptr)
+            XCloseDisplay(fDisplay);
+        if (!fRuntime.empty())
+            rmdir(fRuntime.c_str());
+    }
+
+    void StartTrayer()
+    {
+        fTray = std::make_unique<Background>(std::vector<std::string>{
+            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge",
+            "top", "--align", "right", "--SetDockType", "false"});
+        ASSERT_TRUE(fTray->ok());
+        ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
+                               std::chrono::milliseconds(10000)))
+            << "trayer took no tray selection";
+    }
+
+    // The item's window (one at most), or 0.
+    Window Icon()
+    {
+        std::vector<Window> found;
+        find_windows(fDisplay, DefaultRootWindow(fDisplay),
+                     [&](Window w) { return window_class(fDisplay, w) == "Nimbolo"; }, &found);
+        return found.size() == 1 ? found[0] : 0;
+    }
+    bool Viewable(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(fDisplay, window, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+    bool Docked()
+    {
+        Window icon = Icon();
+        return icon != 0 && parent_of(fDisplay, icon) != DefaultRootWindow(fDisplay) &&
+               Viewable(icon);
+    }
+    bool StandIn()
+    {
+        Window icon = Icon();
+        return icon != 0 && parent_of(fDisplay, icon) == DefaultRootWindow(fDisplay) &&
+               Viewable(icon);
+    }
+    // The icon's centre pixel as 0xRRGGBB (0xffffffff when unreadable).
+    uint32 CentrePixel()
+    {
+        Window icon = Icon();
+        XImage* image =
+            icon != 0 ? XGetImage(fDisplay, icon, 8, 8, 1, 1, AllPlanes, ZPixmap) : nullptr;
+        if (image == nullptr)
+            return 0xffffffff;
+        uint32 pixel = uint32(XGetPixel(image, 0, 0)) & 0xffffff;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    std::unique_ptr<Xvfb> fXvfb;
+    std::string fRuntime;
+    Display* fDisplay = nullptr;
+    std::unique_ptr<Background> fTray;
+    std::unique_ptr<Background> fCompositor;
+    entry_ref fItem;
+};
+
+constexpr std::chrono::milliseconds kWait(10000);
+
+TEST_F(DeskbarX11, Trayer_DocksDrawsAnswersByNameAndEndsOnRemove)
+{
+    StartTrayer();
+    ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);
+    ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "not reparented into the tray";
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(fDisplay, Icon(), &attributes), 0);
+    EXPECT_EQ(attributes.width, 17);
+    EXPECT_EQ(attributes.height, 17);
+    EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait))
+        << std::hex << CentrePixel();
+
+    EXPECT_TRUE(BDeskbar().HasItem(kItemName));
+    EXPECT_FALSE(BDeskbar().HasItem("Other"));
+    EXPECT_EQ(BDeskbar().AddItem(&fItem), B_NAME_IN_USE);
+    EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
+    EXPECT_FALSE(BDeskbar().HasItem(kItemName));
+    EXPECT_TRUE(eventually([&] { return Icon() == 0; }, kWait)) << "the host did not end";
+    EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_NAME_NOT_FOUND);
+}
+
+TEST_F(DeskbarX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
+{
+    ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);
+    ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "no stand-in window";
+    EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
+
+    StartTrayer();
+    ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "did not dock into the new tray";
+
+    fTray->Stop();
+    ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "lost with the tray";
+    EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
+
+    StartTrayer();
+    ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "not back in the restarted tray";
+    EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
+    EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
+}
+
+TEST_F(DeskbarX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
+{
+    fCompositor = std::make_unique<Background>(std::vector<std::string>{"xcompmgr"});
+    ASSERT_TRUE(fCompositor->ok());
+    ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_WM_CM_S0") != 0; },
+                           kWait))
+        << "xcompmgr took no compositing selection";
+    std::string rc = fRuntime + "/tint2rc";
+    {
+        std::ofstream out(rc);
+        out << "panel_items = S\npanel_size = 100% 19\npanel_position = bottom center "
+               "horizontal\nsystray_padding = 0 0 1\nsystray_icon_size = 17\n";
+    }
+    // tint2 waits for a window manager to tell the number of desktops.
+    long desktops = 1, current = 0;
+    Window root = DefaultRootWindow(fDisplay);
+    XChangeProperty(fDisplay, root, XInternAtom(fDisplay, "_NET_NUMBER_OF_DESKTOPS", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&desktops),
+                    1);
+    XChangeProperty(fDisplay, root, XInternAtom(fDisplay, "_NET_CURRENT_DESKTOP", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&current), 1);
+    XSync(fDisplay, False);
+    fTray = std::make_unique<Background>(std::vector<std::string>{"tint2", "-c", rc});
+    ASSERT_TRUE(fTray->ok());
+    ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
+                           kWait))
+        << "tint2 took no tray selection";
+
+    ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);
+    ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "not reparented into tint2";
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(fDisplay, Icon(), &attributes), 0);
+    EXPECT_EQ(attributes.depth, 32);
+    EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait))
+        << std::hex << CentrePixel();
+    EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
+    EXPECT_TRUE(eventually([&] { return Icon() == 0; }, kWait));
+    unlink(rc.c_str());
+}
+
+} // namespace

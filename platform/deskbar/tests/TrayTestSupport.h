@@ -1,0 +1,125 @@
+// X11 helpers for the tray and shelf tests: background programs (a tray,
+// a compositor), looking windows up by class or name, and their place in
+// the window tree. Every wait is bounded.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "interface/tests/XvfbSupport.h"
+
+namespace test
+{
+
+// A program running in the background for the life of the object (its
+// output goes nowhere).
+class Background
+{
+public:
+    explicit Background(const std::vector<std::string>& args)
+    {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            fPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Background() { Stop(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    bool ok() const { return fPid > 0; }
+    void Stop()
+    {
+        if (fPid <= 0)
+            return;
+        kill(fPid, SIGTERM);
+        int status;
+        if (!eventually([&] { return waitpid(fPid, &status, WNOHANG) == fPid; })) {
+            kill(fPid, SIGKILL);
+            waitpid(fPid, &status, 0);
+        }
+        fPid = -1;
+    }
+
+private:
+    pid_t fPid = -1;
+};
+
+inline std::string window_class(Display* display, Window window)
+{
+    XClassHint hint{nullptr, nullptr};
+    std::string name;
+    if (XGetClassHint(display, window, &hint) != 0) {
+        if (hint.res_class != nullptr)
+            name = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return name;
+}
+
+inline std::string window_name(Display* display, Window window)
+{
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr)
+        result = name;
+    XFree(name);
+    return result;
+}
+
+// All windows below `top` (depth first) for which `match` holds.
+template <typename Match>
+void find_windows(Display* display, Window top, const Match& match, std::vector<Window>* found)
+{
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, top, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; i++) {
+        if (match(children[i]))
+            found->push_back(children[i]);
+        find_windows(display, children[i], match, found);
+    }
+    XFree(children);
+}
+
+inline Window parent_of(Display* display, Window window)
+{
+    Window root, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    XFree(children);
+    return parent;
+}
+
+inline Window selection_owner(Display* display, const char* selection)
+{
+    return XGetSelectionOwner(display, XInternAtom(display, selection, False));
+}
+
+// Ignores the errors of windows that vanish while a test looks at them.
+inline int ignore_x_errors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace test
