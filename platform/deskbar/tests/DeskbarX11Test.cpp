@@ -1,7 +1,9 @@
-// The tray on a private X server with real XEmbed trays: trayer (the
-// screen's visual) and tint2 under xcompmgr (a 32-bit visual). The item
-// host docks the item, draws it, keeps it visible while no tray runs and
-// docks again when a tray comes back; RemoveItem ends it.
+// The hosts on a private X server. The tray with real XEmbed trays: trayer
+// (the screen's visual) and tint2 under xcompmgr (a 32-bit visual); the
+// item host docks the item, draws it, keeps it visible while no tray runs
+// and docks again when a tray comes back; RemoveItem ends it. The desktop
+// shelf: an archive becomes a borderless window at the drop point, which
+// goes when the replicant asks; archives it cannot re-create are refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,10 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "app/AppDefs.h"
+#include "app/Roster.h"
 #include "deskbar/Deskbar.h"
+#include "deskbar/Shelf.h"
 #include "deskbar/tests/TrayTestSupport.h"
 #include "support/Errors.h"
 
@@ -19,8 +24,9 @@ namespace
 {
 
 constexpr char kItemName[] = "TestItem";
+constexpr char kItemSignature[] = "application/x-vnd.Nimbolo-TestItem";
 
-class DeskbarX11 : public ::testing::Test
+class HostsX11 : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -61,6 +67,26 @@ protected:
         ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
                                std::chrono::milliseconds(10000)))
             << "trayer took no tray selection";
+    }
+
+    // The shelf's windows.
+    std::vector<Window> ShelfWindows()
+    {
+        std::vector<Window> found;
+        find_windows(fDisplay, DefaultRootWindow(fDisplay),
+                     [&](Window w) { return window_name(fDisplay, w) == "Desktop" && Viewable(w); },
+                     &found);
+        return found;
+    }
+    BMessage Archive(const char* className)
+    {
+        BMessage archive(B_ARCHIVED_OBJECT);
+        archive.AddString("class", className);
+        archive.AddString("add_on", kItemSignature);
+        archive.AddRect("_frame", BRect(0, 0, 29, 19));
+        archive.AddPoint("_drop_point_", BPoint(200, 150));
+        archive.AddPoint("_drop_offset_", BPoint(5, 5));
+        return archive;
     }
 
     // The item's window (one at most), or 0.
@@ -112,7 +138,7 @@ protected:
 
 constexpr std::chrono::milliseconds kWait(10000);
 
-TEST_F(DeskbarX11, Trayer_DocksDrawsAnswersByNameAndEndsOnRemove)
+TEST_F(HostsX11, Trayer_DocksDrawsAnswersByNameAndEndsOnRemove)
 {
     StartTrayer();
     ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);
@@ -133,7 +159,7 @@ TEST_F(DeskbarX11, Trayer_DocksDrawsAnswersByNameAndEndsOnRemove)
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_NAME_NOT_FOUND);
 }
 
-TEST_F(DeskbarX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
+TEST_F(HostsX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
 {
     ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);
     ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "no stand-in window";
@@ -152,7 +178,7 @@ TEST_F(DeskbarX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
 }
 
-TEST_F(DeskbarX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
+TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
 {
     fCompositor = std::make_unique<Background>(std::vector<std::string>{"xcompmgr"});
     ASSERT_TRUE(fCompositor->ok());
@@ -190,6 +216,44 @@ TEST_F(DeskbarX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
     EXPECT_TRUE(eventually([&] { return Icon() == 0; }, kWait));
     unlink(rc.c_str());
+}
+
+TEST_F(HostsX11, Shelf_ReplicantAtTheDropPointUntilItAsksToGo)
+{
+    ASSERT_EQ(be_roster->AddAppPath(kItemSignature, NIMBOLO_TEST_ITEM), B_OK);
+    ASSERT_EQ(send_to_desktop_shelf(Archive("TestReplicant")), B_OK);
+    ASSERT_TRUE(eventually([&] { return ShelfWindows().size() == 1; }, kWait));
+    Window window = ShelfWindows()[0];
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(fDisplay, window, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(fDisplay, window, &attributes), 0);
+    // Where the view's corner was: the drop point less the grip offset.
+    EXPECT_EQ(x, 195);
+    EXPECT_EQ(y, 145);
+    EXPECT_EQ(attributes.width, 30);
+    EXPECT_EQ(attributes.height, 20);
+
+    // A click makes the replicant post its delete request.
+    ASSERT_EQ(run_program({"xdotool", "mousemove", "205", "155", "click", "1"}), 0);
+    EXPECT_TRUE(eventually([&] { return ShelfWindows().empty(); }, kWait))
+        << "the replicant was not deleted";
+}
+
+TEST_F(HostsX11, Shelf_ArchivesItCannotMakeAreRefused)
+{
+    ASSERT_EQ(be_roster->AddAppPath(kItemSignature, NIMBOLO_TEST_ITEM), B_OK);
+    // A class the program does not have, and one that is not a plain name.
+    EXPECT_EQ(send_to_desktop_shelf(Archive("Other")), B_BAD_VALUE);
+    EXPECT_EQ(send_to_desktop_shelf(Archive("a::b")), B_BAD_VALUE);
+    BMessage noProgram = Archive("TestReplicant");
+    noProgram.ReplaceString("add_on", "application/x-vnd.Nobody-Here");
+    EXPECT_EQ(send_to_desktop_shelf(noProgram), B_ENTRY_NOT_FOUND);
+    BMessage noAddOn(B_ARCHIVED_OBJECT);
+    noAddOn.AddString("class", "TestReplicant");
+    EXPECT_EQ(send_to_desktop_shelf(noAddOn), B_BAD_VALUE);
+    EXPECT_TRUE(ShelfWindows().empty());
 }
 
 } // namespace

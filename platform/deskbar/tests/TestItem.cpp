@@ -37,14 +37,17 @@ public:
     {
         SetViewColor(kItemColor);
     }
-    static BArchivable* Instantiate(BMessage* archive)
-    {
-        if (!validate_instantiation(archive, "TestReplicant"))
-            return nullptr;
-        return new TestReplicant(archive);
-    }
+    static BArchivable* Instantiate(BMessage* archive);
     void MouseDown(BPoint) override { Looper()->PostMessage(kMsgDeleteReplicant, this); }
 };
+
+// Out of line, so that the program exports it for the shelf host.
+BArchivable* TestReplicant::Instantiate(BMessage* archive)
+{
+    if (!validate_instantiation(archive, "TestReplicant"))
+        return nullptr;
+    return new TestReplicant(archive);
+}
 
 extern "C" BView* instantiate_deskbar_item()
 {
@@ -57,7 +60,5 @@ int main(int argc, char** argv)
     if (run_deskbar_host_if_asked(argc, argv, &status) ||
         run_shelf_host_if_asked(argc, argv, &status))
         return status;
-    // Keeps the replicant's class in the program image for the shelf.
-    BArchivable* (*keep)(BMessage*) = TestReplicant::Instantiate;
-    return keep != nullptr ? 2 : 3;
+    return status;
 }
