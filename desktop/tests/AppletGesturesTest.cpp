@@ -57,12 +57,6 @@ protected:
         with_locked(fWindow, [&] { armed = fView->IsContextArmed(); });
         return armed;
     }
-    bool InfoOpen()
-    {
-        bool open = false;
-        with_locked(fWindow, [&] { open = fView->IsInfoOpen(); });
-        return open;
-    }
     // Closes an open menu with Escape.
     void CloseMenu()
     {

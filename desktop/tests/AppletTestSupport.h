@@ -14,6 +14,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "app/Messenger.h"
 #include "desktop/WDefs.h"
 #include "desktop/WView.h"
 #include "desktop/WWindow.h"
@@ -125,6 +126,13 @@ inline void post_and_wait_for_frame(BWindow* window, BMessage* message, BHandler
               B_OK)
         << "no new frame";
     test::wait_idle();
+}
+
+// Posts through a messenger: a window that closes in answer may be gone
+// before a direct PostMessage has returned.
+inline void post_to(BLooper* window, uint32 what)
+{
+    BMessenger(window).SendMessage(what);
 }
 
 // Runs `work` with the window locked; false when it is gone.
@@ -242,7 +250,7 @@ protected:
     {
         int32 id = fWindow->DisplayId();
         thread_id thread = fWindow->Thread();
-        fWindow->PostMessage(B_QUIT_REQUESTED);
+        post_to(fWindow, B_QUIT_REQUESTED);
         fWindow = nullptr;
         fView = nullptr;
         EXPECT_TRUE(eventually([id] {
@@ -283,6 +291,20 @@ protected:
     {
         fWindow->PostMessage(message, fView);
         test::wait_idle();
+    }
+
+    // The view's state, read on its window's thread.
+    bool InfoOpen()
+    {
+        bool open = false;
+        with_locked(fWindow, [&] { open = fView->IsInfoOpen(); });
+        return open;
+    }
+    bool PrefsOpen()
+    {
+        bool open = false;
+        with_locked(fWindow, [&] { open = fView->IsPrefsOpen(); });
+        return open;
     }
 
     // The applet's window's pixel at a point of the window.

@@ -124,7 +124,7 @@ protected:
     bool WaitForPrefsClosed()
     {
         return eventually([] { return open_window<WPrefsWindow>() == nullptr; }) &&
-               eventually([this] { return !fView->IsPrefsOpen(); });
+               eventually([this] { return !PrefsOpen(); });
     }
 
     // The location and the units as the record holds them now.
@@ -158,8 +158,8 @@ TEST_F(AppletWindowsTest, TheFirstStartOpensTheInformationThenThePreferencesWind
 
     // The next start opens the applet's window alone.
     OpenApplet(new WPrefs);
-    EXPECT_FALSE(fView->IsInfoOpen());
-    EXPECT_FALSE(fView->IsPrefsOpen());
+    EXPECT_FALSE(InfoOpen());
+    EXPECT_FALSE(PrefsOpen());
     EXPECT_EQ(DisplayServer::Get()->Windows().size(), 1u);
 }
 
@@ -253,8 +253,8 @@ TEST_F(AppletWindowsTest, TheInformationWindowReopensWhereItWasClosed)
     ASSERT_NE(info, nullptr);
     ASSERT_TRUE(with_locked(info, [&] { info->MoveTo(321, 123); }));
     test::wait_idle();
-    info->PostMessage(B_QUIT_REQUESTED); // the close box
-    ASSERT_TRUE(eventually([this] { return !fView->IsInfoOpen(); }));
+    post_to(info, B_QUIT_REQUESTED); // the close box
+    ASSERT_TRUE(eventually([this] { return !InfoOpen(); }));
     ASSERT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; }));
 
     info = OpenInfoWindow();
@@ -281,7 +281,7 @@ TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
 
     ChooseStation(window, "KBOS");
     ASSERT_TRUE(with_locked(window, [&] { window->frequencySlider->SetValue(6); }));
-    window->PostMessage(kMsgPrefsSave);
+    post_to(window, kMsgPrefsSave);
     ASSERT_TRUE(WaitForPrefsClosed());
     EXPECT_TRUE(no_alert_open()) << "Save does not ask";
     EXPECT_EQ(StoredSettings(), "KBOS metric 30");
@@ -300,7 +300,7 @@ TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
     int before = fService.ReportsFor("KBOS");
     window = OpenPrefsWindow();
     ASSERT_NE(window, nullptr);
-    window->PostMessage(kMsgPrefsSave);
+    post_to(window, kMsgPrefsSave);
     ASSERT_TRUE(WaitForPrefsClosed());
     test::wait_idle();
     EXPECT_EQ(fService.ReportsFor("KBOS"), before);
@@ -309,7 +309,7 @@ TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
     window = OpenPrefsWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(with_locked(window, [&] { window->frequencySlider->SetValue(0); }));
-    window->PostMessage(kMsgPrefsSave);
+    post_to(window, kMsgPrefsSave);
     ASSERT_TRUE(WaitForPrefsClosed());
     EXPECT_TRUE(eventually([this] {
         bool running = true;
@@ -339,7 +339,7 @@ TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
             window = OpenPrefsWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(with_locked(window, [&] { window->metricBox->SetValue(B_CONTROL_OFF); }));
-        window->PostMessage(B_QUIT_REQUESTED);
+        post_to(window, B_QUIT_REQUESTED);
 
         BAlert* question = nullptr;
         ASSERT_TRUE(eventually([&] {
@@ -361,7 +361,7 @@ TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
         if (c.closes)
             EXPECT_TRUE(WaitForPrefsClosed());
         else
-            EXPECT_TRUE(fView->IsPrefsOpen() && open_window<WPrefsWindow>() == window);
+            EXPECT_TRUE(PrefsOpen() && open_window<WPrefsWindow>() == window);
         EXPECT_EQ(StoredSettings(), c.stored);
     }
 }
@@ -390,7 +390,7 @@ TEST_F(AppletWindowsTest, QuitStoresTheFrameForTheNextStart)
             EXPECT_TRUE(WaitForReport(9));
             with_locked(fWindow, [&] { fWindow->MoveTo(250, 160); });
             test::wait_idle();
-            fWindow->PostMessage(kMsgQuit, fView);
+            BMessenger(fView).SendMessage(kMsgQuit);
         });
         thread_id windowThread = fWindow->Thread();
         app.Run();
