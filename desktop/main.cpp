@@ -9,6 +9,7 @@
 #include "desktop/WDefs.h"
 #include "desktop/WView.h"
 #include "desktop/WWindow.h"
+#include "kernel/OS.h"
 #include "settings/WPrefs.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     // A view dragged out of the window by its handle goes to the desktop.
     install_desktop_shelf();
     auto* prefs = new WPrefs;
+    thread_id windowThread = B_ERROR;
     if (prefs->opInDeskbar) {
         // The tray's view loads its own preferences; this record goes now,
         // before the tray's copy can change the file.
@@ -31,8 +33,15 @@ int main(int argc, char** argv)
     } else {
         auto* window = new WWindow(prefs);
         window->Show();
+        windowThread = window->Thread();
     }
     app->Run();
+    // Run returns as soon as the window has agreed to close; its thread
+    // then still releases the view, which writes the settings file.
+    if (windowThread >= 0) {
+        status_t result = B_OK;
+        wait_for_thread(windowThread, &result);
+    }
     delete app;
     return 0;
 }
