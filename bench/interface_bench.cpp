@@ -8,18 +8,18 @@
 
 #include "app/Message.h"
 #include "app/MessageRunner.h"
+#include "display_bench_support.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/DisplayServer.h"
-#include "display_bench_support.h"
 
 namespace
 {
 
-using display::BackendKind;
-using display::DisplayServer;
 using bench::quit;
 using bench::use_backend;
+using display::BackendKind;
+using display::DisplayServer;
 
 constexpr uint32 kTick = four_cc("tick"); // redraw the view
 constexpr uint32 kTock = four_cc("tock"); // only counted

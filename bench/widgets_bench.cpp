@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "display_bench_support.h"
 #include "interface/OutlineListView.h"
 #include "interface/ScrollView.h"
 #include "interface/Window.h"
 #include "server/DisplayServer.h"
-#include "display_bench_support.h"
 
 namespace
 {
 
-using display::BackendKind;
-using display::DisplayServer;
 using bench::quit;
 using bench::use_backend;
+using display::BackendKind;
+using display::DisplayServer;
 
 constexpr int32 kRegions = 9;
 constexpr int32 kSections = 160;
@@ -72,8 +72,7 @@ class ListWindow : public BWindow
 {
 public:
     ListWindow()
-        : BWindow(BRect(200, 200, 500, 600), "Nimbolo Preferences", B_TITLED_WINDOW,
-                  B_NOT_ZOOMABLE)
+        : BWindow(BRect(200, 200, 500, 600), "Nimbolo Preferences", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
     {
         auto* background = new BView(Bounds(), "", B_FOLLOW_ALL, B_WILL_DRAW);
         background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));

@@ -247,7 +247,8 @@ void BSlider::_DrawHashMarks(float top)
                       ? std::floor((bar.left + bar.right) / 2)
                       : bar.left + std::round(bar.Width() * float(i) / float(fHashMarkCount - 1));
         // An engraved mark: a shadow line with a highlight beside it.
-        AddLine(BPoint(x, top), BPoint(x, bottom), look::shadow());
+        AddLine(BPoint(x, top), BPoint(x, bottom),
+                IsEnabled() ? look::dark_shadow() : look::shadow());
         AddLine(BPoint(x + 1, top), BPoint(x + 1, bottom), look::shine());
     }
     EndLineArray();

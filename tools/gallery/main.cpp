@@ -148,8 +148,8 @@ int main(int argc, char** argv)
         if (announce) {
             // The content's frame on the screen, for cropping a screenshot.
             BRect frame = window->Frame();
-            printf("ready %d %d %d %d\n", int(frame.left), int(frame.top),
-                   int(frame.Width()) + 1, int(frame.Height()) + 1);
+            printf("ready %d %d %d %d\n", int(frame.left), int(frame.top), int(frame.Width()) + 1,
+                   int(frame.Height()) + 1);
             fflush(stdout);
         }
         if (screenshot != nullptr || quitAfterFirst)

@@ -56,8 +56,8 @@ enum class Demo { Menu, Alert, Info };
 
 BAlert* save_question()
 {
-    auto* alert = new BAlert("Nimbolo", "Save Nimbolo Preferences?", "Cancel", "Don't Save",
-                             "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+    auto* alert = new BAlert("Nimbolo", "Save Nimbolo Preferences?", "Cancel", "Don't Save", "Save",
+                             B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
     alert->SetShortcut(0, B_ESCAPE);
     return alert;
 }
@@ -246,8 +246,9 @@ private:
     // The box alert() shows, made here so that it can stand over this window.
     void _InfoAlert()
     {
-        auto* box = new BAlert(nullptr, "Nimbolo Error: Error Adding to Deskbar \"No such file or "
-                                        "directory\"",
+        auto* box = new BAlert(nullptr,
+                               "Nimbolo Error: Error Adding to Deskbar \"No such file or "
+                               "directory\"",
                                "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
         _MoveOver(box);
         box->Go(nullptr);

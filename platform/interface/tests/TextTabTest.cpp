@@ -54,7 +54,8 @@ TEST(TextView, WrapsAtSpacesWithinItsTextRectangle)
     } cases[] = {
         {"", "Lows", {""}},
         {"Mostly clear.", "Mostly clear. Lows", {"Mostly clear."}},
-        {"Mostly clear. Lows in the upper 40s.", "Mostly clear.",
+        {"Mostly clear. Lows in the upper 40s.",
+         "Mostly clear.",
          {"Mostly clear.", "Lows in the", "upper 40s."}},
         {"Highs\n\nLows", "Highs Lows", {"Highs", "", "Lows"}},
         {"Tonight\n", "Tonight", {"Tonight", ""}},
