@@ -9,3 +9,4 @@ nimbolo_add_test(desktop_tests
   LIBS nimbolo_desktop)
 # The sixteen pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)
+include(${CMAKE_CURRENT_LIST_DIR}/hosting.cmake)

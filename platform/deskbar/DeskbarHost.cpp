@@ -19,6 +19,7 @@
 #include "interface/Screen.h"
 #include "interface/View.h"
 #include "interface/Window.h"
+#include "kernel/OS.h"
 #include "server/DisplayServer.h"
 #include "support/Errors.h"
 
@@ -114,10 +115,15 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     shelf->AddChild(view);
     window->AddChild(shelf);
     window->Show();
+    thread_id windowThread = window->Thread();
 
     std::thread server(serve, &listener);
     deskbar::write_host_status(readyFd, B_OK);
     app->Run();
+    // The window's thread still deletes the view, which may write its
+    // settings, after Run has returned.
+    status_t ignored = B_OK;
+    wait_for_thread(windowThread, &ignored);
     listener.Close();
     server.join();
     delete app;

@@ -160,8 +160,13 @@ int run_shelf_host(int fd)
     view->MoveTo(0, 0);
     window->AddChild(view);
     window->Show();
+    thread_id windowThread = window->Thread();
     deskbar::write_host_status(fd, B_OK);
     app->Run();
+    // The window's thread still deletes the view, which may write its
+    // settings, after Run has returned.
+    status_t ignored = B_OK;
+    wait_for_thread(windowThread, &ignored);
     delete app;
     return 0;
 }

@@ -43,6 +43,14 @@ public:
     Background& operator=(const Background&) = delete;
 
     bool ok() const { return fPid > 0; }
+    // Whether the program has ended by itself (then it is reaped).
+    bool Ended()
+    {
+        int status;
+        if (fPid > 0 && waitpid(fPid, &status, WNOHANG) == fPid)
+            fPid = -1;
+        return fPid <= 0;
+    }
     void Stop()
     {
         if (fPid <= 0)
