@@ -1,3 +1,6 @@
+# The view's archive and the tray's errors, on the headless display.
+target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
+
 # The applet in its hosts on a private X server (the tray, the desktop
 # shelf, colour drops), driving the nimbolo program itself.
 nimbolo_add_test(desktop_hosting_tests
