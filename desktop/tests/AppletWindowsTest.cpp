@@ -12,6 +12,8 @@
 #include "desktop/WPrefsWindow.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
+#include "interface/MenuItem.h"
+#include "interface/PopUpMenu.h"
 #include "interface/CheckBox.h"
 #include "interface/OutlineListView.h"
 #include "interface/Slider.h"
@@ -377,6 +379,31 @@ TEST_F(AppletWindowsTest, CancelNeverAsks)
     ASSERT_TRUE(WaitForPrefsClosed());
     EXPECT_TRUE(no_alert_open());
     EXPECT_EQ(StoredSettings(), "KSEA metric 15");
+}
+
+TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
+{
+    OpenApplet();
+    std::vector<std::string> labels;
+    bool deskbarMarked = true;
+    ASSERT_TRUE(with_locked(fWindow, [&] {
+        BPopUpMenu* menu = fView->ContextMenu();
+        for (int32 i = 0; i < menu->CountItems(); i++) {
+            BMenuItem* item = menu->ItemAt(i);
+            labels.push_back(dynamic_cast<BSeparatorItem*>(item) != nullptr ? "-" : item->Label());
+        }
+        deskbarMarked = menu->ItemAt(0)->IsMarked();
+    }));
+    const std::vector<std::string> expected = {"Deskbar Mode", "-",    "About Nimbolo", "Preferences",
+                                               "Update",       "Info", "-",             "Quit"};
+    EXPECT_EQ(labels, expected);
+    EXPECT_FALSE(deskbarMarked) << "the window is not in the tray";
+
+    // The menu item and the platform's request show the same box.
+    Send(kMsgAbout);
+    Send(B_ABOUT_REQUESTED);
+    const std::string about = "Nimbolo Error: Nimbolo 1.5\nCopyright 2002 Quarvel";
+    EXPECT_EQ(AlertCatcher::Texts(), (std::vector<std::string>{about, about}));
 }
 
 // Quit from the menu, with a running application: the window's frame is

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "interface/Font.h"
+#include "interface/MenuItem.h"
+#include "interface/PopUpMenu.h"
 #include "support/TypeConstants.h"
 
 namespace applet
@@ -229,6 +231,9 @@ TEST_F(TrayIconTest, SmallPictureAtTheLeftAndTextOnRowEleven)
 
     std::unique_ptr<BBitmap> icon = current_icon(fTrayView->Weather());
     EXPECT_EQ(icon->Bounds(), BRect(0, 0, 15, 15)) << "the small picture";
+    bool marked = false;
+    with_locked(fTray, [&] { marked = fTrayView->ContextMenu()->ItemAt(0)->IsMarked(); });
+    EXPECT_TRUE(marked) << "\"Deskbar Mode\" is checked in the tray";
 }
 
 TEST_F(TrayIconTest, NumbersOfThreeCharactersHaveNoDegreeSign)
