@@ -363,7 +363,7 @@ private:
 TEST_F(HostingX11, Window_ADroppedColourIsTheBackgroundAndSavedThenQuitEnds)
 {
     WriteSettings(false);
-    Background applet({NIMBOLO_PROGRAM});
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
     Window window = 0;
     ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
     EXPECT_TRUE(eventually([&] { return Pixel(window, 2, 2) == 0xd8d8d8; }, kWait))
@@ -383,7 +383,7 @@ TEST_F(HostingX11, Window_ADroppedColourIsTheBackgroundAndSavedThenQuitEnds)
 TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)
 {
     WriteSettings(false);
-    Background applet({NIMBOLO_PROGRAM});
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
     Window window = 0;
     ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
     // The handle is the view's bottom-right 8 x 8 pixels (the view is

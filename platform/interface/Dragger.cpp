@@ -83,10 +83,15 @@ void BDragger::MouseMoved(BPoint where, uint32, const BMessage*)
 {
     if (!fTracking || fDragging)
         return;
-    BPoint screen = ConvertToScreen(where);
-    if (std::fabs(screen.x - fPressScreen.x) > kDragDistance ||
-        std::fabs(screen.y - fPressScreen.y) > kDragDistance)
+    if (_FarFromPress(where))
         _StartDrag();
+}
+
+bool BDragger::_FarFromPress(BPoint where) const
+{
+    BPoint screen = ConvertToScreen(where);
+    return std::fabs(screen.x - fPressScreen.x) > kDragDistance ||
+           std::fabs(screen.y - fPressScreen.y) > kDragDistance;
 }
 
 void BDragger::_StartDrag()
@@ -101,6 +106,9 @@ void BDragger::MouseUp(BPoint where)
 {
     if (!fTracking)
         return;
+    // Moves merged away by a busy window still make a drag.
+    if (!fDragging && _FarFromPress(where))
+        _StartDrag();
     fTracking = false;
     fDragging = false;
     Invalidate();

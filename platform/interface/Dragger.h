@@ -49,6 +49,7 @@ public:
 private:
     // Archives the target when the pointer has moved far enough.
     void _StartDrag();
+    bool _FarFromPress(BPoint where) const;
 
     BView* fTarget;
     bool fTracking = false; // the button went down on the handle

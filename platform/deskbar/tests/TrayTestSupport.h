@@ -19,12 +19,15 @@
 namespace test
 {
 
-// A program running in the background for the life of the object (its
-// output goes nowhere).
+// A program running in the background for the life of the object. Its
+// standard output goes nowhere; its errors too, unless they are ours to
+// see (a sanitizer's report of the program under test).
+enum class Errors { Hidden, Shown };
+
 class Background
 {
 public:
-    explicit Background(const std::vector<std::string>& args)
+    explicit Background(const std::vector<std::string>& args, Errors errors = Errors::Hidden)
     {
         std::vector<char*> argv;
         for (const std::string& a : args)
@@ -33,7 +36,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (errors == Errors::Hidden)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&fPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             fPid = -1;
         posix_spawn_file_actions_destroy(&actions);

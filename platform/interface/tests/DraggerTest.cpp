@@ -127,6 +127,19 @@ TEST_F(DraggerTest, ADragHandsTheArchiveToTheDropHandler)
     EXPECT_EQ(offset, BPoint(55, 35));
 }
 
+TEST_F(DraggerTest, AReleaseFarFromThePressDragsWhenTheMovesWereMerged)
+{
+    // A busy window may see the press and the release with no move between.
+    inject(mouse(InputType::MouseDown, 255, 135, 1, 1));
+    inject(mouse(InputType::MouseUp, 500, 400, 1, 0));
+    wait_idle();
+    auto dropped = drops();
+    ASSERT_EQ(dropped.size(), 1u);
+    BPoint point;
+    EXPECT_EQ(dropped[0].FindPoint("_drop_point_", &point), B_OK);
+    EXPECT_EQ(point, BPoint(500, 400));
+}
+
 TEST_F(DraggerTest, NoDragWithoutMovementOrWithoutAnArchive)
 {
     click(255, 135); // a click on the handle
