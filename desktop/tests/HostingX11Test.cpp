@@ -210,6 +210,12 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
     ASSERT_TRUE(eventually([&] { return (icon = TrayIcon()) != 0; }, kWait)) << "not docked";
     EXPECT_TRUE(eventually([&] { return ShowsText(icon, 17, 17); }, kWait))
         << "no temperature in the icon";
+    // The icon stands on the tray's colour (the corner of the tray's panel).
+    Window panel = icon;
+    while (parent_of(fDisplay, panel) != DefaultRootWindow(fDisplay))
+        panel = parent_of(fDisplay, panel);
+    EXPECT_EQ(Pixel(icon, 16, 0), Pixel(panel, 0, 0)) << std::hex << Pixel(icon, 16, 0);
+    EXPECT_NE(Pixel(icon, 16, 0), 0xd8d8d8u) << "the view's own colour, not the tray's";
     pid_t first = Pid(icon);
 
     // Started again: the old item goes, one new one comes.

@@ -28,6 +28,24 @@ namespace
 
 constexpr char kDeskbarSignature[] = "application/x-vnd.Be-TSKB";
 constexpr float kStandInMargin = 4;
+constexpr bigtime_t kDockWait = 1000000;
+
+// The colour of the tray the window docks in, or `otherwise` when no tray
+// runs or the window is not docked within a second.
+rgb_color tray_color(BWindow* window, rgb_color otherwise)
+{
+    display::DisplayServer* server = display::DisplayServer::Get();
+    bigtime_t deadline = system_time() + kDockWait;
+    rgb_color color;
+    for (;;) {
+        status_t status = server->TrayBackground(window->DisplayId(), &color);
+        if (status == B_OK)
+            return color;
+        if (status != B_BUSY || system_time() >= deadline)
+            return otherwise;
+        snooze(10000);
+    }
+}
 
 void serve(deskbar::HostListener* listener)
 {
@@ -103,18 +121,25 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
                                B_TRAY_ICON_WINDOW_FEEL,
                                B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
                                    B_NOT_MINIMIZABLE | B_NOT_CLOSABLE | B_AVOID_FOCUS);
-    // The item's parent is the tray's own shelf; its colour is the tray's.
+    // The item's parent is the tray's own shelf, in the tray's colour. The
+    // view takes it when it is attached, so it is attached once the window
+    // is docked (or known to stand in for a missing tray).
     auto* shelf = new BView(window->Bounds(), "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW);
     shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    window->AddChild(shelf);
+    window->Show();
+    shelf->SetViewColor(tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR)));
     view->MoveTo(0, 0);
     // The tray offers no drags: a handle would only hide part of the icon.
     for (int32 i = 0; i < view->CountChildren(); i++) {
         if (auto* dragger = dynamic_cast<BDragger*>(view->ChildAt(i)))
             dragger->Hide();
     }
-    shelf->AddChild(view);
-    window->AddChild(shelf);
-    window->Show();
+    if (window->Lock()) {
+        shelf->Invalidate();
+        shelf->AddChild(view);
+        window->Unlock();
+    }
     thread_id windowThread = window->Thread();
 
     std::thread server(serve, &listener);

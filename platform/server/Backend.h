@@ -52,6 +52,10 @@ public:
     // window at the point (when `window` is 0) and reports the event.
     // B_UNSUPPORTED where the display has input of its own.
     virtual status_t Inject(const InputEvent& event) = 0;
+    // The colour of the system tray a tray icon window is docked in: B_OK;
+    // B_NAME_NOT_FOUND while no tray runs; B_BUSY while it is not docked
+    // yet; B_UNSUPPORTED where the display has no tray.
+    virtual status_t TrayBackground(ServerWindow*, rgb_color*) { return B_UNSUPPORTED; }
 };
 
 std::unique_ptr<Backend> make_headless_backend();

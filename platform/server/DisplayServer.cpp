@@ -484,6 +484,36 @@ std::vector<WindowInfo> DisplayServer::Windows()
     return list;
 }
 
+status_t DisplayServer::TrayBackground(int32 id, rgb_color* color)
+{
+    std::shared_ptr<ServerWindow> window = _Find(id);
+    if (window == nullptr || color == nullptr)
+        return B_BAD_VALUE;
+    // The backend's connection belongs to the server thread.
+    struct Answer {
+        bool done = false;
+        status_t status = B_ERROR;
+        rgb_color color{0, 0, 0, 0};
+    };
+    auto answer = std::make_shared<Answer>();
+    _Queue(
+        [this, window, answer] {
+            answer->status = fBackend->TrayBackground(window.get(), &answer->color);
+            answer->done = true;
+        },
+        false);
+    bigtime_t deadline = system_time() + 1000000;
+    std::unique_lock<std::recursive_mutex> lock(fLock);
+    while (!answer->done) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            return B_TIMED_OUT;
+        fChanged.wait_for(lock, std::chrono::microseconds(left));
+    }
+    *color = answer->color;
+    return answer->status;
+}
+
 status_t DisplayServer::Inject(const InputEvent& event)
 {
     if (fKind != BackendKind::Headless)

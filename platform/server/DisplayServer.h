@@ -84,6 +84,10 @@ public:
     // surface and queues it to be shown.
     void Present(int32 id, const PixelBuffer& pixels, const Region& damage);
 
+    // The colour of the tray a tray icon window is docked in (see
+    // Backend::TrayBackground); B_BAD_VALUE for an unknown window.
+    status_t TrayBackground(int32 id, rgb_color* color);
+
     uint32 Modifiers() const { return fModifiers.load(std::memory_order_relaxed); }
     // The pointer in screen coordinates and the buttons held.
     void GetPointer(int32* x, int32* y, uint32* buttons) const;

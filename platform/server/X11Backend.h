@@ -62,6 +62,7 @@ public:
     void MoveResizeWindow(ServerWindow* window) override;
     void Present(ServerWindow* window, const Region& damage) override;
     status_t Inject(const InputEvent&) override { return B_UNSUPPORTED; }
+    status_t TrayBackground(ServerWindow* window, rgb_color* color) override;
 
 private:
     enum AtomIndex {

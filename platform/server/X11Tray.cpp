@@ -155,6 +155,57 @@ void X11Backend::_BuildTrayWindow(ServerWindow* window, X11Window* data)
     fWindows[data->xid] = window;
 }
 
+status_t X11Backend::TrayBackground(ServerWindow* window, rgb_color* color)
+{
+    if (!window->spec.trayIcon)
+        return B_BAD_VALUE;
+    if (fTrayOwner == 0)
+        return B_NAME_NOT_FOUND;
+    X11Window* data = _Data(window);
+    if (!data->docked || !data->viewable)
+        return B_BUSY;
+    // The tray's own top-level window; its corner shows the tray's
+    // background (icons sit further in).
+    Window top = data->xid;
+    x11_trap_errors();
+    for (;;) {
+        Window root, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(fDisplay, top, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == 0 || parent == fRoot)
+            break;
+        top = parent;
+    }
+    XWindowAttributes attributes;
+    XImage* image = nullptr;
+    if (top != data->xid && XGetWindowAttributes(fDisplay, top, &attributes) != 0 &&
+        attributes.map_state == IsViewable && attributes.visual != nullptr)
+        image = XGetImage(fDisplay, top, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    (void)x11_untrap_errors(fDisplay);
+    if (image == nullptr)
+        return B_BUSY;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    auto channel = [pixel](unsigned long mask) -> uint8 {
+        if (mask == 0)
+            return 0;
+        unsigned long value = pixel & mask;
+        while ((mask & 1) == 0) {
+            mask >>= 1;
+            value >>= 1;
+        }
+        return uint8(value * 255 / mask);
+    };
+    *color = rgb_color{channel(attributes.visual->red_mask),
+                       channel(attributes.visual->green_mask),
+                       channel(attributes.visual->blue_mask), 255};
+    return B_OK;
+}
+
 void X11Backend::_SendDock(X11Window* data)
 {
     XEvent event;
