@@ -158,8 +158,8 @@ public:
                 if (event.type != MapNotify)
                     continue;
                 char* name = nullptr;
-                bool match = XFetchName(fDisplay, event.xmap.window, &name) != 0 && name != nullptr &&
-                             strcmp(name, title) == 0;
+                bool match = XFetchName(fDisplay, event.xmap.window, &name) != 0 &&
+                             name != nullptr && strcmp(name, title) == 0;
                 if (name != nullptr)
                     XFree(name);
                 if (match)
@@ -329,7 +329,8 @@ int main(int argc, char** argv)
     long usedTicks = cpu_ticks(applet) - ticks;
     long woke = context_switches(applet) - switches;
     printf("idle CPU over %d s:         %6.2f %% (%ld ticks of %ld Hz, %ld context switches)\n",
-           idleSeconds, 100.0 * double(usedTicks) / (double(idleSeconds) * double(sysconf(_SC_CLK_TCK))),
+           idleSeconds,
+           100.0 * double(usedTicks) / (double(idleSeconds) * double(sysconf(_SC_CLK_TCK))),
            usedTicks, sysconf(_SC_CLK_TCK), woke);
 
     // Command-P (Alt+P) on the applet's window, then Escape to cancel.

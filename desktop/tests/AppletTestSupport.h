@@ -161,9 +161,7 @@ class WeatherService
 {
 public:
     WeatherService()
-        : fService([this](const std::string&, const std::string& target) {
-            return _Route(target);
-        })
+        : fService([this](const std::string&, const std::string& target) { return _Route(target); })
     {
     }
 

@@ -12,10 +12,10 @@
 #include "desktop/WPrefsWindow.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
-#include "interface/MenuItem.h"
-#include "interface/PopUpMenu.h"
 #include "interface/CheckBox.h"
+#include "interface/MenuItem.h"
 #include "interface/OutlineListView.h"
+#include "interface/PopUpMenu.h"
 #include "interface/Slider.h"
 #include "interface/StringView.h"
 #include "interface/TextView.h"
@@ -171,8 +171,10 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     ASSERT_TRUE(WaitForReport(9));
     WInfoWindow* info = OpenInfoWindow();
     ASSERT_NE(info, nullptr);
-    EXPECT_TRUE(eventually([&] { return info_rows(info)[2] == "9 \xC2\xB0"
-                                                              "C"; }));
+    EXPECT_TRUE(eventually([&] {
+        return info_rows(info)[2] == "9 \xC2\xB0"
+                                     "C";
+    }));
     std::vector<std::string> rows = info_rows(info);
     EXPECT_EQ(rows[0], "Seattle-Tacoma Intl");
     EXPECT_EQ(rows[3], "7 \xC2\xB0"
@@ -241,8 +243,8 @@ TEST_F(AppletWindowsTest, ALongValueIsCutAtItsField)
             inside += !test::same_rgb(test::window_pixel(info, x, y),
                                       ui_color(B_PANEL_BACKGROUND_COLOR), 40);
         for (int32 x = right + 1; x <= right + 9; x++)
-            ASSERT_TRUE(test::same_rgb(test::window_pixel(info, x, y),
-                                       ui_color(B_PANEL_BACKGROUND_COLOR)))
+            ASSERT_TRUE(
+                test::same_rgb(test::window_pixel(info, x, y), ui_color(B_PANEL_BACKGROUND_COLOR)))
                 << "text beyond the field at " << x << ", " << y;
     }
     EXPECT_GT(inside, 0) << "the text should reach the field's edge";
@@ -394,8 +396,8 @@ TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
         }
         deskbarMarked = menu->ItemAt(0)->IsMarked();
     }));
-    const std::vector<std::string> expected = {"Deskbar Mode", "-",    "About Nimbolo", "Preferences",
-                                               "Update",       "Info", "-",             "Quit"};
+    const std::vector<std::string> expected = {
+        "Deskbar Mode", "-", "About Nimbolo", "Preferences", "Update", "Info", "-", "Quit"};
     EXPECT_EQ(labels, expected);
     EXPECT_FALSE(deskbarMarked) << "the window is not in the tray";
 
