@@ -123,6 +123,27 @@ protected:
         }));
     }
 
+    // Waits for the save question and clicks one of its buttons.
+    static void AnswerSaveQuestion(int32 index)
+    {
+        BAlert* question = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            question = open_window<BAlert>();
+            return question != nullptr && is_shown(question);
+        })) << "no question";
+        std::string text;
+        BRect button;
+        ASSERT_TRUE(with_locked(question, [&] {
+            text = question->TextView()->Text();
+            BButton* pressed = question->ButtonAt(index);
+            button = pressed->ConvertToScreen(pressed->Bounds());
+        }));
+        EXPECT_EQ(text, "Save Nimbolo Preferences?");
+        test::click(int32(button.left) + 8, int32(button.top) + 8);
+        ASSERT_TRUE(eventually(no_alert_open));
+        test::wait_idle();
+    }
+
     bool WaitForPrefsClosed()
     {
         return eventually([] { return open_window<WPrefsWindow>() == nullptr; }) &&
@@ -345,22 +366,7 @@ TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
         ASSERT_TRUE(with_locked(window, [&] { window->metricBox->SetValue(B_CONTROL_OFF); }));
         post_to(window, B_QUIT_REQUESTED);
 
-        BAlert* question = nullptr;
-        ASSERT_TRUE(eventually([&] {
-            question = open_window<BAlert>();
-            return question != nullptr && is_shown(question);
-        })) << "no question";
-        std::string text;
-        BRect button;
-        ASSERT_TRUE(with_locked(question, [&] {
-            text = question->TextView()->Text();
-            BButton* pressed = question->ButtonAt(c.button);
-            button = pressed->ConvertToScreen(pressed->Bounds());
-        }));
-        EXPECT_EQ(text, "Save Nimbolo Preferences?");
-        test::click(int32(button.left) + 8, int32(button.top) + 8);
-        ASSERT_TRUE(eventually(no_alert_open));
-        test::wait_idle();
+        AnswerSaveQuestion(c.button);
 
         if (c.closes)
             EXPECT_TRUE(WaitForPrefsClosed());
@@ -368,6 +374,39 @@ TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
             EXPECT_TRUE(PrefsOpen() && open_window<WPrefsWindow>() == window);
         EXPECT_EQ(StoredSettings(), c.stored);
     }
+}
+
+TEST_F(AppletWindowsTest, AFrequencyOffTheFiveMinuteStepsCountsAsAChange)
+{
+    WPrefs* prefs = MakePrefs();
+    prefs->opUpdateSpeed = 17;
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    int32 step = -1;
+    ASSERT_TRUE(with_locked(window, [&] { step = window->frequencySlider->Value(); }));
+    EXPECT_EQ(step, 3);
+    post_to(window, B_QUIT_REQUESTED);
+    AnswerSaveQuestion(kSaveAnswerDontSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(StoredSettings(), "KSEA metric 17");
+}
+
+TEST_F(AppletWindowsTest, QuitWithAChangedPreferencesWindowAsksAndCancelKeepsAllOpen)
+{
+    OpenApplet();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] { window->metricBox->SetValue(B_CONTROL_OFF); }));
+    post_to(fWindow, B_QUIT_REQUESTED);
+    AnswerSaveQuestion(kSaveAnswerCancel);
+    EXPECT_TRUE(PrefsOpen());
+    EXPECT_TRUE(is_shown(fWindow)) << "the applet's window stays";
+    EXPECT_EQ(StoredSettings(), "KSEA metric 15");
+    // Saving now closes the window with the change.
+    post_to(window, kMsgPrefsSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(StoredSettings(), "KSEA 15");
 }
 
 TEST_F(AppletWindowsTest, CancelNeverAsks)
