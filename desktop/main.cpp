@@ -29,6 +29,10 @@ int main(int argc, char** argv)
         if (WView::IsInDeskbar())
             WView::RemoveFromDeskbar();
         WView::AddToDeskbar();
+        // An error box of the steps above stays until it is read; the
+        // process ends once the last one is closed.
+        while (BApplication::CountWindows() > 0)
+            snooze(50000);
         app->PostMessage(B_QUIT_REQUESTED);
     } else {
         auto* window = new WWindow(prefs);

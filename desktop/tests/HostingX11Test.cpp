@@ -231,6 +231,28 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
         << "the first host lives on";
 }
 
+TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)
+{
+    WriteSettings(true);
+    StartTrayer();
+    // A runtime "directory" that is a file: no host can listen there.
+    std::string file = fRuntime.File("file");
+    ASSERT_EQ(run_program({"touch", file}), 0);
+    setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window box = 0;
+    ASSERT_TRUE(eventually([&] { return (box = TopLevel("")) != 0; }, kWait)) << "no alert";
+    EXPECT_FALSE(applet.Ended()) << "ended before the error was read";
+    EXPECT_EQ(TrayIcon(), Window(0));
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(fDisplay, box, &attributes), 0);
+    int x, y;
+    Origin(box, &x, &y);
+    // "Ok" sits in the bottom-right corner of the box.
+    ASSERT_TRUE(Click(x + attributes.width - 51, y + attributes.height - 24, 1));
+    EXPECT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "still running";
+}
+
 TEST_F(HostingX11, Tray_MenuInfoModeSwitchBothWaysAndQuit)
 {
     WriteSettings(true);
