@@ -78,8 +78,7 @@ TEST_F(HostingTest, TrayErrors_AreShownWithTheirReason)
     std::vector<std::string> texts = alerts.Texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].rfind("Nimbolo Error: Error Adding to Deskbar \"", 0), 0u) << texts[0];
-    EXPECT_EQ(texts[1].rfind("Nimbolo Error: Error Removing fromt Deskbar \"", 0), 0u)
-        << texts[1];
+    EXPECT_EQ(texts[1].rfind("Nimbolo Error: Error Removing fromt Deskbar \"", 0), 0u) << texts[1];
     EXPECT_GT(texts[0].size(), strlen("Nimbolo Error: Error Adding to Deskbar \"\""));
 }
 

@@ -90,10 +90,10 @@ protected:
     void StartTrayer()
     {
         fTray = std::make_unique<Background>(std::vector<std::string>{
-            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge",
-            "top", "--align", "right", "--SetDockType", "false"});
-        ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
-                               kWait));
+            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge", "top",
+            "--align", "right", "--SetDockType", "false"});
+        ASSERT_TRUE(
+            eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); }, kWait));
     }
 
     // The applet's viewable windows whose name passes `match`.
@@ -101,14 +101,15 @@ protected:
     std::vector<Window> Windows(const Match& match)
     {
         std::vector<Window> found;
-        find_windows(fDisplay, DefaultRootWindow(fDisplay),
-                     [&](Window w) {
-                         XWindowAttributes a;
-                         return window_class(fDisplay, w) == "Nimbolo" &&
-                                XGetWindowAttributes(fDisplay, w, &a) != 0 &&
-                                a.map_state == IsViewable && match(window_name(fDisplay, w));
-                     },
-                     &found);
+        find_windows(
+            fDisplay, DefaultRootWindow(fDisplay),
+            [&](Window w) {
+                XWindowAttributes a;
+                return window_class(fDisplay, w) == "Nimbolo" &&
+                       XGetWindowAttributes(fDisplay, w, &a) != 0 && a.map_state == IsViewable &&
+                       match(window_name(fDisplay, w));
+            },
+            &found);
         return found;
     }
     std::vector<Window> Named(const char* name)
@@ -151,8 +152,8 @@ protected:
     }
     bool Click(int x, int y, int button, int repeat = 1)
     {
-        return run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                            "click", "--repeat", std::to_string(repeat), "--delay", "80",
+        return run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
+                            "--repeat", std::to_string(repeat), "--delay", "80",
                             std::to_string(button)}) == 0;
     }
     // Opens the context menu over `w` and picks the item at `row`.
@@ -181,8 +182,8 @@ protected:
     // Whether the window shows some dark pixels (the temperature's text).
     bool ShowsText(Window w, int width, int height)
     {
-        XImage* image = XGetImage(fDisplay, w, 0, 0, unsigned(width), unsigned(height),
-                                  AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(fDisplay, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return false;
         int dark = 0;
@@ -352,8 +353,7 @@ private:
                     XNextEvent(fDisplay, &event);
                     if (event.type == SelectionRequest)
                         Answer(event.xselectionrequest);
-                    else if (event.type == ClientMessage &&
-                             event.xclient.message_type == wanted &&
+                    else if (event.type == ClientMessage && event.xclient.message_type == wanted &&
                              Window(event.xclient.data.l[0]) == target) {
                         got = true;
                         accepted = (event.xclient.data.l[1] & 1) != 0;
@@ -417,11 +417,11 @@ TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)
     // The handle is the view's bottom-right 8 x 8 pixels (the view is
     // 101 x 81); drag it 150 pixels right and 120 down.
     int x = 40 + 96, y = 50 + 76;
-    ASSERT_EQ(run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                           "mousedown", "1", "mousemove", std::to_string(x + 20),
-                           std::to_string(y + 20), "mousemove", std::to_string(x + 150),
-                           std::to_string(y + 120), "mouseup", "1"}),
-              0);
+    ASSERT_EQ(
+        run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+                     "mousemove", std::to_string(x + 20), std::to_string(y + 20), "mousemove",
+                     std::to_string(x + 150), std::to_string(y + 120), "mouseup", "1"}),
+        0);
     Window replicant = 0;
     ASSERT_TRUE(eventually([&] { return (replicant = TopLevel("Desktop")) != 0; }, kWait))
         << "no replicant on the desktop";
@@ -435,8 +435,7 @@ TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)
     // "Quit" on the replicant deletes it; the window stays.
     pid_t shelf = Pid(replicant);
     Choose(replicant, kQuitRow);
-    EXPECT_TRUE(eventually([&] { return TopLevel("Desktop") == 0 && kill(shelf, 0) != 0; },
-                           kWait))
+    EXPECT_TRUE(eventually([&] { return TopLevel("Desktop") == 0 && kill(shelf, 0) != 0; }, kWait))
         << "the replicant stayed";
     EXPECT_NE(TopLevel(kViewName), Window(0));
 }

@@ -61,8 +61,8 @@ void serve(deskbar::HostListener* listener)
             be_app->PostMessage(B_QUIT_REQUESTED);
             return;
         }
-        deskbar::HostListener::Reply(connection, request == "has" || request == "ping" ? "yes"
-                                                                                        : "?");
+        deskbar::HostListener::Reply(connection,
+                                     request == "has" || request == "ping" ? "yes" : "?");
     }
 }
 
@@ -117,10 +117,10 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     BRect frame(screen.right - bounds.Width() - kStandInMargin,
                 screen.bottom - bounds.Height() - kStandInMargin, screen.right - kStandInMargin,
                 screen.bottom - kStandInMargin);
-    auto* window = new BWindow(frame, view->Name(), B_NO_BORDER_WINDOW_LOOK,
-                               B_TRAY_ICON_WINDOW_FEEL,
-                               B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
-                                   B_NOT_MINIMIZABLE | B_NOT_CLOSABLE | B_AVOID_FOCUS);
+    auto* window =
+        new BWindow(frame, view->Name(), B_NO_BORDER_WINDOW_LOOK, B_TRAY_ICON_WINDOW_FEEL,
+                    B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
+                        B_NOT_CLOSABLE | B_AVOID_FOCUS);
     // The item's parent is the tray's own shelf, in the tray's colour. The
     // view takes it when it is attached, so it is attached once the window
     // is docked (or known to stand in for a missing tray).

@@ -44,8 +44,8 @@ bool same_user(int fd)
 {
     struct ucred peer;
     socklen_t length = sizeof(peer);
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           length == sizeof(peer) && peer.uid == getuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof(peer) &&
+           peer.uid == getuid();
 }
 
 bool make_address(const std::string& path, sockaddr_un* address)

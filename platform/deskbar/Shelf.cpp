@@ -44,8 +44,7 @@ instantiation_func find_instantiate(const char* className)
         if (!isalnum(static_cast<unsigned char>(className[i])) && className[i] != '_')
             return nullptr;
     }
-    std::string symbol =
-        "_ZN" + std::to_string(length) + className + "11InstantiateEP8BMessage";
+    std::string symbol = "_ZN" + std::to_string(length) + className + "11InstantiateEP8BMessage";
     void* self = dlopen(nullptr, RTLD_NOW);
     void* found = self != nullptr ? dlsym(self, symbol.c_str()) : nullptr;
     return reinterpret_cast<instantiation_func>(found);

@@ -77,8 +77,8 @@ bool X11Backend::_HandleDropEvent(XEvent& x)
     if (x.type != ClientMessage)
         return false;
     Atom kind = x.xclient.message_type;
-    if (kind != fAtoms[kXdndEnter] && kind != fAtoms[kXdndPosition] &&
-        kind != fAtoms[kXdndLeave] && kind != fAtoms[kXdndDrop])
+    if (kind != fAtoms[kXdndEnter] && kind != fAtoms[kXdndPosition] && kind != fAtoms[kXdndLeave] &&
+        kind != fAtoms[kXdndDrop])
         return false;
     ServerWindow* window = _WindowFor(x.xclient.window);
     if (window == nullptr || window->spec.popup)

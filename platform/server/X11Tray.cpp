@@ -115,10 +115,9 @@ void X11Backend::_BuildTrayWindow(ServerWindow* window, X11Window* data)
     memset(&attributes, 0, sizeof(attributes));
     attributes.bit_gravity = NorthWestGravity;
     attributes.border_pixel = 0;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                            FocusChangeMask | StructureNotifyMask | KeyPressMask |
-                            KeyReleaseMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            EnterWindowMask | LeaveWindowMask | FocusChangeMask |
+                            StructureNotifyMask | KeyPressMask | KeyReleaseMask;
     unsigned long mask = CWBitGravity | CWBorderPixel | CWEventMask;
     if (data->argb) {
         data->colormap = XCreateColormap(fDisplay, fRoot, data->visual, AllocNone);
@@ -200,8 +199,7 @@ status_t X11Backend::TrayBackground(ServerWindow* window, rgb_color* color)
         }
         return uint8(value * 255 / mask);
     };
-    *color = rgb_color{channel(attributes.visual->red_mask),
-                       channel(attributes.visual->green_mask),
+    *color = rgb_color{channel(attributes.visual->red_mask), channel(attributes.visual->green_mask),
                        channel(attributes.visual->blue_mask), 255};
     return B_OK;
 }
@@ -263,8 +261,7 @@ void X11Backend::_TrayLost()
 bool X11Backend::_HandleTrayEvent(XEvent& x)
 {
     if (x.type == ClientMessage && x.xclient.window == fRoot &&
-        x.xclient.message_type == fAtoms[kManager] &&
-        Atom(x.xclient.data.l[1]) == fTraySelection) {
+        x.xclient.message_type == fAtoms[kManager] && Atom(x.xclient.data.l[1]) == fTraySelection) {
         _FindTray();
         if (fTrayOwner != 0)
             _DockTrayWindows();
@@ -298,8 +295,8 @@ bool X11Backend::_HandleTrayEvent(XEvent& x)
         return x.type == ReparentNotify;
     X11Window* data = _Data(window);
     if (rootX != data->knownFrame.left || rootY != data->knownFrame.top) {
-        data->knownFrame = data->knownFrame.OffsetBy(rootX - data->knownFrame.left,
-                                                     rootY - data->knownFrame.top);
+        data->knownFrame =
+            data->knownFrame.OffsetBy(rootX - data->knownFrame.left, rootY - data->knownFrame.top);
         InputEvent event;
         event.type = InputType::FrameChanged;
         event.window = window->id;

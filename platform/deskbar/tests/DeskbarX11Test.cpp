@@ -33,8 +33,8 @@ protected:
     {
         for (const char* tool : {"trayer", "tint2", "xcompmgr"})
             ASSERT_TRUE(program_exists(tool)) << tool << " is not installed (tools/install-deps)";
-        fXvfb = std::make_unique<Xvfb>("640x480x24", std::vector<std::string>{"+extension",
-                                                                               "Composite"});
+        fXvfb = std::make_unique<Xvfb>("640x480x24",
+                                       std::vector<std::string>{"+extension", "Composite"});
         ASSERT_TRUE(fXvfb->ok()) << fXvfb->failure();
         setenv("DISPLAY", fXvfb->display().c_str(), 1);
         char dir[] = "/tmp/nimbolo-tray-test-XXXXXX";
@@ -61,8 +61,8 @@ protected:
     void StartTrayer()
     {
         fTray = std::make_unique<Background>(std::vector<std::string>{
-            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge",
-            "top", "--align", "right", "--SetDockType", "false"});
+            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge", "top",
+            "--align", "right", "--SetDockType", "false"});
         ASSERT_TRUE(fTray->ok());
         ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
                                std::chrono::milliseconds(10000)))
@@ -73,9 +73,9 @@ protected:
     std::vector<Window> ShelfWindows()
     {
         std::vector<Window> found;
-        find_windows(fDisplay, DefaultRootWindow(fDisplay),
-                     [&](Window w) { return window_name(fDisplay, w) == "Desktop" && Viewable(w); },
-                     &found);
+        find_windows(
+            fDisplay, DefaultRootWindow(fDisplay),
+            [&](Window w) { return window_name(fDisplay, w) == "Desktop" && Viewable(w); }, &found);
         return found;
     }
     BMessage Archive(const char* className)
@@ -93,8 +93,9 @@ protected:
     Window Icon()
     {
         std::vector<Window> found;
-        find_windows(fDisplay, DefaultRootWindow(fDisplay),
-                     [&](Window w) { return window_class(fDisplay, w) == "Nimbolo"; }, &found);
+        find_windows(
+            fDisplay, DefaultRootWindow(fDisplay),
+            [&](Window w) { return window_class(fDisplay, w) == "Nimbolo"; }, &found);
         return found.size() == 1 ? found[0] : 0;
     }
     bool Viewable(Window window)
@@ -182,8 +183,7 @@ TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
 {
     fCompositor = std::make_unique<Background>(std::vector<std::string>{"xcompmgr"});
     ASSERT_TRUE(fCompositor->ok());
-    ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_WM_CM_S0") != 0; },
-                           kWait))
+    ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_WM_CM_S0") != 0; }, kWait))
         << "xcompmgr took no compositing selection";
     std::string rc = fRuntime + "/tint2rc";
     {
@@ -198,12 +198,12 @@ TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
                     XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&desktops),
                     1);
     XChangeProperty(fDisplay, root, XInternAtom(fDisplay, "_NET_CURRENT_DESKTOP", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&current), 1);
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&current),
+                    1);
     XSync(fDisplay, False);
     fTray = std::make_unique<Background>(std::vector<std::string>{"tint2", "-c", rc});
     ASSERT_TRUE(fTray->ok());
-    ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
-                           kWait))
+    ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); }, kWait))
         << "tint2 took no tray selection";
 
     ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);

@@ -61,10 +61,9 @@ TEST_F(HostSocket, Path_PlainNamesOnlyInTheRuntimeDirectory)
         const char* name;
         status_t status;
     } cases[] = {
-        {"Nimbolo", B_OK},       {"a.b-c_d9", B_OK},        {"", B_BAD_VALUE},
-        {".hidden", B_BAD_VALUE}, {"../up", B_BAD_VALUE},   {"a/b", B_BAD_VALUE},
-        {"sp ace", B_BAD_VALUE},  {"t\xc3\xa9st", B_BAD_VALUE},
-        {tooLong.c_str(), B_NAME_TOO_LONG},
+        {"Nimbolo", B_OK},        {"a.b-c_d9", B_OK},           {"", B_BAD_VALUE},
+        {".hidden", B_BAD_VALUE}, {"../up", B_BAD_VALUE},       {"a/b", B_BAD_VALUE},
+        {"sp ace", B_BAD_VALUE},  {"t\xc3\xa9st", B_BAD_VALUE}, {tooLong.c_str(), B_NAME_TOO_LONG},
     };
     for (const Case& c : cases) {
         std::string path;
