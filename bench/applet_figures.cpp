@@ -46,12 +46,17 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The runs in their order, then the best of them.
 std::string runs_text(const std::vector<double>& values)
 {
     std::string text;
     char one[32];
     for (double v : values) {
         snprintf(one, sizeof(one), "%s%.1f", text.empty() ? "" : " ", v);
+        text += one;
+    }
+    if (!values.empty()) {
+        snprintf(one, sizeof(one), "; best %.1f", *std::min_element(values.begin(), values.end()));
         text += one;
     }
     return text;
