@@ -96,6 +96,17 @@ protected:
             eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); }, kWait));
     }
 
+    // Starts the program in tray mode with trayer running; it must end at
+    // once, leaving its icon docked.
+    void StartInTray(Window* icon)
+    {
+        WriteSettings(true);
+        StartTrayer();
+        ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
+        ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait))
+            << "not docked";
+    }
+
     // The applet's viewable windows whose name passes `match`.
     template <typename Match>
     std::vector<Window> Windows(const Match& match)
@@ -204,11 +215,8 @@ protected:
 
 TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
 {
-    WriteSettings(true);
-    StartTrayer();
-    ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
     Window icon = 0;
-    ASSERT_TRUE(eventually([&] { return (icon = TrayIcon()) != 0; }, kWait)) << "not docked";
+    ASSERT_NO_FATAL_FAILURE(StartInTray(&icon));
     EXPECT_TRUE(eventually([&] { return ShowsText(icon, 17, 17); }, kWait))
         << "no temperature in the icon";
     // The icon stands on the tray's colour (the corner of the tray's panel).
@@ -256,11 +264,8 @@ TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)
 
 TEST_F(HostingX11, Tray_MenuInfoModeSwitchBothWaysAndQuit)
 {
-    WriteSettings(true);
-    StartTrayer();
-    ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
     Window icon = 0;
-    ASSERT_TRUE(eventually([&] { return (icon = TrayIcon()) != 0; }, kWait));
+    ASSERT_NO_FATAL_FAILURE(StartInTray(&icon));
     int x, y;
     Origin(icon, &x, &y);
 
@@ -406,6 +411,22 @@ TEST_F(HostingX11, Window_ADroppedColourIsTheBackgroundAndSavedThenQuitEnds)
     Choose(window, kQuitRow);
     EXPECT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "the program did not end";
     EXPECT_EQ(Setting("rgb"), "#2080c0ff");
+}
+
+TEST_F(HostingX11, Tray_ADroppedColourIsTheIconsBackgroundAndSaved)
+{
+    Window icon = 0;
+    ASSERT_NO_FATAL_FAILURE(StartInTray(&icon));
+    int x, y;
+    Origin(icon, &x, &y);
+    ColorSource source(fDisplay, 0xc0c0, 0x4040, 0x2020);
+    ASSERT_TRUE(source.DropOn(icon, x + 8, y + 8)) << "the drop was not taken";
+    EXPECT_TRUE(eventually([&] { return Pixel(icon, 16, 0) == 0xc04020; }, kWait))
+        << std::hex << Pixel(icon, 16, 0);
+    // Removed from the tray, the view writes its settings.
+    ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
+    EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
+    EXPECT_TRUE(eventually([&] { return Setting("rgb") == "#c04020ff"; }, kWait)) << Setting("rgb");
 }
 
 TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)

@@ -36,8 +36,8 @@ struct X11Window final : BackendWindow {
     int depth = 0;
     Colormap colormap = 0;
     GC gc = nullptr;
-    bool argb = false;          // pixels go out with premultiplied alpha
-    bool docked = false;        // embedded into the tray (not a stand-in)
+    bool argb = false;   // pixels go out with premultiplied alpha
+    bool docked = false; // embedded into the tray (not a stand-in)
 };
 
 // Errors of the requests between the two calls are recorded, not
@@ -131,6 +131,9 @@ private:
     void _DockTrayWindows();
     void _TrayLost();
     bool _HandleTrayEvent(XEvent& event);
+    // A docked icon moves with the tray without being told; its origin is
+    // brought up to date before input or a drop at a screen point.
+    void _NoteTrayOrigin(ServerWindow* window, int rootX, int rootY);
     void _SetXdndAware(Window xid);
 
     // Drops (X11Drop.cpp): colours offered as application/x-color.

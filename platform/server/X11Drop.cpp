@@ -57,6 +57,13 @@ bool X11Backend::_HandleDropEvent(XEvent& x)
                 value != nullptr && format == 16 && items >= 4) {
                 // Xlib hands 16-bit items out as shorts.
                 const unsigned short* rgba = reinterpret_cast<const unsigned short*>(value);
+                if (window->spec.trayIcon) {
+                    int rootX = 0, rootY = 0;
+                    Window child;
+                    XTranslateCoordinates(fDisplay, fDrop.target, fRoot, 0, 0, &rootX, &rootY,
+                                          &child);
+                    _NoteTrayOrigin(window, rootX, rootY);
+                }
                 InputEvent event;
                 event.type = InputType::ColorDropped;
                 event.window = window->id;

@@ -293,18 +293,23 @@ bool X11Backend::_HandleTrayEvent(XEvent& x)
     ServerWindow* window = xid != 0 ? _WindowFor(xid) : nullptr;
     if (window == nullptr || !window->spec.trayIcon)
         return x.type == ReparentNotify;
-    X11Window* data = _Data(window);
-    if (rootX != data->knownFrame.left || rootY != data->knownFrame.top) {
-        data->knownFrame =
-            data->knownFrame.OffsetBy(rootX - data->knownFrame.left, rootY - data->knownFrame.top);
-        InputEvent event;
-        event.type = InputType::FrameChanged;
-        event.window = window->id;
-        event.when = system_time();
-        event.frame = data->knownFrame;
-        fSink->HandleEvent(event);
-    }
+    _NoteTrayOrigin(window, rootX, rootY);
     return x.type == ReparentNotify;
+}
+
+void X11Backend::_NoteTrayOrigin(ServerWindow* window, int rootX, int rootY)
+{
+    X11Window* data = _Data(window);
+    if (rootX == data->knownFrame.left && rootY == data->knownFrame.top)
+        return;
+    data->knownFrame =
+        data->knownFrame.OffsetBy(rootX - data->knownFrame.left, rootY - data->knownFrame.top);
+    InputEvent event;
+    event.type = InputType::FrameChanged;
+    event.window = window->id;
+    event.when = system_time();
+    event.frame = data->knownFrame;
+    fSink->HandleEvent(event);
 }
 
 } // namespace display
