@@ -103,8 +103,7 @@ protected:
         WriteSettings(true);
         StartTrayer();
         ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
-        ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait))
-            << "not docked";
+        ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait)) << "not docked";
     }
 
     // The applet's viewable windows whose name passes `match`.
