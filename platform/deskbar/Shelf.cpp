@@ -108,8 +108,8 @@ void drop_on_desktop(const BMessage& archive)
     std::thread([copy] {
         status_t status = send_to_desktop_shelf(*copy);
         if (status != B_OK)
-            fprintf(stderr, "The view could not be put on the desktop: %s\n",
-                    strerror_status(status));
+            (void)fprintf(stderr, "The view could not be put on the desktop: %s\n",
+                          strerror_status(status));
     }).detach();
 }
 
