@@ -189,20 +189,29 @@ protected:
         XDestroyImage(image);
         return pixel;
     }
-    // Whether the window shows some dark pixels (the temperature's text).
-    bool ShowsText(Window w, int width, int height)
+    // The box around the window's dark pixels (the temperature's black
+    // text); invalid when there are fewer than four.
+    BRect DarkBox(Window w, int width, int height)
     {
         XImage* image =
             XGetImage(fDisplay, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        BRect box(width, height, -1, -1);
         if (image == nullptr)
-            return false;
+            return box;
         int dark = 0;
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                dark += (XGetPixel(image, x, y) & 0xff) < 60;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                unsigned long p = XGetPixel(image, x, y);
+                if ((p & 0xff) < 60 && ((p >> 8) & 0xff) < 60 && ((p >> 16) & 0xff) < 60) {
+                    dark++;
+                    box = box | BRect(x, y, x, y);
+                }
+            }
+        }
         XDestroyImage(image);
-        return dark >= 4;
+        return dark >= 4 ? box : BRect(width, height, -1, -1);
     }
+    bool ShowsText(Window w, int width, int height) { return DarkBox(w, width, height).IsValid(); }
 
     updatetest::FakeService fService;
     TempSettingsDir fSettings;
@@ -218,6 +227,12 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
     ASSERT_NO_FATAL_FAILURE(StartInTray(&icon));
     EXPECT_TRUE(eventually([&] { return ShowsText(icon, 17, 17); }, kWait))
         << "no temperature in the icon";
+    // The digits stand on the baseline 5 above the bottom, pushed to the
+    // right by the degree sign (lighter, so not in the box) after them.
+    BRect text = DarkBox(icon, 17, 17);
+    EXPECT_EQ(text.bottom, 11) << text.left << "," << text.top << "," << text.right;
+    EXPECT_GE(text.left, 5) << text.left << "," << text.top << "," << text.right;
+    EXPECT_LE(text.right, 12) << text.left << "," << text.top << "," << text.right;
     // The icon stands on the tray's colour (the corner of the tray's panel).
     Window panel = icon;
     while (parent_of(fDisplay, panel) != DefaultRootWindow(fDisplay))
