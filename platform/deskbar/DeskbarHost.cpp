@@ -2,7 +2,9 @@
 // It makes the view through the program's instantiate_deskbar_item, puts
 // it on a "Deskbar" shelf view in a tray icon window, and serves the item's
 // socket on a thread of its own until the item is removed.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -29,6 +31,27 @@ namespace
 constexpr char kDeskbarSignature[] = "application/x-vnd.Be-TSKB";
 constexpr float kStandInMargin = 4;
 constexpr bigtime_t kDockWait = 1000000;
+
+// The tray's shelf: it keeps its item in its middle when the tray gives
+// the icon more room than the item's size.
+class TrayShelf : public BView
+{
+public:
+    explicit TrayShelf(BRect frame)
+        : BView(frame, "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS)
+    {
+    }
+    void FrameResized(float, float) override { Centre(); }
+    void Centre()
+    {
+        BView* item = ChildAt(0);
+        if (item == nullptr)
+            return;
+        BRect bounds = Bounds();
+        item->MoveTo(std::max(0.0f, std::floor((bounds.Width() - item->Bounds().Width()) / 2)),
+                     std::max(0.0f, std::floor((bounds.Height() - item->Bounds().Height()) / 2)));
+    }
+};
 
 // The colour of the tray the window docks in, or `otherwise` when no tray
 // runs or the window is not docked within a second.
@@ -124,12 +147,13 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     // The item's parent is the tray's own shelf, in the tray's colour. The
     // view takes it when it is attached, so it is attached once the window
     // is docked (or known to stand in for a missing tray).
-    auto* shelf = new BView(window->Bounds(), "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW);
+    auto* shelf = new TrayShelf(window->Bounds());
     shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     window->AddChild(shelf);
     window->Show();
     shelf->SetViewColor(tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR)));
     view->MoveTo(0, 0);
+    view->SetResizingMode(B_FOLLOW_NONE);
     // The tray offers no drags: a handle would only hide part of the icon.
     for (int32 i = 0; i < view->CountChildren(); i++) {
         if (auto* dragger = dynamic_cast<BDragger*>(view->ChildAt(i)))
@@ -138,6 +162,7 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     if (window->Lock()) {
         shelf->Invalidate();
         shelf->AddChild(view);
+        shelf->Centre();
         window->Unlock();
     }
     thread_id windowThread = window->Thread();

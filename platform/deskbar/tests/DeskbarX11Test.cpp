@@ -117,11 +117,12 @@ protected:
                Viewable(icon);
     }
     // The icon's centre pixel as 0xRRGGBB (0xffffffff when unreadable).
-    uint32 CentrePixel()
+    uint32 CentrePixel() { return Pixel(8, 8); }
+    uint32 Pixel(int x, int y)
     {
         Window icon = Icon();
         XImage* image =
-            icon != 0 ? XGetImage(fDisplay, icon, 8, 8, 1, 1, AllPlanes, ZPixmap) : nullptr;
+            icon != 0 ? XGetImage(fDisplay, icon, x, y, 1, 1, AllPlanes, ZPixmap) : nullptr;
         if (image == nullptr)
             return 0xffffffff;
         uint32 pixel = uint32(XGetPixel(image, 0, 0)) & 0xffffff;
@@ -188,8 +189,9 @@ TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
     std::string rc = fRuntime + "/tint2rc";
     {
         std::ofstream out(rc);
-        out << "panel_items = S\npanel_size = 100% 19\npanel_position = bottom center "
-               "horizontal\nsystray_padding = 0 0 1\nsystray_icon_size = 17\n";
+        // Icons of 24 pixels: more room than the item needs.
+        out << "panel_items = S\npanel_size = 100% 26\npanel_position = bottom center "
+               "horizontal\nsystray_padding = 0 0 1\nsystray_icon_size = 24\n";
     }
     // tint2 waits for a window manager to tell the number of desktops.
     long desktops = 1, current = 0;
@@ -211,8 +213,13 @@ TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
     XWindowAttributes attributes;
     ASSERT_NE(XGetWindowAttributes(fDisplay, Icon(), &attributes), 0);
     EXPECT_EQ(attributes.depth, 32);
-    EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait))
-        << std::hex << CentrePixel();
+    EXPECT_EQ(attributes.width, 24);
+    // The 17 x 17 item in the middle (3 to 19), the tray's colour around.
+    EXPECT_TRUE(
+        eventually([&] { return Pixel(3, 3) == 0xc82828 && Pixel(19, 19) == 0xc82828; }, kWait))
+        << std::hex << Pixel(3, 3) << " " << Pixel(19, 19);
+    EXPECT_NE(Pixel(1, 1), 0xc82828u);
+    EXPECT_NE(Pixel(21, 21), 0xc82828u);
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
     EXPECT_TRUE(eventually([&] { return Icon() == 0; }, kWait));
     unlink(rc.c_str());
