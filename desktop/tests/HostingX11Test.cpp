@@ -106,6 +106,23 @@ protected:
         ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait)) << "not docked";
     }
 
+    // Drags the handle of the applet's window 150 pixels right and 120
+    // down; the replicant that this makes on the desktop.
+    void DragToDesktop(Window* replicant)
+    {
+        ASSERT_TRUE(eventually([&] { return TopLevel(kViewName) != 0; }, kWait));
+        // The handle is the view's bottom-right 8 x 8 pixels (the view is
+        // 101 x 81 at 40, 50).
+        int x = 40 + 96, y = 50 + 76;
+        ASSERT_EQ(run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
+                               "mousedown", "1", "mousemove", std::to_string(x + 20),
+                               std::to_string(y + 20), "mousemove", std::to_string(x + 150),
+                               std::to_string(y + 120), "mouseup", "1"}),
+                  0);
+        ASSERT_TRUE(eventually([&] { return (*replicant = TopLevel("Desktop")) != 0; }, kWait))
+            << "no replicant on the desktop";
+    }
+
     // The applet's viewable windows whose name passes `match`.
     template <typename Match>
     std::vector<Window> Windows(const Match& match)
@@ -447,19 +464,8 @@ TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)
 {
     WriteSettings(false);
     Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
-    // The handle is the view's bottom-right 8 x 8 pixels (the view is
-    // 101 x 81); drag it 150 pixels right and 120 down.
-    int x = 40 + 96, y = 50 + 76;
-    ASSERT_EQ(
-        run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
-                     "mousemove", std::to_string(x + 20), std::to_string(y + 20), "mousemove",
-                     std::to_string(x + 150), std::to_string(y + 120), "mouseup", "1"}),
-        0);
     Window replicant = 0;
-    ASSERT_TRUE(eventually([&] { return (replicant = TopLevel("Desktop")) != 0; }, kWait))
-        << "no replicant on the desktop";
+    ASSERT_NO_FATAL_FAILURE(DragToDesktop(&replicant));
     int rx, ry;
     Origin(replicant, &rx, &ry);
     EXPECT_EQ(rx, 40 + 150);
@@ -473,6 +479,21 @@ TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)
     EXPECT_TRUE(eventually([&] { return TopLevel("Desktop") == 0 && kill(shelf, 0) != 0; }, kWait))
         << "the replicant stayed";
     EXPECT_NE(TopLevel(kViewName), Window(0));
+}
+
+TEST_F(HostingX11, Dragger_TheReplicantsDeskbarModeMovesItToTheTray)
+{
+    WriteSettings(false);
+    StartTrayer();
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window replicant = 0;
+    ASSERT_NO_FATAL_FAILURE(DragToDesktop(&replicant));
+    pid_t shelf = Pid(replicant);
+    Choose(replicant, kDeskbarModeRow);
+    EXPECT_TRUE(eventually([&] { return TrayIcon() != 0; }, kWait)) << "not in the tray";
+    EXPECT_TRUE(eventually([&] { return TopLevel("Desktop") == 0 && kill(shelf, 0) != 0; }, kWait))
+        << "the replicant stayed";
+    EXPECT_EQ(Setting("opInDeskbar"), "true");
 }
 
 } // namespace
