@@ -87,21 +87,14 @@ protected:
         return out;
     }
 
-    void StartTrayer()
-    {
-        fTray = std::make_unique<Background>(std::vector<std::string>{
-            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge", "top",
-            "--align", "right", "--SetDockType", "false"});
-        ASSERT_TRUE(
-            eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); }, kWait));
-    }
+    void StartTrayer() { start_trayer(fDisplay, &fTray); }
 
     // Starts the program in tray mode with trayer running; it must end at
     // once, leaving its icon docked.
     void StartInTray(Window* icon)
     {
         WriteSettings(true);
-        StartTrayer();
+        ASSERT_NO_FATAL_FAILURE(StartTrayer());
         ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
         ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait)) << "not docked";
     }
@@ -274,7 +267,7 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
 TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)
 {
     WriteSettings(true);
-    StartTrayer();
+    ASSERT_NO_FATAL_FAILURE(StartTrayer());
     // A runtime "directory" that is a file: no host can listen there.
     std::string file = fRuntime.File("file");
     ASSERT_EQ(run_program({"touch", file}), 0);
@@ -484,7 +477,7 @@ TEST_F(HostingX11, Dragger_DragToTheDesktopMakesAReplicantThatQuitRemoves)
 TEST_F(HostingX11, Dragger_TheReplicantsDeskbarModeMovesItToTheTray)
 {
     WriteSettings(false);
-    StartTrayer();
+    ASSERT_NO_FATAL_FAILURE(StartTrayer());
     Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
     Window replicant = 0;
     ASSERT_NO_FATAL_FAILURE(DragToDesktop(&replicant));

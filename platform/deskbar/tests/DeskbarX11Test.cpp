@@ -58,16 +58,7 @@ protected:
             rmdir(fRuntime.c_str());
     }
 
-    void StartTrayer()
-    {
-        fTray = std::make_unique<Background>(std::vector<std::string>{
-            "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge", "top",
-            "--align", "right", "--SetDockType", "false"});
-        ASSERT_TRUE(fTray->ok());
-        ASSERT_TRUE(eventually([&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0"); },
-                               std::chrono::milliseconds(10000)))
-            << "trayer took no tray selection";
-    }
+    void StartTrayer() { start_trayer(fDisplay, &fTray); }
 
     // The shelf's windows.
     std::vector<Window> ShelfWindows()
@@ -142,7 +133,7 @@ constexpr std::chrono::milliseconds kWait(10000);
 
 TEST_F(HostsX11, Trayer_DocksDrawsAnswersByNameAndEndsOnRemove)
 {
-    StartTrayer();
+    ASSERT_NO_FATAL_FAILURE(StartTrayer());
     ASSERT_EQ(BDeskbar().AddItem(&fItem), B_OK);
     ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "not reparented into the tray";
     XWindowAttributes attributes;
@@ -167,14 +158,14 @@ TEST_F(HostsX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
     ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "no stand-in window";
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
 
-    StartTrayer();
+    ASSERT_NO_FATAL_FAILURE(StartTrayer());
     ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "did not dock into the new tray";
 
     fTray->Stop();
     ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "lost with the tray";
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
 
-    StartTrayer();
+    ASSERT_NO_FATAL_FAILURE(StartTrayer());
     ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "not back in the restarted tray";
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);

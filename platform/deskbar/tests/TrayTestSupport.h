@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -126,6 +127,21 @@ inline Window parent_of(Display* display, Window window)
 inline Window selection_owner(Display* display, const char* selection)
 {
     return XGetSelectionOwner(display, XInternAtom(display, selection, False));
+}
+
+// Starts trayer at the top right of the screen, 19 pixels high (the
+// height at which it gives an icon 17 x 17 pixels), and waits until it
+// holds the tray selection.
+inline void start_trayer(Display* display, std::unique_ptr<Background>* tray)
+{
+    ASSERT_TRUE(program_exists("trayer")) << "trayer is not installed (tools/install-deps)";
+    *tray = std::make_unique<Background>(std::vector<std::string>{
+        "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge", "top",
+        "--align", "right", "--SetDockType", "false"});
+    ASSERT_TRUE((*tray)->ok());
+    ASSERT_TRUE(eventually([&] { return selection_owner(display, "_NET_SYSTEM_TRAY_S0") != 0; },
+                           std::chrono::milliseconds(10000)))
+        << "trayer took no tray selection";
 }
 
 // Ignores the errors of windows that vanish while a test looks at them.
