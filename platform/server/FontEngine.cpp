@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -35,6 +36,40 @@ uint64 glyph_key(int32 face, int32 size64, uint32 glyph)
            uint64(glyph);
 }
 
+// The faces of the system fonts where fonts-dejavu-core puts them. Opening
+// these directly spares the process fontconfig's configuration and caches
+// (several milliseconds and about a megabyte at start); fontconfig still
+// finds them, and every other face, when they are elsewhere.
+constexpr const char* kKnownFaceDir = "/usr/share/fonts/truetype/dejavu";
+
+struct KnownFace {
+    const char* family;
+    const char* style;
+    const char* file;
+};
+
+constexpr KnownFace kKnownFaces[] = {
+    {"DejaVu Sans", "Book", "DejaVuSans.ttf"},
+    {"DejaVu Sans", "Bold", "DejaVuSans-Bold.ttf"},
+    {"DejaVu Sans", "Oblique", "DejaVuSans-Oblique.ttf"},
+    {"DejaVu Sans", "Bold Oblique", "DejaVuSans-BoldOblique.ttf"},
+    {"DejaVu Sans Mono", "Book", "DejaVuSansMono.ttf"},
+    {"DejaVu Sans Mono", "Bold", "DejaVuSansMono-Bold.ttf"},
+    {"DejaVu Sans Mono", "Oblique", "DejaVuSansMono-Oblique.ttf"},
+    {"DejaVu Sans Mono", "Bold Oblique", "DejaVuSansMono-BoldOblique.ttf"},
+};
+
+const KnownFace* known_face(const char* family, const char* style)
+{
+    if (family == nullptr || style == nullptr)
+        return nullptr;
+    for (const KnownFace& known : kKnownFaces) {
+        if (strcasecmp(known.family, family) == 0 && strcasecmp(known.style, style) == 0)
+            return &known;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 struct FontEngine::Face {
@@ -48,6 +83,7 @@ struct FontEngine::Face {
 
 struct FontEngine::Private {
     FT_Library library = nullptr;
+    std::string knownFaceDir; // empty: every face through fontconfig
     FcConfig* config = nullptr;
     std::vector<std::unique_ptr<Face>> faces;
     std::unordered_map<std::string, int32> byRequest; // "family\nstyle" -> face id
@@ -77,8 +113,14 @@ void FontEngine::_ReleaseConfig()
 }
 
 FontEngine::FontEngine()
+    : FontEngine(kKnownFaceDir)
+{
+}
+
+FontEngine::FontEngine(const char* knownFaceDir)
     : fPrivate(std::make_unique<Private>())
 {
+    fPrivate->knownFaceDir = knownFaceDir != nullptr ? knownFaceDir : "";
     if (FT_Init_FreeType(&fPrivate->library) != 0)
         fPrivate->library = nullptr;
 }
@@ -107,6 +149,34 @@ int32 FontEngine::FindFace(const char* family, const char* style)
     if (known != fPrivate->byRequest.end())
         return known->second;
 
+    int32 id = _OpenKnownFace(family, style);
+    if (id < 0)
+        id = _MatchFace(family, style);
+    if (id >= 0)
+        fPrivate->byRequest[request] = id;
+    return id;
+}
+
+int32 FontEngine::_OpenKnownFace(const char* family, const char* style)
+{
+    const KnownFace* known = known_face(family, style);
+    if (known == nullptr || fPrivate->knownFaceDir.empty())
+        return B_ENTRY_NOT_FOUND;
+    std::string path = fPrivate->knownFaceDir + "/" + known->file;
+    int32 id = _AddFace(path, 0);
+    if (id < 0)
+        return id;
+    // Whatever sits at that path must really be the face asked for; else
+    // fontconfig decides.
+    Face* face = _FaceAt(id);
+    if (strcasecmp(face->family.c_str(), known->family) != 0 ||
+        strcasecmp(face->style.c_str(), known->style) != 0)
+        return B_ENTRY_NOT_FOUND;
+    return id;
+}
+
+int32 FontEngine::_MatchFace(const char* family, const char* style)
+{
     if (fPrivate->config == nullptr) {
         fPrivate->config = FcInitLoadConfigAndFonts();
         if (fPrivate->config == nullptr)
@@ -131,27 +201,33 @@ int32 FontEngine::FindFace(const char* family, const char* style)
     int32 id = B_ENTRY_NOT_FOUND;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        std::string path(reinterpret_cast<const char*>(file));
-        for (size_t i = 0; i < fPrivate->faces.size(); i++) {
-            if (fPrivate->faces[i]->path == path && fPrivate->faces[i]->index == index)
-                id = int32(i);
-        }
-        if (id < 0) {
-            auto face = std::make_unique<Face>();
-            if (FT_New_Face(fPrivate->library, path.c_str(), index, &face->face) == 0) {
-                face->path = path;
-                face->index = index;
-                face->family = face->face->family_name != nullptr ? face->face->family_name : "";
-                face->style = face->face->style_name != nullptr ? face->face->style_name : "";
-                fPrivate->faces.push_back(std::move(face));
-                id = int32(fPrivate->faces.size() - 1);
-            }
-        }
+        id = _AddFace(reinterpret_cast<const char*>(file), index);
     }
     FcPatternDestroy(match);
-    if (id >= 0)
-        fPrivate->byRequest[request] = id;
     return id;
+}
+
+int32 FontEngine::_AddFace(const std::string& path, int index)
+{
+    for (size_t i = 0; i < fPrivate->faces.size(); i++) {
+        if (fPrivate->faces[i]->path == path && fPrivate->faces[i]->index == index)
+            return int32(i);
+    }
+    auto face = std::make_unique<Face>();
+    if (FT_New_Face(fPrivate->library, path.c_str(), index, &face->face) != 0)
+        return B_ENTRY_NOT_FOUND;
+    face->path = path;
+    face->index = index;
+    face->family = face->face->family_name != nullptr ? face->face->family_name : "";
+    face->style = face->face->style_name != nullptr ? face->face->style_name : "";
+    fPrivate->faces.push_back(std::move(face));
+    return int32(fPrivate->faces.size() - 1);
+}
+
+bool FontEngine::ConfigLoaded()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fPrivate->config != nullptr;
 }
 
 status_t FontEngine::GetFaceNames(int32 faceId, std::string* family, std::string* style)

@@ -1,5 +1,6 @@
 // Font files, metrics and anti-aliased glyphs through FreeType; fonts are
-// found by family and style through fontconfig.
+// found by family and style through fontconfig, which is loaded only for a
+// face that is not one of the DejaVu faces at their usual install place.
 //
 // One engine serves the whole process (FontEngine::Default); every call may
 // come from any thread (a mutex guards FreeType and the caches). Glyph
@@ -47,6 +48,9 @@ public:
     static FontEngine& Default();
 
     FontEngine();
+    // Looks for the DejaVu faces in `knownFaceDir` before asking fontconfig;
+    // an empty directory sends every request to fontconfig.
+    explicit FontEngine(const char* knownFaceDir);
     ~FontEngine();
     FontEngine(const FontEngine&) = delete;
     FontEngine& operator=(const FontEngine&) = delete;
@@ -68,12 +72,17 @@ public:
 
     // Number of glyph images held (for tests of the cache bound).
     size_t CachedGlyphs();
+    // Whether fontconfig's configuration has been loaded (for tests).
+    bool ConfigLoaded();
 
 private:
     struct Face;
     struct Private;
 
     Face* _FaceAt(int32 face);
+    int32 _OpenKnownFace(const char* family, const char* style);
+    int32 _MatchFace(const char* family, const char* style);
+    int32 _AddFace(const std::string& path, int index);
     void _ReleaseConfig();
     std::shared_ptr<const GlyphImage> _Glyph(int32 faceId, Face* face, int32 size64,
                                              uint32 glyphIndex);

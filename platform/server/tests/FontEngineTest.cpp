@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "server/FontEngine.h"
 
@@ -71,4 +73,58 @@ TEST(FontEngine, MetricsScaleWithSize)
     EXPECT_EQ(engine.Metrics(face, 1e9f).ascent,
               engine.Metrics(face, display::kMaxFontSize).ascent);
     EXPECT_EQ(engine.Metrics(99, 12).ascent, 0); // unknown face
+}
+
+namespace
+{
+
+// The glyph offsets and coverage of a text, to compare two faces pixel for pixel.
+std::vector<std::pair<int32, std::vector<uint8>>> rendering(FontEngine& engine, int32 face,
+                                                            const char* text)
+{
+    std::vector<PlacedGlyph> glyphs;
+    engine.Layout(face, 12, text, int32(strlen(text)), &glyphs);
+    std::vector<std::pair<int32, std::vector<uint8>>> result;
+    for (const PlacedGlyph& glyph : glyphs)
+        result.emplace_back(glyph.x, glyph.image->coverage);
+    return result;
+}
+
+} // namespace
+
+TEST(FontEngine, SystemFacesOpenWithoutFontconfigAndDrawAsItsMatch)
+{
+    // A directory whose "DejaVuSans.ttf" is really the bold face: the plain
+    // request must not take it.
+    char dir[] = "/tmp/font-engine-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string wrong = std::string(dir) + "/DejaVuSans.ttf";
+    ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", wrong.c_str()), 0);
+
+    FontEngine direct;
+    FontEngine viaConfig("");
+    FontEngine missing("/nonexistent");
+    FontEngine misnamed(dir);
+    const char* text = "Partly Cloudy 21\xc2\xb0";
+    for (const char* style : {"Book", "Bold"}) {
+        SCOPED_TRACE(style);
+        int32 face = direct.FindFace("DejaVu Sans", style);
+        ASSERT_GE(face, 0) << "fonts-dejavu-core is missing";
+        EXPECT_FALSE(direct.ConfigLoaded());
+        auto expected = rendering(viaConfig, viaConfig.FindFace("DejaVu Sans", style), text);
+        EXPECT_EQ(rendering(direct, face, text), expected);
+        EXPECT_EQ(rendering(missing, missing.FindFace("DejaVu Sans", style), text), expected);
+        int32 checked = misnamed.FindFace("DejaVu Sans", style);
+        EXPECT_EQ(rendering(misnamed, checked, text), expected);
+        std::string family, realStyle;
+        ASSERT_EQ(misnamed.GetFaceNames(checked, &family, &realStyle), B_OK);
+        EXPECT_EQ(realStyle, style);
+    }
+    EXPECT_TRUE(viaConfig.ConfigLoaded());
+    EXPECT_TRUE(missing.ConfigLoaded());
+    // Other families still go through fontconfig.
+    EXPECT_GE(direct.FindFace("DejaVu Serif", "Book"), 0);
+    EXPECT_TRUE(direct.ConfigLoaded());
+    unlink(wrong.c_str());
+    rmdir(dir);
 }
