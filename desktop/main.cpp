@@ -45,6 +45,10 @@ int main(int argc, char** argv)
     if (windowThread >= 0) {
         status_t result = B_OK;
         wait_for_thread(windowThread, &result);
+        // An error box shown while the window closed (a failed switch to
+        // the tray) stays until it is read.
+        while (BApplication::CountWindows() > 0)
+            snooze(50000);
     }
     delete app;
     return 0;

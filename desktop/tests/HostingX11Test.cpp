@@ -176,6 +176,15 @@ protected:
                             "--repeat", std::to_string(repeat), "--delay", "80",
                             std::to_string(button)}) == 0;
     }
+    // Presses "Ok", in the bottom-right corner of an alert box.
+    void PressOk(Window box)
+    {
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(fDisplay, box, &attributes), 0);
+        int x, y;
+        Origin(box, &x, &y);
+        ASSERT_TRUE(Click(x + attributes.width - 51, y + attributes.height - 24, 1));
+    }
     // Opens the context menu over `w` and picks the item at `row`.
     void Choose(Window w, int row)
     {
@@ -277,12 +286,26 @@ TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)
     ASSERT_TRUE(eventually([&] { return (box = TopLevel("")) != 0; }, kWait)) << "no alert";
     EXPECT_FALSE(applet.Ended()) << "ended before the error was read";
     EXPECT_EQ(TrayIcon(), Window(0));
-    XWindowAttributes attributes;
-    ASSERT_NE(XGetWindowAttributes(fDisplay, box, &attributes), 0);
-    int x, y;
-    Origin(box, &x, &y);
-    // "Ok" sits in the bottom-right corner of the box.
-    ASSERT_TRUE(Click(x + attributes.width - 51, y + attributes.height - 24, 1));
+    ASSERT_NO_FATAL_FAILURE(PressOk(box));
+    EXPECT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "still running";
+}
+
+TEST_F(HostingX11, Window_AFailedSwitchToTheTrayIsReadBeforeTheProgramEnds)
+{
+    WriteSettings(false);
+    ASSERT_NO_FATAL_FAILURE(StartTrayer());
+    std::string file = fRuntime.File("file");
+    ASSERT_EQ(run_program({"touch", file}), 0);
+    setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
+    Choose(window, kDeskbarModeRow);
+    Window box = 0;
+    ASSERT_TRUE(eventually([&] { return (box = TopLevel("")) != 0; }, kWait)) << "no alert";
+    EXPECT_TRUE(eventually([&] { return TopLevel(kViewName) == 0; }, kWait));
+    EXPECT_FALSE(applet.Ended()) << "ended before the error was read";
+    ASSERT_NO_FATAL_FAILURE(PressOk(box));
     EXPECT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "still running";
 }
 

@@ -174,6 +174,9 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     // settings, after Run has returned.
     status_t ignored = B_OK;
     wait_for_thread(windowThread, &ignored);
+    // An error box the view showed on its way out stays until it is read.
+    while (BApplication::CountWindows() > 0)
+        snooze(50000);
     listener.Close();
     server.join();
     delete app;
