@@ -176,6 +176,14 @@ protected:
                             "--repeat", std::to_string(repeat), "--delay", "80",
                             std::to_string(button)}) == 0;
     }
+    // A runtime "directory" that is a file: no host can listen there, so
+    // every add to the tray fails.
+    void BreakRuntimeDirectory()
+    {
+        std::string file = fRuntime.File("file");
+        ASSERT_EQ(run_program({"touch", file}), 0);
+        setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+    }
     // Presses "Ok", in the bottom-right corner of an alert box.
     void PressOk(Window box)
     {
@@ -277,10 +285,7 @@ TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)
 {
     WriteSettings(true);
     ASSERT_NO_FATAL_FAILURE(StartTrayer());
-    // A runtime "directory" that is a file: no host can listen there.
-    std::string file = fRuntime.File("file");
-    ASSERT_EQ(run_program({"touch", file}), 0);
-    setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(BreakRuntimeDirectory());
     Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
     Window box = 0;
     ASSERT_TRUE(eventually([&] { return (box = TopLevel("")) != 0; }, kWait)) << "no alert";
@@ -294,9 +299,7 @@ TEST_F(HostingX11, Window_AFailedSwitchToTheTrayIsReadBeforeTheProgramEnds)
 {
     WriteSettings(false);
     ASSERT_NO_FATAL_FAILURE(StartTrayer());
-    std::string file = fRuntime.File("file");
-    ASSERT_EQ(run_program({"touch", file}), 0);
-    setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(BreakRuntimeDirectory());
     Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
     Window window = 0;
     ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
