@@ -28,7 +28,7 @@
 namespace
 {
 
-constexpr char kDeskbarSignature[] = "application/x-vnd.Be-TSKB";
+constexpr char kDeskbarSignature[] = "application/x-vnd.Nimbolo-TrayHost";
 constexpr float kStandInMargin = 4;
 constexpr bigtime_t kDockWait = 1000000;
 

@@ -28,7 +28,7 @@
 namespace
 {
 
-constexpr char kShelfSignature[] = "application/x-vnd.Be-TRAK";
+constexpr char kShelfSignature[] = "application/x-vnd.Nimbolo-ShelfHost";
 constexpr bigtime_t kShelfTimeout = 10000000;
 constexpr bigtime_t kArchiveReadTimeout = 5000000;
 
