@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -490,6 +491,8 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
 {
     int32 width = window->surface.Buffer().width;
     int32 height = window->surface.Buffer().height;
+    if (width > 0)
+        height = std::clamp(int32(kBandBytes / (size_t(width) * 4)), int32(1), height);
     if (data->image != nullptr && data->image->width == width && data->image->height == height)
         return true;
     _DestroyImage(data);
@@ -561,12 +564,15 @@ void X11Backend::_DestroyImage(X11Window* data)
     data->pendingCompletions = 0;
 }
 
-void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect& rect, bool argb)
+void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect& rect,
+                          int32 bandTop, bool argb)
 {
-    IntRect area = rect & from.Bounds() & IntRect{0, 0, image->width - 1, image->height - 1};
+    IntRect band{0, bandTop, image->width - 1, bandTop + image->height - 1};
+    IntRect area = rect & from.Bounds() & band;
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint32* source = from.Row(y) + area.left;
-        char* line = image->data + ptrdiff_t(y) * image->bytes_per_line;
+        int32 row = y - bandTop;
+        char* line = image->data + ptrdiff_t(row) * image->bytes_per_line;
         if (argb) {
             // A compositing tray wants premultiplied 0xAARRGGBB.
             for (int32 x = 0; x < area.Width(); x++) {
@@ -575,7 +581,7 @@ void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect&
                 uint32 value = a << 24;
                 for (int shift = 0; shift < 24; shift += 8)
                     value |= (((p >> shift) & 0xff) * a + 127) / 255 << shift;
-                XPutPixel(image, area.left + x, y, value);
+                XPutPixel(image, area.left + x, row, value);
             }
             continue;
         }
@@ -592,34 +598,30 @@ void X11Backend::_Convert(const PixelBuffer& from, XImage* image, const IntRect&
                     fBits[i] >= 8 ? channel[i] << (fBits[i] - 8) : channel[i] >> (8 - fBits[i]);
                 value |= (c << fShifts[i]) & fMasks[i];
             }
-            XPutPixel(image, area.left + x, y, value);
+            XPutPixel(image, area.left + x, row, value);
         }
     }
 }
 
-void X11Backend::_Put(ServerWindow* window, X11Window* data, const Region& area)
+void X11Backend::_Put(X11Window* data, const Region& area, int32 bandTop)
 {
-    if (data->image == nullptr || !data->viewable)
-        return;
     // Fewer, larger requests: the bounds unless the pieces are far apart.
     Region puts = area;
-    puts.IntersectWith(IntRect{0, 0, data->image->width - 1, data->image->height - 1});
+    puts.IntersectWith(
+        IntRect{0, bandTop, data->image->width - 1, bandTop + data->image->height - 1});
     if (puts.Rects().size() > 4)
         puts.Set(puts.Bounds());
     GC gc = data->gc != nullptr ? data->gc : fGC;
     for (const IntRect& r : puts.Rects()) {
         if (data->usesShm) {
-            XShmPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top, r.left, r.top,
-                         unsigned(r.Width()), unsigned(r.Height()), True);
+            XShmPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top - bandTop, r.left,
+                         r.top, unsigned(r.Width()), unsigned(r.Height()), True);
             data->pendingCompletions++;
         } else {
-            XPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top, r.left, r.top,
+            XPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top - bandTop, r.left, r.top,
                       unsigned(r.Width()), unsigned(r.Height()));
         }
     }
-    XFlush(fDisplay);
-    if (!puts.IsEmpty())
-        fSink->FramePresented(window);
 }
 
 void X11Backend::Present(ServerWindow* window, const Region& damage)
@@ -632,20 +634,46 @@ void X11Backend::Present(ServerWindow* window, const Region& damage)
         data->deferred.Include(damage);
         return;
     }
+    // A window that is not on the screen shows its surface when it is exposed.
+    if (!data->viewable)
+        return;
     Region area = damage;
-    {
-        std::lock_guard<std::mutex> lock(window->surfaceLock);
-        const PixelBuffer& surface = window->surface.Buffer();
-        bool fresh = data->image == nullptr || data->image->width != surface.width ||
-                     data->image->height != surface.height;
-        if (!_EnsureImage(window, data))
+    bool put = false;
+    while (!area.IsEmpty()) {
+        Region band;
+        int32 bandTop = 0;
+        {
+            std::lock_guard<std::mutex> lock(window->surfaceLock);
+            const PixelBuffer& surface = window->surface.Buffer();
+            bool fresh = data->image == nullptr || data->image->width != surface.width;
+            if (!_EnsureImage(window, data))
+                return;
+            if (fresh) // the window has a new size: all of it
+                area.Set(surface.Bounds());
+            area.IntersectWith(surface.Bounds());
+            if (area.IsEmpty())
+                break;
+            // The damage from its top row down, one band of rows at a time.
+            bandTop = area.Bounds().top;
+            IntRect rows{0, bandTop, surface.width - 1, bandTop + data->image->height - 1};
+            band = area;
+            band.IntersectWith(rows);
+            area.Exclude(rows);
+            for (const IntRect& r : band.Rects())
+                _Convert(surface, data->image, r, bandTop, data->argb);
+        }
+        _Put(data, band, bandTop);
+        put = true;
+        if (data->usesShm && !area.IsEmpty()) {
+            // The next band reuses the shared image once the X server is done.
+            data->deferred.Include(area);
+            XFlush(fDisplay);
             return;
-        if (fresh) // a new image holds nothing yet: all of it
-            area.Set(surface.Bounds());
-        for (const IntRect& r : area.Rects())
-            _Convert(window->surface.Buffer(), data->image, r, data->argb);
+        }
     }
-    _Put(window, data, area);
+    XFlush(fDisplay);
+    if (put)
+        fSink->FramePresented(window);
 }
 
 } // namespace display

@@ -17,9 +17,15 @@
 namespace display
 {
 
+// Pixels go out through an image of at most this many bytes: a band of whole
+// rows (all of a small window), filled from the surface and sent one after
+// the other. A full-size image would keep a third copy of every large
+// window beside the window's buffer and the server's surface.
+constexpr size_t kBandBytes = 64 * 1024;
+
 struct X11Window final : BackendWindow {
     Window xid = 0;
-    XImage* image = nullptr;
+    XImage* image = nullptr; // one band of the surface (kBandBytes)
     XShmSegmentInfo shm{};
     bool usesShm = false;
     // Puts of the shared image the X server has not finished reading.
@@ -113,8 +119,10 @@ private:
 
     bool _EnsureImage(ServerWindow* window, X11Window* data);
     void _DestroyImage(X11Window* data);
-    void _Convert(const PixelBuffer& from, XImage* image, const IntRect& rect, bool argb);
-    void _Put(ServerWindow* window, X11Window* data, const Region& area);
+    // The image holds a band of rows starting at `bandTop` of the surface.
+    void _Convert(const PixelBuffer& from, XImage* image, const IntRect& rect, int32 bandTop,
+                  bool argb);
+    void _Put(X11Window* data, const Region& area, int32 bandTop);
     void _SetSizeHints(ServerWindow* window, X11Window* data);
     void _Focus(ServerWindow* window, X11Window* data);
     bool _HasWindowManager();

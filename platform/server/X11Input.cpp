@@ -264,11 +264,7 @@ void X11Backend::_HandleEvent(XEvent& x)
             return; // more pieces follow
         Region exposed = data->exposed;
         data->exposed.MakeEmpty();
-        if (data->image == nullptr) {
-            Present(window, exposed); // converts the whole surface first
-            return;
-        }
-        _Put(window, data, exposed);
+        Present(window, exposed); // from the surface, which holds the last frame
         return;
     }
     case MapNotify: {
