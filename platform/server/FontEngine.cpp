@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <fontconfig/fontconfig.h>
@@ -70,6 +71,55 @@ const KnownFace* known_face(const char* family, const char* style)
     return nullptr;
 }
 
+// fontconfig, opened when the first face needs it: a process that only
+// uses the DejaVu faces never maps the library (nor expat, which it pulls in).
+struct Fontconfig {
+    decltype(&FcInitLoadConfigAndFonts) InitLoadConfigAndFonts = nullptr;
+    decltype(&FcConfigDestroy) ConfigDestroy = nullptr;
+    decltype(&FcConfigSubstitute) ConfigSubstitute = nullptr;
+    decltype(&FcDefaultSubstitute) DefaultSubstitute = nullptr;
+    decltype(&FcFontMatch) FontMatch = nullptr;
+    decltype(&FcPatternCreate) PatternCreate = nullptr;
+    decltype(&FcPatternDestroy) PatternDestroy = nullptr;
+    decltype(&FcPatternAddString) PatternAddString = nullptr;
+    decltype(&FcPatternAddBool) PatternAddBool = nullptr;
+    decltype(&FcPatternGetString) PatternGetString = nullptr;
+    decltype(&FcPatternGetInteger) PatternGetInteger = nullptr;
+};
+
+template <typename Function>
+bool find_symbol(void* library, const char* name, Function* function)
+{
+    *function = reinterpret_cast<Function>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+// The library's functions, or nullptr when it cannot be opened; opened once
+// and kept for the life of the process.
+const Fontconfig* fontconfig()
+{
+    static const Fontconfig* loaded = []() -> const Fontconfig* {
+        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Fontconfig fc;
+        bool complete =
+            find_symbol(library, "FcInitLoadConfigAndFonts", &fc.InitLoadConfigAndFonts) &&
+            find_symbol(library, "FcConfigDestroy", &fc.ConfigDestroy) &&
+            find_symbol(library, "FcConfigSubstitute", &fc.ConfigSubstitute) &&
+            find_symbol(library, "FcDefaultSubstitute", &fc.DefaultSubstitute) &&
+            find_symbol(library, "FcFontMatch", &fc.FontMatch) &&
+            find_symbol(library, "FcPatternCreate", &fc.PatternCreate) &&
+            find_symbol(library, "FcPatternDestroy", &fc.PatternDestroy) &&
+            find_symbol(library, "FcPatternAddString", &fc.PatternAddString) &&
+            find_symbol(library, "FcPatternAddBool", &fc.PatternAddBool) &&
+            find_symbol(library, "FcPatternGetString", &fc.PatternGetString) &&
+            find_symbol(library, "FcPatternGetInteger", &fc.PatternGetInteger);
+        return complete ? &fc : nullptr;
+    }();
+    return loaded;
+}
+
 } // namespace
 
 struct FontEngine::Face {
@@ -107,7 +157,7 @@ void FontEngine::_ReleaseConfig()
 {
     std::lock_guard<std::mutex> lock(fLock);
     if (fPrivate->config != nullptr) {
-        FcConfigDestroy(fPrivate->config);
+        fontconfig()->ConfigDestroy(fPrivate->config);
         fPrivate->config = nullptr;
     }
 }
@@ -135,7 +185,7 @@ FontEngine::~FontEngine()
     if (fPrivate->library != nullptr)
         FT_Done_FreeType(fPrivate->library);
     if (fPrivate->config != nullptr)
-        FcConfigDestroy(fPrivate->config);
+        fontconfig()->ConfigDestroy(fPrivate->config);
 }
 
 int32 FontEngine::FindFace(const char* family, const char* style)
@@ -177,33 +227,38 @@ int32 FontEngine::_OpenKnownFace(const char* family, const char* style)
 
 int32 FontEngine::_MatchFace(const char* family, const char* style)
 {
+    const Fontconfig* fc = fontconfig();
+    if (fc == nullptr)
+        return B_ENTRY_NOT_FOUND;
     if (fPrivate->config == nullptr) {
-        fPrivate->config = FcInitLoadConfigAndFonts();
+        fPrivate->config = fc->InitLoadConfigAndFonts();
         if (fPrivate->config == nullptr)
             return B_ENTRY_NOT_FOUND;
     }
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = fc->PatternCreate();
+    if (pattern == nullptr)
+        return B_NO_MEMORY;
     if (family != nullptr && family[0] != '\0')
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        fc->PatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     if (style != nullptr && style[0] != '\0')
-        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(fPrivate->config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+        fc->PatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
+    fc->PatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc->ConfigSubstitute(fPrivate->config, pattern, FcMatchPattern);
+    fc->DefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(fPrivate->config, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc->FontMatch(fPrivate->config, pattern, &result);
+    fc->PatternDestroy(pattern);
     if (match == nullptr)
         return B_ENTRY_NOT_FOUND;
 
     FcChar8* file = nullptr;
     int index = 0;
     int32 id = B_ENTRY_NOT_FOUND;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (fc->PatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        fc->PatternGetInteger(match, FC_INDEX, 0, &index);
         id = _AddFace(reinterpret_cast<const char*>(file), index);
     }
-    FcPatternDestroy(match);
+    fc->PatternDestroy(match);
     return id;
 }
 
