@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <unistd.h>
 
 #include "server/FontEngine.h"
@@ -94,12 +95,19 @@ std::vector<std::pair<int32, std::vector<uint8>>> rendering(FontEngine& engine, 
 
 TEST(FontEngine, SystemFacesOpenWithoutFontconfigAndDrawAsItsMatch)
 {
-    // A directory whose "DejaVuSans.ttf" is really the bold face: the plain
-    // request must not take it.
+    // A directory whose "DejaVuSans.ttf" is really the bold face, and whose
+    // bold face is cut short: neither may be taken.
     char dir[] = "/tmp/font-engine-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string wrong = std::string(dir) + "/DejaVuSans.ttf";
     ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", wrong.c_str()), 0);
+    std::string cut = std::string(dir) + "/DejaVuSans-Bold.ttf";
+    {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
+        std::vector<char> head(16384);
+        in.read(head.data(), std::streamsize(head.size()));
+        std::ofstream(cut, std::ios::binary).write(head.data(), in.gcount());
+    }
 
     FontEngine direct;
     FontEngine viaConfig("");
@@ -126,5 +134,6 @@ TEST(FontEngine, SystemFacesOpenWithoutFontconfigAndDrawAsItsMatch)
     EXPECT_GE(direct.FindFace("DejaVu Serif", "Book"), 0);
     EXPECT_TRUE(direct.ConfigLoaded());
     unlink(wrong.c_str());
+    unlink(cut.c_str());
     rmdir(dir);
 }
