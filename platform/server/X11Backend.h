@@ -21,7 +21,7 @@ namespace display
 // rows (all of a small window), filled from the surface and sent one after
 // the other. A full-size image would keep a third copy of every large
 // window beside the window's buffer and the server's surface.
-constexpr size_t kBandBytes = 64 * 1024;
+constexpr size_t kBandBytes = size_t{64} * 1024;
 
 struct X11Window final : BackendWindow {
     Window xid = 0;

@@ -86,6 +86,7 @@ std::vector<std::pair<int32, std::vector<uint8>>> rendering(FontEngine& engine, 
     std::vector<PlacedGlyph> glyphs;
     engine.Layout(face, 12, text, int32(strlen(text)), &glyphs);
     std::vector<std::pair<int32, std::vector<uint8>>> result;
+    result.reserve(glyphs.size());
     for (const PlacedGlyph& glyph : glyphs)
         result.emplace_back(glyph.x, glyph.image->coverage);
     return result;
