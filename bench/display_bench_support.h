@@ -1,5 +1,6 @@
 // Shared by the benchmarks of windows: choosing the display backend of a
-// row, and ending a window from outside its thread.
+// row, timing a window's first frame, and ending a window from outside its
+// thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "interface/Window.h"
+#include "kernel/OS.h"
 #include "server/DisplayServer.h"
 
 namespace bench
@@ -38,6 +40,23 @@ inline void quit(BWindow* window)
 {
     if (window->Lock())
         window->Quit();
+}
+
+// Shows `window`, waits for its first frame on the display and ends it.
+// The iteration's time runs from `start` to that frame; false, with the
+// row skipped, when no frame came.
+inline bool time_first_frame(benchmark::State& state, BWindow* window, bigtime_t start)
+{
+    int32 id = window->DisplayId();
+    window->Show();
+    if (display::DisplayServer::Get()->WaitForPresented(id, 1, 5000000) != B_OK) {
+        state.SkipWithError("no frame within 5 s");
+        quit(window);
+        return false;
+    }
+    state.SetIterationTime(double(system_time() - start) / 1e6);
+    quit(window);
+    return true;
 }
 
 } // namespace bench

@@ -17,6 +17,7 @@ namespace
 {
 
 using bench::quit;
+using bench::time_first_frame;
 using bench::use_backend;
 using display::BackendKind;
 using display::DisplayServer;
@@ -104,16 +105,8 @@ void BM_ShowToFirstFrame(benchmark::State& state, BackendKind kind)
     for (auto _ : state) {
         InfoLikeView* view;
         BWindow* window = make_window(&view);
-        int32 id = window->DisplayId();
-        bigtime_t start = system_time();
-        window->Show();
-        if (DisplayServer::Get()->WaitForPresented(id, 1, 5000000) != B_OK) {
-            state.SkipWithError("no frame within 5 s");
-            quit(window);
+        if (!time_first_frame(state, window, system_time()))
             return;
-        }
-        state.SetIterationTime(double(system_time() - start) / 1e6);
-        quit(window);
     }
 }
 

@@ -27,6 +27,7 @@ namespace
 {
 
 using bench::quit;
+using bench::time_first_frame;
 using bench::use_backend;
 using display::BackendKind;
 using display::DisplayServer;
@@ -132,15 +133,8 @@ void BM_StationListFillAndFirstFrame(benchmark::State& state, BackendKind kind)
         bigtime_t start = system_time();
         auto* window = new ListWindow;
         window->Fill(chosen_station());
-        int32 id = window->DisplayId();
-        window->Show();
-        if (DisplayServer::Get()->WaitForPresented(id, 1, 5000000) != B_OK) {
-            state.SkipWithError("no frame within 5 s");
-            quit(window);
+        if (!time_first_frame(state, window, start))
             return;
-        }
-        state.SetIterationTime(double(system_time() - start) / 1e6);
-        quit(window);
     }
     state.counters["items"] = double(tree().size());
 }

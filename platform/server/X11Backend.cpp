@@ -237,6 +237,19 @@ ServerWindow* X11Backend::_WindowFor(Window xid)
     return found != fWindows.end() ? found->second : nullptr;
 }
 
+void X11Backend::_SetIdentity(Window xid)
+{
+    XClassHint classHint;
+    char resName[] = "nimbolo";
+    char resClass[] = "Nimbolo";
+    classHint.res_name = resName;
+    classHint.res_class = resClass;
+    XSetClassHint(fDisplay, xid, &classHint);
+    long pid = long(getpid());
+    XChangeProperty(fDisplay, xid, fAtoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+}
+
 void X11Backend::CreateWindow(ServerWindow* window)
 {
     if (window->spec.trayIcon) {
@@ -264,15 +277,7 @@ void X11Backend::CreateWindow(ServerWindow* window)
                               CopyFromParent, mask, &attributes);
     data->knownFrame = frame;
     XSetWMProtocols(fDisplay, data->xid, &fAtoms[kWmDeleteWindow], 1);
-    XClassHint classHint;
-    char resName[] = "nimbolo";
-    char resClass[] = "Nimbolo";
-    classHint.res_name = resName;
-    classHint.res_class = resClass;
-    XSetClassHint(fDisplay, data->xid, &classHint);
-    long pid = long(getpid());
-    XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
+    _SetIdentity(data->xid);
     if (!window->spec.popup)
         _SetXdndAware(data->xid);
     fWindows[data->xid] = window;

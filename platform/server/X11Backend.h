@@ -143,6 +143,9 @@ private:
     // brought up to date before input or a drop at a screen point.
     void _NoteTrayOrigin(ServerWindow* window, int rootX, int rootY);
     void _SetXdndAware(Window xid);
+    // The program's class hint and process id, by which window managers
+    // and trays tell its windows apart.
+    void _SetIdentity(Window xid);
 
     // Drops (X11Drop.cpp): colours offered as application/x-color.
     bool _HandleDropEvent(XEvent& event);

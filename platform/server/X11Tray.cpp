@@ -10,7 +10,6 @@
 #include <X11/Xatom.h>
 
 #include <cstring>
-#include <unistd.h>
 
 #include "server/X11Backend.h"
 
@@ -141,15 +140,7 @@ void X11Backend::_BuildTrayWindow(ServerWindow* window, X11Window* data)
     unsigned long info[2] = {kXembedVersion, kXembedMapped};
     XChangeProperty(fDisplay, data->xid, fAtoms[kXembedInfo], fAtoms[kXembedInfo], 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(info), 2);
-    XClassHint classHint;
-    char resName[] = "nimbolo";
-    char resClass[] = "Nimbolo";
-    classHint.res_name = resName;
-    classHint.res_class = resClass;
-    XSetClassHint(fDisplay, data->xid, &classHint);
-    long pid = long(getpid());
-    XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
+    _SetIdentity(data->xid);
     _SetXdndAware(data->xid);
     fWindows[data->xid] = window;
 }
