@@ -41,15 +41,11 @@ int main(int argc, char** argv)
     }
     app->Run();
     // Run returns as soon as the window has agreed to close; its thread
-    // then still releases the view, which writes the settings file.
-    if (windowThread >= 0) {
-        status_t result = B_OK;
-        wait_for_thread(windowThread, &result);
-        // An error box shown while the window closed (a failed switch to
-        // the tray) stays until it is read.
-        while (BApplication::CountWindows() > 0)
-            snooze(50000);
-    }
+    // then still releases the view, which writes the settings file. An
+    // error box shown while the window closed (a failed switch to the tray)
+    // stays until it is read.
+    if (windowThread >= 0)
+        BApplication::WaitForWindowsToEnd(windowThread);
     delete app;
     return 0;
 }

@@ -180,6 +180,16 @@ int32 BApplication::CountWindows()
     return int32(list.windows.size());
 }
 
+void BApplication::WaitForWindowsToEnd(thread_id windowThread)
+{
+    if (windowThread >= 0) {
+        status_t ignored = B_OK;
+        wait_for_thread(windowThread, &ignored);
+    }
+    while (CountWindows() > 0)
+        snooze(50000);
+}
+
 BLooper* BApplication::WindowAt(int32 index)
 {
     WindowList& list = window_list();

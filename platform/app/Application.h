@@ -57,6 +57,11 @@ public:
     static int32 CountWindows();
     // The index-th window; safe to use only while it is locked.
     static BLooper* WindowAt(int32 index);
+    // For after Run: waits for `windowThread` (a window's thread, which
+    // still deletes its views, and so may write settings, once Run has
+    // returned; none when negative), then until the remaining windows, such
+    // as an error box shown on the way out, have closed.
+    static void WaitForWindowsToEnd(thread_id windowThread);
 
 private:
     void _Init(const char* signature);

@@ -170,13 +170,8 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     std::thread server(serve, &listener);
     deskbar::write_host_status(readyFd, B_OK);
     app->Run();
-    // The window's thread still deletes the view, which may write its
-    // settings, after Run has returned.
-    status_t ignored = B_OK;
-    wait_for_thread(windowThread, &ignored);
-    // An error box the view showed on its way out stays until it is read.
-    while (BApplication::CountWindows() > 0)
-        snooze(50000);
+    // The view may write its settings, or show an error box, on its way out.
+    BApplication::WaitForWindowsToEnd(windowThread);
     listener.Close();
     server.join();
     delete app;

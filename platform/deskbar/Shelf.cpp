@@ -162,13 +162,8 @@ int run_shelf_host(int fd)
     thread_id windowThread = window->Thread();
     deskbar::write_host_status(fd, B_OK);
     app->Run();
-    // The window's thread still deletes the view, which may write its
-    // settings, after Run has returned.
-    status_t ignored = B_OK;
-    wait_for_thread(windowThread, &ignored);
-    // An error box the view showed on its way out stays until it is read.
-    while (BApplication::CountWindows() > 0)
-        snooze(50000);
+    // The view may write its settings, or show an error box, on its way out.
+    BApplication::WaitForWindowsToEnd(windowThread);
     delete app;
     return 0;
 }
