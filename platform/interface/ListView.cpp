@@ -468,8 +468,9 @@ void BListView::Draw(BRect updateRect)
     }
     if (_ShowsFocus()) {
         int32 row = KeyboardIndex();
-        if (row >= 0 && _FocusFrame(row).Intersects(updateRect))
-            look::focus_frame(this, _FocusFrame(row));
+        // Around the whole row, as wide as its highlight.
+        if (row >= 0 && ItemFrame(row).Intersects(updateRect))
+            look::focus_frame(this, ItemFrame(row));
     }
 }
 

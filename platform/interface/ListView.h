@@ -116,8 +116,6 @@ protected:
     void _EraseRows(int32 from, int32 count);
     // Measures an item with the view's font.
     void _UpdateItem(BListItem* item);
-    // Where the keyboard row's focus frame goes: around the row's item.
-    virtual BRect _FocusFrame(int32 index) const { return ItemFrame(index); }
     // The items a for-each walk sees.
     virtual const std::vector<BListItem*>& _WalkedItems() const { return fList; }
     // Rows from `fromRow` on changed height or number: lay out again

@@ -339,25 +339,24 @@ BRect BOutlineListView::LatchRect(BRect itemRect, int32 level) const
     return BRect(left, itemRect.top, left + kIndent - 1, itemRect.bottom);
 }
 
-BRect BOutlineListView::_FocusFrame(int32 index) const
-{
-    BRect frame = ItemFrame(index);
-    if (BListItem* item = ItemAt(index))
-        frame.left = LatchRect(frame, int32(item->OutlineLevel())).right + 1;
-    return frame;
-}
-
 void BOutlineListView::DrawItem(BListItem* item, BRect itemRect, bool complete)
 {
-    int32 level = int32(item->OutlineLevel());
+    BRect latch = LatchRect(itemRect, int32(item->OutlineLevel()));
+    // The item paints only to the right of its latch, but the indent and the
+    // latch belong to its row: they wear the row's highlight, and the latch
+    // goes on top of it.
+    if (item->IsSelected() || complete) {
+        SetHighColor(item->IsSelected() ? look::selection() : ViewColor());
+        FillRect(BRect(itemRect.left, itemRect.top, latch.right, itemRect.bottom));
+    }
+    BRect content = itemRect;
+    content.left = latch.right + 1;
+    item->DrawItem(this, content, complete);
     if (item->HasSubitems()) {
-        BRect latch = LatchRect(itemRect, level);
         look::arrow(this, latch.InsetByCopy(0, 1),
                     item->IsExpanded() ? look::Arrow::Down : look::Arrow::Right,
                     look::dark_shadow());
     }
-    itemRect.left = LatchRect(itemRect, level).right + 1;
-    item->DrawItem(this, itemRect, complete);
 }
 
 void BOutlineListView::MouseDown(BPoint where)

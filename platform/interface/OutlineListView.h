@@ -67,8 +67,6 @@ public:
 protected:
     void DrawItem(BListItem* item, BRect itemRect, bool complete = false) override;
     const std::vector<BListItem*>& _WalkedItems() const override { return fFullList; }
-    // Beside the latch column, where the item draws itself.
-    BRect _FocusFrame(int32 index) const override;
 
 private:
     // The first full-list index after the item's subitems.

@@ -194,6 +194,51 @@ TEST_F(OutlineListTest, RefusesToSelectADisabledItemAndKeepsOneSelection)
     EXPECT_EQ(Selection(), -1);
 }
 
+TEST_F(OutlineListTest, TheHighlightSpansTheRowWithTheLatchOnTop)
+{
+    Show();
+    // A station two levels down, and a state that can be chosen itself.
+    locked(fWindow, [&] {
+        fList->Expand(Item(7));
+        fList->Expand(Item(8));
+        Item(8)->SetEnabled(true);
+        fList->Select(fList->IndexOf(Item(9)));
+        fList->MakeFocus(true);
+    });
+    wait_idle();
+    rgb_color selection = BPrivate::look::selection();
+    auto indent = [&](int32 fullIndex) {
+        return locked(fWindow, [&] {
+            int32 row = fList->IndexOf(Item(fullIndex));
+            BRect frame = fList->ItemFrame(row);
+            BRect latch = fList->LatchRect(frame, int32(Item(fullIndex)->OutlineLevel()));
+            // Inside the focus frame: from the row's left to its latch.
+            return in_window(fList,
+                             BRect(frame.left + 1, frame.top + 1, latch.right, frame.bottom - 1));
+        });
+    };
+    auto pixels = [](BRect rect) { return int32((rect.Width() + 1) * (rect.Height() + 1)); };
+    BRect station = indent(9);
+    EXPECT_EQ(count_color(fWindow, station, selection), pixels(station));
+    BRect row = locked(fWindow,
+                       [&] { return in_window(fList, fList->ItemFrame(fList->IndexOf(Item(9)))); });
+    // The focus frame goes round the whole row, the indent included.
+    EXPECT_TRUE(same_rgb(window_pixel(fWindow, int32(row.left), int32(row.top + row.Height() / 2)),
+                         BPrivate::look::focus()));
+
+    locked(fWindow, [&] { fList->Select(fList->IndexOf(Item(8))); });
+    wait_idle();
+    BRect state = indent(8);
+    BRect latch = locked(fWindow, [&] {
+        return in_window(fList, fList->LatchRect(fList->ItemFrame(fList->IndexOf(Item(8))), 1));
+    });
+    int32 arrow = count_color(fWindow, latch, BPrivate::look::dark_shadow());
+    EXPECT_GT(arrow, 6) << "the latch is painted over";
+    EXPECT_EQ(count_color(fWindow, state, selection) + arrow, pixels(state));
+    // The station's row is plain again, its indent included.
+    EXPECT_EQ(count_color(fWindow, station, selection), 0);
+}
+
 TEST_F(OutlineListTest, TheKeyboardWalksExpandsAndCollapses)
 {
     Show();
