@@ -41,16 +41,20 @@ void BCheckBox::Draw(BRect)
     bool pressed = IsTracking() && fPressedInside;
     SetHighColor(pressed || !enabled ? look::panel() : ui_color(B_DOCUMENT_BACKGROUND_COLOR));
     FillRect(inner);
-    if (Value() != B_CONTROL_OFF && inner.Width() >= 4) {
-        // A tick two pixels thick: a short stroke down, a long one up.
+    // The tick fills a square one pixel inside the white: a short stroke
+    // down to its foot and a long one up, each a few pixels thick, so that
+    // it is centred both ways and bold enough to read at this size.
+    int32 span = int32(inner.Width()) + 1 - 2;
+    if (Value() != B_CONTROL_OFF && span >= 3) {
         SetHighColor(enabled ? look::text(true) : look::shadow());
-        float x = inner.left + 1;
-        float bottom = inner.bottom - 1;
-        float mid = std::floor(inner.left + inner.Width() * 0.4f);
-        for (float dy = 0; dy <= 1; dy++) {
-            StrokeLine(BPoint(x, bottom - (mid - x) - dy), BPoint(mid, bottom - dy));
-            StrokeLine(BPoint(mid, bottom - dy),
-                       BPoint(inner.right - 1, bottom - dy - (inner.right - 1 - mid)));
+        int32 shortArm = std::max(1, span / 3);
+        int32 longArm = span - 1 - shortArm;
+        int32 thickness = span - longArm;
+        BPoint foot(inner.left + 1 + float(shortArm), inner.bottom - 1);
+        for (int32 dy = 0; dy < thickness; dy++) {
+            BPoint at = foot - BPoint(0, float(dy));
+            StrokeLine(at - BPoint(float(shortArm), float(shortArm)), at);
+            StrokeLine(at, at + BPoint(float(longArm), -float(longArm)));
         }
     }
 

@@ -134,6 +134,25 @@ TEST_F(ControlsTest, CheckBoxTogglesByClickAndSpace)
     wait_idle();
     EXPECT_EQ(locked(fWindow, [&] { return box->Value(); }), B_CONTROL_ON);
     EXPECT_GT(count_color(fWindow, boxArea, tick), 6) << "no tick in the box";
+    // The tick is centred in the white, its weight as well as its extent,
+    // stays one pixel clear of the edges, and is thick enough to read.
+    BRect ticked(boxArea.right, boxArea.bottom, boxArea.left, boxArea.top);
+    BPoint sum;
+    int32 count = 0;
+    for (int32 y = int32(boxArea.top); y <= int32(boxArea.bottom); y++) {
+        for (int32 x = int32(boxArea.left); x <= int32(boxArea.right); x++) {
+            if (!same_rgb(window_pixel(fWindow, x, y), tick))
+                continue;
+            ticked = ticked | BRect(float(x), float(y), float(x), float(y));
+            sum += BPoint(float(x), float(y));
+            count++;
+        }
+    }
+    EXPECT_EQ(ticked, boxArea.InsetByCopy(1, 1));
+    ASSERT_GE(count, 16);
+    BPoint middle((boxArea.left + boxArea.right) / 2, (boxArea.top + boxArea.bottom) / 2);
+    EXPECT_NEAR(sum.x / float(count), middle.x, 0.1f);
+    EXPECT_NEAR(sum.y / float(count), middle.y, 0.1f);
     locked(fWindow, [&] { box->MakeFocus(true); });
     press_key(B_SPACE);
     wait_idle();
