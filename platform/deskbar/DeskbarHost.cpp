@@ -9,11 +9,13 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "app/Application.h"
+#include "app/MessageRunner.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/HostSocket.h"
 #include "interface/Dragger.h"
@@ -31,9 +33,15 @@ namespace
 constexpr char kDeskbarSignature[] = "application/x-vnd.Nimbolo-TrayHost";
 constexpr float kStandInMargin = 4;
 constexpr bigtime_t kDockWait = 1000000;
+constexpr bigtime_t kTrayCheckInterval = 500000;
+constexpr uint32 kMsgCheckTray = four_cc("_TCK");
 
 // The tray's shelf: it keeps its item in its middle when the tray gives
-// the icon more room than the item's size.
+// the icon more room than the item's size, and it wears the colour of
+// the tray it is docked in. The icon window docks again whenever a tray
+// starts, and the new tray may have another colour (a stand-in has the
+// panel colour), so the shelf looks at the tray's colour every half
+// second and passes a change on to its item.
 class TrayShelf : public BView
 {
 public:
@@ -41,7 +49,20 @@ public:
         : BView(frame, "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS)
     {
     }
+    void AttachedToWindow() override
+    {
+        BMessage check(kMsgCheckTray);
+        fChecks = std::make_unique<BMessageRunner>(BMessenger(this), &check, kTrayCheckInterval);
+    }
+    void DetachedFromWindow() override { fChecks.reset(); }
     void FrameResized(float, float) override { Centre(); }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == kMsgCheckTray)
+            _CheckTray();
+        else
+            BView::MessageReceived(message);
+    }
     void Centre()
     {
         BView* item = ChildAt(0);
@@ -51,6 +72,37 @@ public:
         item->MoveTo(std::max(0.0f, std::floor((bounds.Width() - item->Bounds().Width()) / 2)),
                      std::max(0.0f, std::floor((bounds.Height() - item->Bounds().Height()) / 2)));
     }
+    // Takes `color` and hands it to the item the way it got its first one:
+    // an item reads its parent's colour when it is attached (and draws its
+    // image from it), so it is attached again.
+    void TakeColor(rgb_color color)
+    {
+        if (color == ViewColor())
+            return;
+        SetViewColor(color);
+        Invalidate();
+        BView* item = ChildAt(0);
+        if (item == nullptr)
+            return;
+        RemoveChild(item);
+        AddChild(item);
+        Centre();
+    }
+
+private:
+    void _CheckTray()
+    {
+        rgb_color color;
+        status_t status =
+            display::DisplayServer::Get()->TrayBackground(Window()->DisplayId(), &color);
+        if (status == B_NAME_NOT_FOUND)
+            TakeColor(ui_color(B_PANEL_BACKGROUND_COLOR)); // a stand-in again
+        else if (status == B_OK)
+            TakeColor(color);
+        // B_BUSY: docking, the tray's colour follows.
+    }
+
+    std::unique_ptr<BMessageRunner> fChecks;
 };
 
 // The colour of the tray the window docks in, or `otherwise` when no tray
@@ -151,7 +203,7 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     window->AddChild(shelf);
     window->Show();
-    shelf->SetViewColor(tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR)));
+    rgb_color trayColor = tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR));
     view->MoveTo(0, 0);
     view->SetResizingMode(B_FOLLOW_NONE);
     // The tray offers no drags: a handle would only hide part of the icon.
@@ -160,6 +212,7 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
             dragger->Hide();
     }
     if (window->Lock()) {
+        shelf->TakeColor(trayColor);
         shelf->Invalidate();
         shelf->AddChild(view);
         shelf->Centre();

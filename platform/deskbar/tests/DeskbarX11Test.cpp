@@ -58,7 +58,7 @@ protected:
             rmdir(fRuntime.c_str());
     }
 
-    void StartTrayer() { start_trayer(fDisplay, &fTray); }
+    void StartTrayer(const char* tint = nullptr) { start_trayer(fDisplay, &fTray, tint); }
 
     // The shelf's windows.
     std::vector<Window> ShelfWindows()
@@ -109,11 +109,21 @@ protected:
     }
     // The icon's centre pixel as 0xRRGGBB (0xffffffff when unreadable).
     uint32 CentrePixel() { return Pixel(8, 8); }
-    uint32 Pixel(int x, int y)
+    uint32 Pixel(int x, int y) { return PixelOf(Icon(), x, y); }
+    // The corner of the tray's panel: the top-level window the icon is in.
+    uint32 TrayPixel()
     {
-        Window icon = Icon();
+        Window top = Icon();
+        for (Window parent = top != 0 ? parent_of(fDisplay, top) : 0;
+             parent != 0 && parent != DefaultRootWindow(fDisplay);
+             parent = parent_of(fDisplay, parent))
+            top = parent;
+        return top != Icon() ? PixelOf(top, 0, 0) : 0xffffffff;
+    }
+    uint32 PixelOf(Window window, int x, int y)
+    {
         XImage* image =
-            icon != 0 ? XGetImage(fDisplay, icon, x, y, 1, 1, AllPlanes, ZPixmap) : nullptr;
+            window != 0 ? XGetImage(fDisplay, window, x, y, 1, 1, AllPlanes, ZPixmap) : nullptr;
         if (image == nullptr)
             return 0xffffffff;
         uint32 pixel = uint32(XGetPixel(image, 0, 0)) & 0xffffff;
@@ -158,15 +168,31 @@ TEST_F(HostsX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
     ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "no stand-in window";
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
 
+    uint32 standInBackground = Pixel(0, 0);
+
+    // Each tray's colour around the item once it is docked, whatever the
+    // stand-in or the tray before had.
     ASSERT_NO_FATAL_FAILURE(StartTrayer());
     ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "did not dock into the new tray";
+    EXPECT_NE(TrayPixel(), standInBackground) << "the tray must differ from the stand-in";
+    EXPECT_TRUE(eventually([&] { return Pixel(0, 0) == TrayPixel(); }, kWait))
+        << std::hex << Pixel(0, 0) << " on a tray of " << TrayPixel();
+    EXPECT_EQ(CentrePixel(), 0xc82828u);
+    uint32 firstTray = TrayPixel();
 
     fTray->Stop();
     ASSERT_TRUE(eventually([&] { return StandIn(); }, kWait)) << "lost with the tray";
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
+    EXPECT_TRUE(eventually([&] { return Pixel(0, 0) == standInBackground; }, kWait))
+        << std::hex << Pixel(0, 0);
 
-    ASSERT_NO_FATAL_FAILURE(StartTrayer());
+    ASSERT_NO_FATAL_FAILURE(StartTrayer("0x3070a0"));
     ASSERT_TRUE(eventually([&] { return Docked(); }, kWait)) << "not back in the restarted tray";
+    // trayer's tint comes out a shade off the colour asked for.
+    EXPECT_TRUE(eventually([&] { return TrayPixel() != firstTray; }, kWait))
+        << "trayer is not tinted: " << std::hex << TrayPixel();
+    EXPECT_TRUE(eventually([&] { return Pixel(0, 0) == TrayPixel(); }, kWait))
+        << std::hex << Pixel(0, 0) << " on a tray of " << TrayPixel();
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
 }
@@ -205,12 +231,14 @@ TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
     ASSERT_NE(XGetWindowAttributes(fDisplay, Icon(), &attributes), 0);
     EXPECT_EQ(attributes.depth, 32);
     EXPECT_EQ(attributes.width, 24);
-    // The 17 x 17 item in the middle (3 to 19), the tray's colour around.
+    // The 17 x 17 item in the middle (3 to 19) with its square (6 to 16),
+    // the tray's colour around and under it.
     EXPECT_TRUE(
-        eventually([&] { return Pixel(3, 3) == 0xc82828 && Pixel(19, 19) == 0xc82828; }, kWait))
-        << std::hex << Pixel(3, 3) << " " << Pixel(19, 19);
+        eventually([&] { return Pixel(6, 6) == 0xc82828 && Pixel(16, 16) == 0xc82828; }, kWait))
+        << std::hex << Pixel(6, 6) << " " << Pixel(16, 16);
     EXPECT_NE(Pixel(1, 1), 0xc82828u);
     EXPECT_NE(Pixel(21, 21), 0xc82828u);
+    EXPECT_EQ(Pixel(3, 3), Pixel(1, 1)) << std::hex << Pixel(3, 3) << " " << Pixel(1, 1);
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
     EXPECT_TRUE(eventually([&] { return Icon() == 0; }, kWait));
     unlink(rc.c_str());

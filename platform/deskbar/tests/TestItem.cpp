@@ -1,6 +1,7 @@
 // An item program for the tray and shelf tests. As a tray item it is a
-// 17 x 17 view named "TestItem", filled with kItemColor, that counts its
-// secondary clicks on standard output. As a shelf replicant (class
+// 17 x 17 view named "TestItem" that counts its secondary clicks on
+// standard output: a square of kItemColor on its parent's colour, which it
+// takes when it is attached, with a border of three pixels. As a shelf replicant (class
 // "TestReplicant") it asks to be deleted when clicked. Run without a host
 // argument it ends with status 2.
 #include <cstdio>
@@ -23,7 +24,16 @@ public:
     ItemView()
         : BView(BRect(0, 0, 16, 16), "TestItem", B_FOLLOW_NONE, B_WILL_DRAW)
     {
-        SetViewColor(kItemColor);
+    }
+    void AttachedToWindow() override
+    {
+        if (Parent() != nullptr)
+            SetViewColor(Parent()->ViewColor());
+    }
+    void Draw(BRect) override
+    {
+        SetHighColor(kItemColor);
+        FillRect(Bounds().InsetByCopy(3, 3));
     }
 };
 

@@ -131,13 +131,18 @@ inline Window selection_owner(Display* display, const char* selection)
 
 // Starts trayer at the top right of the screen, 19 pixels high (the
 // height at which it gives an icon 17 x 17 pixels), and waits until it
-// holds the tray selection.
-inline void start_trayer(Display* display, std::unique_ptr<Background>* tray)
+// holds the tray selection. With a `tint` (such as "0x3070a0") the tray
+// is that solid colour instead of its theme's.
+inline void start_trayer(Display* display, std::unique_ptr<Background>* tray,
+                         const char* tint = nullptr)
 {
     ASSERT_TRUE(program_exists("trayer")) << "trayer is not installed (tools/install-deps)";
-    *tray = std::make_unique<Background>(std::vector<std::string>{
-        "trayer", "--height", "19", "--widthtype", "pixel", "--width", "60", "--edge", "top",
-        "--align", "right", "--SetDockType", "false"});
+    std::vector<std::string> args{
+        "trayer", "--height", "19",      "--widthtype", "pixel",         "--width", "60",
+        "--edge", "top",      "--align", "right",       "--SetDockType", "false"};
+    if (tint != nullptr)
+        args.insert(args.end(), {"--transparent", "true", "--alpha", "0", "--tint", tint});
+    *tray = std::make_unique<Background>(args);
     ASSERT_TRUE((*tray)->ok());
     ASSERT_TRUE(eventually([&] { return selection_owner(display, "_NET_SYSTEM_TRAY_S0") != 0; },
                            std::chrono::milliseconds(10000)))
