@@ -195,6 +195,7 @@ TEST_F(HostsX11, NoTray_StandInDocksWhenATrayStartsAndAfterItRestarts)
         << std::hex << Pixel(0, 0) << " on a tray of " << TrayPixel();
     EXPECT_TRUE(eventually([&] { return CentrePixel() == 0xc82828; }, kWait));
     EXPECT_EQ(BDeskbar().RemoveItem(kItemName), B_OK);
+    EXPECT_TRUE(eventually([&] { return Icon() == 0; }, kWait)) << "the host did not end";
 }
 
 TEST_F(HostsX11, Tint2WithCompositor_DocksWithTheTraysArgbVisual)
