@@ -88,6 +88,20 @@ inline int run_program(const std::vector<std::string>& args, std::string* output
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The process that holds an X display number: the pid in its lock file,
+// or -1 while there is none.
+inline pid_t x_display_owner(const std::string& lock)
+{
+    FILE* file = fopen(lock.c_str(), "r");
+    if (file == nullptr)
+        return -1;
+    long pid = -1;
+    if (fscanf(file, "%ld", &pid) != 1)
+        pid = -1;
+    fclose(file);
+    return pid_t(pid);
+}
+
 // An Xvfb on a display number nobody uses, for the life of the object.
 class Xvfb
 {
@@ -128,7 +142,10 @@ public:
                     int status;
                     if (waitpid(pid, &status, WNOHANG) == pid)
                         return true; // ended: another server took the number
-                    return stat(socket.c_str(), &st) == 0;
+                    // Tests start servers side by side: the socket may be
+                    // another's that took the number first (ours then ends),
+                    // so the lock file must name ours.
+                    return stat(socket.c_str(), &st) == 0 && x_display_owner(lock) == pid;
                 },
                 std::chrono::milliseconds(10000));
             int status;
