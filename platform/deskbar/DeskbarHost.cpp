@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/Application.h"
-#include "app/MessageRunner.h"
+#include "app/Message.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/HostSocket.h"
 #include "interface/Dragger.h"
@@ -33,15 +33,13 @@ namespace
 constexpr char kDeskbarSignature[] = "application/x-vnd.Nimbolo-TrayHost";
 constexpr float kStandInMargin = 4;
 constexpr bigtime_t kDockWait = 1000000;
-constexpr bigtime_t kTrayCheckInterval = 500000;
-constexpr uint32 kMsgCheckTray = four_cc("_TCK");
 
 // The tray's shelf: it keeps its item in its middle when the tray gives
 // the icon more room than the item's size, and it wears the colour of
 // the tray it is docked in. The icon window docks again whenever a tray
 // starts, and the new tray may have another colour (a stand-in has the
-// panel colour), so the shelf looks at the tray's colour every half
-// second and passes a change on to its item.
+// panel colour), so each time the window is shown again the shelf looks
+// at the tray's colour and passes a change on to its item.
 class TrayShelf : public BView
 {
 public:
@@ -49,20 +47,7 @@ public:
         : BView(frame, "Deskbar", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS)
     {
     }
-    void AttachedToWindow() override
-    {
-        BMessage check(kMsgCheckTray);
-        fChecks = std::make_unique<BMessageRunner>(BMessenger(this), &check, kTrayCheckInterval);
-    }
-    void DetachedFromWindow() override { fChecks.reset(); }
     void FrameResized(float, float) override { Centre(); }
-    void MessageReceived(BMessage* message) override
-    {
-        if (message->what == kMsgCheckTray)
-            _CheckTray();
-        else
-            BView::MessageReceived(message);
-    }
     void Centre()
     {
         BView* item = ChildAt(0);
@@ -89,8 +74,7 @@ public:
         Centre();
     }
 
-private:
-    void _CheckTray()
+    void CheckTray()
     {
         rgb_color color;
         status_t status =
@@ -101,8 +85,30 @@ private:
             TakeColor(color);
         // B_BUSY: docking, the tray's colour follows.
     }
+};
 
-    std::unique_ptr<BMessageRunner> fChecks;
+// The tray icon's window: told by the display each time it is shown in a
+// tray or as a stand-in, it has its shelf look at the colour.
+class TrayWindow : public BWindow
+{
+public:
+    explicit TrayWindow(BRect frame, const char* title)
+        : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_TRAY_ICON_WINDOW_FEEL,
+                  B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
+                      B_NOT_CLOSABLE | B_AVOID_FOCUS)
+    {
+    }
+    void SetShelf(TrayShelf* shelf) { fShelf = shelf; }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != display::kMsgTrayChanged)
+            BWindow::MessageReceived(message);
+        else if (fShelf != nullptr)
+            fShelf->CheckTray();
+    }
+
+private:
+    TrayShelf* fShelf = nullptr;
 };
 
 // The colour of the tray the window docks in, or `otherwise` when no tray
@@ -192,16 +198,14 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     BRect frame(screen.right - bounds.Width() - kStandInMargin,
                 screen.bottom - bounds.Height() - kStandInMargin, screen.right - kStandInMargin,
                 screen.bottom - kStandInMargin);
-    auto* window =
-        new BWindow(frame, view->Name(), B_NO_BORDER_WINDOW_LOOK, B_TRAY_ICON_WINDOW_FEEL,
-                    B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-                        B_NOT_CLOSABLE | B_AVOID_FOCUS);
+    auto* window = new TrayWindow(frame, view->Name());
     // The item's parent is the tray's own shelf, in the tray's colour. The
     // view takes it when it is attached, so it is attached once the window
     // is docked (or known to stand in for a missing tray).
     auto* shelf = new TrayShelf(window->Bounds());
     shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     window->AddChild(shelf);
+    window->SetShelf(shelf);
     window->Show();
     rgb_color trayColor = tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR));
     view->MoveTo(0, 0);

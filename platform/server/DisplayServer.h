@@ -42,6 +42,10 @@ constexpr uint32 kMsgServerSync = four_cc("_SYN");
 // kDropPointField; the window hands it to the view at that point.
 constexpr uint32 B_PASTE_COLOR = four_cc("PSTE");
 constexpr char kDropPointField[] = "_drop_point_";
+// Private message to a tray icon's window each time it is shown docked in
+// a tray (perhaps a new one, of another colour) or as a stand-in;
+// TrayBackground then tells the colour behind it.
+constexpr uint32 kMsgTrayChanged = four_cc("_TRY");
 
 struct WindowInfo {
     int32 id = 0;

@@ -20,6 +20,7 @@ enum class InputType {
     Activated,      // `active` says whether the window got or lost the focus
     FrameChanged,   // moved or resized by the user or the window manager
     ColorDropped,   // a colour dragged from another program was dropped at x, y
+    TrayChanged,    // a tray icon was shown docked in a tray, or as a stand-in
 };
 
 struct InputEvent {
@@ -43,7 +44,7 @@ struct InputEvent {
     char bytes[8] = {};
     int32 byteCount = 0;
     bool active = false;
-    IntRect frame; // FrameChanged: the new content area
+    IntRect frame;               // FrameChanged: the new content area
     rgb_color color{0, 0, 0, 0}; // ColorDropped
 };
 

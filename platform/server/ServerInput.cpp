@@ -68,7 +68,8 @@ void DisplayServer::HandleEvent(InputEvent& event)
     if (event.when == 0)
         event.when = system_time();
     bool input = event.type != InputType::FrameChanged && event.type != InputType::Activated &&
-                 event.type != InputType::CloseRequested && event.type != InputType::ColorDropped;
+                 event.type != InputType::CloseRequested && event.type != InputType::ColorDropped &&
+                 event.type != InputType::TrayChanged;
     uint32 old = input ? fModifiers.exchange(event.modifiers) : event.modifiers;
     if (old != event.modifiers) {
         auto focus = fWindows.find(fFocusWindow);
@@ -144,6 +145,14 @@ void DisplayServer::HandleEvent(InputEvent& event)
         paste.AddData("RGBColor", B_RGB_COLOR_TYPE, &event.color, sizeof(event.color));
         paste.AddPoint(kDropPointField, window_point(found->second.get(), event.x, event.y));
         _Post(found->second.get(), &paste);
+        break;
+    }
+    case InputType::TrayChanged: {
+        auto found = fWindows.find(event.window);
+        if (found == fWindows.end())
+            break;
+        BMessage changed(kMsgTrayChanged);
+        _Post(found->second.get(), &changed);
         break;
     }
     }

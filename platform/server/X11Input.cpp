@@ -275,6 +275,12 @@ void X11Backend::_HandleEvent(XEvent& x)
         data->viewable = true;
         if (window->spec.popup)
             _UpdateGrab();
+        if (window->spec.trayIcon) {
+            InputEvent shown;
+            shown.type = InputType::TrayChanged;
+            shown.window = window->id;
+            fSink->HandleEvent(shown);
+        }
         if (data->wantFocus) {
             data->wantFocus = false;
             _Focus(window, data);
