@@ -87,19 +87,8 @@ private:
 // Counts the pixels of a colour in a rectangle of the window's surface.
 inline int32 count_color(const BWindow* window, BRect rect, rgb_color color, int tolerance = 0)
 {
-    display::OwnedPixels pixels;
-    if (!DisplayServer::Get()->CopyWindow(window->DisplayId(), &pixels))
-        return -1;
-    int32 count = 0;
-    for (int32 y = int32(rect.top); y <= int32(rect.bottom); y++) {
-        for (int32 x = int32(rect.left); x <= int32(rect.right); x++) {
-            if (!pixels.Buffer().Bounds().Contains(x, y))
-                continue;
-            if (same_rgb(display::unpack_color(pixels.Buffer().Pixel(x, y)), color, tolerance))
-                count++;
-        }
-    }
-    return count;
+    return count_pixels(window->DisplayId(), rect,
+                        [&](rgb_color c) { return same_rgb(c, color, tolerance); });
 }
 
 // A view's rectangle in its window's coordinates (the window locked).

@@ -79,16 +79,40 @@ inline void key(const char* bytes, uint32 rawChar, uint32 modifiers = 0)
     inject(event);
 }
 
-// The pixel of a window's surface as the display shows it.
-inline rgb_color window_pixel(const BWindow* window, int32 x, int32 y)
+// A pixel of a window's surface by its display id, as the display shows
+// it (opaque); an impossible colour when there is none.
+inline rgb_color pixel_of(int32 id, int32 x, int32 y)
 {
     display::OwnedPixels pixels;
-    if (!DisplayServer::Get()->CopyWindow(window->DisplayId(), &pixels) ||
-        !pixels.Buffer().Bounds().Contains(x, y))
+    if (!DisplayServer::Get()->CopyWindow(id, &pixels) || !pixels.Buffer().Bounds().Contains(x, y))
         return rgb_color{1, 2, 3, 4};
     rgb_color c = display::unpack_color(pixels.Buffer().Pixel(x, y));
     c.alpha = 255;
     return c;
+}
+
+inline rgb_color window_pixel(const BWindow* window, int32 x, int32 y)
+{
+    return pixel_of(window->DisplayId(), x, y);
+}
+
+// How many pixels of the window's rectangle (clipped to the surface)
+// `match` takes; -1 when the window shows nothing.
+template <typename Match>
+int32 count_pixels(int32 id, BRect rect, Match match)
+{
+    display::OwnedPixels pixels;
+    if (!DisplayServer::Get()->CopyWindow(id, &pixels))
+        return -1;
+    int32 count = 0;
+    for (int32 y = int32(rect.top); y <= int32(rect.bottom); y++) {
+        for (int32 x = int32(rect.left); x <= int32(rect.right); x++) {
+            if (pixels.Buffer().Bounds().Contains(x, y) &&
+                match(display::unpack_color(pixels.Buffer().Pixel(x, y))))
+                count++;
+        }
+    }
+    return count;
 }
 
 inline bool same_rgb(rgb_color a, rgb_color b, int tolerance = 0)

@@ -84,35 +84,13 @@ inline bool no_popup_left()
     });
 }
 
-// A pixel of a window's surface by its display id.
-inline rgb_color pixel_of(int32 id, int32 x, int32 y)
-{
-    display::OwnedPixels pixels;
-    if (!DisplayServer::Get()->CopyWindow(id, &pixels) || !pixels.Buffer().Bounds().Contains(x, y))
-        return rgb_color{1, 2, 3, 4};
-    rgb_color c = display::unpack_color(pixels.Buffer().Pixel(x, y));
-    c.alpha = 255;
-    return c;
-}
-
 // How many pixels of the window's rectangle are darker than `limit` in
 // every channel: a measure of the ink (text, marks) drawn there.
 inline int32 dark_pixels(int32 id, BRect rect, uint8 limit = 100)
 {
-    display::OwnedPixels pixels;
-    if (!DisplayServer::Get()->CopyWindow(id, &pixels))
-        return -1;
-    int32 count = 0;
-    for (int32 y = int32(rect.top); y <= int32(rect.bottom); y++) {
-        for (int32 x = int32(rect.left); x <= int32(rect.right); x++) {
-            if (!pixels.Buffer().Bounds().Contains(x, y))
-                continue;
-            rgb_color c = display::unpack_color(pixels.Buffer().Pixel(x, y));
-            if (c.red < limit && c.green < limit && c.blue < limit)
-                count++;
-        }
-    }
-    return count;
+    return count_pixels(id, rect, [limit](rgb_color c) {
+        return c.red < limit && c.green < limit && c.blue < limit;
+    });
 }
 
 inline void move_to(int32 x, int32 y, uint32 buttons = 0)
