@@ -31,8 +31,7 @@ int main(int argc, char** argv)
         WView::AddToDeskbar();
         // An error box of the steps above stays until it is read; the
         // process ends once the last one is closed.
-        while (BApplication::CountWindows() > 0)
-            snooze(50000);
+        BApplication::WaitForWindowsToEnd(B_ERROR);
         app->PostMessage(B_QUIT_REQUESTED);
     } else {
         auto* window = new WWindow(prefs);
@@ -44,8 +43,7 @@ int main(int argc, char** argv)
     // then still releases the view, which writes the settings file. An
     // error box shown while the window closed (a failed switch to the tray)
     // stays until it is read.
-    if (windowThread >= 0)
-        BApplication::WaitForWindowsToEnd(windowThread);
+    BApplication::WaitForWindowsToEnd(windowThread);
     delete app;
     return 0;
 }

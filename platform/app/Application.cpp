@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -25,6 +26,7 @@ struct WindowEntry {
 
 struct WindowList {
     std::mutex mutex;
+    std::condition_variable removed; // a window left the list
     std::vector<WindowEntry> windows;
 };
 
@@ -171,6 +173,7 @@ void BApplication::RemoveWindow(BLooper* window)
     std::lock_guard lock(list.mutex);
     std::erase_if(list.windows,
                   [window](const WindowEntry& entry) { return entry.looper == window; });
+    list.removed.notify_all();
 }
 
 int32 BApplication::CountWindows()
@@ -186,8 +189,9 @@ void BApplication::WaitForWindowsToEnd(thread_id windowThread)
         status_t ignored = B_OK;
         wait_for_thread(windowThread, &ignored);
     }
-    while (CountWindows() > 0)
-        snooze(50000);
+    WindowList& list = window_list();
+    std::unique_lock lock(list.mutex);
+    list.removed.wait(lock, [&list] { return list.windows.empty(); });
 }
 
 BLooper* BApplication::WindowAt(int32 index)
