@@ -140,7 +140,7 @@ TEST_F(HTTPIoTest, RequestBytesAndAPersistentBody)
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "GET /dir/page?x=1 HTTP/1.1\r\n"
                                     "Host: 127.0.0.1\r\n"
-                                    "User-Agent: Netloom\r\n"
+                                    "User-Agent: Nimbolo/1.5 Netloom\r\n"
                                     "\r\n")
         << "the port stays out of the Host line";
     char type[256];
@@ -161,19 +161,27 @@ TEST_F(HTTPIoTest, ExistenceCheckWithHead)
     LoopbackServer server([](LoopbackServer& s, int fd, int index) {
         std::string head = s.ReadHead(fd);
         if (index == 0)
-            LoopbackServer::Send(fd, response("404 Not Found", "Content-Length: 1234\r\n", ""));
+            LoopbackServer::Send(fd, response("200 OK", "Content-Length: 1234\r\n", ""));
+        else
+            LoopbackServer::Send(fd, response("404 Not Found", "Content-Length: 0\r\n", ""));
     });
     HTTP_Io stream;
-    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/missing").c_str(), 0, true), B_OK)
-        << "a 404 answer counts as existing";
-    EXPECT_EQ(server.Requests()[0].rfind("HEAD /missing HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/there").c_str(), 0, true), B_OK);
+    EXPECT_EQ(server.Requests()[0].rfind("HEAD /there HTTP/1.1\r\n", 0), 0u);
     int64 size = 0;
     EXPECT_EQ(stream.GetSize(&size), B_OK);
     EXPECT_EQ(size, 1234);
     int32 code = 0;
     stream.GetStatusCode(&code);
-    EXPECT_EQ(code, 404);
+    EXPECT_EQ(code, 200);
     EXPECT_EQ(server.Connections(), 1) << "no second exchange for the size";
+
+    // Only a 2xx answer is the resource: the check fails and says why.
+    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/missing").c_str(), 0, true),
+              B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::Status);
+    EXPECT_EQ(stream.LastError().statusCode, 404);
+    EXPECT_STREQ(stream.LastError().detail, "Not Found");
 }
 
 TEST_F(HTTPIoTest, UnknownSizeLeavesTheValueAlone)
@@ -350,7 +358,7 @@ TEST_F(HTTPIoTest, ProxyGetsTheWholeURL)
     EXPECT_EQ(proxy.Requests()[0],
               "GET http://weather.invalid:8080/cgi-bin/x?cccc=KXYZ HTTP/1.1\r\n"
               "Host: weather.invalid\r\n"
-              "User-Agent: Netloom\r\n"
+              "User-Agent: Nimbolo/1.5 Netloom\r\n"
               "\r\n");
 }
 
