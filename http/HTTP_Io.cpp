@@ -355,10 +355,20 @@ status_t HTTP_Io::SetTo(const char* newURL, uint32 openMode, bool checkExists)
         reason_phrase(response->GetStartLine(), reason, sizeof(reason));
         Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason, 0);
         fError.statusCode = statusCode;
+        KeepRetryAfter();
         Unset();
         return B_ENTRY_NOT_FOUND;
     }
     return B_OK;
+}
+
+void HTTP_Io::KeepRetryAfter()
+{
+    // The response goes with the stream's next reset; the error keeps the
+    // value for the caller's back-off.
+    if (response == nullptr || response->FindHeader("Retry-After", fError.retryAfter,
+                                                    sizeof(fError.retryAfter)) == nullptr)
+        fError.retryAfter[0] = '\0';
 }
 
 bool HTTP_Io::Exists()
@@ -673,6 +683,7 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
             Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason,
                  0);
             fError.statusCode = statusCode;
+            KeepRetryAfter();
             CloseConnection();
             return -1;
         }

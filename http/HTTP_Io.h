@@ -151,6 +151,8 @@ private:
     // changed) when it is not an http or https URL with a host.
     status_t TakeURL(const char* newURL);
     void ClearError() { fError = HTTPError(); }
+    // Copies the response's Retry-After into the error of a Status failure.
+    void KeepRetryAfter();
 
     bigtime_t fConnectTimeout;
     bigtime_t fReceiveTimeout;
