@@ -253,7 +253,7 @@ TEST_F(UpdateCycle, ThroughTinyproxy)
         EXPECT_NE(head.find("tinyproxy"), std::string::npos) << "not through the proxy:\n" << head;
 }
 
-TEST_F(UpdateCycle, DeadReportServiceIsRetriedEveryTwoSeconds)
+TEST_F(UpdateCycle, DeadReportServiceIsRetriedAfterTwoThenFourSeconds)
 {
     std::atomic<int> reports{0};
     FakeService service([&](const std::string&, const std::string& target) {
@@ -270,17 +270,22 @@ TEST_F(UpdateCycle, DeadReportServiceIsRetriedEveryTwoSeconds)
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
 
     record->Update();
-    ASSERT_TRUE(eventually([&] { return view.Count() == 1; }, 10000ms))
-        << "the report never came once the service was up";
     Finish();
     std::vector<Hit> hits = service.Hits();
     ASSERT_GE(hits.size(), 3u);
+    // On the machine's clock: the first pause 2 s, the next twice as long.
+    const std::chrono::milliseconds least[] = {1900ms, 3900ms};
+    const std::chrono::milliseconds most[] = {4000ms, 6000ms};
     for (size_t i = 1; i < 3; i++) {
         auto gap = hits[i].when - hits[i - 1].when;
-        EXPECT_GE(gap, 1900ms) << "attempt " << i;
-        EXPECT_LT(gap, 4000ms) << "attempt " << i;
+        EXPECT_GE(gap, least[i - 1]) << "attempt " << i;
+        EXPECT_LT(gap, most[i - 1]) << "attempt " << i;
     }
     EXPECT_EQ(record->temp, 48);
+    // Without values yet, a message when each attempt fails and when the
+    // next begins (the view shows the one or the other), then the two of
+    // the update.
+    EXPECT_EQ(view.Count(), 6);
 }
 
 TEST_F(UpdateCycle, ReplyWithoutTheStationKeepsTheValuesAndStillPosts)
