@@ -47,6 +47,8 @@ struct Reply {
     bool silent = false; // read the request, answer nothing, wait for the close
     bool reset = false;  // close with a reset without answering
     bool linger = false; // after the answer, wait for the client to close
+    int status = 200;
+    std::string headers; // further header lines, each ending in CR LF
 };
 
 struct Hit {
@@ -111,13 +113,15 @@ private:
             s.WaitForClose(fd, 30000);
             return;
         }
-        std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
-        if (reply.length != "none")
+        std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
+                             (reply.status == 200 ? " OK" : " Status") +
+                             "\r\nContent-Type: text/html\r\n" + reply.headers;
+        if (reply.length != "none" && reply.status != 204)
             answer += "Content-Length: " +
                       (reply.length.empty() ? std::to_string(reply.body.size()) : reply.length) +
                       "\r\n";
         answer += "Connection: close\r\n\r\n";
-        if (method == "GET")
+        if (method == "GET" && reply.status != 204)
             answer += reply.body;
         if (LoopbackServer::Send(fd, answer) && reply.linger)
             s.WaitForClose(fd, 30000);
