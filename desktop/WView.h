@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "interface/Point.h"
 #include "interface/View.h"
@@ -92,6 +93,7 @@ public:
     bool IsContextArmed() const { return contextRunner != nullptr; }
     bool IsPulseRunning() const { return pulseRunner != nullptr; }
     BMessageRunner* PulseRunner() const { return pulseRunner.get(); }
+    BMessageRunner* DueRunner() const { return dueRunner.get(); }
 
 private:
     void Init();
@@ -100,6 +102,7 @@ private:
     void _Paste(BMessage* message);
     void _UpdateNow();
     void _HasData();
+    void _CheckDue();
     void _SwitchMode();
     void _QuitCommand();
     // True while the view still has what the message needs (before Quit).
@@ -122,6 +125,10 @@ private:
     BMenuItem* quitItem = nullptr;
     std::unique_ptr<WWeather> weather;
     std::unique_ptr<BMessageRunner> pulseRunner;
+    // kMsgCheckDue, every kDueCheckInterval.
+    std::unique_ptr<BMessageRunner> dueRunner;
+    std::string shownStatus;
+    bool shownStale = false;
     std::unique_ptr<BMessageRunner> contextRunner;
     BPoint lastMousePoint{-1, -1};
     bool clickArmed = false;

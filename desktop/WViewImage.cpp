@@ -6,6 +6,7 @@
 #include "app/Looper.h"
 #include "desktop/WDefs.h"
 #include "desktop/WIconLayout.h"
+#include "desktop/WTextInk.h"
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"
 #include "interface/Font.h"
@@ -31,7 +32,7 @@ void WView::MakeImage()
     imageFont = std::make_unique<BFont>();
     imageView->GetFont(imageFont.get());
     imageFont->SetSize(layout_of(*prefs) == IconLayout::Deskbar ? kDeskbarFontSize
-                                                                 : kWindowFontSize);
+                                                                : kWindowFontSize);
 }
 
 void WView::UpdateImage()
@@ -58,12 +59,19 @@ void WView::UpdateImage()
     weather->sem.get();
     int32 temp = weather->temp;
     bool updating = weather->updating;
+    bool stale = weather->IsStale();
+    bool noValue = weather->ShowsNoValue();
     weather->sem.rel();
 
-    if (temp != kBlankValue && !updating) {
-        char text[kTemperatureTextSize];
+    // The temperature, dimmed when out of date; while there is no value
+    // and none on its way, a plain "?" in its place.
+    char text[kTemperatureTextSize] = "";
+    if (temp != kBlankValue && !updating)
         format_temperature(text, temp, layout);
-        imageView->SetHighColor(0, 0, 0, 255);
+    else if (noValue)
+        text[0] = '?', text[1] = '\0';
+    if (text[0] != '\0') {
+        imageView->SetHighColor(temperature_color(ViewColor(), stale));
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
         float width = imageView->StringWidth(text);
         imageView->MovePenTo(text_position(layout, bounds, width));

@@ -70,7 +70,7 @@ int32 WWeather::ChooseBitmapId() const
     // Values on screen give way to the update picture only for a requested
     // update; without values it shows while an attempt is under way (and
     // nothing, beside the view's "?", once it has failed).
-    if (HasObservation() ? updating : status.attempting)
+    if (HasObservation() ? updating : AwaitsValues())
         id = kUpdateIcon;
     if (prefs != nullptr && prefs->opInDeskbar)
         id += 1;

@@ -101,6 +101,9 @@ public:
     // The values shown are out of date: the observation is older than two
     // hours, or the last three attempts failed.
     bool IsStale() const;
+    // No values, but some on their way: an attempt is under way, or the
+    // view asked for an update that has not reported yet.
+    bool AwaitsValues() const;
     // No value to show and none on its way: the view shows a plain "?".
     bool ShowsNoValue() const;
     // The status line of the information window: "Observed 3:53 pm, 25

@@ -47,9 +47,20 @@ bool WWeather::IsStale() const
     return status.observed != 0 && now - status.observed > kStaleAge;
 }
 
+bool WWeather::AwaitsValues() const
+{
+    if (HasObservation())
+        return false;
+    // Without a location, or with addresses that cannot be used, nothing
+    // is under way, whatever the view asked for.
+    bool startable =
+        status.code != WStatusCode::NoLocation && status.code != WStatusCode::BadSettings;
+    return status.attempting || (updating && startable);
+}
+
 bool WWeather::ShowsNoValue() const
 {
-    return !HasObservation() && !status.attempting;
+    return !HasObservation() && !AwaitsValues();
 }
 
 void WWeather::GetStatusStr(char* text, size_t size) const
@@ -92,7 +103,7 @@ void WWeather::GetStatusStr(char* text, size_t size) const
         if (HasObservation())
             observation("Observed");
         else
-            append(text, size, "No values");
+            append(text, size, "No values: choose Update to fetch them");
         break;
     case WStatusCode::NoReport:
     case WStatusCode::Failed:

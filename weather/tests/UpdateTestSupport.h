@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,21 @@ inline std::string metar_page(const std::string& report)
 {
     return "<html>\n<head><title>Current weather report</title></head>\n<body>\n<pre>\n" + report +
            "\n\n</pre>\n</body>\n</html>\n";
+}
+
+// The report with its day/time group moved to `minutesAgo` before now
+// (UTC), so that it is as fresh as a live service's.
+inline std::string observed_minutes_ago(const std::string& report, int minutesAgo)
+{
+    size_t at = report.find("Z ");
+    if (at == std::string::npos || at < 6)
+        return report;
+    time_t when = time(nullptr) - time_t(minutesAgo) * 60;
+    tm utc;
+    gmtime_r(&when, &utc);
+    char group[16];
+    snprintf(group, sizeof(group), "%02d%02d%02d", utc.tm_mday, utc.tm_hour, utc.tm_min);
+    return report.substr(0, at - 6) + group + report.substr(at);
 }
 
 // A forecast page with one product in a <PRE> block, CR LF line ends.
@@ -57,13 +73,14 @@ struct Hit {
     std::chrono::steady_clock::time_point when;
 };
 
-// A Seattle report for a report request, a page with the product of its
-// zone (WAZ558) for any other.
+// A Seattle report of five minutes ago for a report request, a page with
+// the product of its zone (WAZ558) for any other.
 inline Reply seattle_reply(const std::string& target)
 {
     Reply reply;
     reply.body = target.find("mgetmetar") != std::string::npos
-                     ? metar_page("KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967")
+                     ? metar_page(observed_minutes_ago(
+                           "KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967", 5))
                      : forecast_page("WAZ555>558-230000-", ".TODAY...Rain.");
     return reply;
 }
