@@ -27,6 +27,9 @@ constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr int32 kMaxHeaderLines = 100;
 constexpr size_t kMaxRequestLine = 4094; // a longer one arrives cut at 4095
 constexpr off_t kMaxReportBytes = 64 * 1024;
+// The reports of the NWS layout, served as observed this many minutes ago.
+constexpr char kStationFiles[] = "/data/observations/metar/stations/";
+constexpr int kStationFileAge = 7;
 // An idle keep-alive connection is dropped after this long.
 constexpr bigtime_t kReceiveTimeout = 15000000;
 constexpr bigtime_t kSendTimeout = 15000000;
@@ -311,6 +314,30 @@ Reply metar_reply(const ServeConfig& config, const std::string& query)
     return body_reply(kHTTP_OK, "text/html", std::move(body), int64(page.size()));
 }
 
+// A station file of the NWS layout, dated a few minutes before now.
+Reply station_reply(const ServeConfig& config, const std::string& path)
+{
+    int fd = -1;
+    std::string resolved;
+    PathResult result = open_below_root(config.root, path, &fd, &resolved);
+    if (result != PathResult::Opened)
+        return error_for(result, path);
+    FileIO file(fd);
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = file.Read(chunk, sizeof(chunk));
+        if (n <= 0 || off_t(content.size()) > kMaxReportBytes)
+            break;
+        content.append(chunk, size_t(n));
+    }
+    std::string fresh = refresh_station_file(content, time(nullptr), kStationFileAge);
+    auto body = std::make_unique<BMallocIO>();
+    body->Write(fresh.data(), fresh.size());
+    body->Seek(0, SEEK_SET);
+    return body_reply(kHTTP_OK, "text/plain", std::move(body), int64(fresh.size()));
+}
+
 bool is_state_code(const std::string& state)
 {
     if (state.size() != 2)
@@ -374,6 +401,8 @@ Reply route(const HTTPRequest& request, const ServeConfig& config)
         return metar_reply(config, query);
     if (path.compare(0, 6, "/iwin/") == 0)
         return iwin_reply(request, config, path);
+    if (path.compare(0, sizeof(kStationFiles) - 1, kStationFiles) == 0)
+        return station_reply(config, path);
     return static_reply(request, config, path);
 }
 

@@ -8,6 +8,10 @@
 //                              /cgi-bin/mgetmetar.pl?cccc=CODE as a reply page
 //   iwin/<STATE>/zone.html     forecast pages, answered at the same paths
 //   iwin/<STATE>/state.html
+//   data/observations/metar/stations/<CODE>.TXT
+//                              the NWS file server's layout: served as they
+//                              are, but dated a few minutes before the request
+//   data/forecasts/zone/<st>/<zone>.txt
 #pragma once
 
 #include <atomic>

@@ -4,6 +4,7 @@
 usage: http_cli_test.py PATH-TO-nimbolo-cli
 """
 
+import datetime
 import os
 import re
 import shutil
@@ -92,6 +93,12 @@ def make_root():
         f.write("<PRE>\r\nAKZ020>022-221200-\r\n.TONIGHT...SNOW.\r\n$$\r\n</PRE>\r\n")
     with open(os.path.join(root, "iwin", "AK", "state.html"), "w") as f:
         f.write("<PRE>state</PRE>\r\n")
+    stations = os.path.join(root, "data", "observations", "metar", "stations")
+    os.makedirs(stations)
+    with open(os.path.join(stations, "KXYZ.TXT"), "w") as f:
+        f.write("2026/12/12 16:51\nKXYZ 121651Z 19011KT 10SM FEW020 BKN250 28/17 A3002 RMK AO2\n")
+    with open(os.path.join(stations, "KNOD.TXT"), "w") as f:
+        f.write("no date line here\n")
     os.symlink(os.path.join(outside, "secret.txt"), os.path.join(root, "escape.txt"))
     os.symlink(outside, os.path.join(root, "escape-dir"))
     os.symlink("hello.txt", os.path.join(root, "inside.txt"))
@@ -196,6 +203,27 @@ class ServeTest(WithServer):
             head, body = self.get("/cgi-bin/mgetmetar.pl?" + query)
             self.assertTrue(head.startswith("HTTP/1.1 400"), query)
             self.assertNotIn(b"<b>", body)
+
+    def test_station_files_are_dated_just_before_the_request(self):
+        head, body = self.get("/data/observations/metar/stations/KXYZ.TXT")
+        self.assertTrue(head.startswith("HTTP/1.1 200 OK"), head)
+        self.assertIn("Content-Type: text/plain", head)
+        date, report, rest = body.decode().split("\n")
+        self.assertEqual(rest, "")
+        when = datetime.datetime.strptime(date, "%Y/%m/%d %H:%M").replace(
+            tzinfo=datetime.timezone.utc)
+        age = datetime.datetime.now(datetime.timezone.utc) - when
+        self.assertGreater(age, datetime.timedelta(minutes=5))
+        self.assertLess(age, datetime.timedelta(minutes=9))
+        self.assertEqual(report, "KXYZ " + when.strftime("%d%H%M") +
+                         "Z 19011KT 10SM FEW020 BKN250 28/17 A3002 RMK AO2")
+        # A file of another form is served as it is; a missing one is 404.
+        _, body = self.get("/data/observations/metar/stations/KNOD.TXT")
+        self.assertEqual(body, b"no date line here\n")
+        head, _ = self.get("/data/observations/metar/stations/KABC.TXT")
+        self.assertTrue(head.startswith("HTTP/1.1 404"), head)
+        head, _ = self.get("/data/observations/metar/stations/../../../../escape.txt")
+        self.assertFalse(head.startswith("HTTP/1.1 200"), head)
 
     def test_forecast_pages(self):
         _, body = self.get("/iwin/AK/zone.html")
