@@ -340,7 +340,9 @@ TEST_F(UpdateStatus, WithoutValuesTheUpdatePictureShowsOnlyWhileAnAttemptIsUnder
     int before = view.Count();
     up = true;
     record->Update();
-    ASSERT_TRUE(eventually([&] { return record->status.code == WStatusCode::Observed; }, 10000ms));
+    ASSERT_TRUE(eventually(
+        [&] { return Locked([](WWeather& w) { return w.status.code == WStatusCode::Observed; }); },
+        10000ms));
     Finish();
     EXPECT_EQ(view.Count(), before + 3) << "the new attempt, the report, the forecast";
     int32 picture = Locked([](WWeather& w) { return w.ChooseBitmapId(); });
