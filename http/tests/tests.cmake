@@ -3,6 +3,8 @@
 nimbolo_add_test(http_unit_tests
   SOURCES
     tests/TextUtilsTest.cpp
+    tests/ChunkedDecoderTest.cpp
+    tests/ProxyEnvironmentTest.cpp
     tests/URIUtilsTest.cpp
     tests/StreamUtilsTest.cpp
     tests/HTTPDefsTest.cpp
@@ -16,6 +18,7 @@ nimbolo_add_test(http_socket_tests
   SOURCES
     tests/SocketTest.cpp
     tests/HTTP_IoTest.cpp
+    tests/HTTP_IoReplyTest.cpp
   LIBS nimbolo_http)
 
 # Against nginx and tinyproxy, which tools/install-deps installs.
