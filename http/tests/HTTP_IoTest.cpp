@@ -5,6 +5,7 @@
 
 #include "http/HTTP_Io.h"
 #include "http/SocketCalls.h"
+#include "http/tests/BlockedFetch.h"
 #include "http/tests/LoopbackServer.h"
 #include "kernel/OS.h"
 #include "support/tests/eventually.h"
@@ -500,53 +501,6 @@ TEST_F(HTTPIoTest, HostChangeOpensANewConnection)
     EXPECT_EQ(first.Connections(), 1);
     EXPECT_EQ(second.Connections(), 1);
 }
-
-namespace
-{
-
-struct BlockedFetch {
-    HTTP_Io stream;
-    std::atomic<ssize_t> result{1};
-    std::atomic<bool> entered{false};
-    thread_id thread = -1;
-
-    explicit BlockedFetch(const std::string& url)
-    {
-        stream.SetTimeouts(0, 0); // only the interruption can end the wait
-        stream.SetTo(url.c_str(), 0, false);
-        thread = spawn_thread(
-            [](void* data) -> int32 {
-                auto* self = static_cast<BlockedFetch*>(data);
-                char buffer[64];
-                self->entered = true;
-                self->result = self->stream.Read(buffer, sizeof(buffer));
-                return 0;
-            },
-            "blocked fetch", B_NORMAL_PRIORITY, this);
-        resume_thread(thread);
-    }
-
-    bool Interrupt()
-    {
-        return eventually(
-            [&] {
-                suspend_thread(thread);
-                snooze(1000);
-                resume_thread(thread);
-                return eventually([&] { return result.load() != 1; },
-                                  std::chrono::milliseconds(50));
-            },
-            std::chrono::milliseconds(5000));
-    }
-
-    ~BlockedFetch()
-    {
-        status_t ignored;
-        wait_for_thread(thread, &ignored);
-    }
-};
-
-} // namespace
 
 TEST_F(HTTPIoTest, InterruptionEndsABlockedReceive)
 {

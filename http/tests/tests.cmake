@@ -26,3 +26,9 @@ nimbolo_add_test(http_peer_tests
   SOURCES
     tests/PeerTest.cpp
   LIBS nimbolo_http)
+
+# HTTPS against nginx with a throw-away CA, tinyproxy's CONNECT tunnel.
+nimbolo_add_test(http_tls_tests
+  SOURCES
+    tests/TLSPeerTest.cpp
+  LIBS nimbolo_http)
