@@ -181,7 +181,7 @@ TEST_F(TLSPeerTest, SilenceInTheHandshakeOrInTheReplyTimesOut)
         {"handshake", "https://127.0.0.1:" + std::to_string(sSilent->Port()) + "/"},
         {"reply", sGood->Url("/stall/x")},
     };
-    for (const Case& c : cases) {
+    for (const StallCase& c : cases) {
         HTTP_Io stream;
         stream.SetTimeouts(1000000, 1000000);
         auto start = std::chrono::steady_clock::now();
@@ -199,7 +199,7 @@ TEST_F(TLSPeerTest, InterruptionEndsTheHandshakeAndAReadOverTLS)
         {"handshake", "https://127.0.0.1:" + std::to_string(sSilent->Port()) + "/"},
         {"reply", sGood->Url("/stall/x")},
     };
-    for (const Case& c : cases) {
+    for (const StallCase& c : cases) {
         BlockedFetch fetch(c.url);
         ASSERT_TRUE(eventually([&] { return fetch.entered.load(); }));
         ASSERT_TRUE(fetch.Interrupt()) << c.name << ": the call stayed blocked";
