@@ -116,10 +116,19 @@ TEST_F(HTTPIoTest, SetToRejectsWhatItCannotRead)
     EXPECT_EQ(stream.WriteAt(0, "x", 1), -1);
     EXPECT_EQ(stream.Seek(5, SEEK_SET), 5) << "Seek still moves the position";
 
+    EXPECT_EQ(stream.SetTo("http://h:0/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.SetTo("http://h:99999/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.SetTo("http://h:8o/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::BadURL);
+
     EXPECT_EQ(stream.SetTo("http://h:8080/x?y", 0, false), B_OK);
     EXPECT_STREQ(stream.GetURL(), "http://h:8080/x?y");
     EXPECT_EQ(stream.port, 8080);
     EXPECT_STREQ(stream.contentType, "application/octet-stream");
+    EXPECT_EQ(stream.SetTo("https://h/x", 0, false), B_OK);
+    EXPECT_EQ(stream.port, 443);
+    EXPECT_EQ(stream.SetTo("http://h/x", 0, false), B_OK);
+    EXPECT_EQ(stream.port, 80);
 }
 
 TEST_F(HTTPIoTest, RequestBytesAndAPersistentBody)
