@@ -9,6 +9,7 @@
 #include "http/HTTP_Io.h"
 #include "kernel/OS.h"
 #include "support/tests/eventually.h"
+#include "support/tests/thread_syscall.h"
 
 struct BlockedFetch {
     HTTP_Io stream;
@@ -30,6 +31,13 @@ struct BlockedFetch {
             },
             "blocked fetch", B_NORMAL_PRIORITY, this);
         resume_thread(thread);
+    }
+
+    // True once the reading thread waits in the system call `number`.
+    bool WaitUntilIn(long number)
+    {
+        return eventually([&] { return thread_syscall("blocked fetch") == number; },
+                          std::chrono::milliseconds(10000));
     }
 
     bool Interrupt()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include "http/HTTP_Io.h"
 #include "http/tests/BlockedFetch.h"
@@ -201,16 +202,9 @@ TEST_F(TLSPeerTest, InterruptionEndsTheHandshakeAndAReadOverTLS)
         {"reply", sGood->Url("/stall/x")},
     };
     for (const StallCase& c : cases) {
-#if defined(__SANITIZE_THREAD__)
-        // Seen under ThreadSanitizer only: a suspend signal that lands while
-        // the thread computes its key share inside libssl is held back, and
-        // the thread then waits in recv with the signal pending and blocked.
-        // The other builds run this case.
-        if (strcmp(c.name, "handshake") == 0)
-            continue;
-#endif
         BlockedFetch fetch(c.url);
-        ASSERT_TRUE(eventually([&] { return fetch.entered.load(); }));
+        // Interrupted where it waits for the peer, not while it computes.
+        ASSERT_TRUE(fetch.WaitUntilIn(SYS_recvfrom)) << c.name;
         ASSERT_TRUE(fetch.Interrupt()) << c.name << ": the call stayed blocked";
         EXPECT_EQ(fetch.result.load(), -1) << c.name;
         EXPECT_EQ(fetch.stream.LastError().kind, HTTPFailure::Interrupted) << c.name;

@@ -18,6 +18,7 @@
 #include "http/tests/LoopbackServer.h"
 #include "settings/WPrefs.h"
 #include "support/tests/eventually.h"
+#include "support/tests/thread_syscall.h"
 #include "weather/WUpdate.h"
 #include "weather/WWeather.h"
 
@@ -241,40 +242,10 @@ inline bool update_thread_running()
     return find_thread(kUpdateThreadName) >= 0;
 }
 
-// The system call number the update thread is blocked in (from
-// /proc/self/task/*/syscall), or -1 when it is running or not found. The
-// system keeps 15 characters of a thread's name.
+// The system call number the update thread is blocked in, or -1.
 inline long update_thread_syscall()
 {
-    char shortName[16];
-    snprintf(shortName, sizeof(shortName), "%s", kUpdateThreadName);
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    long result = -1;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::string base = std::string("/proc/self/task/") + entry->d_name;
-        char comm[32] = {};
-        if (FILE* f = fopen((base + "/comm").c_str(), "r")) {
-            if (fgets(comm, sizeof(comm), f) == nullptr)
-                comm[0] = '\0';
-            fclose(f);
-        }
-        comm[strcspn(comm, "\n")] = '\0';
-        if (strcmp(comm, shortName) != 0)
-            continue;
-        if (FILE* f = fopen((base + "/syscall").c_str(), "r")) {
-            long number = -1;
-            if (fscanf(f, "%ld", &number) == 1)
-                result = number;
-            fclose(f);
-        }
-        break;
-    }
-    closedir(tasks);
-    return result;
+    return thread_syscall(kUpdateThreadName);
 }
 
 // Points the preferences at a service on loopback for one station.
