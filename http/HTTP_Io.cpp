@@ -161,6 +161,26 @@ private:
     status_t fStatus = B_OK;
 };
 
+// What was wrong with a reply's head.
+const char* head_error_words(HeadError error)
+{
+    switch (error) {
+    case HeadError::StartLineTooLong:
+    case HeadError::HeaderLineTooLong:
+        return "a header line longer than 4094 characters";
+    case HeadError::HeadTooLarge:
+        return "a head larger than 1 MiB";
+    case HeadError::BadLine:
+        return "a malformed header line";
+    case HeadError::BadFraming:
+        return "conflicting or malformed length fields";
+    case HeadError::None:
+    case HeadError::Ended:
+        break;
+    }
+    return "a malformed head";
+}
+
 // The words for a transport failure that the kind alone does not tell.
 const char* transport_detail(status_t status)
 {
@@ -489,7 +509,11 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     for (int32 interim = 0;; interim++) {
         response->InitMessage();
         if (response->ReceiveMessage(&watched) < 0) {
-            status_t status = FailTransport(watched.Status(), uri->host);
+            status_t status =
+                response->headError == HeadError::Ended || response->headError == HeadError::None
+                    ? FailTransport(watched.Status(), uri->host)
+                    : Fail(HTTPFailure::Protocol, uri->host, head_error_words(response->headError),
+                           B_BAD_DATA);
             CloseConnection();
             return status;
         }
@@ -513,12 +537,12 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     fDecoder = ChunkedDecoder();
     char value[1024];
     int32 length = 0;
-    if (response->FindHeader(kTransferEncoding, value, sizeof(value)) != nullptr) {
+    if (response->FindExactHeader(kTransferEncoding, value, sizeof(value)) != nullptr) {
         // A transfer coding overrides any Content-Length: the body's end is
         // the last chunk, or the connection's end.
         fChunked = !fNoBody && is_chunked(value);
         remaining = -1;
-    } else if (response->FindHeader(kHEAD_LENGTH, value, sizeof(value)) != nullptr &&
+    } else if (response->FindExactHeader(kHEAD_LENGTH, value, sizeof(value)) != nullptr &&
                parse_length(value, &length)) {
         contentLength = length;
         remaining = length;
@@ -528,7 +552,7 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     if (fNoBody)
         remaining = 0;
     char type[256];
-    if (response->FindHeader(kHEAD_TYPE, type, sizeof(type)) != nullptr)
+    if (response->FindExactHeader(kHEAD_TYPE, type, sizeof(type)) != nullptr)
         strxcpy(contentType, type, sizeof(contentType) - 1);
     exchangeCount++;
     return B_OK;
@@ -542,7 +566,7 @@ bool HTTP_Io::FollowRedirect(int32* redirects)
     }
     char location[4096];
     char target[4096];
-    if (response->FindHeader(kHEAD_LOCATION, location, sizeof(location)) == nullptr ||
+    if (response->FindExactHeader(kHEAD_LOCATION, location, sizeof(location)) == nullptr ||
         !resolve_location(url, location, target, sizeof(target))) {
         Fail(HTTPFailure::Redirect, uri->host, "to an address that cannot be used", 0);
         return false;
@@ -568,7 +592,8 @@ status_t HTTP_Io::Exchange(const char* method, const char* range)
     for (;;) {
         if (status_t status = MakeRequest(method, range); status != B_OK)
             return status;
-        if (!is_redirect(statusCode) || response->FindHeader(kHEAD_LOCATION, nullptr, 0) == nullptr)
+        if (!is_redirect(statusCode) ||
+            response->FindExactHeader(kHEAD_LOCATION, nullptr, 0) == nullptr)
             return B_OK;
         if (!FollowRedirect(&redirects)) {
             CloseConnection();

@@ -432,16 +432,16 @@ TEST_F(HTTPIoTest, EmptyBodyIsTheEndNotAFailure)
     EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), 0);
 }
 
-TEST_F(HTTPIoTest, MalformedLengthIsReadAsNoLength)
+TEST_F(HTTPIoTest, MalformedLengthIsAFailureNotABody)
 {
     LoopbackServer server([](LoopbackServer& s, int fd, int) {
         s.ReadHead(fd);
         LoopbackServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc");
     });
     HTTP_Io stream(loopback_url(server.Port(), "/").c_str(), 0, false);
-    EXPECT_EQ(read_all(stream), "abc");
-    int64 size = 0;
-    EXPECT_EQ(stream.GetSize(&size), B_BAD_VALUE);
+    EXPECT_EQ(read_all(stream), "");
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::Protocol);
+    EXPECT_STREQ(stream.LastError().detail, "conflicting or malformed length fields");
 }
 
 TEST_F(HTTPIoTest, SilentServerTimesOut)

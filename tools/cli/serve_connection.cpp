@@ -114,24 +114,14 @@ Reply body_reply(int32 code, const std::string& type, std::unique_ptr<BDataIO> b
     return reply;
 }
 
-// The value of a header whose name is exactly name (the library's lookup
-// takes any line that begins with the name).
+// The value of a header whose name is exactly name.
 bool find_header(const HTTPRequest& request, const char* name, std::string* value)
 {
-    size_t length = strlen(name);
-    for (int32 i = 0; i < request.CountHeaders(); i++) {
-        const char* line = request.HeaderAt(i);
-        if (strncasecmp(line, name, length) != 0 || line[length] != ':')
-            continue;
-        const char* at = line + length + 1;
-        while (*at == ' ' || *at == '\t')
-            at++;
-        value->assign(at);
-        while (!value->empty() && (value->back() == ' ' || value->back() == '\t'))
-            value->pop_back();
-        return true;
-    }
-    return false;
+    char text[4096];
+    if (request.FindExactHeader(name, text, sizeof(text)) == nullptr)
+        return false;
+    value->assign(text);
+    return true;
 }
 
 bool parse_decimal(const std::string& text, int64* value)
@@ -438,6 +428,27 @@ void linger_close(TCP_IO* connection)
     }
 }
 
+// The answer to a head that could not be read; the connection closes after
+// it, since where the next request would begin is not known.
+Reply refusal_for(HeadError error, bool tooLarge)
+{
+    if (tooLarge || error == HeadError::HeaderLineTooLong || error == HeadError::HeadTooLarge) {
+        Reply reply =
+            error_reply(kHTTP_Header_Fields_Too_Large, "Request header fields too large", false);
+        return reply;
+    }
+    switch (error) {
+    case HeadError::StartLineTooLong:
+        return error_reply(kHTTP_URI_Too_Long, "Request line too long", false);
+    case HeadError::BadLine:
+        return error_reply(kHTTP_Bad_Request, "Malformed request head", false);
+    case HeadError::BadFraming:
+        return error_reply(kHTTP_Bad_Request, "Conflicting or malformed message framing", false);
+    default:
+        return error_reply(kHTTP_Bad_Request, "Incomplete request", false);
+    }
+}
+
 bool is_version(const char* version)
 {
     return strcmp(version, "HTTP/1.1") == 0 || strcmp(version, "HTTP/1.0") == 0;
@@ -465,9 +476,7 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
             if (reader.Taken() == 0 && !reader.TooLarge())
                 return;
             request.SetVersion("HTTP/1.0");
-            Reply reply = reader.TooLarge()
-                              ? error_reply(kHTTP_Bad_Request, "Request head too large", false)
-                              : error_reply(kHTTP_Bad_Request, "Incomplete request", false);
+            Reply reply = refusal_for(request.headError, reader.TooLarge());
             if (send_reply(&request, &reply, false))
                 linger_close(connection);
             return;

@@ -212,7 +212,7 @@ class ServeTest(WithServer):
             (b"GET /hello.txt HTTP/9.9\r\n\r\n", b"HTTP/1.1 400"),
             (b"BREW /pot HTTP/1.1\r\n\r\n", b"HTTP/1.1 501"),
             (b"GET /" + b"a" * 5000 + b" HTTP/1.1\r\n\r\n", b"HTTP/1.1 414"),
-            (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 431"),
             (b"GET / HTTP/1.1\r\n" + b"X: y\r\n" * 150 + b"\r\n", b"HTTP/1.1 400"),
             (b"GET relative HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
             (b"GET /%zz HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
@@ -224,6 +224,32 @@ class ServeTest(WithServer):
             self.assertTrue(answer.startswith(status), (request[:40], answer[:80]))
         _, body = self.get("/hello.txt")
         self.assertEqual(body, b"hello, world\n")
+
+    def test_heads_that_could_pass_for_two_messages_are_refused_once(self):
+        # Each would, read loosely, turn its tail into a second request (or
+        # make a hidden field count): one refusal, then the connection ends.
+        long_line = lambda n: b"X-Long: " + b"a" * (n - 8)
+        cases = [
+            (long_line(4093) + b"\r\n", b"HTTP/1.1 206"),
+            (long_line(4094) + b"\r\n", b"HTTP/1.1 206"),
+            (long_line(4095) + b"\r\n", b"HTTP/1.1 431"),
+            (long_line(4096) + b"\r\n", b"HTTP/1.1 431"),
+            (long_line(4095) + b"Range: bytes=0-1\r\n", b"HTTP/1.1 431"),
+            (b"Content-Length: 0\r\nContent-Length: 40\r\n", b"HTTP/1.1 400"),
+            (b"Content-Length : 40\r\n", b"HTTP/1.1 400"),
+            (b"Content-Length: 4\r\nTransfer-Encoding: chunked\r\n", b"HTTP/1.1 400"),
+            (b"X-A: a\x00b\r\n", b"HTTP/1.1 400"),
+        ]
+        for fields, status in cases:
+            request = (b"GET /hello.txt HTTP/1.1\r\nHost: x\r\n" + fields + b"Range: bytes=1-\r\n\r\n"
+                       b"GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            answer = raw_exchange(self.server.port, request)
+            self.assertTrue(answer.startswith(status), (fields[:40], answer[:80]))
+            if status != b"HTTP/1.1 206":
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, (fields[:40], answer[:200]))
+        for line in [b"GET /hello.txt\x00 HTTP/1.1\r\n\r\n", b"GET /hello.txt\x07 HTTP/1.1\r\n\r\n"]:
+            answer = raw_exchange(self.server.port, line)
+            self.assertTrue(answer.startswith(b"HTTP/1.1 400"), (line, answer[:80]))
 
     def test_simple_request_gets_the_body_alone(self):
         self.assertEqual(raw_exchange(self.server.port, b"GET /hello.txt\r\n"), b"hello, world\n")

@@ -353,7 +353,7 @@ TEST_F(UpdateCycle, AnnouncedPageSizeIsCapped)
     } cases[] = {
         {"2147483647", kMaxPageCapacity - 4096, true},
         {"2147483647", kMaxPageCapacity + 10, false},
-        {"-5", 100, true}, // refused by the stream: no size, 4096 bytes
+        {"-5", 100, false}, // a malformed length: the reply is refused
         {"-5", 5000, false},
         {"none", 5000, false},
     };
