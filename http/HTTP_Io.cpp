@@ -9,6 +9,7 @@
 
 #include "http/SocketCalls.h"
 #include "http/TLS_IO.h"
+#include "kernel/OS.h"
 
 #ifndef NIMBOLO_VERSION
 #define NIMBOLO_VERSION "0"
@@ -294,6 +295,13 @@ void HTTP_Io::SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout)
     fReceiveTimeout = receiveTimeout < 0 ? 0 : receiveTimeout;
 }
 
+void HTTP_Io::SetDeadline(bigtime_t deadline)
+{
+    fDeadline = deadline < 0 ? 0 : deadline;
+    if (connection != nullptr)
+        connection->SetDeadline(fDeadline);
+}
+
 status_t HTTP_Io::Fail(HTTPFailure kind, const char* host, const char* detail, status_t status)
 {
     set_http_error(&fError, kind, host, detail);
@@ -446,6 +454,12 @@ status_t HTTP_Io::CheckConnection()
     connection = new TCP_IO();
     if (fConnectTimeout >= 0)
         connection->SetTimeouts(fConnectTimeout, fReceiveTimeout);
+    if (fDeadline != 0 && fDeadline <= system_time()) {
+        FailTransport(B_TIMED_OUT, uri->host);
+        CloseConnection();
+        return B_TIMED_OUT;
+    }
+    connection->SetDeadline(fDeadline);
     status_t status = proxied ? connection->Connect(fRoute.host, fRoute.port)
                               : connection->Connect(uri->host, port);
     strxcpy(connectedHost, uri->host, sizeof(connectedHost) - 1);
@@ -500,6 +514,12 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     request->AddHeader(kHEAD_HOST, uri->host);
     AddHeaders();
 
+    // The head must be complete within its limit, and within the caller's
+    // deadline when that comes first.
+    bigtime_t headDeadline = fHeadTimeLimit > 0 ? system_time() + fHeadTimeLimit : 0;
+    if (fDeadline != 0 && (headDeadline == 0 || fDeadline < headDeadline))
+        headDeadline = fDeadline;
+    connection->SetDeadline(headDeadline);
     WatchedIO watched(Stream());
     if (request->SendMessage(&watched, false) < 0) {
         status_t status = FailTransport(watched.Status(), uri->host);
@@ -532,6 +552,7 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
         }
     }
 
+    connection->SetDeadline(fDeadline);
     fNoBody = has_no_body(method, statusCode);
     fChunked = false;
     fDecoder = ChunkedDecoder();

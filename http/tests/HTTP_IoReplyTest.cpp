@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "http/HTTP_Io.h"
 #include "http/tests/LoopbackServer.h"
+#include "kernel/OS.h"
 
 namespace
 {
@@ -229,6 +231,77 @@ TEST(HTTPIoReplies, FramingStatusAndRedirects)
             }
         }
     }
+}
+
+// Sends `head` and then `drip` again and again, a piece every 50 ms, until
+// the client goes or the server stops.
+void drip(LoopbackServer& server, int fd, const std::string& head, const std::string& piece)
+{
+    LoopbackServer::Send(fd, head);
+    while (!server.Stopping()) {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 50) > 0) {
+            char sink[256];
+            if (recv(fd, sink, sizeof(sink), 0) <= 0)
+                return;
+        }
+        if (!piece.empty() && send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0)
+            return;
+    }
+}
+
+TEST(HTTPIoReplies, PeersThatTrickleOrStallRunIntoTheDeadlines)
+{
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string piece;
+        bool deadline; // the whole-exchange deadline, not only the head's limit
+    } cases[] = {
+        {"a byte at a time in the head", "HTTP/1.1 200 OK\r\nX-Slow: ", "a", false},
+        {"header lines without an end", "HTTP/1.1 200 OK\r\n", "X-More: yes\r\n", false},
+        {"a byte at a time in the body", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "b",
+         true},
+        {"a byte at a time in a chunked body",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n186a0\r\n", "c", true},
+        {"silence after the head", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", "", true},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&](LoopbackServer& s, int fd, int) {
+            s.ReadHead(fd);
+            drip(s, fd, c.head, c.piece);
+        });
+        HTTP_Io stream;
+        stream.SetTimeouts(5000000, 5000000);
+        stream.SetHeadTimeLimit(500000);
+        auto start = std::chrono::steady_clock::now();
+        stream.SetDeadline(system_time() + 1000000);
+        ASSERT_EQ(stream.SetTo(loopback_url(server.Port(), "/").c_str(), 0, false), B_OK);
+        Outcome got;
+        char buffer[64];
+        while ((got.last = stream.Read(buffer, sizeof(buffer))) > 0) {
+        }
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(got.last, -1) << c.name;
+        EXPECT_EQ(stream.LastError().kind, HTTPFailure::TimedOut) << c.name;
+        // The head's limit ends the head cases at about 0.5 s, the deadline
+        // the body cases at about 1 s; wide margins for a loaded machine.
+        EXPECT_LT(seconds, c.deadline ? 3.0 : 2.5) << c.name;
+        EXPECT_GT(seconds, c.deadline ? 0.9 : 0.4) << c.name;
+    }
+}
+
+TEST(HTTPIoReplies, InterimRepliesWithoutAnEndAreCut)
+{
+    LoopbackServer server([&](LoopbackServer& s, int fd, int) {
+        s.ReadHead(fd);
+        drip(s, fd, "", "HTTP/1.1 102 Processing\r\n\r\n");
+    });
+    HTTP_Io stream;
+    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/").c_str(), 0, true), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::Protocol);
+    EXPECT_STREQ(stream.LastError().detail, "too many interim replies");
 }
 
 TEST(HTTPIoReplies, ARedirectMovesTheStreamAndItsDescription)

@@ -1,10 +1,12 @@
-// nimbolo-cli fetch URL [--proxy HOST:PORT] [--head]
+// nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]
 //
 // Reads a resource through HTTP_Io (http or https, directly, through the
 // proxy given or the environment's) and writes its body to stdout; with
 // --head, sends a HEAD request and prints the status line and the header
-// lines to stderr instead. Exits 0 on a 2xx reply, 1 with one line on
-// stderr saying what failed.
+// lines to stderr instead. The whole fetch must be done within --max-time
+// seconds (60 unless given; 0 for no limit), as a weather page must, so
+// that a server sending a byte now and then cannot keep it for ever. Exits
+// 0 on a 2xx reply, 1 with one line on stderr saying what failed.
 
 #include <cerrno>
 #include <cstdio>
@@ -15,11 +17,14 @@
 
 #include "commands.h"
 #include "http/HTTP_Io.h"
+#include "kernel/OS.h"
 
 namespace
 {
 
-const char* const kUsage = "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head]";
+const char* const kUsage =
+    "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]";
+constexpr long kDefaultMaxSeconds = 60;
 constexpr size_t kReadSize = 64 * 1024;
 
 int fail(const char* format, const char* detail)
@@ -91,9 +96,17 @@ int cli_fetch(int argc, char** argv)
     const char* url = nullptr;
     const char* proxy = nullptr;
     bool head = false;
+    long maxSeconds = kDefaultMaxSeconds;
     for (int i = 0; i < argc; i++) {
         if (strcmp(argv[i], "--head") == 0) {
             head = true;
+        } else if (strcmp(argv[i], "--max-time") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            maxSeconds = strtol(argv[++i], &end, 10);
+            if (errno != 0 || *end != '\0' || end == argv[i] || maxSeconds < 0 ||
+                maxSeconds > 86400)
+                return fail("bad time \"%s\" (seconds from 0 to 86400 expected)", argv[i]);
         } else if (strcmp(argv[i], "--proxy") == 0 && i + 1 < argc) {
             proxy = argv[++i];
         } else if (argv[i][0] != '-' && url == nullptr) {
@@ -109,6 +122,8 @@ int cli_fetch(int argc, char** argv)
     }
 
     HTTP_Io stream;
+    if (maxSeconds > 0)
+        stream.SetDeadline(system_time() + bigtime_t(maxSeconds) * 1000000);
     if (proxy != nullptr) {
         std::string host;
         uint16 port = 0;

@@ -409,6 +409,33 @@ class FetchTest(WithServer):
         finally:
             listener.close()
 
+    def test_a_trickling_server_cannot_keep_fetch(self):
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+
+        def trickle():
+            conn, _ = listener.accept()
+            with conn:
+                conn.recv(65536)
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
+                try:
+                    for _ in range(100):
+                        conn.sendall(b"x")
+                        time.sleep(0.1)
+                except OSError:
+                    pass
+
+        threading.Thread(target=trickle, daemon=True).start()
+        try:
+            start = time.monotonic()
+            result = self.fetch("--max-time", "1", "http://127.0.0.1:%d/" % listener.getsockname()[1])
+            self.assertLess(time.monotonic() - start, 5)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(b"did not answer in time", result.stderr)
+        finally:
+            listener.close()
+
     def test_replies_of_todays_servers(self):
         # (reply, exit code, stdout, words on stderr); the server keeps the
         # connection open afterwards, as a kept-alive one does, so a reply
