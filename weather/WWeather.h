@@ -167,7 +167,18 @@ std::unique_ptr<char[]> iwin_extract(const WWeather* weather, const char* zone, 
 // past the line's end (its first space, tab, CR, LF or terminator).
 bool iwin_range_match(const char* line, const char* zone);
 
+// How a product writes its letters: the services of old sent upper-case
+// teletype text, today's products are in mixed case.
+enum class ForecastCase { Upper, Mixed };
+
+// Mixed when text[0, length) holds a lower-case ASCII letter outside markup
+// tags ("<pre>", a "<" closed by ">" on its line).
+[[nodiscard]] ForecastCase forecast_case(const char* text, size_t length);
+
 // The cleaning of an extracted product, in place: `text[0, length)`
 // becomes its cleaned form, whose length is returned (never longer).
-// Linear in the length.
-size_t clean_forecast(char* text, size_t length);
+// Upper: the teletype text becomes mixed-case paragraphs. Mixed: the
+// letters stay as written except the period names, which get the labels'
+// case of the upper-case rules ("Tonight: "), and bare line feeds count as
+// line ends. Linear in the length.
+size_t clean_forecast(char* text, size_t length, ForecastCase letters = ForecastCase::Upper);
