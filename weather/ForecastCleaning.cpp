@@ -117,6 +117,15 @@ uint64_t lower8(uint64_t v)
     return v | (capital >> 2);
 }
 
+// Non-zero when one of the eight bytes of v is an ASCII small letter.
+uint64_t has_lower8(uint64_t v)
+{
+    uint64_t seven = v & ~kHighBits;
+    uint64_t aboveZ = seven + kOnes * (0x7F - 'z');
+    uint64_t fromA = seven + kOnes * (0x80 - 'a');
+    return (fromA ^ aboveZ) & ~v & kHighBits;
+}
+
 // Lower case throughout, then upper case for the first character and for
 // the one after every "\n", "-", ": " and ". ". The characters that decide
 // are no letters, so one pass gives what the five passes in a row would.
@@ -313,6 +322,16 @@ ForecastCase forecast_case(const char* text, size_t length)
     // this is not repeated for each of them.
     size_t unclosed = 0;
     for (size_t i = 0; i < length; i++) {
+        // Upper-case products are read to their end: eight bytes at a time
+        // where there is no small letter and no "<".
+        while (length - i >= 8) {
+            uint64_t block = load8(text + i);
+            if ((has_lower8(block) | has_byte(block, '<')) != 0)
+                break;
+            i += 8;
+        }
+        if (i == length)
+            break;
         // The letters of a markup tag ("<pre>", closed on its line) are not
         // the product's.
         if (text[i] == '<' && i >= unclosed) {

@@ -234,6 +234,31 @@ TEST(MixedCaseForecast, OnlyLowerCaseLettersOfTheProductMakeItMixed)
         EXPECT_EQ(forecast_case(c.text, strlen(c.text)), c.letters) << c.text;
 }
 
+TEST(MixedCaseForecast, OneSmallLetterAnywhereMakesItMixed)
+{
+    // At every offset of a longer text: the small letters, the bytes just
+    // outside their range and bytes whose low seven bits are small letters.
+    const std::string upper = "AKZ020-221200-\r\nADAK-\r\n.TONIGHT...CLOUDY. LOWS 20\r\n";
+    for (size_t at = 0; at < upper.size(); at++) {
+        for (char c : {'a', 'm', 'z'}) {
+            std::string text = upper;
+            text[at] = c;
+            EXPECT_EQ(forecast_case(text.data(), text.size()), ForecastCase::Mixed) << at << c;
+        }
+        for (char c : {'`', '{', '\x7F', '\xE1', '\xFA', '@', '['}) {
+            std::string text = upper;
+            text[at] = c;
+            EXPECT_EQ(forecast_case(text.data(), text.size()), ForecastCase::Upper)
+                << at << " " << int(static_cast<unsigned char>(c));
+        }
+        std::string tagged = upper.substr(0, at) + "<pre>" + upper.substr(at);
+        EXPECT_EQ(forecast_case(tagged.data(), tagged.size()), ForecastCase::Upper) << at;
+        // A "<" not closed on its line opens no tag: its letter counts.
+        std::string open = upper.substr(0, at) + "<b" + upper.substr(at);
+        EXPECT_EQ(forecast_case(open.data(), open.size()), ForecastCase::Mixed) << at;
+    }
+}
+
 TEST(MixedCaseForecast, UpperCaseProductInLowerCaseMarkupKeepsTheUpperCaseRules)
 {
     // Without "\n</PRE>" the product runs to the end of the page; the tags
