@@ -133,17 +133,19 @@ private:
 // its groups into the record under `sem`, derives the humidity and
 // converts the units. The remarks and the trend (from RMK, BECMG, TEMPO or
 // NOSIG on) are not decoded; of the visibility and present-weather groups
-// the first is kept, of the sky groups the last. The reply is cut and split in place. A reply without
-// the station changes nothing and takes no lock. Groups that no decoder
-// takes are written to stdout as "unknown metar token \"%s\"\n".
+// the first is kept, of the sky groups the last. The reply is cut and
+// split in place. A reply without the station changes nothing and takes no
+// lock. Groups that no decoder takes are written to stdout as
+// "unknown metar token \"%s\"\n".
 void parse_metar(WWeather* weather, const char* station, char* reply);
 
 // The two halves of parse_metar. metar_find_report gives the report of
 // `station` within the reply, or nullptr; it touches no record. The report
 // is the first occurrence of the code that begins the reply, follows a line
 // feed or follows "METAR " or "SPECI ", and it is cut at its first blank
-// line or where a line starting with METAR or SPECI follows. metar_decode_report decodes such a report into the
-// record; the caller holds `sem`.
+// line or where a line starting with METAR or SPECI follows.
+// metar_decode_report decodes such a report into the record; the caller
+// holds `sem`.
 char* metar_find_report(const char* station, char* reply);
 void metar_decode_report(WWeather* weather, char* report);
 
