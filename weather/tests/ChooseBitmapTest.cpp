@@ -268,5 +268,5 @@ TEST_F(ChooseBitmapTest, ReadsTheRecordWhileAnUpdateWritesIt)
         }
         ASSERT_TRUE(eventually([] { return !updatetest::update_thread_running(); }));
     }
-    EXPECT_EQ(record->ChooseBitmapId(), 8) << "mist, the last present weather group";
+    EXPECT_EQ(record->ChooseBitmapId(), 8) << "mist";
 }

@@ -62,7 +62,7 @@ inline Reply seattle_reply(const std::string& target)
 {
     Reply reply;
     reply.body = target.find("mgetmetar") != std::string::npos
-                     ? metar_page("KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967")
+                     ? metar_page("KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 09/07 A2967")
                      : forecast_page("WAZ555>558-230000-", ".TODAY...Rain.");
     return reply;
 }
