@@ -7,9 +7,8 @@ target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
 nimbolo_add_test(desktop_hosting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
   LIBS nimbolo_desktop X11)
-# The stand-in StatusNotifierItem watcher runs on the system's python3, the
-# one Debian's python3-dbus and python3-gi are for.
-find_program(NIMBOLO_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# The stand-in StatusNotifierItem watcher of the tray's tests
+# (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
 target_compile_definitions(desktop_hosting_tests PRIVATE
   NIMBOLO_PROGRAM="$<TARGET_FILE:nimbolo>" NIMBOLO_CLI="$<TARGET_FILE:nimbolo-cli>"
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"

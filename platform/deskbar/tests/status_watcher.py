@@ -19,7 +19,13 @@ its answers on standard output, one a line (events as they happen, too):
   props SERVICE                  -> prop NAME VALUE ..., pixmap WxH BYTES
                                     ..., tooltip title|text VALUE, end
   pixel SERVICE SIZE X Y         -> pixel AARRGGBB of that pixmap
-  layout SERVICE                 -> revision N, item ID KEY=VALUE..., end
+  layout SERVICE [ID DEPTH [NAME,...]]
+                                 GetLayout(ID, DEPTH, NAMES) (0, -1, all)
+                                 -> revision N root ID KEY=VALUE...,
+                                    item ID KEY=VALUE..., end | error
+  property SERVICE ID NAME       GetProperty  -> value VALUE | error
+  group SERVICE ID,... NAME,...  GetGroupProperties -> item ID ..., end
+  events SERVICE ID,...          EventGroup of "clicked" -> unknown ID,...
   click SERVICE ID               Event(ID, "clicked")        -> ok | error
   call SERVICE METHOD X Y        Activate, ContextMenu ...   -> ok | error
 
@@ -156,24 +162,47 @@ def pixel(bus, service, size, x, y):
     say("error no pixmap of that size")
 
 
-def layout(bus, service):
+def menu_object(bus, service):
     item = item_object(bus, service)
     path = item.Get(ITEM, "Menu", dbus_interface=PROPERTIES)
-    name = service.partition("/")[0]
-    menu = bus.get_object(name, path)
-    revision, (root, _, children) = menu.GetLayout(0, -1, [], dbus_interface=MENU)
-    say("revision %d root %d" % (revision, root))
+    return bus.get_object(service.partition("/")[0], path)
+
+
+def fields(properties):
+    return " ".join("%s=%s" % (k, text(v)) for k, v in sorted(properties.items()))
+
+
+def layout(bus, service, parent=0, depth=-1, names=()):
+    menu = menu_object(bus, service)
+    revision, (root, properties, children) = menu.GetLayout(
+        dbus.Int32(parent), dbus.Int32(depth), dbus.Array(names, signature="s"),
+        dbus_interface=MENU)
+    say("revision %d root %d %s" % (revision, root, fields(properties)))
     for child in children:
         ident, properties, _ = child
-        fields = " ".join("%s=%s" % (k, text(v)) for k, v in sorted(properties.items()))
-        say("item %d %s" % (ident, fields))
+        say("item %d %s" % (ident, fields(properties)))
     say("end")
 
 
+def group(bus, service, idents, names):
+    menu = menu_object(bus, service)
+    for ident, properties in menu.GetGroupProperties(
+            dbus.Array(idents, signature="i"), dbus.Array(names, signature="s"),
+            dbus_interface=MENU):
+        say("item %d %s" % (ident, fields(properties)))
+    say("end")
+
+
+def events(bus, service, idents):
+    menu = menu_object(bus, service)
+    batch = [(dbus.Int32(i), "clicked", dbus.String("", variant_level=1), dbus.UInt32(0))
+             for i in idents]
+    unknown = menu.EventGroup(dbus.Array(batch, signature="(isvu)"), dbus_interface=MENU)
+    say("unknown " + ",".join(str(int(i)) for i in unknown))
+
+
 def click(bus, service, ident):
-    item = item_object(bus, service)
-    path = item.Get(ITEM, "Menu", dbus_interface=PROPERTIES)
-    menu = bus.get_object(service.partition("/")[0], path)
+    menu = menu_object(bus, service)
     menu.Event(dbus.Int32(ident), "clicked", dbus.String("", variant_level=1),
                dbus.UInt32(0), dbus_interface=MENU)
     say("ok")
@@ -200,7 +229,19 @@ def command(bus, watcher, line):
         elif words[0] == "pixel":
             pixel(bus, words[1], int(words[2]), int(words[3]), int(words[4]))
         elif words[0] == "layout":
-            layout(bus, words[1])
+            extra = words[2:]
+            layout(bus, words[1], int(extra[0]) if extra else 0,
+                   int(extra[1]) if len(extra) > 1 else -1,
+                   extra[2].split(",") if len(extra) > 2 else [])
+        elif words[0] == "property":
+            value = menu_object(bus, words[1]).GetProperty(
+                dbus.Int32(int(words[2])), words[3], dbus_interface=MENU)
+            say("value " + text(value))
+        elif words[0] == "group":
+            group(bus, words[1], [int(i) for i in words[2].split(",")],
+                  words[3].split(",") if len(words) > 3 else [])
+        elif words[0] == "events":
+            events(bus, words[1], [int(i) for i in words[2].split(",")])
         elif words[0] == "click":
             click(bus, words[1], int(words[2]))
         elif words[0] == "call":
