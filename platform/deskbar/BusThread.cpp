@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/Errors.h"
@@ -37,6 +40,21 @@ int poll_timeout(uint64_t deadline)
     return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 }
 
+// Whether the environment names a session bus the way sd_bus_open_user
+// looks for it: without one the library is not even loaded.
+bool session_bus_named()
+{
+    const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && address[0] != '\0')
+        return true;
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] == '\0')
+        return false;
+    std::string socket = std::string(runtime) + "/bus";
+    struct stat info;
+    return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 } // namespace
 
 BusThread::~BusThread()
@@ -50,6 +68,8 @@ BusThread::~BusThread()
 
 status_t BusThread::Start(std::function<void()> setup, std::function<void()> lost)
 {
+    if (!session_bus_named())
+        return B_NAME_NOT_FOUND;
     fLibrary = sd_bus_library();
     if (fLibrary == nullptr)
         return B_UNSUPPORTED;

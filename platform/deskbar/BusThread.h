@@ -34,8 +34,10 @@ public:
     BusThread& operator=(const BusThread&) = delete;
 
     // Opens the session bus and starts the thread, whose first work is
-    // `setup`. B_OK; B_UNSUPPORTED without libsystemd; B_NAME_NOT_FOUND
-    // when no session bus is there; B_ERROR when the thread cannot start.
+    // `setup`. B_OK; B_NAME_NOT_FOUND when no session bus is there (when
+    // the environment names none, libsystemd is not loaded at all);
+    // B_UNSUPPORTED without libsystemd; B_ERROR when the thread cannot
+    // start.
     [[nodiscard]] status_t Start(std::function<void()> setup, std::function<void()> lost);
     // Runs `work` on the bus thread soon; dropped once the thread ended.
     void Post(std::function<void()> work);
