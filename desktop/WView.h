@@ -56,6 +56,9 @@ public:
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    // A tray slot of another size: the image is made again at the view's
+    // new size and drawn for it.
+    void FrameResized(float width, float height) override;
 
     // The replicant archive protocol: nullptr unless the archive names the
     // class "WView".

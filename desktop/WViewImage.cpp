@@ -63,6 +63,17 @@ void WView::MakeImage()
                                                                 : kWindowFontSize);
 }
 
+void WView::FrameResized(float, float)
+{
+    if (!_Alive() || image->Bounds() == Bounds())
+        return;
+    imageFont.reset();
+    image.reset();
+    imageView = nullptr;
+    MakeImage();
+    UpdateImage();
+}
+
 std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
 {
     if (size <= 17)

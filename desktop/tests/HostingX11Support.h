@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,37 @@ protected:
     }
 
     void StartTrayer() { start_trayer(fDisplay, &fTray); }
+    // tint2 with a light panel (so the temperature's digits are dark) and
+    // tray slots of `iconSize` pixels.
+    void StartTint2(int iconSize)
+    {
+        ASSERT_TRUE(program_exists("tint2")) << "tint2 is not installed (tools/install-deps)";
+        std::string rc = fRuntime.File("tint2rc");
+        {
+            std::ofstream out(rc);
+            out << "rounded = 0\nborder_width = 0\nbackground_color = #e0e0e0 100\n"
+                   "panel_items = S\npanel_size = 100% "
+                << iconSize + 4
+                << "\npanel_position = top center horizontal\npanel_background_id = 1\n"
+                   "systray_padding = 0 0 1\nsystray_icon_size = "
+                << iconSize << "\n";
+        }
+        // tint2 waits for a window manager to tell the number of desktops.
+        long desktops = 1, current = 0;
+        Window root = DefaultRootWindow(fDisplay);
+        XChangeProperty(fDisplay, root, XInternAtom(fDisplay, "_NET_NUMBER_OF_DESKTOPS", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&desktops), 1);
+        XChangeProperty(fDisplay, root, XInternAtom(fDisplay, "_NET_CURRENT_DESKTOP", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&current), 1);
+        XSync(fDisplay, False);
+        fTray = std::make_unique<Background>(std::vector<std::string>{"tint2", "-c", rc});
+        ASSERT_TRUE(fTray->ok());
+        ASSERT_TRUE(eventually(
+            [&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0") != 0; }, kWait))
+            << "tint2 took no tray selection";
+    }
 
     // Starts the program in tray mode with trayer running; it must end at
     // once, leaving its icon docked.

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <set>
@@ -52,6 +53,53 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
     EXPECT_TRUE(BDeskbar().HasItem(kViewName));
     EXPECT_TRUE(eventually([&] { return kill(first, 0) != 0; }, kWait))
         << "the first host lives on";
+}
+
+TEST_F(HostingX11, TraySlotLargerThanTheIcon_TheIconIsDrawnAtTheSlotsSize)
+{
+    struct Case {
+        int slot;
+        int icon; // the icon's size in that slot
+    };
+    for (Case c : {Case{24, 24}, Case{40, 40}, Case{64, 48}}) {
+        SCOPED_TRACE(c.slot);
+        WriteSettings(true);
+        ASSERT_NO_FATAL_FAILURE(StartTint2(c.slot));
+        ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
+        Window icon = 0;
+        ASSERT_TRUE(eventually([&] { return (icon = TrayIcon()) != 0; }, kWait)) << "not docked";
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(fDisplay, icon, &attributes), 0);
+        ASSERT_EQ(attributes.width, c.slot);
+        EXPECT_TRUE(eventually([&] { return ShowsText(icon, c.slot, c.slot); }, kWait))
+            << "no temperature";
+        // The digits (dark on the light panel) scale with the icon: their
+        // baseline 5/17 of it above its bottom, their height about 7/17 of
+        // it, right-aligned, left of the degree sign.
+        int offset = (c.slot - c.icon) / 2;
+        BRect text = DarkBox(icon, c.slot, c.slot);
+        int baseline = offset + c.icon - 1 - (5 * c.icon + 8) / 17;
+        EXPECT_NEAR(text.bottom, baseline, 1) << text.top << " " << text.left;
+        EXPECT_GE(text.Height() + 1, 6.0 * c.icon / 17) << text.top;
+        EXPECT_LE(text.right, offset + c.icon - 1);
+        EXPECT_GE(text.left, offset + c.icon / 4);
+        // The picture is drawn at the icon's size: what is not the panel
+        // spans most of the icon, not the 16 pixels of the small picture.
+        uint32 panel = Pixel(icon, 0, 0);
+        int left = c.slot, right = -1;
+        for (int y = offset; y < offset + c.icon; y += 2) {
+            for (int x = offset; x < offset + c.icon; x++) {
+                if (Pixel(icon, x, y) != panel) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_GT(right - left + 1, 3 * c.icon / 5) << left << " to " << right;
+        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
+        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
+        fTray.reset();
+    }
 }
 
 TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)

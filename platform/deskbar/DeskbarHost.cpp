@@ -45,13 +45,17 @@ namespace
 constexpr char kDeskbarSignature[] = "application/x-vnd.Nimbolo-TrayHost";
 constexpr float kStandInMargin = 4;
 constexpr bigtime_t kDockWait = 1000000;
+// The largest slot a tray item grows to (its pictures' size).
+constexpr float kMaxItemSize = 48;
 // How long the start waits for the session bus to tell whether a watcher
 // with a host is there (a private bus answers within milliseconds).
 constexpr bigtime_t kWatcherWait = 1000000;
 
-// The tray's shelf: it keeps its item in its middle when the tray gives
-// the icon more room than the item's size, and it wears the colour of
-// the tray it is docked in. The icon window docks again whenever a tray
+// The tray's shelf: an item that can draw itself at any size (a
+// BTrayItem) takes the size of the tray's slot, from its own size up to
+// kMaxItemSize; other items, and any item in a slot larger than that, stay
+// in the middle of the slot. The shelf wears the colour of the tray it is
+// docked in. The icon window docks again whenever a tray
 // starts, and the new tray may have another colour (a stand-in has the
 // panel colour), so each time the window is shown again the shelf looks
 // at the tray's colour and passes a change on to its item.
@@ -63,12 +67,21 @@ public:
     {
     }
     void FrameResized(float, float) override { Centre(); }
+    // The item at its size for the slot, in the slot's middle.
     void Centre()
     {
         BView* item = ChildAt(0);
         if (item == nullptr)
             return;
         BRect bounds = Bounds();
+        if (dynamic_cast<BTrayItem*>(item) != nullptr) {
+            if (fItemSize < 0)
+                fItemSize = item->Bounds().Width();
+            float slot = std::min(bounds.Width(), bounds.Height());
+            float size = std::clamp(slot, fItemSize, kMaxItemSize - 1);
+            if (item->Bounds().Width() != size || item->Bounds().Height() != size)
+                item->ResizeTo(size, size);
+        }
         item->MoveTo(std::max(0.0f, std::floor((bounds.Width() - item->Bounds().Width()) / 2)),
                      std::max(0.0f, std::floor((bounds.Height() - item->Bounds().Height()) / 2)));
     }
@@ -100,6 +113,9 @@ public:
             TakeColor(color);
         // B_BUSY: docking, the tray's colour follows.
     }
+
+private:
+    float fItemSize = -1; // the item's own (smallest) size, in frame units
 };
 
 // The tray icon's window: told by the display each time it is shown in a
@@ -294,6 +310,9 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     window->SetShelf(shelf);
     view->MoveTo(0, 0);
     view->SetResizingMode(B_FOLLOW_NONE);
+    // An item that draws at any size is told when the slot resizes it.
+    if (dynamic_cast<BTrayItem*>(view) != nullptr)
+        view->SetFlags(view->Flags() | B_FRAME_EVENTS);
     // The tray offers no drags: a handle would only hide part of the icon.
     for (int32 i = 0; i < view->CountChildren(); i++) {
         if (auto* dragger = dynamic_cast<BDragger*>(view->ChildAt(i)))
