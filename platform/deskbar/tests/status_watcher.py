@@ -26,6 +26,8 @@ its answers on standard output, one a line (events as they happen, too):
   property SERVICE ID NAME       GetProperty  -> value VALUE | error
   group SERVICE ID,... NAME,...  GetGroupProperties -> item ID ..., end
   events SERVICE ID,...          EventGroup of "clicked" -> unknown ID,...
+  dump SERVICE PREFIX            writes each pixmap as PREFIX-SIZE.rgba (raw
+                                 R, G, B, A bytes)           -> ok
   click SERVICE ID               Event(ID, "clicked")        -> ok | error
   call SERVICE METHOD X Y        Activate, ContextMenu ...   -> ok | error
 
@@ -172,6 +174,17 @@ def fields(properties):
     return " ".join("%s=%s" % (k, text(v)) for k, v in sorted(properties.items()))
 
 
+def dump(bus, service, prefix):
+    item = item_object(bus, service)
+    for width, height, data in item.Get(ITEM, "IconPixmap", dbus_interface=PROPERTIES):
+        argb = bytes(int(b) for b in data)
+        rgba = bytearray(len(argb))
+        rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4] = argb[1::4], argb[2::4], argb[3::4], argb[0::4]
+        with open("%s-%d.rgba" % (prefix, width), "wb") as out:
+            out.write(rgba)
+    say("ok")
+
+
 def layout(bus, service, parent=0, depth=-1, names=()):
     menu = menu_object(bus, service)
     revision, (root, properties, children) = menu.GetLayout(
@@ -240,6 +253,8 @@ def command(bus, watcher, line):
         elif words[0] == "group":
             group(bus, words[1], [int(i) for i in words[2].split(",")],
                   words[3].split(",") if len(words) > 3 else [])
+        elif words[0] == "dump":
+            dump(bus, words[1], words[2])
         elif words[0] == "events":
             events(bus, words[1], [int(i) for i in words[2].split(",")])
         elif words[0] == "click":
