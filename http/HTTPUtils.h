@@ -66,6 +66,9 @@ const char* wild_strncmp(const char* text, const char* pattern, const char* wild
 // The leftmost wild_strncmp match in text; null when none (or text empty).
 const char* wild_strstr(const char* text, const char* pattern, const char* wildcards);
 
+// The value of a hexadecimal digit, -1 for any other character.
+int hex_value(char c);
+
 // Decodes length base64 characters into out (3 bytes per started group of
 // four; not NUL-terminated). Returns the number of bytes decoded.
 int32 decode_base64(char* out, const char* in, int32 length);

@@ -4,9 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netdb.h>
 #include <strings.h>
 
 #include "http/SocketCalls.h"
+#include "http/TLS_IO.h"
+
+#ifndef NIMBOLO_VERSION
+#define NIMBOLO_VERSION "0"
+#endif
 
 namespace
 {
@@ -14,6 +20,11 @@ namespace
 const char* const kDefaultType = "application/octet-stream";
 // The text that marks a response whose connection ends with its body.
 const char* const kConnectionClose = "Connection: close";
+const char* const kTransferEncoding = "Transfer-Encoding";
+const char* const kUserAgent = "Nimbolo/" NIMBOLO_VERSION " Netloom";
+
+constexpr uint16 kHTTPPort = 80;
+constexpr uint16 kHTTPSPort = 443;
 
 // A URL goes into the request line as it is, so whitespace or control
 // characters in it would split the line or start header lines of their own.
@@ -45,12 +56,127 @@ void format_range(char* buffer, size_t size, int64 position)
     snprintf(buffer, size, "bytes=%" PRId64 "-", position);
 }
 
+bool is_success(int32 code)
+{
+    return code >= 200 && code < 300;
+}
+
+bool is_redirect(int32 code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// Replies that never carry a body, whatever their headers say.
+bool has_no_body(const char* method, int32 code)
+{
+    return strcmp(method, "HEAD") == 0 || (code >= 100 && code < 200) || code == 204 || code == 304;
+}
+
+// "chunked" as the last transfer coding: only then does the chunked
+// framing end the body; any other coding runs to the connection's end.
+bool is_chunked(const char* codings)
+{
+    const char* last = strrchr(codings, ',');
+    const char* at = last != nullptr ? last + 1 : codings;
+    while (*at == ' ' || *at == '\t')
+        at++;
+    size_t length = strlen(at);
+    while (length > 0 && (at[length - 1] == ' ' || at[length - 1] == '\t'))
+        length--;
+    return length == 7 && strncasecmp(at, "chunked", 7) == 0;
+}
+
+// The reason phrase of a status line ("HTTP/1.1 404 Not Found" → "Not
+// Found"), empty when there is none.
+void reason_phrase(const char* statusLine, char* out, size_t size)
+{
+    const char* at = strchr(statusLine, ' ');
+    at = at != nullptr ? strchr(at + 1, ' ') : nullptr;
+    strxcpy(out, at != nullptr ? at + 1 : "", size - 1);
+}
+
+bool starts_with_scheme(const char* text)
+{
+    return strncasecmp(text, "http://", 7) == 0 || strncasecmp(text, "https://", 8) == 0;
+}
+
+// Resolves a Location value against the URL of the request it answered.
+// False when the result does not fit.
+bool resolve_location(const char* base, const char* location, char* out, size_t size)
+{
+    if (starts_with_scheme(location))
+        return snprintf(out, size, "%s", location) < int(size);
+    const char* scheme = strstr(base, "://");
+    if (scheme == nullptr)
+        return false;
+    if (location[0] == '/' && location[1] == '/')
+        return snprintf(out, size, "%.*s:%s", int(scheme - base), base, location) < int(size);
+    const char* authority = scheme + 3;
+    const char* pathStart = authority + strcspn(authority, "/?#");
+    if (location[0] == '/')
+        return snprintf(out, size, "%.*s%s", int(pathStart - base), base, location) < int(size);
+    if (location[0] == '?') {
+        size_t pathLength = strcspn(pathStart, "?#");
+        return snprintf(out, size, "%.*s%s", int(pathStart + pathLength - base), base, location) <
+               int(size);
+    }
+    // A relative path replaces the last segment of the base's path.
+    const char* pathEnd = pathStart + strcspn(pathStart, "?#");
+    const char* lastSlash = pathEnd;
+    while (lastSlash > pathStart && lastSlash[-1] != '/')
+        lastSlash--;
+    if (lastSlash == pathStart)
+        return snprintf(out, size, "%.*s/%s", int(pathStart - base), base, location) < int(size);
+    return snprintf(out, size, "%.*s%s", int(lastSlash - base), base, location) < int(size);
+}
+
+// Keeps the last failure of the stream it passes through, so that a head
+// that could not be read can be told apart as a time-out, an interruption
+// or the peer's end.
+class WatchedIO : public BDataIO
+{
+public:
+    explicit WatchedIO(BDataIO* stream)
+        : fStream(stream)
+    {
+    }
+    ssize_t Read(void* buffer, size_t size) override
+    {
+        ssize_t result = fStream->Read(buffer, size);
+        if (result < 0)
+            fStatus = status_t(result);
+        return result;
+    }
+    ssize_t Write(const void* buffer, size_t size) override
+    {
+        ssize_t result = fStream->Write(buffer, size);
+        if (result < 0)
+            fStatus = status_t(result);
+        return result;
+    }
+    status_t Status() const { return fStatus; }
+
+private:
+    BDataIO* fStream;
+    status_t fStatus = B_OK;
+};
+
+// The words for a transport failure that the kind alone does not tell.
+const char* transport_detail(status_t status)
+{
+    if (status == B_OK)
+        return "the connection ended before the reply was complete";
+    if (status > 0)
+        return hstrerror(int(status));
+    return strerror_status(status);
+}
+
 } // namespace
 
 HTTP_Io::HTTP_Io()
     : initStatus(B_NO_INIT)
     , url(nullptr)
-    , port(80)
+    , port(kHTTPPort)
     , request(nullptr)
     , response(nullptr)
     , uri(nullptr)
@@ -105,6 +231,8 @@ void HTTP_Io::InitHTTP()
     contentLength = -1;
     remaining = -1;
     fBodyDone = false;
+    fChunked = false;
+    fNoBody = false;
     CloseConnection();
 }
 
@@ -112,8 +240,17 @@ void HTTP_Io::CloseConnection()
 {
     if (connection == nullptr)
         return;
+    // The TLS layer goes first: it writes through the socket.
+    fTLS.reset();
     delete connection;
     InitConnection();
+}
+
+BDataIO* HTTP_Io::Stream() const
+{
+    if (fTLS != nullptr)
+        return fTLS.get();
+    return connection;
 }
 
 void HTTP_Io::Unset()
@@ -137,32 +274,87 @@ void HTTP_Io::SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout)
     fReceiveTimeout = receiveTimeout < 0 ? 0 : receiveTimeout;
 }
 
+status_t HTTP_Io::Fail(HTTPFailure kind, const char* host, const char* detail, status_t status)
+{
+    set_http_error(&fError, kind, host, detail);
+    return status;
+}
+
+status_t HTTP_Io::FailTransport(status_t status, const char* host)
+{
+    HTTPFailure kind = status == B_OK ? HTTPFailure::Connection : http_failure_from_status(status);
+    // These kinds say all there is to say.
+    bool plain = kind == HTTPFailure::Refused || kind == HTTPFailure::Unreachable ||
+                 kind == HTTPFailure::Interrupted || kind == HTTPFailure::TimedOut;
+    set_http_error(&fError, kind, host, plain ? "" : transport_detail(status));
+    return status == B_OK ? B_IO_ERROR : status;
+}
+
+status_t HTTP_Io::TakeURL(const char* newURL)
+{
+    if (!is_clean_url(newURL))
+        return B_BAD_VALUE;
+    char* copy = strdup(newURL);
+    if (copy == nullptr)
+        return B_NO_MEMORY;
+    brokenURI parsed;
+    parse_URI(copy, &parsed);
+    bool secure = strcmp(parsed.scheme, "https") == 0;
+    bool plain = strcmp(parsed.scheme, "http") == 0;
+    uint16 newPort = secure ? kHTTPSPort : kHTTPPort;
+    if (parsed.port[0] != '\0') {
+        char* end = nullptr;
+        unsigned long number = strtoul(parsed.port, &end, 10);
+        if (*end != '\0' || parsed.port[0] < '0' || parsed.port[0] > '9' || number == 0 ||
+            number > 65535)
+            plain = secure = false;
+        newPort = uint16(number);
+    }
+    if ((!secure && !plain) || parsed.host[0] == '\0') {
+        free(copy);
+        return B_BAD_VALUE;
+    }
+    free(url);
+    url = copy;
+    *uri = parsed;
+    port = newPort;
+    fSecure = secure;
+    return B_OK;
+}
+
 status_t HTTP_Io::SetTo(const char* newURL, uint32 openMode, bool checkExists)
 {
     if (url != nullptr || uri != nullptr || request != nullptr || response != nullptr)
         Unset();
+    ClearError();
     if (openMode != 0)
         return B_PERMISSION_DENIED;
     if (newURL == nullptr || !is_clean_url(newURL))
-        return B_BAD_VALUE;
+        return Fail(HTTPFailure::BadURL, "", "", B_BAD_VALUE);
 
-    url = strdup(newURL);
     uri = new brokenURI;
     request = new HTTPRequest;
     response = new HTTPResponse;
-    if (url == nullptr) {
+    if (status_t status = TakeURL(newURL); status != B_OK) {
         Unset();
-        return B_NO_MEMORY;
-    }
-    parse_URI(url, uri);
-    port = uri->port[0] != '\0' ? uint16(strtoul(uri->port, nullptr, 10)) : 80;
-    if (strcmp(uri->scheme, "http") != 0 || uri->host[0] == '\0') {
-        Unset();
-        return B_BAD_VALUE;
+        return Fail(HTTPFailure::BadURL, "", "", status);
     }
     strxcpy(contentType, kDefaultType, sizeof(contentType) - 1);
     initStatus = B_OK;
-    if (checkExists && !Exists()) {
+    if (!checkExists)
+        return B_OK;
+    if (!Exists()) {
+        Unset();
+        return B_ENTRY_NOT_FOUND;
+    }
+    // A server that does not do HEAD may still serve the resource: the GET
+    // will tell.
+    bool usable = is_success(statusCode) || statusCode == 405 || statusCode == 501;
+    if (!usable || statusCode == 204) {
+        char reason[128];
+        reason_phrase(response->GetStartLine(), reason, sizeof(reason));
+        Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason, 0);
+        fError.statusCode = statusCode;
         Unset();
         return B_ENTRY_NOT_FOUND;
     }
@@ -184,26 +376,84 @@ bool HTTP_Io::IsPersistent() const
            response->FindHeader(kConnectionClose, nullptr, 0) == nullptr;
 }
 
+status_t HTTP_Io::OpenTunnel()
+{
+    char authority[sizeof(uri->host) + 8];
+    snprintf(authority, sizeof(authority), "%s:%u", uri->host, unsigned(port));
+    HTTPRequest tunnel;
+    tunnel.SetRequestLine("CONNECT", authority);
+    tunnel.AddHeader(kHEAD_HOST, authority);
+    tunnel.AddHeader(kHEAD_AGENT, kUserAgent);
+    WatchedIO watched(connection);
+    if (tunnel.SendMessage(&watched, false) < 0)
+        return Fail(HTTPFailure::Proxy, fRoute.host, transport_detail(watched.Status()),
+                    watched.Status() != B_OK ? watched.Status() : B_IO_ERROR);
+    HTTPResponse reply;
+    if (reply.ReceiveMessage(&watched) < 0) {
+        if (watched.Status() == B_INTERRUPTED || watched.Status() == B_TIMED_OUT)
+            return FailTransport(watched.Status(), fRoute.host);
+        return Fail(HTTPFailure::Proxy, fRoute.host, "no answer to the tunnel request", B_IO_ERROR);
+    }
+    if (!is_success(reply.GetStatusCode())) {
+        char reason[128];
+        reason_phrase(reply.GetStartLine(), reason, sizeof(reason));
+        Fail(HTTPFailure::Proxy, fRoute.host, reason, B_NOT_ALLOWED);
+        fError.statusCode = reply.GetStatusCode();
+        return B_NOT_ALLOWED;
+    }
+    return B_OK;
+}
+
 status_t HTTP_Io::CheckConnection()
 {
     if (initStatus != B_OK)
         return B_NO_INIT;
-    if (connection != nullptr &&
-        (strcasecmp(uri->host, connectedHost) != 0 || port != connectedPort))
+    if (connection != nullptr && (strcasecmp(uri->host, connectedHost) != 0 ||
+                                  port != connectedPort || fSecure != fConnectedSecure))
         CloseConnection();
     if (connection != nullptr)
         return B_OK;
 
+    fRoute = ProxyRoute();
+    if (proxyHost[0] != '\0') {
+        strxcpy(fRoute.host, proxyHost, sizeof(fRoute.host) - 1);
+        fRoute.port = proxyPort;
+    } else if (!environment_proxy(uri->scheme, uri->host, &fRoute)) {
+        fRoute = ProxyRoute();
+    }
+    bool proxied = fRoute.host[0] != '\0';
+
     connection = new TCP_IO();
     if (fConnectTimeout >= 0)
         connection->SetTimeouts(fConnectTimeout, fReceiveTimeout);
-    status_t status = proxyHost[0] != '\0' ? connection->Connect(proxyHost, proxyPort)
-                                           : connection->Connect(uri->host, port);
+    status_t status = proxied ? connection->Connect(fRoute.host, fRoute.port)
+                              : connection->Connect(uri->host, port);
     strxcpy(connectedHost, uri->host, sizeof(connectedHost) - 1);
     connectedPort = port;
+    fConnectedSecure = fSecure;
     if (status != 0) {
+        if (proxied && status != B_INTERRUPTED && status != B_TIMED_OUT) {
+            char detail[300];
+            snprintf(detail, sizeof(detail), "port %u: %s", unsigned(fRoute.port),
+                     transport_detail(status));
+            Fail(HTTPFailure::Proxy, fRoute.host, detail, status);
+        } else {
+            FailTransport(status, proxied ? fRoute.host : uri->host);
+        }
         CloseConnection();
         return status;
+    }
+    if (fSecure) {
+        if (proxied)
+            status = OpenTunnel();
+        if (status == B_OK) {
+            fTLS = std::make_unique<TLS_IO>(connection);
+            status = fTLS->Handshake(uri->host, &fError);
+        }
+        if (status != B_OK) {
+            CloseConnection();
+            return status;
+        }
     }
     return B_OK;
 }
@@ -218,7 +468,9 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
 
     request->InitMessage();
     char target[4096];
-    if (proxyHost[0] != '\0')
+    // A plain-http proxy is given the whole URL; through a tunnel, the
+    // origin sees the request as if it were reached directly.
+    if (fRoute.host[0] != '\0' && !fSecure)
         strxcpy(target, url, sizeof(target) - 1);
     else
         URI_to_string(uri, target, sizeof(target), false);
@@ -228,28 +480,53 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     request->AddHeader(kHEAD_HOST, uri->host);
     AddHeaders();
 
-    if (request->SendMessage(connection, false) < 0) {
+    WatchedIO watched(Stream());
+    if (request->SendMessage(&watched, false) < 0) {
+        status_t status = FailTransport(watched.Status(), uri->host);
         CloseConnection();
-        return B_IO_ERROR;
+        return status;
     }
-    do {
+    for (int32 interim = 0;; interim++) {
         response->InitMessage();
-        if (response->ReceiveMessage(connection) < 0) {
+        if (response->ReceiveMessage(&watched) < 0) {
+            status_t status = FailTransport(watched.Status(), uri->host);
             CloseConnection();
-            return B_IO_ERROR;
+            return status;
         }
         statusCode = response->GetStatusCode();
-    } while (statusCode == kHTTP_Continue);
+        if (statusCode < 100 || statusCode > 999) {
+            Fail(HTTPFailure::Protocol, uri->host, "not an HTTP reply", B_BAD_DATA);
+            CloseConnection();
+            return B_BAD_DATA;
+        }
+        if (statusCode >= 200 || statusCode == 101)
+            break;
+        if (interim >= kMaxInterimReplies) {
+            Fail(HTTPFailure::Protocol, uri->host, "too many interim replies", B_BAD_DATA);
+            CloseConnection();
+            return B_BAD_DATA;
+        }
+    }
 
+    fNoBody = has_no_body(method, statusCode);
+    fChunked = false;
+    fDecoder = ChunkedDecoder();
     char value[1024];
     int32 length = 0;
-    if (response->FindHeader(kHEAD_LENGTH, value, sizeof(value)) != nullptr &&
-        parse_length(value, &length)) {
+    if (response->FindHeader(kTransferEncoding, value, sizeof(value)) != nullptr) {
+        // A transfer coding overrides any Content-Length: the body's end is
+        // the last chunk, or the connection's end.
+        fChunked = !fNoBody && is_chunked(value);
+        remaining = -1;
+    } else if (response->FindHeader(kHEAD_LENGTH, value, sizeof(value)) != nullptr &&
+               parse_length(value, &length)) {
         contentLength = length;
         remaining = length;
     } else {
         remaining = -1;
     }
+    if (fNoBody)
+        remaining = 0;
     char type[256];
     if (response->FindHeader(kHEAD_TYPE, type, sizeof(type)) != nullptr)
         strxcpy(contentType, type, sizeof(contentType) - 1);
@@ -257,9 +534,52 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     return B_OK;
 }
 
+bool HTTP_Io::FollowRedirect(int32* redirects)
+{
+    if (++*redirects > kMaxRedirects) {
+        Fail(HTTPFailure::Redirect, uri->host, "more than 5 times", 0);
+        return false;
+    }
+    char location[4096];
+    char target[4096];
+    if (response->FindHeader(kHEAD_LOCATION, location, sizeof(location)) == nullptr ||
+        !resolve_location(url, location, target, sizeof(target))) {
+        Fail(HTTPFailure::Redirect, uri->host, "to an address that cannot be used", 0);
+        return false;
+    }
+    if (fSecure && strncasecmp(target, "https://", 8) != 0) {
+        Fail(HTTPFailure::Redirect, uri->host, "from https to plain http, which is refused", 0);
+        return false;
+    }
+    char from[sizeof(uri->host)];
+    strxcpy(from, uri->host, sizeof(from) - 1);
+    if (TakeURL(target) != B_OK) {
+        Fail(HTTPFailure::Redirect, from, "to an address that cannot be used", 0);
+        return false;
+    }
+    CloseConnection();
+    return true;
+}
+
+status_t HTTP_Io::Exchange(const char* method, const char* range)
+{
+    ClearError();
+    int32 redirects = 0;
+    for (;;) {
+        if (status_t status = MakeRequest(method, range); status != B_OK)
+            return status;
+        if (!is_redirect(statusCode) || response->FindHeader(kHEAD_LOCATION, nullptr, 0) == nullptr)
+            return B_OK;
+        if (!FollowRedirect(&redirects)) {
+            CloseConnection();
+            return B_ERROR;
+        }
+    }
+}
+
 void HTTP_Io::AddHeaders()
 {
-    request->AddHeader(kHEAD_AGENT, "Netloom");
+    request->AddHeader(kHEAD_AGENT, kUserAgent);
 }
 
 status_t HTTP_Io::DoHEAD()
@@ -270,7 +590,7 @@ status_t HTTP_Io::DoHEAD()
     if (position != 0) {
         char range[32];
         format_range(range, sizeof(range), position);
-        status = MakeRequest("HEAD", range);
+        status = Exchange("HEAD", range);
         if (status != B_OK) {
             CloseConnection();
             remaining = 0;
@@ -279,7 +599,7 @@ status_t HTTP_Io::DoHEAD()
         if (statusCode != kHTTP_Partial_Content)
             position = 0;
     } else {
-        status = MakeRequest("HEAD", nullptr);
+        status = Exchange("HEAD", nullptr);
     }
     if (status == B_OK && IsPersistent()) {
         remaining = 0;
@@ -290,6 +610,39 @@ status_t HTTP_Io::DoHEAD()
     return status;
 }
 
+ssize_t HTTP_Io::ReadChunked(void* buffer, size_t size)
+{
+    char* data = static_cast<char*>(buffer);
+    for (;;) {
+        ssize_t received = Stream()->Read(data, size);
+        if (received <= 0) {
+            if (received == 0)
+                Fail(HTTPFailure::Connection, uri->host, "the reply ended inside its body", 0);
+            else
+                FailTransport(status_t(received), uri->host);
+            CloseConnection();
+            return -1;
+        }
+        size_t decoded = size_t(received);
+        ChunkedDecoder::Result result = fDecoder.Decode(data, &decoded);
+        if (result == ChunkedDecoder::Result::Error) {
+            Fail(HTTPFailure::Protocol, uri->host, "a broken chunked body", 0);
+            CloseConnection();
+            return -1;
+        }
+        position += int64(decoded);
+        if (result == ChunkedDecoder::Result::Done) {
+            // Whatever followed the last chunk is not read again: the
+            // connection serves no further request.
+            fBodyDone = true;
+            CloseConnection();
+            return ssize_t(decoded);
+        }
+        if (decoded > 0)
+            return ssize_t(decoded);
+    }
+}
+
 ssize_t HTTP_Io::Read(void* buffer, size_t size)
 {
     // A body of known length that has been delivered to its end is the end
@@ -297,38 +650,57 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
     // ignores Range, start the resource over and over.
     if (fBodyDone)
         return 0;
-    if (CheckConnection() != B_OK)
+    if (initStatus != B_OK)
         return -1;
     if (!bodyStarted) {
+        if (CheckConnection() != B_OK)
+            return -1;
         status_t status;
         if (position != 0) {
             char range[32];
             format_range(range, sizeof(range), position);
-            status = MakeRequest("GET", range);
+            status = Exchange("GET", range);
             if (status == B_OK && statusCode != kHTTP_Partial_Content)
                 position = 0;
         } else {
-            status = MakeRequest("GET", nullptr);
+            status = Exchange("GET", nullptr);
         }
         if (status != B_OK)
             return -1;
+        if (!is_success(statusCode) || statusCode == 204) {
+            char reason[128];
+            reason_phrase(response->GetStartLine(), reason, sizeof(reason));
+            Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason,
+                 0);
+            fError.statusCode = statusCode;
+            CloseConnection();
+            return -1;
+        }
     }
-    if (remaining == 0 && !IsPersistent()) {
+    if (remaining == 0) {
         // An empty body is the end of the data, not a failure.
-        CloseConnection();
+        bodyStarted = true;
         fBodyDone = true;
+        if (!IsPersistent())
+            CloseConnection();
         return 0;
     }
     bodyStarted = true;
-    if (remaining != -1 && size_t(remaining) < size)
-        size = size_t(remaining);
     if (size == 0)
         return 0;
+    if (fChunked)
+        return ReadChunked(buffer, size);
+    if (remaining != -1 && size_t(remaining) < size)
+        size = size_t(remaining);
 
-    ssize_t received = connection->Read(buffer, size);
+    ssize_t received = Stream()->Read(buffer, size);
     if (received < 0 || (received == 0 && remaining > 0)) {
         // A connection that ends before the announced length is as broken
         // as one that fails: the next Read resumes at the position reached.
+        if (received < 0)
+            FailTransport(status_t(received), uri->host);
+        else
+            Fail(HTTPFailure::Connection, uri->host, "the reply ended inside its body", 0);
         CloseConnection();
         return -1;
     }

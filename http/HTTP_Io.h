@@ -1,20 +1,43 @@
 // A resource on an HTTP server, readable like a file: a positionable
-// stream that is set to a URL, tells whether the resource exists, its size
-// and type, and delivers its bytes through Read, ReadAt and Seek.
+// stream that is set to an http or https URL, tells whether the resource
+// exists, its size and type, and delivers its bytes through Read, ReadAt
+// and Seek.
 //
-// Each request goes on a connection of its own (directly or through an HTTP
-// proxy); the body is read straight from the connection. When a connection
+// Each request goes on a connection of its own: directly, through an HTTP
+// proxy (https through a CONNECT tunnel), to the proxy that UseProxy names
+// or else the one the environment names (ProxyEnvironment.h). https runs
+// over TLS_IO with the server's certificate verified. The body is read
+// straight from the connection, framed by Content-Length, by the chunked
+// coding or by the connection's end; HEAD, 204 and 304 replies have none.
+// Redirects are followed (at most kMaxRedirects, never from https to plain
+// http); GetURL then names where the resource was found. When a connection
 // is lost, the next Read reconnects and asks for the rest from the current
 // position with a Range request. The stream never writes.
+//
+// Only a 2xx reply is the resource: SetTo with checkExists fails on any
+// other status, and Read gives -1 for one. LastError tells what went wrong
+// in words (HTTPError.h).
 //
 // Used by one thread at a time. Every call blocks until the network answers
 // or the socket time-outs pass (SetTimeouts, default the process-wide ones);
 // a call interrupted with suspend_thread/resume_thread fails at once.
 #pragma once
 
+#include <memory>
+
+#include "http/ChunkedDecoder.h"
+#include "http/HTTPError.h"
 #include "http/HTTPMessage.h"
+#include "http/ProxyEnvironment.h"
 #include "http/Socket_IO.h"
 #include "support/DataIO.h"
+
+class TLS_IO;
+
+// Redirects followed for one request before it fails.
+inline constexpr int32 kMaxRedirects = 5;
+// Interim (1xx) replies skipped before the final one; more is a failure.
+inline constexpr int32 kMaxInterimReplies = 5;
 
 class HTTP_Io : public BPositionIO
 {
@@ -25,13 +48,14 @@ public:
     ~HTTP_Io() override;
 
     // B_OK; B_PERMISSION_DENIED for an open mode other than 0 (read-only);
-    // B_BAD_VALUE for a URL that is not "http", has no host, or holds
-    // whitespace or control characters; with checkExists, B_ENTRY_NOT_FOUND
-    // when no HEAD exchange with the server (or proxy) completed.
+    // B_BAD_VALUE for a URL that is not "http" or "https", has no host, or
+    // holds whitespace or control characters; with checkExists,
+    // B_ENTRY_NOT_FOUND when no HEAD exchange with the server (or proxy)
+    // completed or its final reply was not 2xx (LastError says which).
     status_t SetTo(const char* url, uint32 openMode, bool checkExists);
     void Unset();
-    // An empty (or null) host means a direct connection. Takes effect with
-    // the next connection.
+    // An empty (or null) host goes back to the environment's proxy, if any.
+    // Takes effect with the next connection.
     void UseProxy(const char* host, uint16 port);
     // For the connections made from now on; 0 waits for ever.
     void SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout);
@@ -39,6 +63,9 @@ public:
     const char* GetURL() const { return url; }
     // True when a HEAD (or earlier) exchange completed, whatever its status.
     bool Exists();
+
+    // What made the last call fail; kind None after a success.
+    const HTTPError& LastError() const { return fError; }
     // These run a HEAD exchange when none has taken place yet, and return
     // its failure; B_NO_INIT while unset.
     status_t GetSize(int64* size); // B_BAD_VALUE when no length is known
@@ -71,7 +98,8 @@ public:
     virtual void Init();
     virtual void InitHTTP();
     virtual void InitConnection();
-    // Adds the fixed headers of every request ("User-Agent: Netloom").
+    // Adds the fixed headers of every request: the User-Agent names the
+    // program and its version beside the library's token "Netloom".
     virtual void AddHeaders();
 
     status_t initStatus;
@@ -103,9 +131,39 @@ protected:
     status_t EnsureExchange();
 
 private:
+    // The stream the exchange runs on: TLS over the connection for https.
+    BDataIO* Stream() const;
+    // MakeRequest, following redirects.
+    status_t Exchange(const char* method, const char* range);
+    // Moves the stream to the redirect's target; false (error set) when it
+    // may not be followed.
+    bool FollowRedirect(int32* redirects);
+    // Reads the body of a chunked reply.
+    ssize_t ReadChunked(void* buffer, size_t size);
+    // Opens the CONNECT tunnel through the proxy to the origin.
+    status_t OpenTunnel();
+    // Records a failure and returns `status`.
+    status_t Fail(HTTPFailure kind, const char* host, const char* detail, status_t status);
+    // Records a socket failure (B_OK: the peer's end) of the exchange with
+    // host; returns a negative status.
+    status_t FailTransport(status_t status, const char* host);
+    // Sets url, uri, port and the scheme from newURL; B_BAD_VALUE (nothing
+    // changed) when it is not an http or https URL with a host.
+    status_t TakeURL(const char* newURL);
+    void ClearError() { fError = HTTPError(); }
+
     bigtime_t fConnectTimeout;
     bigtime_t fReceiveTimeout;
     // The body of known length has been read to its end; Read gives 0
     // until the position is moved.
     bool fBodyDone;
+    bool fSecure = false;
+    bool fConnectedSecure = false;
+    bool fChunked = false;
+    bool fNoBody = false;
+    ChunkedDecoder fDecoder;
+    std::unique_ptr<TLS_IO> fTLS;
+    // The proxy of the current connection; host empty for none.
+    ProxyRoute fRoute;
+    HTTPError fError;
 };

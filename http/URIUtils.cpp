@@ -6,9 +6,6 @@
 
 const char* const kReservedChars = ";/?:@&=+ \"#%<>";
 
-namespace
-{
-
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
@@ -19,6 +16,9 @@ int hex_value(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+namespace
+{
 
 // The byte two characters give as hexadecimal digits; a pair that is not
 // two digits gives its leading digit's value, or 0.

@@ -5,6 +5,7 @@
 
 #include "http/HTTP_Io.h"
 #include "http/SocketCalls.h"
+#include "http/tests/BlockedFetch.h"
 #include "http/tests/LoopbackServer.h"
 #include "kernel/OS.h"
 #include "support/tests/eventually.h"
@@ -115,10 +116,19 @@ TEST_F(HTTPIoTest, SetToRejectsWhatItCannotRead)
     EXPECT_EQ(stream.WriteAt(0, "x", 1), -1);
     EXPECT_EQ(stream.Seek(5, SEEK_SET), 5) << "Seek still moves the position";
 
+    EXPECT_EQ(stream.SetTo("http://h:0/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.SetTo("http://h:99999/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.SetTo("http://h:8o/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::BadURL);
+
     EXPECT_EQ(stream.SetTo("http://h:8080/x?y", 0, false), B_OK);
     EXPECT_STREQ(stream.GetURL(), "http://h:8080/x?y");
     EXPECT_EQ(stream.port, 8080);
     EXPECT_STREQ(stream.contentType, "application/octet-stream");
+    EXPECT_EQ(stream.SetTo("https://h/x", 0, false), B_OK);
+    EXPECT_EQ(stream.port, 443);
+    EXPECT_EQ(stream.SetTo("http://h/x", 0, false), B_OK);
+    EXPECT_EQ(stream.port, 80);
 }
 
 TEST_F(HTTPIoTest, RequestBytesAndAPersistentBody)
@@ -140,7 +150,7 @@ TEST_F(HTTPIoTest, RequestBytesAndAPersistentBody)
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0], "GET /dir/page?x=1 HTTP/1.1\r\n"
                                     "Host: 127.0.0.1\r\n"
-                                    "User-Agent: Netloom\r\n"
+                                    "User-Agent: Nimbolo/1.5 Netloom\r\n"
                                     "\r\n")
         << "the port stays out of the Host line";
     char type[256];
@@ -161,19 +171,27 @@ TEST_F(HTTPIoTest, ExistenceCheckWithHead)
     LoopbackServer server([](LoopbackServer& s, int fd, int index) {
         std::string head = s.ReadHead(fd);
         if (index == 0)
-            LoopbackServer::Send(fd, response("404 Not Found", "Content-Length: 1234\r\n", ""));
+            LoopbackServer::Send(fd, response("200 OK", "Content-Length: 1234\r\n", ""));
+        else
+            LoopbackServer::Send(fd, response("404 Not Found", "Content-Length: 0\r\n", ""));
     });
     HTTP_Io stream;
-    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/missing").c_str(), 0, true), B_OK)
-        << "a 404 answer counts as existing";
-    EXPECT_EQ(server.Requests()[0].rfind("HEAD /missing HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/there").c_str(), 0, true), B_OK);
+    EXPECT_EQ(server.Requests()[0].rfind("HEAD /there HTTP/1.1\r\n", 0), 0u);
     int64 size = 0;
     EXPECT_EQ(stream.GetSize(&size), B_OK);
     EXPECT_EQ(size, 1234);
     int32 code = 0;
     stream.GetStatusCode(&code);
-    EXPECT_EQ(code, 404);
+    EXPECT_EQ(code, 200);
     EXPECT_EQ(server.Connections(), 1) << "no second exchange for the size";
+
+    // Only a 2xx answer is the resource: the check fails and says why.
+    EXPECT_EQ(stream.SetTo(loopback_url(server.Port(), "/missing").c_str(), 0, true),
+              B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::Status);
+    EXPECT_EQ(stream.LastError().statusCode, 404);
+    EXPECT_STREQ(stream.LastError().detail, "Not Found");
 }
 
 TEST_F(HTTPIoTest, UnknownSizeLeavesTheValueAlone)
@@ -350,7 +368,7 @@ TEST_F(HTTPIoTest, ProxyGetsTheWholeURL)
     EXPECT_EQ(proxy.Requests()[0],
               "GET http://weather.invalid:8080/cgi-bin/x?cccc=KXYZ HTTP/1.1\r\n"
               "Host: weather.invalid\r\n"
-              "User-Agent: Netloom\r\n"
+              "User-Agent: Nimbolo/1.5 Netloom\r\n"
               "\r\n");
 }
 
@@ -492,53 +510,6 @@ TEST_F(HTTPIoTest, HostChangeOpensANewConnection)
     EXPECT_EQ(first.Connections(), 1);
     EXPECT_EQ(second.Connections(), 1);
 }
-
-namespace
-{
-
-struct BlockedFetch {
-    HTTP_Io stream;
-    std::atomic<ssize_t> result{1};
-    std::atomic<bool> entered{false};
-    thread_id thread = -1;
-
-    explicit BlockedFetch(const std::string& url)
-    {
-        stream.SetTimeouts(0, 0); // only the interruption can end the wait
-        stream.SetTo(url.c_str(), 0, false);
-        thread = spawn_thread(
-            [](void* data) -> int32 {
-                auto* self = static_cast<BlockedFetch*>(data);
-                char buffer[64];
-                self->entered = true;
-                self->result = self->stream.Read(buffer, sizeof(buffer));
-                return 0;
-            },
-            "blocked fetch", B_NORMAL_PRIORITY, this);
-        resume_thread(thread);
-    }
-
-    bool Interrupt()
-    {
-        return eventually(
-            [&] {
-                suspend_thread(thread);
-                snooze(1000);
-                resume_thread(thread);
-                return eventually([&] { return result.load() != 1; },
-                                  std::chrono::milliseconds(50));
-            },
-            std::chrono::milliseconds(5000));
-    }
-
-    ~BlockedFetch()
-    {
-        status_t ignored;
-        wait_for_thread(thread, &ignored);
-    }
-};
-
-} // namespace
 
 TEST_F(HTTPIoTest, InterruptionEndsABlockedReceive)
 {

@@ -137,15 +137,16 @@ TEST_F(NginxTest, BodyWithoutLengthEndsWithTheConnection)
     EXPECT_EQ(stream.GetSize(&size), B_BAD_VALUE);
 }
 
-TEST_F(NginxTest, MissingResourceExistsWith404)
+TEST_F(NginxTest, MissingResourceIsAFailureThatCarriesTheStatus)
 {
     HTTP_Io stream;
-    ASSERT_EQ(stream.SetTo(sServer->Url("/nothing/here").c_str(), 0, true), B_OK);
-    int32 code = 0;
-    EXPECT_EQ(stream.GetStatusCode(&code), B_OK);
-    EXPECT_EQ(code, 404);
-    std::string page = read_all(stream, 4096);
-    EXPECT_NE(page.find("404 Not Found"), std::string::npos);
+    ASSERT_EQ(stream.SetTo(sServer->Url("/nothing/here").c_str(), 0, true), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::Status);
+    EXPECT_EQ(stream.LastError().statusCode, 404);
+    ASSERT_EQ(stream.SetTo(sServer->Url("/nothing/here").c_str(), 0, false), B_OK);
+    char buffer[64];
+    EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), -1) << "the 404 page is not the document";
+    EXPECT_EQ(stream.LastError().statusCode, 404);
 }
 
 TEST_F(NginxTest, UseProxyGoesThroughTinyproxy)

@@ -14,6 +14,7 @@
 #include FT_FREETYPE_H
 #include FT_SYSTEM_H
 
+#include "kernel/SymbolLookup.h"
 #include "server/Utf8.h"
 
 namespace display
@@ -90,13 +91,6 @@ struct Fontconfig {
     decltype(&FcPatternGetString) PatternGetString = nullptr;
     decltype(&FcPatternGetInteger) PatternGetInteger = nullptr;
 };
-
-template <typename Function>
-bool find_symbol(void* library, const char* name, Function* function)
-{
-    *function = reinterpret_cast<Function>(dlsym(library, name));
-    return *function != nullptr;
-}
 
 // The library's functions, or nullptr when it cannot be opened; opened once
 // and kept for the life of the process.

@@ -307,6 +307,27 @@ def dropping_server(body, announced):
     return listener
 
 
+def kept_alive_server(reply):
+    """Answers every request with `reply` and keeps each connection open."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    held = []
+
+    def run():
+        for _ in range(8):
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            conn.recv(65536)
+            conn.sendall(reply)
+            held.append(conn)
+
+    threading.Thread(target=run, daemon=True).start()
+    return listener
+
+
 class FetchTest(WithServer):
     def fetch(self, *args):
         return subprocess.run([CLI, "fetch", *args], capture_output=True, timeout=TIMEOUT)
@@ -357,10 +378,38 @@ class FetchTest(WithServer):
             port = listener.getsockname()[1]
             result = self.fetch("http://127.0.0.1:%d/cut" % port)
             self.assertNotEqual(result.returncode, 0)
-            self.assertIn(b"reading", result.stderr)
+            self.assertIn(b"ended inside its body", result.stderr)
             self.assertEqual(len(result.stderr.strip().splitlines()), 1)
         finally:
             listener.close()
+
+    def test_replies_of_todays_servers(self):
+        # (reply, exit code, stdout, words on stderr); the server keeps the
+        # connection open afterwards, as a kept-alive one does, so a reply
+        # whose end is not seen would wait for the time-out.
+        cases = [
+            (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+             b"5\r\nKSEA \r\n7;x=y\r\n251753Z\r\n0\r\nX-Trailer: 1\r\n\r\n",
+             0, b"KSEA 251753Z", b""),
+            (b"HTTP/1.1 204 No Content\r\n\r\n", 1, b"", b"HTTP 204"),
+            (b"HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 14\r\n\r\n"
+             b"<h1>404</h1>\r\n", 1, b"", b"HTTP 404 Not Found"),
+            (b"HTTP/1.1 301 Moved Permanently\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+             1, b"", b"redirected"),
+        ]
+        for reply, code, body, words in cases:
+            listener = kept_alive_server(reply)
+            try:
+                port = listener.getsockname()[1]
+                start = time.monotonic()
+                result = self.fetch("http://127.0.0.1:%d/x" % port)
+                self.assertLess(time.monotonic() - start, 5, reply)
+                self.assertEqual(result.returncode, code, (reply, result.stderr))
+                self.assertEqual(result.stdout, body, reply)
+                self.assertIn(words, result.stderr, reply)
+                self.assertLessEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+            finally:
+                listener.close()
 
 
 if __name__ == "__main__":
