@@ -18,10 +18,16 @@
 // The view draws from its offscreen image only: UpdateImage composes the
 // condition picture and the temperature into it when the data or the
 // colour changes, and Draw copies the damaged part to the screen.
+//
+// In the tray the view is also a BTrayItem: trays that draw their items
+// themselves (StatusNotifierItem hosts) get its pictures, tooltip and menu,
+// and their clicks do what the view's own gestures do.
 #pragma once
 
 #include <memory>
 
+#include "deskbar/TrayItem.h"
+#include "desktop/WIconLayout.h"
 #include "interface/Point.h"
 #include "interface/View.h"
 
@@ -34,7 +40,7 @@ class BPopUpMenu;
 class WPrefs;
 class WWeather;
 
-class WView : public BView
+class WView : public BView, public BTrayItem
 {
 public:
     // Takes ownership of `prefs`.
@@ -50,6 +56,9 @@ public:
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    // A tray slot of another size: the image is made again at the view's
+    // new size and drawn for it.
+    void FrameResized(float width, float height) override;
 
     // The replicant archive protocol: nullptr unless the archive names the
     // class "WView".
@@ -82,6 +91,16 @@ public:
     void CloseContext();
     void OpenContext(BPoint where);
 
+    // BTrayItem: a picture at any size, the tooltip, the menu; a click
+    // opens the information window (as a double-click does), a middle
+    // click updates, and the menu pops up at the point asked for.
+    BBitmap* TrayPicture(int32 size) override;
+    void GetTrayToolTip(std::string* title, std::string* text) override;
+    BPopUpMenu* TrayMenu() override { return contextMenu.get(); }
+    void TrayActivate(BPoint where) override;
+    void TraySecondaryActivate(BPoint where) override;
+    void TrayContextMenu(BPoint where) override;
+
     // For tests and the hosts: the records (null once the view has quit).
     WPrefs* Prefs() const { return prefs.get(); }
     WWeather* Weather() const { return weather.get(); }
@@ -96,6 +115,11 @@ public:
 private:
     void Init();
     void MakeImage();
+    // The condition picture for a tray icon of `size` pixels: the small
+    // one at 17 and below, else the large one (to be scaled).
+    std::unique_ptr<BBitmap> _TrayPictureSource(int32 size);
+    // The temperature as the icon shows it; false when it shows none.
+    bool _TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout);
     void _About();
     void _Paste(BMessage* message);
     void _UpdateNow();
