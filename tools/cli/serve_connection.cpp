@@ -37,8 +37,9 @@ constexpr bigtime_t kLingerTimeout = 1000000;
 class RequestReader : public BDataIO
 {
 public:
-    explicit RequestReader(BDataIO* socket)
+    RequestReader(BDataIO* socket, ConnectionPhase* phase)
         : fSocket(socket)
+        , fPhase(phase)
     {
     }
 
@@ -55,6 +56,9 @@ public:
             fStart = 0;
             fEnd = size_t(n);
         }
+        // The first byte of a head ends a kept-alive connection's idleness.
+        if (fTaken == 0 && fPhase->phase.load() == ConnectionPhase::Idle)
+            fPhase->Set(ConnectionPhase::Head);
         size_t n = std::min({size, fEnd - fStart, fLimit - fTaken});
         memcpy(buffer, fBuffer + fStart, n);
         fStart += n;
@@ -72,8 +76,12 @@ public:
     size_t Taken() const { return fTaken; }
     bool TooLarge() const { return fTooLarge; }
 
+    // Bytes that have arrived and not been taken yet.
+    bool HasBuffered() const { return fStart != fEnd; }
+
 private:
     BDataIO* fSocket;
+    ConnectionPhase* fPhase;
     char fBuffer[16 * 1024];
     size_t fStart = 0;
     size_t fEnd = 0;
@@ -456,8 +464,14 @@ bool is_version(const char* version)
 
 } // namespace
 
+void ConnectionPhase::Set(Phase value)
+{
+    since.store(system_time());
+    phase.store(value);
+}
+
 void serve_connection(TCP_IO* connection, const ServeConfig& config,
-                      const std::atomic<bool>& stopping)
+                      const std::atomic<bool>& stopping, ConnectionPhase* phase)
 {
     connection->SetTimeouts(kSendTimeout, kReceiveTimeout);
     // Head and body leave in separate writes; without this the body of a
@@ -465,12 +479,18 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
     int one = 1;
     setsockopt(connection->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 
-    RequestReader reader(connection);
+    RequestReader reader(connection, phase);
+    bool first = true;
     while (!stopping.load()) {
         HTTPRequest request;
         request.SetReplyIO(connection);
         reader.BeginHead(kMaxHeadBytes);
+        phase->Set(first || reader.HasBuffered() ? ConnectionPhase::Head : ConnectionPhase::Idle);
+        first = false;
+        connection->SetDeadline(system_time() + kHeadArrivalLimit);
         int32 received = request.ReceiveMessage(&reader);
+        connection->SetDeadline(0);
+        phase->Set(ConnectionPhase::Answering);
         if (received < 0) {
             // Nothing at all: the peer closed an idle connection.
             if (reader.Taken() == 0 && !reader.TooLarge())

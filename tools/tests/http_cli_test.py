@@ -6,6 +6,7 @@ usage: http_cli_test.py PATH-TO-nimbolo-cli
 
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -352,6 +353,62 @@ def kept_alive_server(reply):
 
     threading.Thread(target=run, daemon=True).start()
     return listener
+
+
+class SlowClientTest(unittest.TestCase):
+    """serve under twice as many trickling clients as it has room for."""
+
+    SLOW = 1024  # the server holds 512 connections
+
+    def setUp(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = min(hard, 4 * self.SLOW)
+        if soft < wanted:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
+        self.root, self.outside = make_root()
+        self.server = Server(self.root)
+
+    def tearDown(self):
+        self.server.stop()
+        shutil.rmtree(self.root)
+        shutil.rmtree(self.outside)
+
+    def test_a_fresh_request_is_answered_while_slow_clients_wait(self):
+        slow = []
+        try:
+            for _ in range(self.SLOW):
+                s = socket.create_connection(("127.0.0.1", self.server.port), timeout=5)
+                s.sendall(b"GET /hello.txt HTTP/1.1\r\nX-Slow: ")
+                slow.append(s)
+            for s in slow:
+                try:
+                    s.send(b"a")
+                except OSError:
+                    pass
+            start = time.monotonic()
+            answer = raw_exchange(self.server.port,
+                                  b"GET /hello.txt HTTP/1.1\r\nConnection: close\r\n\r\n")
+            self.assertLess(time.monotonic() - start, 1.0)
+            self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK"), answer[:80])
+            self.assertTrue(answer.endswith(b"hello, world\n"), answer[-40:])
+            # None of the trickling heads is let to arrive for longer than
+            # the head's limit (10 s), whether the server closed it early to
+            # make room or at its limit.
+            deadline = time.monotonic() + 15
+            for s in slow:
+                s.settimeout(max(0.1, deadline - time.monotonic()))
+                try:
+                    while True:
+                        s.send(b"a")
+                        if not s.recv(65536):
+                            break
+                except socket.timeout:
+                    self.fail("a trickling client was kept past the head's limit")
+                except OSError:
+                    pass
+        finally:
+            for s in slow:
+                s.close()
 
 
 class FetchTest(WithServer):
