@@ -141,6 +141,14 @@ protected:
     status_t EnsureExchange();
 
 private:
+    // What Init, InitConnection, InitHTTP, CloseConnection and Unset do,
+    // without the virtual dispatch, for the constructor and destructor.
+    void ResetAll();
+    void ResetConnection();
+    void ResetResource();
+    void DropConnection();
+    void ReleaseResource();
+
     // The stream the exchange runs on: TLS over the connection for https.
     BDataIO* Stream() const;
     // MakeRequest, following redirects.
