@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -384,8 +385,24 @@ void add_date(HTTPResponse* response)
         response->AddHeader(kHEAD_DATE, date);
 }
 
+// Sends `length` bytes of the file from its current offset straight from
+// the page cache; false when the connection failed first.
+bool send_file(int socket, FileIO* file, int64 length)
+{
+    off_t offset = lseek(file->Descriptor(), 0, SEEK_CUR);
+    if (offset < 0)
+        return false;
+    while (length > 0) {
+        ssize_t sent = sendfile(socket, file->Descriptor(), &offset, size_t(length));
+        if (sent <= 0)
+            return false; // the send time-out, a gone peer, or a file cut short
+        length -= sent;
+    }
+    return true;
+}
+
 // Sends the reply; false when the connection cannot carry more.
-bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
+bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly, int socket)
 {
     HTTPResponse response;
     if (!reply->message.empty()) {
@@ -410,6 +427,13 @@ bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
         response.AddHeader(kHEAD_CONNECTION, "close");
     if (headOnly)
         response.SetMessageBody(nullptr);
+    // A file goes out by sendfile after the head, without passing through
+    // user space; a request of the oldest form gets the body alone.
+    auto* file = dynamic_cast<FileIO*>(response.GetMessageBody());
+    if (file != nullptr && request->version[0] != '\0' && socket >= 0) {
+        return response.SendHeaders(request->GetReplyIO(), false) >= 0 &&
+               send_file(socket, file, reply->length);
+    }
     int32 sent = request->SendReply(&response);
     if (sent < 0)
         return false;
@@ -497,7 +521,7 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
                 return;
             request.SetVersion("HTTP/1.0");
             Reply reply = refusal_for(request.headError, reader.TooLarge());
-            if (send_reply(&request, &reply, false))
+            if (send_reply(&request, &reply, false, connection->GetSocket()))
                 linger_close(connection);
             return;
         }
@@ -540,7 +564,7 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
             stopping.load())
             reply.keepAlive = false;
 
-        if (!send_reply(&request, &reply, headOnly))
+        if (!send_reply(&request, &reply, headOnly, connection->GetSocket()))
             return;
         if (!reply.keepAlive) {
             linger_close(connection);
@@ -557,5 +581,5 @@ void refuse_connection(TCP_IO* connection)
     request.SetReplyIO(connection);
     // No lingering here: this runs on the accepting thread.
     Reply reply = error_reply(kHTTP_Service_Unavailable, "Too many connections", false);
-    send_reply(&request, &reply, false);
+    send_reply(&request, &reply, false, -1);
 }
