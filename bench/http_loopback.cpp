@@ -6,6 +6,11 @@
 //                         nginx, timed by curl itself
 //   BM_ReadVersusCurl     both in turn; the counter "ratio" is HTTP_Io's
 //                         throughput over curl's (the goal is >= 0.9)
+//   BM_HTTPSReadVersusCurl
+//                         the same over https, nginx holding a certificate
+//                         of a throw-away CA that both clients trust
+//                         (SSL_CERT_FILE, curl --cacert); "time_ratio" is
+//                         HTTP_Io's time over curl's (the goal is <= 1.0)
 //   BM_ServeUnderWrk      nimbolo-cli serve under wrk, 50 connections for 10
 //                         seconds; counters requests_per_s and failures
 
@@ -43,6 +48,35 @@ peers::Nginx* shared_nginx()
     }();
     (void)filled;
     return &server;
+}
+
+// The same file over https, from an nginx of its own.
+struct SecureServer {
+    peers::ThrowawayCA ca;
+    std::unique_ptr<peers::Nginx> nginx;
+    std::string error;
+};
+
+SecureServer* shared_secure_nginx()
+{
+    static SecureServer* server = [] {
+        auto* made = new SecureServer;
+        if (!made->ca.Error().empty()) {
+            made->error = made->ca.Error();
+            return made;
+        }
+        peers::TLSFiles files = made->ca.Issue("localhost", "DNS:localhost,IP:127.0.0.1");
+        made->nginx = std::make_unique<peers::Nginx>(&files);
+        made->error = made->nginx->Error();
+        setenv("SSL_CERT_FILE", made->ca.CertFile().c_str(), 1);
+        std::string body(kBodySize, '\0');
+        for (size_t i = 0; i < body.size(); i++)
+            body[i] = char(i * 31 + (i >> 12));
+        if (made->error.empty() && !made->nginx->Put("/big.bin", body))
+            made->error = "cannot write the file";
+        return made;
+    }();
+    return server;
 }
 
 // Seconds for one read of the whole body through HTTP_Io, or -1.
@@ -95,7 +129,12 @@ double time_curl(const std::string& url)
     if (curl.empty())
         return -1;
     std::string output;
-    if (run({curl, "-sS", "-o", "/dev/null", "-w", "%{time_total}", url}, &output) != 0)
+    std::vector<std::string> argv = {curl, "-sS", "-o", "/dev/null", "-w", "%{time_total}", url};
+    if (url.rfind("https:", 0) == 0) {
+        argv.push_back("--cacert");
+        argv.push_back(shared_secure_nginx()->ca.CertFile());
+    }
+    if (run(argv, &output) != 0)
         return -1;
     return strtod(output.c_str(), nullptr);
 }
@@ -163,6 +202,34 @@ void BM_ReadVersusCurl(benchmark::State& state)
     state.counters["ratio"] = theirs / ours;
 }
 BENCHMARK(BM_ReadVersusCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_HTTPSReadVersusCurl(benchmark::State& state)
+{
+    SecureServer* server = shared_secure_nginx();
+    if (!server->error.empty()) {
+        state.SkipWithError(server->error.c_str());
+        return;
+    }
+    std::string url = server->nginx->Url("/big.bin");
+    double ours = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        double a = time_http_io(url);
+        double b = time_curl(url);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a transfer failed");
+            return;
+        }
+        ours += a;
+        theirs += b;
+        state.SetIterationTime(a);
+    }
+    double mib = double(kBodySize) / (1 << 20) * double(state.iterations());
+    state.counters["http_io_MiB_per_s"] = mib / ours;
+    state.counters["curl_MiB_per_s"] = mib / theirs;
+    state.counters["time_ratio"] = ours / theirs;
+}
+BENCHMARK(BM_HTTPSReadVersusCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ServeUnderWrk(benchmark::State& state)
 {

@@ -8,6 +8,11 @@
 //   Destroy/StuckLookup        in a host-name lookup that cannot be
 //                              interrupted (the resolver's lock is held):
 //                              the destructor gives up after its bound
+//   Destroy/TLSHandshake       in recv, for the server's part of a TLS
+//                              handshake that never comes
+//   Destroy/TLSReading         in recv under TLS, for the answer to the HEAD
+//                              request that nginx (with a certificate of a
+//                              throw-away CA) holds back
 // Each iteration starts an update, waits until the thread is in the state,
 // and times the destructor alone (manual time, milliseconds); "max_ms" is
 // the slowest iteration. The goal is below 100 ms in every state.
@@ -22,6 +27,7 @@
 #include <thread>
 
 #include "http/Socket_IO.h"
+#include "http/tests/Peers.h"
 #include "weather/tests/UpdateTestSupport.h"
 
 using namespace updatetest;
@@ -30,7 +36,39 @@ using namespace std::chrono_literals;
 namespace
 {
 
-enum class State { Connecting, AwaitingCheck, ReadingPage, Pausing, RecordLock, StuckLookup };
+enum class State {
+    Connecting,
+    AwaitingCheck,
+    ReadingPage,
+    Pausing,
+    RecordLock,
+    StuckLookup,
+    TLSHandshake,
+    TLSReading,
+};
+
+// The peers of the TLS states: a listener that takes connections and says
+// nothing, and nginx in front of it; both live until the program ends.
+struct SecurePeers {
+    SecurePeers()
+    {
+        setenv("SSL_CERT_FILE", ca.CertFile().c_str(), 1);
+        files = ca.Issue("localhost", "DNS:localhost");
+        nginx = std::make_unique<peers::Nginx>(
+            &files, "    location /stall/ { proxy_pass http://127.0.0.1:" +
+                        std::to_string(silent.Port()) + "; proxy_read_timeout 60s; }\n");
+    }
+    LoopbackServer silent{[](LoopbackServer& s, int fd, int) { s.WaitForClose(fd, 20000); }};
+    peers::ThrowawayCA ca;
+    peers::TLSFiles files;
+    std::unique_ptr<peers::Nginx> nginx;
+};
+
+SecurePeers& secure_peers()
+{
+    static SecurePeers* peers = new SecurePeers;
+    return *peers;
+}
 
 void run(benchmark::State& bench, State which)
 {
@@ -38,9 +76,18 @@ void run(benchmark::State& bench, State which)
     std::unique_ptr<FullListener> full;
     std::unique_ptr<FakeService> service;
     uint16 port = 0;
+    std::string secureUrl;
     if (which == State::Connecting) {
         full = std::make_unique<FullListener>();
         port = full->Port();
+    } else if (which == State::TLSHandshake) {
+        secureUrl = "https://127.0.0.1:" + std::to_string(secure_peers().silent.Port()) + "/m/";
+    } else if (which == State::TLSReading) {
+        if (!secure_peers().nginx->Error().empty()) {
+            bench.SkipWithError(secure_peers().nginx->Error().c_str());
+            return;
+        }
+        secureUrl = secure_peers().nginx->Url("/stall/");
     } else {
         service = std::make_unique<FakeService>(
             [which, &answer](const std::string& method, const std::string& target) {
@@ -67,6 +114,8 @@ void run(benchmark::State& bench, State which)
 
     WPrefs prefs{WPrefsStorage::MemoryOnly};
     use_service(prefs, port, "KSEA", "WAZ558");
+    if (!secureUrl.empty())
+        copy_setting(prefs.opMetarServer, secureUrl.c_str());
     TestView view;
     double slowest = 0;
     for (auto _ : bench) {
@@ -97,6 +146,9 @@ void run(benchmark::State& bench, State which)
                 return call == SYS_futex && stage == WUpdateControl::Stage::WaitingForRecord;
             case State::StuckLookup:
                 return call == SYS_futex && stage == WUpdateControl::Stage::Opening;
+            case State::TLSHandshake:
+            case State::TLSReading:
+                return call == SYS_recvfrom && stage == WUpdateControl::Stage::Opening;
             }
             return false;
         };
@@ -146,5 +198,7 @@ DESTROY_IN(ReadingPage);
 DESTROY_IN(Pausing);
 DESTROY_IN(RecordLock);
 DESTROY_IN(StuckLookup);
+DESTROY_IN(TLSHandshake);
+DESTROY_IN(TLSReading);
 
 BENCHMARK_MAIN();

@@ -18,11 +18,17 @@
 // The view draws from its offscreen image only: UpdateImage composes the
 // condition picture and the temperature into it when the data or the
 // colour changes, and Draw copies the damaged part to the screen.
+//
+// In the tray the view is also a BTrayItem: trays that draw their items
+// themselves (StatusNotifierItem hosts) get its pictures, tooltip and menu,
+// and their clicks do what the view's own gestures do.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "deskbar/TrayItem.h"
+#include "desktop/WIconLayout.h"
 #include "interface/Point.h"
 #include "interface/View.h"
 
@@ -35,7 +41,7 @@ class BPopUpMenu;
 class WPrefs;
 class WWeather;
 
-class WView : public BView
+class WView : public BView, public BTrayItem
 {
 public:
     // Takes ownership of `prefs`.
@@ -51,6 +57,9 @@ public:
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    // A tray slot of another size: the image is made again at the view's
+    // new size and drawn for it.
+    void FrameResized(float width, float height) override;
 
     // The replicant archive protocol: nullptr unless the archive names the
     // class "WView".
@@ -83,6 +92,16 @@ public:
     void CloseContext();
     void OpenContext(BPoint where);
 
+    // BTrayItem: a picture at any size, the tooltip, the menu; a click
+    // opens the information window (as a double-click does), a middle
+    // click updates, and the menu pops up at the point asked for.
+    BBitmap* TrayPicture(int32 size) override;
+    void GetTrayToolTip(std::string* title, std::string* text) override;
+    BPopUpMenu* TrayMenu() override { return contextMenu.get(); }
+    void TrayActivate(BPoint where) override;
+    void TraySecondaryActivate(BPoint where) override;
+    void TrayContextMenu(BPoint where) override;
+
     // For tests and the hosts: the records (null once the view has quit).
     WPrefs* Prefs() const { return prefs.get(); }
     WWeather* Weather() const { return weather.get(); }
@@ -98,6 +117,13 @@ public:
 private:
     void Init();
     void MakeImage();
+    // The condition picture for a tray icon of `size` pixels: the small
+    // one at 17 and below, else the large one (to be scaled).
+    std::unique_ptr<BBitmap> _TrayPictureSource(int32 size);
+    // The temperature as the icon shows it, or a plain "?" while there is
+    // no value and none on its way; false when it shows none. *stale tells
+    // whether it is to be drawn dimmed (out of date).
+    bool _TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale);
     void _About();
     void _Paste(BMessage* message);
     void _UpdateNow();

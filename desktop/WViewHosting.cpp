@@ -1,7 +1,9 @@
 // The weather view's other hosts: the replicant archive (a view dragged
-// onto a desktop shelf) and the tray.
+// onto a desktop shelf) and the tray, including trays that draw the item
+// themselves.
 #include <memory>
 
+#include "app/Looper.h"
 #include "app/Message.h"
 #include "app/MessageRunner.h"
 #include "app/Messenger.h"
@@ -65,6 +67,23 @@ void WView::RemoveFromDeskbar()
 bool WView::IsInDeskbar()
 {
     return BDeskbar().HasItem(kViewName);
+}
+
+void WView::TrayActivate(BPoint)
+{
+    OpenInfo();
+}
+
+void WView::TraySecondaryActivate(BPoint)
+{
+    if (Looper() != nullptr)
+        Looper()->PostMessage(kMsgUpdate, this);
+}
+
+void WView::TrayContextMenu(BPoint where)
+{
+    CloseContext();
+    OpenContext(ConvertFromScreen(where));
 }
 
 extern "C" BView* instantiate_deskbar_item()

@@ -1,24 +1,53 @@
 // The status icon: the weather view's offscreen image, composed from the
 // condition picture and the temperature when something changed, and
-// copied to the screen by Draw.
+// copied to the screen by Draw; and the same icon at the sizes trays that
+// draw items themselves ask for.
+#include <ctime>
 #include <memory>
 
 #include "app/Looper.h"
+#include "app/Message.h"
+#include "app/Roster.h"
 #include "desktop/WDefs.h"
 #include "desktop/WIconLayout.h"
 #include "desktop/WTextInk.h"
+#include "desktop/WTrayIcon.h"
+#include "desktop/WTrayToolTip.h"
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"
 #include "interface/Font.h"
 #include "settings/WPrefs.h"
+#include "storage/File.h"
+#include "storage/Resources.h"
 #include "weather/WWeather.h"
 
 namespace
 {
 
+constexpr uint32 kBitmapResourceType = four_cc("BBMP");
+
 IconLayout layout_of(const WPrefs& prefs)
 {
     return prefs.opInDeskbar ? IconLayout::Deskbar : IconLayout::Window;
+}
+
+// The condition picture of resource `id` from the program file; nullptr
+// when it cannot be read.
+std::unique_ptr<BBitmap> load_picture(int32 id)
+{
+    entry_ref ref;
+    BFile file;
+    if (be_roster->FindApp(kAppSignature, &ref) != B_OK ||
+        file.SetTo(ref.path.c_str(), B_READ_ONLY) != B_OK)
+        return nullptr;
+    BResources resources(&file);
+    size_t size = 0;
+    const void* data = resources.LoadResource(kBitmapResourceType, id, &size);
+    BMessage archive;
+    if (data == nullptr || archive.Unflatten(static_cast<const char*>(data), ssize_t(size)) != B_OK)
+        return nullptr;
+    auto picture = std::make_unique<BBitmap>(&archive);
+    return picture->IsValid() ? std::move(picture) : nullptr;
 }
 
 } // namespace
@@ -35,6 +64,48 @@ void WView::MakeImage()
                                                                 : kWindowFontSize);
 }
 
+void WView::FrameResized(float, float)
+{
+    if (!_Alive() || image->Bounds() == Bounds())
+        return;
+    imageFont.reset();
+    image.reset();
+    imageView = nullptr;
+    MakeImage();
+    UpdateImage();
+}
+
+std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
+{
+    if (size <= 17)
+        return std::unique_ptr<BBitmap>(weather->ChooseBitmap());
+    weather->sem.get();
+    // The record's choice for the tray is the small picture (odd id); its
+    // large twin is the even id before it.
+    int32 id = weather->ChooseBitmapId() & ~int32(1);
+    weather->sem.rel();
+    return load_picture(id);
+}
+
+bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
+{
+    weather->sem.get();
+    int32 temp = weather->temp;
+    bool updating = weather->updating;
+    *stale = weather->IsStale();
+    bool noValue = weather->ShowsNoValue();
+    weather->sem.rel();
+    if (temp != kBlankValue && !updating) {
+        format_temperature(text, temp, layout);
+        return true;
+    }
+    if (!noValue)
+        return false;
+    text[0] = '?';
+    text[1] = '\0';
+    return true;
+}
+
 void WView::UpdateImage()
 {
     // A view too large for an image (from a damaged frame) shows nothing.
@@ -45,41 +116,90 @@ void WView::UpdateImage()
     imageView->SetHighColor(ViewColor());
     BRect bounds = imageView->Bounds();
     imageView->FillRect(bounds, B_SOLID_HIGH);
+    char text[kTemperatureTextSize];
+    bool stale = false;
+    bool withText = _TemperatureText(text, layout, &stale);
 
-    std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
-    if (icon != nullptr && icon->IsValid()) {
-        BRect source = icon->Bounds();
-        BRect destination = source;
-        destination.OffsetTo(icon_position(layout, bounds, source));
-        imageView->DrawBitmap(icon.get(), source, destination);
-    }
-    icon.reset();
-    imageView->Sync();
-
-    weather->sem.get();
-    int32 temp = weather->temp;
-    bool updating = weather->updating;
-    bool stale = weather->IsStale();
-    bool noValue = weather->ShowsNoValue();
-    weather->sem.rel();
-
-    // The temperature, dimmed when out of date; while there is no value
-    // and none on its way, a plain "?" in its place.
-    char text[kTemperatureTextSize] = "";
-    if (temp != kBlankValue && !updating)
-        format_temperature(text, temp, layout);
-    else if (noValue)
-        text[0] = '?', text[1] = '\0';
-    if (text[0] != '\0') {
-        imageView->SetHighColor(temperature_color(ViewColor(), stale));
+    if (layout == IconLayout::Deskbar) {
+        // The digits in the tone that stands out from the tray's colour.
+        int32 size = int32(bounds.Width()) + 1;
+        std::unique_ptr<BBitmap> picture = _TrayPictureSource(size);
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
-        float width = imageView->StringWidth(text);
-        imageView->MovePenTo(text_position(layout, bounds, width));
-        imageView->DrawString(text);
+        draw_tray_icon(imageView, size, picture.get(), withText ? text : nullptr,
+                       digit_tone(ViewColor()), stale);
         imageView->Sync();
+    } else {
+        std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
+        if (icon != nullptr && icon->IsValid()) {
+            BRect source = icon->Bounds();
+            BRect destination = source;
+            destination.OffsetTo(icon_position(layout, bounds, source));
+            imageView->DrawBitmap(icon.get(), source, destination);
+        }
+        icon.reset();
+        imageView->Sync();
+        if (withText) {
+            // Dimmed when out of date.
+            imageView->SetHighColor(temperature_color(ViewColor(), stale));
+            imageView->SetFont(imageFont.get(), B_FONT_SIZE);
+            float width = imageView->StringWidth(text);
+            imageView->MovePenTo(text_position(layout, bounds, width));
+            imageView->DrawString(text);
+            imageView->Sync();
+        }
     }
     image->Unlock();
     Invalidate();
+    // A tray that draws the item itself asks for the new pictures.
+    if (layout == IconLayout::Deskbar && Looper() != nullptr)
+        Looper()->PostMessage(kMsgTrayItemChanged);
+}
+
+BBitmap* WView::TrayPicture(int32 size)
+{
+    if (!_Alive() || size <= 0 || size > 4 * kMaxTrayIconSize)
+        return nullptr;
+    BRect bounds(0, 0, float(size - 1), float(size - 1));
+    auto* picture = new BBitmap(bounds, B_RGBA32, true);
+    auto* view = new BView(bounds, "trayPicture", B_FOLLOW_ALL, 0);
+    picture->AddChild(view);
+    char text[kTemperatureTextSize];
+    bool stale = false;
+    bool withText = _TemperatureText(text, IconLayout::Deskbar, &stale);
+    std::unique_ptr<BBitmap> source = _TrayPictureSource(size);
+    if (picture->Lock()) {
+        view->SetFont(imageFont.get(), B_FONT_FAMILY_AND_STYLE);
+        // The panel is not known: light digits, whose dark halo carries
+        // them on light panels as well.
+        draw_tray_icon(view, size, source.get(), withText ? text : nullptr, DigitTone::Light,
+                       stale);
+        view->Sync();
+        picture->Unlock();
+    }
+    return picture;
+}
+
+void WView::GetTrayToolTip(std::string* title, std::string* text)
+{
+    if (!_Alive())
+        return;
+    prefs->sem.get();
+    *title = prefs->opLocName;
+    prefs->sem.rel();
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    weather->sem.get();
+    if (weather->updating) {
+        *text = "Updating";
+    } else {
+        // The display strings share one buffer: each is copied at once.
+        std::string temperature = weather->GetTempStr();
+        std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
+        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), weather->GetTimeStr(),
+                                  local);
+    }
+    weather->sem.rel();
 }
 
 void WView::Draw(BRect updateRect)

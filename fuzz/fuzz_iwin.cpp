@@ -1,7 +1,8 @@
 // parse_iwin on arbitrary pages and zones. The first six bytes are the
 // zone code, the rest the page, in a buffer of exactly its size. The zone
-// line search is also held against regexec, and iwin_range_match is asked
-// about every zone line of the page.
+// line search is also held against regexec, iwin_range_match is asked
+// about every zone line of the page, and the upper-case and mixed-case
+// cleanings run over the whole input.
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,10 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (strcmp(text, kForecastNotAvailable) != 0 && produced > textLength)
         abort();
 
-    // Cleaning never lengthens a text.
-    std::unique_ptr<char[]> copy(new char[length + 1]);
-    memcpy(copy.get(), data + 6, length);
-    if (clean_forecast(copy.get(), length) > length)
-        abort();
+    // Cleaning never lengthens a text, in either case form.
+    for (ForecastCase letters : {ForecastCase::Upper, ForecastCase::Mixed}) {
+        std::unique_ptr<char[]> copy(new char[length + 1]);
+        memcpy(copy.get(), data + 6, length);
+        if (clean_forecast(copy.get(), length, letters) > length)
+            abort();
+    }
+    (void)forecast_case(page.get(), length);
     return 0;
 }

@@ -39,6 +39,18 @@ void check_groups(const char* text, size_t length)
             if (shapes[i](group) != patterns[i]->Matches(group))
                 abort();
         }
+        // Two groups one space apart, as a split visibility ("1 1/2SM") is
+        // offered.
+        size_t pairEnd = end + 1;
+        while (pairEnd < length && text[pairEnd] != ' ' && text[pairEnd] != '\n' &&
+               text[pairEnd] != '\0')
+            pairEnd++;
+        if (end < length && text[end] == ' ' && pairEnd - start < sizeof(group)) {
+            memcpy(group, text + start, pairEnd - start);
+            group[pairEnd - start] = '\0';
+            if (is_vis_group(group) != gWeather->reVis.Matches(group))
+                abort();
+        }
         start = end + 1;
     }
 }

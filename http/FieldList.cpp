@@ -65,6 +65,72 @@ const char* FieldList::FindField(const char* name, char* value, size_t size) con
     return nullptr;
 }
 
+namespace
+{
+
+// The value of a line whose name has nameLength characters, without the
+// white space around it, into value (size bytes).
+void trimmed_value(const char* line, size_t nameLength, char* value, size_t size)
+{
+    const char* at = line + nameLength + 1;
+    while (*at == ' ' || *at == '\t')
+        at++;
+    size_t length = strnlen(at, size - 1);
+    while (length > 0 && (at[length - 1] == ' ' || at[length - 1] == '\t'))
+        length--;
+    memcpy(value, at, length);
+    value[length] = '\0';
+}
+
+bool has_name(const char* line, const char* name, size_t nameLength)
+{
+    return strncasecmp(line, name, nameLength) == 0 && line[nameLength] == ':';
+}
+
+} // namespace
+
+const char* FieldList::FindExactField(const char* name, char* value, size_t size,
+                                      int32* count) const
+{
+    size_t nameLength = strlen(name);
+    const char* found = nullptr;
+    int32 matches = 0;
+    if (value != nullptr && size > 0)
+        value[0] = '\0';
+    for (int32 i = 0; i < CountItems(); i++) {
+        auto* line = static_cast<const char*>(ItemAt(i));
+        if (!has_name(line, name, nameLength))
+            continue;
+        matches++;
+        if (found == nullptr) {
+            found = line;
+            if (value != nullptr && size > 0)
+                trimmed_value(line, nameLength, value, size);
+        }
+    }
+    if (count != nullptr)
+        *count = matches;
+    return found;
+}
+
+bool FieldList::ExactFieldsAgree(const char* name) const
+{
+    size_t nameLength = strlen(name);
+    char first[4096];
+    char other[4096];
+    if (FindExactField(name, first, sizeof(first)) == nullptr)
+        return true;
+    for (int32 i = 0; i < CountItems(); i++) {
+        auto* line = static_cast<const char*>(ItemAt(i));
+        if (!has_name(line, name, nameLength))
+            continue;
+        trimmed_value(line, nameLength, other, sizeof(other));
+        if (strcmp(first, other) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool FieldList::RemoveFieldByName(const char* name)
 {
     const char* line = FindField(name, nullptr, 0);

@@ -25,6 +25,14 @@ public:
     // With a value buffer: the text behind the first run of whitespace after
     // the matched part, at most size - 1 characters; empty without a match.
     const char* FindField(const char* name, char* value, size_t size) const;
+    // The first line whose name is exactly `name` (without case) followed
+    // by ':'; with a value buffer, its value without the white space around
+    // it, at most size - 1 characters (empty without a match). *count, when
+    // given, is the number of such lines.
+    const char* FindExactField(const char* name, char* value, size_t size,
+                               int32* count = nullptr) const;
+    // True unless two fields named exactly `name` hold different values.
+    bool ExactFieldsAgree(const char* name) const;
     // Removes and frees the line FindField would find; true when there was one.
     bool RemoveFieldByName(const char* name);
     // Removes and frees that very line; true when it was in the list.

@@ -66,6 +66,7 @@ const StatusText kStatusTexts[] = {
     {kHTTP_Not_Found, "Not Found"},
     {kHTTP_Precondition_Failed, "Precondition Failed"},
     {kHTTP_URI_Too_Long, "Request-URI Too Long"},
+    {kHTTP_Header_Fields_Too_Large, "Request Header Fields Too Large"},
     {kHTTP_Internal_Server_Error, "Internal Server Error"},
     {kHTTP_Not_Implemented, "Not Implemented"},
     {kHTTP_Bad_Gateway, "Bad Gateway"},

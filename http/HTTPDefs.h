@@ -52,6 +52,7 @@ inline constexpr int32 kHTTP_Forbidden = 403;
 inline constexpr int32 kHTTP_Not_Found = 404;
 inline constexpr int32 kHTTP_Precondition_Failed = 412;
 inline constexpr int32 kHTTP_URI_Too_Long = 414;
+inline constexpr int32 kHTTP_Header_Fields_Too_Large = 431;
 inline constexpr int32 kHTTP_Internal_Server_Error = 500;
 inline constexpr int32 kHTTP_Not_Implemented = 501;
 inline constexpr int32 kHTTP_Bad_Gateway = 502;

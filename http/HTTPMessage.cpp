@@ -31,16 +31,81 @@ ssize_t send_line(BDataIO* stream, const char* line)
     return first + second;
 }
 
-void strip_trailing_cr(char* line, size_t* length)
+// A line buffer for kMAX_LINE_LENGTH characters, its CR and the NUL: a
+// line that fills it without its LF is too long.
+constexpr size_t kLineBuffer = kMAX_LINE_LENGTH + 2;
+
+enum class LineResult { Line, Ended, TooLong, BadByte };
+
+// Reads one line up to its LF (consumed, not kept) and drops a CR before it.
+// Stops at once on a line too long for the buffer, and flags NUL and other
+// control bytes (a tab is allowed), so that a line is never cut in two nor
+// shortened by a NUL inside it.
+LineResult read_line(BDataIO* stream, char* buffer, size_t* length)
 {
-    if (*length > 0 && line[*length - 1] == '\r')
-        line[--*length] = '\0';
+    size_t stored = 0;
+    bool bad = false;
+    for (;;) {
+        char c;
+        if (stream->Read(&c, 1) <= 0) {
+            buffer[stored] = '\0';
+            return LineResult::Ended;
+        }
+        if (c == '\n')
+            break;
+        if (stored == kLineBuffer - 1) {
+            buffer[stored] = '\0';
+            return LineResult::TooLong;
+        }
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\r') || u == 0x7f)
+            bad = true;
+        buffer[stored++] = c;
+    }
+    if (stored > 0 && buffer[stored - 1] == '\r')
+        stored--;
+    buffer[stored] = '\0';
+    *length = stored;
+    if (stored > kMAX_LINE_LENGTH)
+        return LineResult::TooLong;
+    // A CR anywhere but at the end is a control byte too.
+    if (bad || memchr(buffer, '\r', stored) != nullptr)
+        return LineResult::BadByte;
+    return LineResult::Line;
+}
+
+bool is_token_char(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+           (u != 0 && strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+}
+
+// "name: value", the name a token right before the colon.
+bool is_field_line(const char* line)
+{
+    const char* at = line;
+    while (is_token_char(*at))
+        at++;
+    return at > line && *at == ':';
+}
+
+bool is_decimal(const char* text)
+{
+    if (*text == '\0')
+        return false;
+    for (const char* at = text; *at != '\0'; at++) {
+        if (*at < '0' || *at > '9')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
 HTTPMessage::HTTPMessage()
     : bodyBuffering(false)
+    , headError(HeadError::None)
     , contentLength(0)
     , body(nullptr)
 {
@@ -56,6 +121,7 @@ void HTTPMessage::InitMessage()
     strxcpy(version, kDEFAULT_VERSION, sizeof(version) - 1);
     contentLength = 0;
     bodyBuffering = false;
+    headError = HeadError::None;
     body = nullptr;
     headers.MakeEmpty();
 }
@@ -144,50 +210,72 @@ int32 HTTPMessage::SendMessage(BDataIO* stream, bool simple)
 
 int32 HTTPMessage::ReceiveStartLine(BDataIO* stream)
 {
-    if (io_getline(stream, startLine, sizeof(startLine), '\n') == nullptr)
-        return -1;
-    if (startLine[0] == '\r' || startLine[0] == '\n') {
-        if (io_getline(stream, startLine, sizeof(startLine), '\n') == nullptr)
-            return -1;
+    size_t length = 0;
+    LineResult result = read_line(stream, startLine, &length);
+    // One empty line before the start line is left over from the previous
+    // message's end on some peers.
+    if (result == LineResult::Line && length == 0)
+        result = read_line(stream, startLine, &length);
+    switch (result) {
+    case LineResult::Line:
+        return int32(length + 2);
+    case LineResult::Ended:
+        headError = HeadError::Ended;
+        break;
+    case LineResult::TooLong:
+        headError = HeadError::StartLineTooLong;
+        break;
+    case LineResult::BadByte:
+        headError = HeadError::BadLine;
+        break;
     }
-    size_t length = strlen(startLine);
-    strip_trailing_cr(startLine, &length);
-    return int32(length + 2);
+    return -1;
 }
 
 int32 HTTPMessage::ReceiveHeaders(BDataIO* stream)
 {
-    constexpr size_t kLineSize = 4096;
-    char line[kLineSize];
-    char pending[kLineSize];
+    char line[kLineBuffer];
+    char pending[kLineBuffer];
     size_t pendingLength = 0;
-    pending[0] = '\0';
     int32 count = 0;
 
     for (;;) {
-        if (io_getline(stream, line, sizeof(line), '\n') == nullptr)
+        size_t length = 0;
+        LineResult result = read_line(stream, line, &length);
+        if (result != LineResult::Line) {
+            headError = result == LineResult::Ended     ? HeadError::Ended
+                        : result == LineResult::TooLong ? HeadError::HeaderLineTooLong
+                                                        : HeadError::BadLine;
             return -1;
-        size_t length = strlen(line);
-        strip_trailing_cr(line, &length);
+        }
         count += int32(length + 2);
-        if (count > kMAX_HEAD_SIZE)
+        if (count > kMAX_HEAD_SIZE) {
+            headError = HeadError::HeadTooLarge;
             return -1;
+        }
 
-        if (line[0] == ' ' || line[0] == '\t') {
-            size_t room = kLineSize - 1 - pendingLength;
-            size_t piece = length - 1 < room ? length - 1 : room;
-            memcpy(pending + pendingLength, line + 1, piece);
-            pendingLength += piece;
+        if (length > 0 && (line[0] == ' ' || line[0] == '\t')) {
+            // A folded line continues the one before it; joined, it is held
+            // to the same limit as any line.
+            if (pendingLength == 0 || pendingLength + length - 1 > kMAX_LINE_LENGTH) {
+                headError = pendingLength == 0 ? HeadError::BadLine : HeadError::HeaderLineTooLong;
+                return -1;
+            }
+            memcpy(pending + pendingLength, line + 1, length - 1);
+            pendingLength += length - 1;
             pending[pendingLength] = '\0';
             continue;
         }
         if (pendingLength > 0) {
             headers.AddField(pending, int32(pendingLength));
             pendingLength = 0;
-            pending[0] = '\0';
         }
-        if (length <= 1)
+        if (length == 0)
             return count;
+        if (!is_field_line(line)) {
+            headError = HeadError::BadLine;
+            return -1;
+        }
         memcpy(pending, line, length + 1);
         pendingLength = length;
     }
@@ -204,15 +292,21 @@ int32 HTTPMessage::ReceiveHeadersAndBody(BDataIO* stream)
     int32 count = ReceiveHeaders(stream);
     if (count < 0)
         return -1;
+    // Framing fields that two readers could take in two ways would let one
+    // message pass for another: refuse them.
     char value[4096];
-    if (headers.FindField(kHEAD_LENGTH, value, sizeof(value)) != nullptr) {
-        contentLength = int64(int32(strtol(value, nullptr, 10)));
-        int32 bodyCount = ReceiveBody(stream);
-        if (bodyCount < 0)
-            return -1;
-        count += bodyCount;
+    if (headers.FindExactField(kHEAD_LENGTH, value, sizeof(value)) == nullptr)
+        return count;
+    if (!headers.ExactFieldsAgree(kHEAD_LENGTH) || !is_decimal(value) || strlen(value) > 18 ||
+        headers.FindExactField("Transfer-Encoding", nullptr, 0) != nullptr) {
+        headError = HeadError::BadFraming;
+        return -1;
     }
-    return count;
+    contentLength = int64(strtoll(value, nullptr, 10));
+    int32 bodyCount = ReceiveBody(stream);
+    if (bodyCount < 0)
+        return -1;
+    return count + bodyCount;
 }
 
 // Requests

@@ -4,8 +4,14 @@
 //
 // A message is written to and read from any BDataIO. Reading goes one byte
 // per Read call, so that after the head the stream stands exactly at the
-// first body byte. There are no transfer codings: a body is a plain run of
-// bytes delimited by Content-Length or by the end of the connection.
+// first body byte. A received head is checked strictly, the same way on the
+// server and the client: a line longer than kMAX_LINE_LENGTH, a control
+// byte, a header line that is not "name: value", or framing fields that
+// disagree (two different Content-Length values, a length that is not a
+// number, a length beside a Transfer-Encoding) make the whole message fail
+// (headError says why), never a message of a different shape. The message
+// classes read no transfer coding themselves: a body is attached as the
+// stream it arrives on.
 //
 // A message is used by one thread at a time. It may be reused for any
 // number of exchanges, with InitMessage before each. The body stream and a
@@ -26,6 +32,20 @@ class HTTPResponse;
 // The longest header block a received message may have: beyond it a peer
 // could make a reader collect lines for ever.
 inline constexpr int32 kMAX_HEAD_SIZE = 1 << 20;
+// The longest start or header line received, without its CR LF.
+inline constexpr size_t kMAX_LINE_LENGTH = 4094;
+
+// Why a message's head could not be received.
+enum class HeadError : int32 {
+    None,
+    Ended,             // the stream ended or failed first
+    StartLineTooLong,  // longer than kMAX_LINE_LENGTH
+    HeaderLineTooLong, // longer than kMAX_LINE_LENGTH, folded lines joined
+    HeadTooLarge,      // more than kMAX_HEAD_SIZE bytes of header lines
+    BadLine,           // a control byte, or a header line that is not "name: value"
+    BadFraming,        // Content-Length fields that disagree or are not numbers, or
+                       // Content-Length beside Transfer-Encoding
+};
 
 class HTTPMessage
 {
@@ -67,6 +87,12 @@ public:
     {
         return headers.FindField(name, value, size);
     }
+    // The field named exactly `name` (FieldList::FindExactField).
+    const char* FindExactHeader(const char* name, char* value, size_t size,
+                                int32* count = nullptr) const
+    {
+        return headers.FindExactField(name, value, size, count);
+    }
     bool AddHeader(const char* name, const char* value) { return headers.AddField(name, value); }
     bool AddHeader(const char* line) { return headers.AddField(line, -1); }
     bool RemoveHeaderByName(const char* name) { return headers.RemoveFieldByName(name); }
@@ -85,6 +111,8 @@ public:
     char startLine[4096];
     char version[16];
     bool bodyBuffering;
+    // Why the last ReceiveMessage failed; None after a success.
+    HeadError headError;
     FieldList headers;
     int64 contentLength;
     BDataIO* body;

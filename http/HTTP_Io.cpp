@@ -9,6 +9,7 @@
 
 #include "http/SocketCalls.h"
 #include "http/TLS_IO.h"
+#include "kernel/OS.h"
 
 #ifndef NIMBOLO_VERSION
 #define NIMBOLO_VERSION "0"
@@ -161,6 +162,26 @@ private:
     status_t fStatus = B_OK;
 };
 
+// What was wrong with a reply's head.
+const char* head_error_words(HeadError error)
+{
+    switch (error) {
+    case HeadError::StartLineTooLong:
+    case HeadError::HeaderLineTooLong:
+        return "a header line longer than 4094 characters";
+    case HeadError::HeadTooLarge:
+        return "a head larger than 1 MiB";
+    case HeadError::BadLine:
+        return "a malformed header line";
+    case HeadError::BadFraming:
+        return "conflicting or malformed length fields";
+    case HeadError::None:
+    case HeadError::Ended:
+        break;
+    }
+    return "a malformed head";
+}
+
 // The words for a transport failure that the kind alone does not tell.
 const char* transport_detail(status_t status)
 {
@@ -185,7 +206,9 @@ HTTP_Io::HTTP_Io()
     , fReceiveTimeout(-1)
     , fBodyDone(false)
 {
-    Init();
+    // The virtual hooks are not called from here or the destructor: a
+    // derived class is not yet (or no longer) there to answer them.
+    ResetAll();
 }
 
 HTTP_Io::HTTP_Io(const char* url, uint32 openMode, bool checkExists)
@@ -196,21 +219,41 @@ HTTP_Io::HTTP_Io(const char* url, uint32 openMode, bool checkExists)
 
 HTTP_Io::~HTTP_Io()
 {
-    Unset();
-    CloseConnection();
+    ReleaseResource();
+    DropConnection();
 }
 
 void HTTP_Io::Init()
+{
+    ResetAll();
+}
+
+void HTTP_Io::InitConnection()
+{
+    ResetConnection();
+}
+
+void HTTP_Io::InitHTTP()
+{
+    ResetResource();
+}
+
+void HTTP_Io::CloseConnection()
+{
+    DropConnection();
+}
+
+void HTTP_Io::ResetAll()
 {
     connectedHost[0] = '\0';
     connectedPort = 0;
     proxyHost[0] = '\0';
     proxyPort = 0;
-    InitConnection();
-    InitHTTP();
+    ResetConnection();
+    ResetResource();
 }
 
-void HTTP_Io::InitConnection()
+void HTTP_Io::ResetConnection()
 {
     exchangeCount = 0;
     bodyStarted = false;
@@ -218,7 +261,7 @@ void HTTP_Io::InitConnection()
     connection = nullptr;
 }
 
-void HTTP_Io::InitHTTP()
+void HTTP_Io::ResetResource()
 {
     initStatus = B_NO_INIT;
     url = nullptr;
@@ -233,17 +276,26 @@ void HTTP_Io::InitHTTP()
     fBodyDone = false;
     fChunked = false;
     fNoBody = false;
-    CloseConnection();
+    DropConnection();
 }
 
-void HTTP_Io::CloseConnection()
+void HTTP_Io::DropConnection()
 {
     if (connection == nullptr)
         return;
     // The TLS layer goes first: it writes through the socket.
     fTLS.reset();
     delete connection;
-    InitConnection();
+    ResetConnection();
+}
+
+void HTTP_Io::ReleaseResource()
+{
+    free(url);
+    delete uri;
+    delete request;
+    delete response;
+    ResetResource();
 }
 
 BDataIO* HTTP_Io::Stream() const
@@ -272,6 +324,13 @@ void HTTP_Io::SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout)
 {
     fConnectTimeout = connectTimeout < 0 ? 0 : connectTimeout;
     fReceiveTimeout = receiveTimeout < 0 ? 0 : receiveTimeout;
+}
+
+void HTTP_Io::SetDeadline(bigtime_t deadline)
+{
+    fDeadline = deadline < 0 ? 0 : deadline;
+    if (connection != nullptr)
+        connection->SetDeadline(fDeadline);
 }
 
 status_t HTTP_Io::Fail(HTTPFailure kind, const char* host, const char* detail, status_t status)
@@ -436,6 +495,12 @@ status_t HTTP_Io::CheckConnection()
     connection = new TCP_IO();
     if (fConnectTimeout >= 0)
         connection->SetTimeouts(fConnectTimeout, fReceiveTimeout);
+    if (fDeadline != 0 && fDeadline <= system_time()) {
+        FailTransport(B_TIMED_OUT, uri->host);
+        CloseConnection();
+        return B_TIMED_OUT;
+    }
+    connection->SetDeadline(fDeadline);
     status_t status = proxied ? connection->Connect(fRoute.host, fRoute.port)
                               : connection->Connect(uri->host, port);
     strxcpy(connectedHost, uri->host, sizeof(connectedHost) - 1);
@@ -490,6 +555,12 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     request->AddHeader(kHEAD_HOST, uri->host);
     AddHeaders();
 
+    // The head must be complete within its limit, and within the caller's
+    // deadline when that comes first.
+    bigtime_t headDeadline = fHeadTimeLimit > 0 ? system_time() + fHeadTimeLimit : 0;
+    if (fDeadline != 0 && (headDeadline == 0 || fDeadline < headDeadline))
+        headDeadline = fDeadline;
+    connection->SetDeadline(headDeadline);
     WatchedIO watched(Stream());
     if (request->SendMessage(&watched, false) < 0) {
         status_t status = FailTransport(watched.Status(), uri->host);
@@ -499,7 +570,11 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     for (int32 interim = 0;; interim++) {
         response->InitMessage();
         if (response->ReceiveMessage(&watched) < 0) {
-            status_t status = FailTransport(watched.Status(), uri->host);
+            status_t status =
+                response->headError == HeadError::Ended || response->headError == HeadError::None
+                    ? FailTransport(watched.Status(), uri->host)
+                    : Fail(HTTPFailure::Protocol, uri->host, head_error_words(response->headError),
+                           B_BAD_DATA);
             CloseConnection();
             return status;
         }
@@ -518,17 +593,18 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
         }
     }
 
+    connection->SetDeadline(fDeadline);
     fNoBody = has_no_body(method, statusCode);
     fChunked = false;
     fDecoder = ChunkedDecoder();
     char value[1024];
     int32 length = 0;
-    if (response->FindHeader(kTransferEncoding, value, sizeof(value)) != nullptr) {
+    if (response->FindExactHeader(kTransferEncoding, value, sizeof(value)) != nullptr) {
         // A transfer coding overrides any Content-Length: the body's end is
         // the last chunk, or the connection's end.
         fChunked = !fNoBody && is_chunked(value);
         remaining = -1;
-    } else if (response->FindHeader(kHEAD_LENGTH, value, sizeof(value)) != nullptr &&
+    } else if (response->FindExactHeader(kHEAD_LENGTH, value, sizeof(value)) != nullptr &&
                parse_length(value, &length)) {
         contentLength = length;
         remaining = length;
@@ -538,7 +614,7 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     if (fNoBody)
         remaining = 0;
     char type[256];
-    if (response->FindHeader(kHEAD_TYPE, type, sizeof(type)) != nullptr)
+    if (response->FindExactHeader(kHEAD_TYPE, type, sizeof(type)) != nullptr)
         strxcpy(contentType, type, sizeof(contentType) - 1);
     exchangeCount++;
     return B_OK;
@@ -552,7 +628,7 @@ bool HTTP_Io::FollowRedirect(int32* redirects)
     }
     char location[4096];
     char target[4096];
-    if (response->FindHeader(kHEAD_LOCATION, location, sizeof(location)) == nullptr ||
+    if (response->FindExactHeader(kHEAD_LOCATION, location, sizeof(location)) == nullptr ||
         !resolve_location(url, location, target, sizeof(target))) {
         Fail(HTTPFailure::Redirect, uri->host, "to an address that cannot be used", 0);
         return false;
@@ -578,7 +654,8 @@ status_t HTTP_Io::Exchange(const char* method, const char* range)
     for (;;) {
         if (status_t status = MakeRequest(method, range); status != B_OK)
             return status;
-        if (!is_redirect(statusCode) || response->FindHeader(kHEAD_LOCATION, nullptr, 0) == nullptr)
+        if (!is_redirect(statusCode) ||
+            response->FindExactHeader(kHEAD_LOCATION, nullptr, 0) == nullptr)
             return B_OK;
         if (!FollowRedirect(&redirects)) {
             CloseConnection();

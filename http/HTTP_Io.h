@@ -38,6 +38,8 @@ class TLS_IO;
 inline constexpr int32 kMaxRedirects = 5;
 // Interim (1xx) replies skipped before the final one; more is a failure.
 inline constexpr int32 kMaxInterimReplies = 5;
+// How long a reply's head may take, from the request on.
+inline constexpr bigtime_t kHeadTimeLimit = 30000000;
 
 class HTTP_Io : public BPositionIO
 {
@@ -59,6 +61,14 @@ public:
     void UseProxy(const char* host, uint16 port);
     // For the connections made from now on; 0 waits for ever.
     void SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout);
+    // How long the head of each reply may take (kHeadTimeLimit unless
+    // changed; 0: only the time-outs bound it). A peer that sends a byte now
+    // and then keeps no call longer than that.
+    void SetHeadTimeLimit(bigtime_t limit) { fHeadTimeLimit = limit < 0 ? 0 : limit; }
+    // A point in time (system_time()) by which every exchange and read must
+    // be done, redirects and reconnections included; 0 for none. A call
+    // that would go on past it fails as timed out.
+    void SetDeadline(bigtime_t deadline);
 
     const char* GetURL() const { return url; }
     // True when a HEAD (or earlier) exchange completed, whatever its status.
@@ -131,6 +141,14 @@ protected:
     status_t EnsureExchange();
 
 private:
+    // What Init, InitConnection, InitHTTP, CloseConnection and Unset do,
+    // without the virtual dispatch, for the constructor and destructor.
+    void ResetAll();
+    void ResetConnection();
+    void ResetResource();
+    void DropConnection();
+    void ReleaseResource();
+
     // The stream the exchange runs on: TLS over the connection for https.
     BDataIO* Stream() const;
     // MakeRequest, following redirects.
@@ -156,6 +174,8 @@ private:
 
     bigtime_t fConnectTimeout;
     bigtime_t fReceiveTimeout;
+    bigtime_t fHeadTimeLimit = kHeadTimeLimit;
+    bigtime_t fDeadline = 0;
     // The body of known length has been read to its end; Read gives 0
     // until the position is moved.
     bool fBodyDone;

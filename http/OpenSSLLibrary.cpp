@@ -32,6 +32,7 @@ const OpenSSLLibrary* load()
         find_symbol(library, "SSL_get0_param", &ssl.get0_param) &&
         find_symbol(library, "SSL_connect", &ssl.connect) &&
         find_symbol(library, "SSL_read", &ssl.read) &&
+        find_symbol(library, "SSL_has_pending", &ssl.has_pending) &&
         find_symbol(library, "SSL_write", &ssl.write) &&
         find_symbol(library, "SSL_shutdown", &ssl.shutdown) &&
         find_symbol(library, "SSL_get_error", &ssl.get_error) &&

@@ -28,6 +28,7 @@ struct OpenSSLLibrary {
     decltype(&SSL_get0_param) get0_param = nullptr;
     decltype(&SSL_connect) connect = nullptr;
     decltype(&SSL_read) read = nullptr;
+    decltype(&SSL_has_pending) has_pending = nullptr;
     decltype(&SSL_write) write = nullptr;
     decltype(&SSL_shutdown) shutdown = nullptr;
     decltype(&SSL_get_error) get_error = nullptr;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "http/SocketCalls.h"
+#include "kernel/OS.h"
 
 namespace
 {
@@ -55,6 +56,8 @@ Socket_IO::~Socket_IO()
 
 ssize_t Socket_IO::Read(void* buffer, size_t size)
 {
+    if (!ApplyDeadline(SO_RCVTIMEO, fReceiveTimeout, &fAppliedReceive))
+        return B_TIMED_OUT;
     ssize_t received = socket_call_recv(socket, buffer, size, 0);
     if (received >= 0)
         return received;
@@ -66,6 +69,8 @@ ssize_t Socket_IO::Read(void* buffer, size_t size)
 
 ssize_t Socket_IO::Write(const void* buffer, size_t size)
 {
+    if (!ApplyDeadline(SO_SNDTIMEO, fSendTimeout, &fAppliedSend))
+        return B_TIMED_OUT;
     ssize_t sent = socket_call_send(socket, buffer, size, MSG_NOSIGNAL);
     if (sent >= 0)
         return sent;
@@ -170,6 +175,66 @@ status_t Socket_IO::SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeo
         setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof(receive)) != 0)
         return socket_error();
     return B_OK;
+}
+
+namespace
+{
+
+// A deadline may be overshot by this much before the time-out is shortened
+// again, so that a reader taking one byte per call does not set the socket
+// option for every byte.
+constexpr bigtime_t kDeadlineSlack = 50000;
+
+bigtime_t read_timeout(int socket, int option)
+{
+    timeval value{};
+    socklen_t length = sizeof(value);
+    if (getsockopt(socket, SOL_SOCKET, option, &value, &length) != 0)
+        return 0;
+    return bigtime_t(value.tv_sec) * 1000000 + value.tv_usec;
+}
+
+void write_timeout(int socket, int option, bigtime_t microseconds)
+{
+    timeval value = to_timeval(microseconds);
+    setsockopt(socket, SOL_SOCKET, option, &value, sizeof(value));
+}
+
+} // namespace
+
+void Socket_IO::SetDeadline(bigtime_t deadline)
+{
+    if (deadline == fDeadline)
+        return;
+    if (fDeadline == 0) {
+        fReceiveTimeout = fAppliedReceive = read_timeout(socket, SO_RCVTIMEO);
+        fSendTimeout = fAppliedSend = read_timeout(socket, SO_SNDTIMEO);
+    }
+    fDeadline = deadline;
+    if (deadline == 0) {
+        if (fAppliedReceive != fReceiveTimeout)
+            write_timeout(socket, SO_RCVTIMEO, fReceiveTimeout);
+        if (fAppliedSend != fSendTimeout)
+            write_timeout(socket, SO_SNDTIMEO, fSendTimeout);
+    }
+}
+
+bool Socket_IO::ApplyDeadline(int option, bigtime_t configured, bigtime_t* applied)
+{
+    if (fDeadline == 0)
+        return true;
+    bigtime_t left = fDeadline - system_time();
+    if (left <= 0)
+        return false;
+    // 0 waits for ever, for the configured time-out as for the socket's.
+    bigtime_t wanted = configured == 0 || left < configured ? left : configured;
+    bool overshoots = *applied == 0 || *applied > wanted + kDeadlineSlack;
+    bool tooShort = *applied < wanted - kDeadlineSlack;
+    if (overshoots || tooShort) {
+        write_timeout(socket, option, wanted);
+        *applied = wanted;
+    }
+    return true;
 }
 
 status_t Socket_IO::Close()

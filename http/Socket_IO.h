@@ -55,6 +55,13 @@ public:
     // Time-outs in microseconds (0: wait for ever) for connect and send, and
     // for receive. 0 or a negative status.
     status_t SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeout);
+    // A point in time (system_time(), microseconds; 0 for none) by which
+    // every Read and Write must end: one that would wait past it fails with
+    // B_TIMED_OUT, so that a peer sending a byte now and then cannot keep a
+    // reader for longer than that. The time-outs still bound each call.
+    void SetDeadline(bigtime_t deadline);
+    bigtime_t Deadline() const { return fDeadline; }
+
     // Closes the descriptor once; later calls and the destructor do nothing.
     status_t Close();
 
@@ -67,7 +74,17 @@ protected:
     Socket_IO(int32 socket, bool closeOnDelete);
 
 private:
+    // Shortens the socket's time-out `option` so that a call ends by the
+    // deadline; false when the deadline has passed.
+    bool ApplyDeadline(int option, bigtime_t configured, bigtime_t* applied);
+
     bool fNonBlocking = false;
+    bigtime_t fDeadline = 0;
+    // The time-outs set before the deadline, and those the socket has now.
+    bigtime_t fReceiveTimeout = 0;
+    bigtime_t fSendTimeout = 0;
+    bigtime_t fAppliedReceive = 0;
+    bigtime_t fAppliedSend = 0;
 };
 
 class TCP_IO : public Socket_IO

@@ -38,6 +38,10 @@ public:
         // Many servers end a reply delimited by the connection's end without
         // a close_notify; the HTTP framing, not TLS, tells a cut reply.
         ssl.ctx_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+        // Records are taken from the socket as many at a time as have
+        // arrived, instead of one receive for each record's header and one
+        // for its body.
+        ssl.ctx_ctrl(context, SSL_CTRL_SET_READ_AHEAD, 1, nullptr);
         if (fContext != nullptr)
             ssl.ctx_free(fContext);
         fContext = context;
@@ -232,12 +236,24 @@ ssize_t TLS_IO::Read(void* buffer, size_t size)
         return B_NO_INIT;
     if (size == 0)
         return 0;
+    const OpenSSLLibrary& ssl = *openssl_library();
     fSocketStatus = B_OK;
+    char* data = static_cast<char*>(buffer);
     int wanted = size > size_t(INT_MAX) ? INT_MAX : int(size);
-    int received = openssl_library()->read(fSSL, buffer, wanted);
-    if (received > 0)
-        return received;
-    return Failure(received);
+    int received = ssl.read(fSSL, data, wanted);
+    if (received <= 0)
+        return Failure(received);
+    // A read gives one record at most; the records that have already
+    // arrived fill the rest of the buffer (a record only partly arrived is
+    // waited for, as the next Read would).
+    int total = received;
+    while (total < wanted && ssl.has_pending(fSSL) == 1) {
+        received = ssl.read(fSSL, data + total, wanted - total);
+        if (received <= 0)
+            break;
+        total += received;
+    }
+    return total;
 }
 
 ssize_t TLS_IO::Write(const void* buffer, size_t size)

@@ -3,9 +3,11 @@
 #include <cstring>
 
 const char kTimePattern[] = "^([0-9]{6})Z$";
-const char kWindPattern[] = "^(([0-9]{3})|VRB)([0-9]?[0-9]{2})(G[0-9]?[0-9]{2})?KT$";
-const char kVisPattern[] = "^(([0-9]?[0-9])|(M?1/[0-9]?[0-9]))SM$";
-const char kSkyPattern[] = "^(CLR|BKN|SCT|FEW|OVC)([0-9]{3})?$";
+const char kWindPattern[] = "^(([0-9]{3})|VRB)([0-9]?[0-9]{2})(G[0-9]?[0-9]{2})?(KT|MPS|KMH)$";
+const char kVisPattern[] = "^((P?[0-9]?[0-9]|M?[0-9]/[0-9]?[0-9]|[0-9] [0-9]/[0-9]?[0-9])SM"
+                           "|[0-9]{4}(N|NE|E|SE|S|SW|W|NW|NDV)?|CAVOK)$";
+const char kSkyPattern[] = "^(CLR|SKC|NSC|NCD|VV([0-9]{3}|///)"
+                           "|(BKN|SCT|FEW|OVC)(([0-9]{3}|///)(CB|TCU|///)?)?)$";
 const char kTempPattern[] = "^(M?[0-9][0-9])/(M?[0-9][0-9])$";
 const char kPresPattern[] = "^(A|Q)([0-9]{4})$";
 const char kCondPattern[] =
@@ -63,6 +65,51 @@ bool is_phenomenon(const char* s)
     return is_pair_of(s, kPhenomena) && s[2] == '\0';
 }
 
+// The tails and words of the group forms, each list ended by nullptr.
+const char* const kWindUnits[] = {"KT", "MPS", "KMH", nullptr};
+const char* const kVisDirections[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW", "NDV", nullptr};
+const char* const kClearSkies[] = {"CLR", "SKC", "NSC", "NCD", nullptr};
+const char* const kCovers[] = {"BKN", "SCT", "FEW", "OVC", nullptr};
+const char* const kCloudTypes[] = {"CB", "TCU", "///", nullptr};
+
+// The whole text is one of the words of `list`.
+bool is_one_of(const char* s, const char* const* list)
+{
+    for (; *list != nullptr; list++) {
+        if (strcmp(s, *list) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The text begins with one of the three-letter words of `list`.
+bool is_prefix_of(const char* s, const char* const* list)
+{
+    for (; *list != nullptr; list++) {
+        if (strncmp(s, *list, 3) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A cloud height: three digits, or "///" when it was not measured.
+bool is_height(const char* s)
+{
+    return count_digits(s, 3) == 3 || strncmp(s, "///", 3) == 0;
+}
+
+// A fraction of miles: one digit, "/" and one or two digits. The text
+// after it, or nullptr when there is none.
+const char* skip_fraction(const char* s)
+{
+    if (count_digits(s, 2) != 1 || s[1] != '/')
+        return nullptr;
+    size_t n = count_digits(s + 2, 3);
+    if (n < 1 || n > 2)
+        return nullptr;
+    return s + 2 + n;
+}
+
 } // namespace
 
 bool is_time_group(const char* g)
@@ -73,11 +120,11 @@ bool is_time_group(const char* g)
 bool is_wind_group(const char* g)
 {
     // Direction: three digits or VRB.
-    if (count_digits(g, 3) != 3 && !(g[0] == 'V' && g[1] == 'R' && g[2] == 'B'))
+    if (count_digits(g, 3) != 3 && strncmp(g, "VRB", 3) != 0)
         return false;
     const char* s = g + 3;
-    // Speed: two or three digits. The speed is always followed by G or K, so
-    // the pattern's speed is the whole digit run.
+    // Speed: two or three digits. The speed is always followed by G or the
+    // unit, so the pattern's speed is the whole digit run.
     size_t n = count_digits(s, 4);
     if (n < 2 || n > 3)
         return false;
@@ -88,48 +135,55 @@ bool is_wind_group(const char* g)
             return false;
         s += 1 + n;
     }
-    return s[0] == 'K' && s[1] == 'T' && s[2] == '\0';
+    return is_one_of(s, kWindUnits);
 }
 
 bool is_vis_group(const char* g)
 {
+    if (strcmp(g, "CAVOK") == 0)
+        return true;
+    // Metres: four digits, optionally a compass point or NDV.
+    if (count_digits(g, 5) == 4)
+        return g[4] == '\0' || is_one_of(g + 4, kVisDirections);
+    // Statute miles, then SM: whole miles ("P": more than), a fraction
+    // ("M": less than), or one digit of whole miles, a space and a fraction.
     const char* s = g;
-    size_t n = count_digits(s, 3);
-    if (n == 1 || n == 2) {
-        s += n;
-        if (*s == '/') {
-            // Only "1/" may start a fraction.
-            if (n != 1 || g[0] != '1')
-                return false;
-        }
-    } else if (n == 0 && s[0] == 'M' && s[1] == '1' && s[2] == '/') {
-        s += 2;
-    } else {
-        return false;
-    }
-    if (*s == '/') {
-        s++;
-        n = count_digits(s, 3);
+    if (*s == 'P') {
+        size_t n = count_digits(s + 1, 3);
         if (n < 1 || n > 2)
             return false;
-        s += n;
+        s += 1 + n;
+    } else if (*s == 'M') {
+        s = skip_fraction(s + 1);
+    } else {
+        size_t n = count_digits(s, 3);
+        if (n == 2)
+            s += 2;
+        else if (n == 1 && s[1] == ' ')
+            s = skip_fraction(s + 2);
+        else if (n == 1 && s[1] == '/')
+            s = skip_fraction(s);
+        else if (n == 1)
+            s += 1;
+        else
+            return false;
     }
-    return s[0] == 'S' && s[1] == 'M' && s[2] == '\0';
+    return s != nullptr && strcmp(s, "SM") == 0;
 }
 
 bool is_sky_group(const char* g)
 {
-    static const char* const kCovers[] = {"CLR", "BKN", "SCT", "FEW", "OVC"};
-    bool cover = false;
-    for (const char* c : kCovers) {
-        if (g[0] == c[0] && g[0] != '\0' && g[1] == c[1] && g[1] != '\0' && g[2] == c[2])
-            cover = true;
-    }
-    if (!cover)
+    if (is_one_of(g, kClearSkies))
+        return true;
+    if (strncmp(g, "VV", 2) == 0)
+        return is_height(g + 2) && g[5] == '\0';
+    if (!is_prefix_of(g, kCovers))
         return false;
     if (g[3] == '\0')
         return true;
-    return count_digits(g + 3, 3) == 3 && g[6] == '\0';
+    if (!is_height(g + 3))
+        return false;
+    return g[6] == '\0' || is_one_of(g + 6, kCloudTypes);
 }
 
 bool is_temp_group(const char* g)

@@ -46,6 +46,14 @@ const Sector kSectors[] = {
     {192, 213}, {214, 236}, {237, 258}, {259, 281}, {282, 303}, {304, 326}, {327, 348},
 };
 
+constexpr int32 kSkyClear = 1;
+constexpr int32 kSkyOvercast = 5;
+
+constexpr double kKnotsPerMetreSecond = 1.943844;
+constexpr double kKilometresPerNauticalMile = 1.852;
+constexpr double kMetresPerMile = 1609.344;
+constexpr double kTenKilometres = 10000.0;
+
 constexpr int32 kDirVariable = 1;
 constexpr int32 kDirNorth = 2;
 constexpr int32 kFirstSectorIndex = 3;
@@ -94,6 +102,12 @@ const Code kPhenomena[] = {
     {"DZ", 1},  {"RA", 2},  {"SN", 3},  {"SG", 4},  {"IC", 5},  {"PE", 6},   {"GR", 7},  {"GS", 8},
     {"UP", 9},  {"BR", 10}, {"FG", 11}, {"FU", 12}, {"VA", 13}, {"SA", 14},  {"HZ", 15}, {"PY", 16},
     {"DU", 17}, {"SQ", 18}, {"SS", 19}, {"DS", 20}, {"FC", 21}, {"+FC", 22}, {"PO", 23},
+};
+
+// The sky groups by their first letters.
+const Code kCovers[] = {
+    {"CLR", kSkyClear}, {"SKC", kSkyClear}, {"NSC", kSkyClear},    {"NCD", kSkyClear},   {"BKN", 2},
+    {"SCT", 3},         {"FEW", 4},         {"OVC", kSkyOvercast}, {"VV", kSkyOvercast},
 };
 
 template <size_t N>
@@ -158,10 +172,10 @@ bool metar_tok_sky(WWeather* w, char* group)
 {
     if (!is_sky_group(group) || !w->reSky.Matches(group))
         return false;
-    static const char* const kCovers[] = {"CLR", "BKN", "SCT", "FEW", "OVC"};
-    for (int32 i = 0; i < 5; i++) {
-        if (memcmp(group, kCovers[i], 3) == 0)
-            w->sky = i + 1;
+    // A vertical visibility (VV) is a sky hidden by fog or snow: overcast.
+    for (const Code& cover : kCovers) {
+        if (strncmp(group, cover.text, strlen(cover.text)) == 0)
+            w->sky = cover.code;
     }
     return true;
 }
@@ -197,6 +211,13 @@ bool metar_tok_wind(WWeather* w, char* group)
     while (group[3 + speedDigits] >= '0' && group[3 + speedDigits] <= '9')
         speedDigits++;
     int32 speed = number(group + 3, speedDigits);
+    // The unit ends the group; speeds in metres per second or kilometres
+    // per hour become whole knots, rounded to the nearest.
+    const char* unit = group + strlen(group) - 3;
+    if (strcmp(unit, "MPS") == 0)
+        speed = static_cast<int32>(speed * kKnotsPerMetreSecond + 0.5);
+    else if (strcmp(unit, "KMH") == 0)
+        speed = static_cast<int32>(speed / kKilometresPerNauticalMile + 0.5);
     w->windSpeed = speed;
     if (memcmp(group, "VRB", 3) == 0)
         w->windDir = kDirVariable;
@@ -209,23 +230,41 @@ bool metar_tok_vis(WWeather* w, char* group)
 {
     if (!is_vis_group(group) || !w->reVis.Matches(group))
         return false;
-    const char* slash = strchr(group, '/');
-    if (slash != nullptr) {
-        if (group[0] == 'M') {
-            w->vis = 0.001;
-            return true;
-        }
-        const char* sm = strstr(slash, "SM");
-        int32 denominator = number(slash + 1, static_cast<size_t>(sm - (slash + 1)));
-        // 1/0SM is no visibility: the group is left to be reported as
-        // unknown and the record keeps its value.
-        if (denominator == 0)
-            return false;
-        w->vis = 1.0 / denominator;
+    // Ceiling and visibility OK: ten kilometres or more, no cloud that
+    // matters.
+    if (strcmp(group, "CAVOK") == 0) {
+        w->vis = kTenKilometres / kMetresPerMile;
+        w->sky = kSkyClear;
         return true;
     }
     const char* sm = strstr(group, "SM");
-    w->vis = number(group, static_cast<size_t>(sm - group));
+    if (sm == nullptr) {
+        // Metres; 9999 stands for ten kilometres or more.
+        int32 metres = number(group, 4);
+        w->vis = (metres == 9999 ? kTenKilometres : metres) / kMetresPerMile;
+        return true;
+    }
+    if (group[0] == 'P') {
+        w->vis = number(group + 1, static_cast<size_t>(sm - (group + 1)));
+        return true;
+    }
+    const char* slash = strchr(group, '/');
+    if (slash == nullptr) {
+        w->vis = number(group, static_cast<size_t>(sm - group));
+        return true;
+    }
+    if (group[0] == 'M') {
+        w->vis = 0.001;
+        return true;
+    }
+    int32 denominator = number(slash + 1, static_cast<size_t>(sm - (slash + 1)));
+    // 1/0SM is no visibility: the group is left to be reported as unknown
+    // and the record keeps its value.
+    if (denominator == 0)
+        return false;
+    // "1 1/2SM": one digit of whole miles, a space, then the fraction.
+    int32 whole = group[1] == ' ' ? digit(group[0]) : 0;
+    w->vis = whole + static_cast<double>(digit(slash[-1])) / denominator;
     return true;
 }
 

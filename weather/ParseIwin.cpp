@@ -158,7 +158,8 @@ std::unique_ptr<char[]> iwin_extract(const WWeather* w, const char* zone, const 
 
     std::unique_ptr<char[]> text(new char[chosenLength + 1]);
     memcpy(text.get(), chosen, chosenLength);
-    size_t cleaned = clean_forecast(text.get(), chosenLength);
+    size_t cleaned =
+        clean_forecast(text.get(), chosenLength, forecast_case(text.get(), chosenLength));
     text[cleaned] = '\0';
     return text;
 }

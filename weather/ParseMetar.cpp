@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "settings/WPrefs.h"
+#include "weather/GroupShapes.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -21,11 +22,21 @@ const Decoder kDecoders[kDecoderCount] = {
     metar_tok_wind, metar_tok_vis,  metar_tok_pres,
 };
 
-// The first "\n" + station in the reply, or nullptr.
-char* find_station(char* reply, const char* station, size_t stationLength)
+// True when the `length` characters before `at` in the reply are `word`.
+bool follows(const char* reply, const char* at, const char* word, size_t length)
 {
-    for (char* p = strchr(reply, '\n'); p != nullptr; p = strchr(p + 1, '\n')) {
-        if (strncmp(p + 1, station, stationLength) == 0)
+    return static_cast<size_t>(at - reply) >= length && memcmp(at - length, word, length) == 0;
+}
+
+// The first station code in the reply that begins it, follows a line feed
+// (the report service's page, the NWS file after its date line) or follows
+// "METAR " or "SPECI " (the raw replies of aviation data services, which
+// may begin with the word), or nullptr.
+char* find_station(char* reply, const char* station)
+{
+    for (char* p = strstr(reply, station); p != nullptr; p = strstr(p + 1, station)) {
+        if (p == reply || p[-1] == '\n' || follows(reply, p, "METAR ", 6) ||
+            follows(reply, p, "SPECI ", 6))
             return p;
     }
     return nullptr;
@@ -34,6 +45,77 @@ char* find_station(char* reply, const char* station, size_t stationLength)
 bool is_separator(char c)
 {
     return c == ' ' || c == '\n';
+}
+
+// The remarks (RMK) and the trend (BECMG, TEMPO, NOSIG) describe no
+// current weather; the groups from these on are not decoded.
+bool ends_observation(const char* group)
+{
+    static const char* const kWords[] = {"RMK", "BECMG", "TEMPO", "NOSIG"};
+    for (const char* word : kWords) {
+        if (strcmp(group, word) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whole miles and a fraction are written as two groups ("1 1/2SM"). True
+// when the one-character group at `group`, one space and the group after
+// it form such a visibility; nothing is changed.
+bool is_split_visibility(const char* group, const char* end)
+{
+    if (end != group + 1 || *end != ' ')
+        return false;
+    char pair[12];
+    size_t length = 0;
+    for (const char* p = group; *p != '\0' && (p == end || !is_separator(*p)); p++) {
+        if (length == sizeof(pair) - 1)
+            return false;
+        pair[length++] = *p;
+    }
+    pair[length] = '\0';
+    return is_vis_group(pair);
+}
+
+// The next group at or after *cursor, ended in place; *cursor moves past it
+// and its separator. nullptr when no group is left. Within the observation
+// a split visibility comes back as one group, its space kept.
+char* next_group(char** cursor, bool observation)
+{
+    char* p = *cursor;
+    while (is_separator(*p))
+        p++;
+    if (*p == '\0')
+        return nullptr;
+    char* group = p;
+    while (*p != '\0' && !is_separator(*p))
+        p++;
+    if (observation && is_split_visibility(group, p)) {
+        p++;
+        while (*p != '\0' && !is_separator(*p))
+            p++;
+    }
+    if (*p != '\0')
+        *p++ = '\0';
+    *cursor = p;
+    return group;
+}
+
+// Offers the group to the decoders in order; the index of the one that
+// took it, or kDecoderCount. The report gives the prevailing visibility
+// and the dominant weather first: once this report has delivered them,
+// later visibility groups (a minimum visibility) and present-weather groups
+// are not taken.
+int offer(WWeather* w, char* group, const bool (&taken)[kDecoderCount])
+{
+    for (int decoder = 0; decoder < kDecoderCount; decoder++) {
+        bool firstWins = decoder == kVis || decoder == kCond;
+        if (firstWins && taken[decoder])
+            continue;
+        if (kDecoders[decoder](w, group))
+            return decoder;
+    }
+    return kDecoderCount;
 }
 
 double vapour_pressure(double celsius)
@@ -78,46 +160,38 @@ char* metar_find_report(const char* station, char* reply)
     size_t stationLength = strlen(station);
     if (stationLength == 0)
         return nullptr;
-    char* key = find_station(reply, station, stationLength);
-    if (key == nullptr)
+    char* code = find_station(reply, station);
+    if (code == nullptr)
         return nullptr;
-    // The report starts past the line feed, the code and the one character
-    // after it. A reply that ends right after the code holds no report.
-    char* afterCode = key + 1 + stationLength;
+    // The report starts past the code and the one character after it. A
+    // reply that ends right after the code holds no report.
+    char* afterCode = code + stationLength;
     if (*afterCode == '\0')
         return nullptr;
     char* report = afterCode + 1;
     if (char* blankLine = strstr(report, "\n\n"))
         *blankLine = '\0';
+    // Raw replies hold one report a line, without blank lines between.
+    for (const char* next : {"\nMETAR ", "\nSPECI "}) {
+        if (char* line = strstr(report, next))
+            *line = '\0';
+    }
     return report;
 }
 
 void metar_decode_report(WWeather* w, char* report)
 {
     bool taken[kDecoderCount] = {};
-    char* p = report;
-    for (;;) {
-        while (is_separator(*p))
-            p++;
-        if (*p == '\0')
-            break;
-        char* group = p;
-        while (*p != '\0' && !is_separator(*p))
-            p++;
-        bool last = *p == '\0';
-        *p = '\0';
-
-        int decoder = 0;
-        while (decoder < kDecoderCount && !kDecoders[decoder](w, group))
-            decoder++;
+    bool observation = true;
+    char* cursor = report;
+    while (char* group = next_group(&cursor, observation)) {
+        if (observation && ends_observation(group))
+            observation = false;
+        int decoder = observation ? offer(w, group, taken) : kDecoderCount;
         if (decoder < kDecoderCount)
             taken[decoder] = true;
         else
             (void)printf("unknown metar token \"%s\"\n", group);
-
-        if (last)
-            break;
-        p++;
     }
 
     if (taken[kTemp])

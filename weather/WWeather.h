@@ -170,16 +170,22 @@ private:
 };
 
 // Finds the report of `station` in a reply of the METAR service, decodes
-// every group of it into the record under `sem`, derives the humidity and
-// converts the units. The reply is cut and split in place. A reply without
-// the station changes nothing and takes no lock. Groups that no decoder
-// takes are written to stdout as "unknown metar token \"%s\"\n".
+// its groups into the record under `sem`, derives the humidity and
+// converts the units. The remarks and the trend (from RMK, BECMG, TEMPO or
+// NOSIG on) are not decoded; of the visibility and present-weather groups
+// the first is kept, of the sky groups the last. The reply is cut and
+// split in place. A reply without the station changes nothing and takes no
+// lock. Groups that no decoder takes are written to stdout as
+// "unknown metar token \"%s\"\n".
 void parse_metar(WWeather* weather, const char* station, char* reply);
 
 // The two halves of parse_metar. metar_find_report gives the report of
-// `station` within the reply, cut at its first blank line, or nullptr; it
-// touches no record. metar_decode_report decodes such a report into the
-// record; the caller holds `sem`.
+// `station` within the reply, or nullptr; it touches no record. The report
+// is the first occurrence of the code that begins the reply, follows a line
+// feed or follows "METAR " or "SPECI ", and it is cut at its first blank
+// line or where a line starting with METAR or SPECI follows.
+// metar_decode_report decodes such a report into the record; the caller
+// holds `sem`.
 char* metar_find_report(const char* station, char* reply);
 void metar_decode_report(WWeather* weather, char* report);
 
@@ -207,7 +213,18 @@ std::unique_ptr<char[]> iwin_extract(const WWeather* weather, const char* zone, 
 // past the line's end (its first space, tab, CR, LF or terminator).
 bool iwin_range_match(const char* line, const char* zone);
 
+// How a product writes its letters: the services of old sent upper-case
+// teletype text, today's products are in mixed case.
+enum class ForecastCase { Upper, Mixed };
+
+// Mixed when text[0, length) holds a lower-case ASCII letter outside markup
+// tags ("<pre>", a "<" closed by ">" on its line).
+[[nodiscard]] ForecastCase forecast_case(const char* text, size_t length);
+
 // The cleaning of an extracted product, in place: `text[0, length)`
 // becomes its cleaned form, whose length is returned (never longer).
-// Linear in the length.
-size_t clean_forecast(char* text, size_t length);
+// Upper: the teletype text becomes mixed-case paragraphs. Mixed: the
+// letters stay as written except the period names, which get the labels'
+// case of the upper-case rules ("Tonight: "), and bare line feeds count as
+// line ends. Linear in the length.
+size_t clean_forecast(char* text, size_t length, ForecastCase letters = ForecastCase::Upper);

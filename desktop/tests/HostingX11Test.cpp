@@ -8,245 +8,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "deskbar/Deskbar.h"
-#include "deskbar/tests/TrayTestSupport.h"
-#include "desktop/WDefs.h"
-#include "settings/WPrefs.h"
-#include "settings/tests/TempSettingsDir.h"
-#include "storage/tests/TempDir.h"
-#include "weather/tests/UpdateTestSupport.h"
+#include "desktop/tests/HostingX11Support.h"
 
 using namespace test;
 
 namespace
 {
-
-constexpr std::chrono::milliseconds kWait(10000);
-// Rows of the context menu below its top edge (the menu's own layout).
-constexpr int kDeskbarModeRow = 9;
-constexpr int kQuitRow = 122;
-
-class HostingX11 : public ::testing::Test
-{
-protected:
-    HostingX11()
-        : fService([](const std::string&, const std::string& target) {
-            return updatetest::seattle_reply(target);
-        })
-    {
-    }
-
-    void SetUp() override
-    {
-        fXvfb = std::make_unique<Xvfb>("400x300x24");
-        ASSERT_TRUE(fXvfb->ok()) << fXvfb->failure();
-        setenv("DISPLAY", fXvfb->display().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", fRuntime.Path().c_str(), 1);
-        fDisplay = XOpenDisplay(fXvfb->display().c_str());
-        ASSERT_NE(fDisplay, nullptr);
-        XSetErrorHandler(ignore_x_errors);
-    }
-    void TearDown() override
-    {
-        // Every process with a window of the applet is one of ours.
-        if (fDisplay != nullptr) {
-            for (Window w : Windows([](const std::string&) { return true; }))
-                if (pid_t pid = Pid(w); pid > 0)
-                    kill(pid, SIGKILL);
-            XCloseDisplay(fDisplay);
-        }
-    }
-
-    // Settings for the service with Seattle chosen.
-    void WriteSettings(bool inDeskbar)
-    {
-        WPrefs prefs;
-        copy_setting(prefs.opMetarServer, fService.Url("/cgi-bin/mgetmetar.pl?cccc=").c_str());
-        copy_setting(prefs.opIwinServer, fService.Url("/iwin/").c_str());
-        copy_setting(prefs.opLocName, "Seattle-Tacoma Intl");
-        copy_setting(prefs.opLocCode, "KSEA");
-        copy_setting(prefs.opLocZone, "WAZ558");
-        prefs.opFirstOpen = false;
-        prefs.opInDeskbar = inDeskbar;
-        prefs.opWinRect = BRect(40, 50, 140, 130);
-    }
-    // A setting as the companion tool prints it (without writing the file,
-    // which a record of our own would do when it goes).
-    std::string Setting(const char* key)
-    {
-        std::string out;
-        if (run_program({NIMBOLO_CLI, "settings", "get", key}, &out) != 0)
-            return "?";
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-
-    void StartTrayer() { start_trayer(fDisplay, &fTray); }
-
-    // Starts the program in tray mode with trayer running; it must end at
-    // once, leaving its icon docked.
-    void StartInTray(Window* icon)
-    {
-        WriteSettings(true);
-        ASSERT_NO_FATAL_FAILURE(StartTrayer());
-        ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
-        ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait)) << "not docked";
-    }
-
-    // Drags the handle of the applet's window 150 pixels right and 120
-    // down; the replicant that this makes on the desktop.
-    void DragToDesktop(Window* replicant)
-    {
-        ASSERT_TRUE(eventually([&] { return TopLevel(kViewName) != 0; }, kWait));
-        // The handle is the view's bottom-right 8 x 8 pixels (the view is
-        // 101 x 81 at 40, 50).
-        int x = 40 + 96, y = 50 + 76;
-        ASSERT_EQ(run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y),
-                               "mousedown", "1", "mousemove", std::to_string(x + 20),
-                               std::to_string(y + 20), "mousemove", std::to_string(x + 150),
-                               std::to_string(y + 120), "mouseup", "1"}),
-                  0);
-        ASSERT_TRUE(eventually([&] { return (*replicant = TopLevel("Desktop")) != 0; }, kWait))
-            << "no replicant on the desktop";
-    }
-
-    // The applet's viewable windows whose name passes `match`.
-    template <typename Match>
-    std::vector<Window> Windows(const Match& match)
-    {
-        std::vector<Window> found;
-        find_windows(
-            fDisplay, DefaultRootWindow(fDisplay),
-            [&](Window w) {
-                XWindowAttributes a;
-                return window_class(fDisplay, w) == "Nimbolo" &&
-                       XGetWindowAttributes(fDisplay, w, &a) != 0 && a.map_state == IsViewable &&
-                       match(window_name(fDisplay, w));
-            },
-            &found);
-        return found;
-    }
-    std::vector<Window> Named(const char* name)
-    {
-        return Windows([&](const std::string& n) { return n == name; });
-    }
-    Window TrayIcon()
-    {
-        for (Window w : Named(kViewName))
-            if (parent_of(fDisplay, w) != DefaultRootWindow(fDisplay))
-                return w;
-        return 0;
-    }
-    Window TopLevel(const char* name)
-    {
-        for (Window w : Named(name))
-            if (parent_of(fDisplay, w) == DefaultRootWindow(fDisplay))
-                return w;
-        return 0;
-    }
-    pid_t Pid(Window w)
-    {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* value = nullptr;
-        pid_t pid = 0;
-        if (XGetWindowProperty(fDisplay, w, XInternAtom(fDisplay, "_NET_WM_PID", False), 0, 1,
-                               False, XA_CARDINAL, &type, &format, &items, &after,
-                               &value) == Success &&
-            value != nullptr && items == 1)
-            pid = pid_t(*reinterpret_cast<unsigned long*>(value));
-        XFree(value);
-        return pid;
-    }
-    void Origin(Window w, int* x, int* y)
-    {
-        Window child;
-        XTranslateCoordinates(fDisplay, w, DefaultRootWindow(fDisplay), 0, 0, x, y, &child);
-    }
-    bool Click(int x, int y, int button, int repeat = 1)
-    {
-        return run_program({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click",
-                            "--repeat", std::to_string(repeat), "--delay", "80",
-                            std::to_string(button)}) == 0;
-    }
-    // A runtime "directory" that is a file: no host can listen there, so
-    // every add to the tray fails.
-    void BreakRuntimeDirectory()
-    {
-        std::string file = fRuntime.File("file");
-        ASSERT_EQ(run_program({"touch", file}), 0);
-        setenv("XDG_RUNTIME_DIR", file.c_str(), 1);
-    }
-    // Presses "Ok", in the bottom-right corner of an alert box.
-    void PressOk(Window box)
-    {
-        XWindowAttributes attributes;
-        ASSERT_NE(XGetWindowAttributes(fDisplay, box, &attributes), 0);
-        int x, y;
-        Origin(box, &x, &y);
-        ASSERT_TRUE(Click(x + attributes.width - 51, y + attributes.height - 24, 1));
-    }
-    // Opens the context menu over `w` and picks the item at `row`.
-    void Choose(Window w, int row)
-    {
-        int x, y;
-        Origin(w, &x, &y);
-        ASSERT_TRUE(Click(x + 8, y + 8, 3));
-        Window menu = 0;
-        ASSERT_TRUE(eventually([&] { return (menu = TopLevel("contextmenu")) != 0; }, kWait))
-            << "no context menu";
-        int mx, my;
-        Origin(menu, &mx, &my);
-        ASSERT_TRUE(Click(mx + 30, my + row, 1));
-    }
-    // The colour of a pixel of a window as 0xRRGGBB.
-    uint32 Pixel(Window w, int x, int y)
-    {
-        XImage* image = XGetImage(fDisplay, w, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return 0xffffffff;
-        uint32 pixel = uint32(XGetPixel(image, 0, 0)) & 0xffffff;
-        XDestroyImage(image);
-        return pixel;
-    }
-    // The box around the window's dark pixels (the temperature's black
-    // text); invalid when there are fewer than four.
-    BRect DarkBox(Window w, int width, int height)
-    {
-        XImage* image =
-            XGetImage(fDisplay, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        BRect box(width, height, -1, -1);
-        if (image == nullptr)
-            return box;
-        int dark = 0;
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++) {
-                unsigned long p = XGetPixel(image, x, y);
-                if ((p & 0xff) < 60 && ((p >> 8) & 0xff) < 60 && ((p >> 16) & 0xff) < 60) {
-                    dark++;
-                    box = box | BRect(x, y, x, y);
-                }
-            }
-        }
-        XDestroyImage(image);
-        return dark >= 4 ? box : BRect(width, height, -1, -1);
-    }
-    bool ShowsText(Window w, int width, int height) { return DarkBox(w, width, height).IsValid(); }
-
-    updatetest::FakeService fService;
-    TempSettingsDir fSettings;
-    TempDir fRuntime;
-    std::unique_ptr<Xvfb> fXvfb;
-    Display* fDisplay = nullptr;
-    std::unique_ptr<Background> fTray;
-};
 
 TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
 {
@@ -279,6 +53,53 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
     EXPECT_TRUE(BDeskbar().HasItem(kViewName));
     EXPECT_TRUE(eventually([&] { return kill(first, 0) != 0; }, kWait))
         << "the first host lives on";
+}
+
+TEST_F(HostingX11, TraySlotLargerThanTheIcon_TheIconIsDrawnAtTheSlotsSize)
+{
+    struct Case {
+        int slot;
+        int icon; // the icon's size in that slot
+    };
+    for (Case c : {Case{24, 24}, Case{40, 40}, Case{64, 48}}) {
+        SCOPED_TRACE(c.slot);
+        WriteSettings(true);
+        ASSERT_NO_FATAL_FAILURE(StartTint2(c.slot));
+        ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
+        Window icon = 0;
+        ASSERT_TRUE(eventually([&] { return (icon = TrayIcon()) != 0; }, kWait)) << "not docked";
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(fDisplay, icon, &attributes), 0);
+        ASSERT_EQ(attributes.width, c.slot);
+        EXPECT_TRUE(eventually([&] { return ShowsText(icon, c.slot, c.slot); }, kWait))
+            << "no temperature";
+        // The digits (dark on the light panel) scale with the icon: their
+        // baseline 5/17 of it above its bottom, their height about 7/17 of
+        // it, right-aligned, left of the degree sign.
+        int offset = (c.slot - c.icon) / 2;
+        BRect text = DarkBox(icon, c.slot, c.slot);
+        int baseline = offset + c.icon - 1 - (5 * c.icon + 8) / 17;
+        EXPECT_NEAR(text.bottom, baseline, 1) << text.top << " " << text.left;
+        EXPECT_GE(text.Height() + 1, 6.0 * c.icon / 17) << text.top;
+        EXPECT_LE(text.right, offset + c.icon - 1);
+        EXPECT_GE(text.left, offset + c.icon / 4);
+        // The picture is drawn at the icon's size: what is not the panel
+        // spans most of the icon, not the 16 pixels of the small picture.
+        uint32 panel = Pixel(icon, 0, 0);
+        int left = c.slot, right = -1;
+        for (int y = offset; y < offset + c.icon; y += 2) {
+            for (int x = offset; x < offset + c.icon; x++) {
+                if (Pixel(icon, x, y) != panel) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_GT(right - left + 1, 3 * c.icon / 5) << left << " to " << right;
+        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
+        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
+        fTray.reset();
+    }
 }
 
 TEST_F(HostingX11, TrayStart_AnErrorStaysUntilReadThenTheProgramEnds)

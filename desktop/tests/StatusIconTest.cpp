@@ -226,10 +226,11 @@ TEST_F(TrayIconTest, SmallPictureAtTheLeftAndTextOnRowEleven)
         }
     }
     ASSERT_FALSE(box.IsEmpty());
+    // The glyphs and their halo, one pixel wider on every side.
     float penX = 16 - text_width((std::string("5") + kDegree).c_str(), 10);
-    EXPECT_EQ(box.bottom, 11) << "the baseline is 5 units above the bottom";
-    EXPECT_GE(box.left, int32(std::floor(penX)));
-    EXPECT_LE(box.left, int32(penX) + 2);
+    EXPECT_EQ(box.bottom, 12) << "the baseline is 5 units above the bottom, the halo below it";
+    EXPECT_GE(box.left, int32(std::floor(penX)) - 1);
+    EXPECT_LE(box.left, int32(penX) + 1);
     EXPECT_LE(box.right, 16);
 
     std::unique_ptr<BBitmap> icon = current_icon(fTrayView->Weather());

@@ -1,11 +1,16 @@
 # The view's archive and the tray's errors, on the headless display.
 target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
 
-# The applet in its hosts on a private X server (the tray, the desktop
-# shelf, colour drops), driving the nimbolo program itself.
+# The applet in its hosts on a private X server (the XEmbed tray, the
+# StatusNotifierItem tray on a private session bus, the desktop shelf,
+# colour drops), driving the nimbolo program itself.
 nimbolo_add_test(desktop_hosting_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
   LIBS nimbolo_desktop X11)
+# The stand-in StatusNotifierItem watcher of the tray's tests
+# (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
 target_compile_definitions(desktop_hosting_tests PRIVATE
-  NIMBOLO_PROGRAM="$<TARGET_FILE:nimbolo>" NIMBOLO_CLI="$<TARGET_FILE:nimbolo-cli>")
+  NIMBOLO_PROGRAM="$<TARGET_FILE:nimbolo>" NIMBOLO_CLI="$<TARGET_FILE:nimbolo-cli>"
+  NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
+  NIMBOLO_STATUS_WATCHER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/status_watcher.py")
 add_dependencies(desktop_hosting_tests nimbolo nimbolo-cli)

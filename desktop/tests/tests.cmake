@@ -4,6 +4,7 @@ nimbolo_add_test(desktop_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppletWindowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppletGesturesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusLineTest.cpp

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 #include "http/HTTPMessage.h"
@@ -228,10 +229,6 @@ TEST(HTTPResponse, ReceiveHeadTable)
         // no status code: 0
         {"HTTP/1.1\r\n\r\n", 10 + 2, 0, {}, ""},
         {"HTTP/1.1 abc\r\n\r\n", 14 + 2, 0, {}, ""},
-        // a one-character line ends the block too and is not stored
-        {"HTTP/1.1 200 OK\r\nA: b\r\nx\r\nbody", 17 + 6 + 3, 200, {"A: b"}, "body"},
-        // a continuation before any header starts a line of its own
-        {"HTTP/1.1 200 OK\r\n cont\r\n\r\n", 17 + 7 + 2, 200, {"cont"}, ""},
     };
     for (const HeadCase& c : cases) {
         ScriptedIO wire(c.wire);
@@ -261,28 +258,75 @@ TEST(HTTPResponse, EndOfStreamInsideTheHeadFailsAndKeepsWhatWasRead)
     EXPECT_EQ(response.CountHeaders(), 1) << "the pending line is dropped";
 }
 
-TEST(HTTPResponse, OverlongLinesAreCutAndTheirRestIsALineOfItsOwn)
+// Heads that a reader could take for something else than they are. Each
+// is refused as a whole (the server answers 400 or 431 and closes, the
+// client fails), or read whole; never cut into two messages or lines.
+TEST(HTTPMessage, HeadsAreReadWholeOrRefused)
 {
-    std::string name = "X-Long: " + std::string(5000, 'a');
-    ScriptedIO wire("HTTP/1.1 200 OK\r\n" + name + "\r\n\r\n");
-    HTTPResponse response;
-    EXPECT_GT(response.ReceiveMessage(&wire), 0);
-    ASSERT_EQ(response.CountHeaders(), 2);
-    EXPECT_EQ(strlen(response.HeaderAt(0)), 4095u);
-    EXPECT_EQ(std::string(response.HeaderAt(1)), std::string(5008 - 4095, 'a'));
+    auto line_of = [](size_t length) { return "X-Long: " + std::string(length - 8, 'a'); };
+    struct Case {
+        const char* name;
+        std::string head; // after the start line, up to and including the empty line
+        HeadError error;  // None: read whole
+    } cases[] = {
+        {"4093 characters", line_of(4093) + "\r\nRange: bytes=1-\r\n\r\n", HeadError::None},
+        {"4094 characters", line_of(4094) + "\r\nRange: bytes=1-\r\n\r\n", HeadError::None},
+        {"4095 characters", line_of(4095) + "\r\nRange: bytes=1-\r\n\r\n",
+         HeadError::HeaderLineTooLong},
+        {"4096 characters", line_of(4096) + "\r\nRange: bytes=1-\r\n\r\n",
+         HeadError::HeaderLineTooLong},
+        {"4094 characters and a bare LF", line_of(4094) + "\n\r\n", HeadError::None},
+        {"a field hidden in a long line's tail", line_of(4095) + "Content-Length: 2\r\n\r\nab",
+         HeadError::HeaderLineTooLong},
+        {"folded lines past the limit",
+         "X: " + std::string(4000, 'a') + "\r\n " + std::string(100, 'b') + "\r\n\r\n",
+         HeadError::HeaderLineTooLong},
+        {"a NUL in a value", std::string("X-A: a\0b\r\n\r\n", 13), HeadError::BadLine},
+        {"an escape in a value", "X-A: a\x1b[2Jb\r\n\r\n", HeadError::BadLine},
+        {"a CR inside a line", "X-A: a\rContent-Length: 5\r\n\r\n", HeadError::BadLine},
+        {"a line without a colon", "A: b\r\nx\r\nbody\r\n\r\n", HeadError::BadLine},
+        {"a space before the colon", "Content-Length : 40\r\n\r\n", HeadError::BadLine},
+        {"a fold before any field", " cont\r\n\r\n", HeadError::BadLine},
+        {"two different lengths", "Content-Length: 0\r\nContent-Length: 40\r\n\r\n",
+         HeadError::BadFraming},
+        {"the same length twice", "Content-Length: 3\r\nContent-Length:  3 \r\n\r\nabc",
+         HeadError::None},
+        {"a length that is not a number", "Content-Length: 4x\r\n\r\n", HeadError::BadFraming},
+        {"a negative length", "Content-Length: -5\r\n\r\n", HeadError::BadFraming},
+        {"a length beside a coding", "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n",
+         HeadError::BadFraming},
+    };
+    for (const Case& c : cases) {
+        for (const char* start : {"HTTP/1.1 200 OK\r\n", "GET /x HTTP/1.1\r\n"}) {
+            ScriptedIO wire(std::string(start) + c.head);
+            std::unique_ptr<HTTPMessage> message;
+            if (start[0] == 'H')
+                message = std::make_unique<HTTPResponse>();
+            else
+                message = std::make_unique<HTTPRequest>();
+            int32 count = message->ReceiveMessage(&wire);
+            EXPECT_EQ(message->headError, c.error) << c.name << " / " << start;
+            EXPECT_EQ(count < 0, c.error != HeadError::None) << c.name << " / " << start;
+            if (c.error == HeadError::None && c.head.rfind("X-Long", 0) == 0) {
+                ASSERT_GE(message->CountHeaders(), 1) << c.name;
+                EXPECT_EQ(message->HeaderAt(0), c.head.substr(0, c.head.find_first_of("\r\n")))
+                    << c.name;
+            }
+        }
+    }
 }
 
-TEST(HTTPResponse, ContinuationsStopAtTheJoinedLimit)
+TEST(HTTPRequest, ControlBytesInTheRequestLineAreRefused)
 {
-    std::string wireText = "HTTP/1.1 200 OK\r\nX: " + std::string(4000, 'a') + "\r\n";
-    for (int i = 0; i < 5; i++)
-        wireText += " " + std::string(100, 'b') + "\r\n";
-    wireText += "\r\n";
-    ScriptedIO wire(wireText);
-    HTTPResponse response;
-    EXPECT_GT(response.ReceiveMessage(&wire), 0);
-    ASSERT_EQ(response.CountHeaders(), 1);
-    EXPECT_EQ(strlen(response.HeaderAt(0)), 4095u);
+    for (const std::string& line :
+         {std::string("GET /x\0 HTTP/1.1\r\n\r\n", 22), std::string("GET /x\x01 HTTP/1.1\r\n\r\n"),
+          std::string("GET /x" + std::string(4094, 'p') + " HTTP/1.1\r\n\r\n")}) {
+        ScriptedIO wire(line);
+        HTTPRequest request;
+        EXPECT_EQ(request.ReceiveMessage(&wire), -1);
+        EXPECT_NE(request.headError, HeadError::None);
+        EXPECT_STREQ(request.version, "HTTP/1.1") << "never taken for a request of the oldest form";
+    }
 }
 
 TEST(HTTPResponse, EndlessHeadersAreRefused)
@@ -295,12 +339,12 @@ TEST(HTTPResponse, EndlessHeadersAreRefused)
     EXPECT_EQ(response.ReceiveMessage(&wire), -1);
 }
 
-TEST(HTTPResponse, ContentLengthValueIsTakenTo32Bits)
+TEST(HTTPResponse, ContentLengthValueIsNotCut)
 {
     ScriptedIO wire("HTTP/1.1 200 OK\r\nContent-Length: 4294967297\r\n\r\n");
     HTTPResponse response;
     response.ReceiveMessage(&wire);
-    EXPECT_EQ(response.GetContentLength(), 1);
+    EXPECT_EQ(response.GetContentLength(), 4294967297);
 }
 
 TEST(HTTPResponse, StatusLines)

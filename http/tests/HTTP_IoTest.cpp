@@ -5,6 +5,7 @@
 
 #include "http/HTTP_Io.h"
 #include "http/SocketCalls.h"
+#include "http/tests/BlockedFetch.h"
 #include "http/tests/LoopbackServer.h"
 #include "kernel/OS.h"
 #include "support/tests/eventually.h"
@@ -115,10 +116,19 @@ TEST_F(HTTPIoTest, SetToRejectsWhatItCannotRead)
     EXPECT_EQ(stream.WriteAt(0, "x", 1), -1);
     EXPECT_EQ(stream.Seek(5, SEEK_SET), 5) << "Seek still moves the position";
 
+    EXPECT_EQ(stream.SetTo("http://h:0/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.SetTo("http://h:99999/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.SetTo("http://h:8o/x", 0, false), B_BAD_VALUE);
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::BadURL);
+
     EXPECT_EQ(stream.SetTo("http://h:8080/x?y", 0, false), B_OK);
     EXPECT_STREQ(stream.GetURL(), "http://h:8080/x?y");
     EXPECT_EQ(stream.port, 8080);
     EXPECT_STREQ(stream.contentType, "application/octet-stream");
+    EXPECT_EQ(stream.SetTo("https://h/x", 0, false), B_OK);
+    EXPECT_EQ(stream.port, 443);
+    EXPECT_EQ(stream.SetTo("http://h/x", 0, false), B_OK);
+    EXPECT_EQ(stream.port, 80);
 }
 
 TEST_F(HTTPIoTest, RequestBytesAndAPersistentBody)
@@ -422,16 +432,16 @@ TEST_F(HTTPIoTest, EmptyBodyIsTheEndNotAFailure)
     EXPECT_EQ(stream.Read(buffer, sizeof(buffer)), 0);
 }
 
-TEST_F(HTTPIoTest, MalformedLengthIsReadAsNoLength)
+TEST_F(HTTPIoTest, MalformedLengthIsAFailureNotABody)
 {
     LoopbackServer server([](LoopbackServer& s, int fd, int) {
         s.ReadHead(fd);
         LoopbackServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc");
     });
     HTTP_Io stream(loopback_url(server.Port(), "/").c_str(), 0, false);
-    EXPECT_EQ(read_all(stream), "abc");
-    int64 size = 0;
-    EXPECT_EQ(stream.GetSize(&size), B_BAD_VALUE);
+    EXPECT_EQ(read_all(stream), "");
+    EXPECT_EQ(stream.LastError().kind, HTTPFailure::Protocol);
+    EXPECT_STREQ(stream.LastError().detail, "conflicting or malformed length fields");
 }
 
 TEST_F(HTTPIoTest, SilentServerTimesOut)
@@ -500,53 +510,6 @@ TEST_F(HTTPIoTest, HostChangeOpensANewConnection)
     EXPECT_EQ(first.Connections(), 1);
     EXPECT_EQ(second.Connections(), 1);
 }
-
-namespace
-{
-
-struct BlockedFetch {
-    HTTP_Io stream;
-    std::atomic<ssize_t> result{1};
-    std::atomic<bool> entered{false};
-    thread_id thread = -1;
-
-    explicit BlockedFetch(const std::string& url)
-    {
-        stream.SetTimeouts(0, 0); // only the interruption can end the wait
-        stream.SetTo(url.c_str(), 0, false);
-        thread = spawn_thread(
-            [](void* data) -> int32 {
-                auto* self = static_cast<BlockedFetch*>(data);
-                char buffer[64];
-                self->entered = true;
-                self->result = self->stream.Read(buffer, sizeof(buffer));
-                return 0;
-            },
-            "blocked fetch", B_NORMAL_PRIORITY, this);
-        resume_thread(thread);
-    }
-
-    bool Interrupt()
-    {
-        return eventually(
-            [&] {
-                suspend_thread(thread);
-                snooze(1000);
-                resume_thread(thread);
-                return eventually([&] { return result.load() != 1; },
-                                  std::chrono::milliseconds(50));
-            },
-            std::chrono::milliseconds(5000));
-    }
-
-    ~BlockedFetch()
-    {
-        status_t ignored;
-        wait_for_thread(thread, &ignored);
-    }
-};
-
-} // namespace
 
 TEST_F(HTTPIoTest, InterruptionEndsABlockedReceive)
 {

@@ -234,17 +234,29 @@ protected:
     std::string fError;
 };
 
+// A certificate and its key, as files.
+struct TLSFiles {
+    std::string cert;
+    std::string key;
+};
+
 // nginx serving Dir()/www; /close/ answers with "Connection: close", /ssi/
-// without Content-Length (its length is only known at the end).
+// without Content-Length (its length is only known at the end). With TLS
+// files it speaks https only; `extra` is added to the server block (more
+// locations, say).
 class Nginx : public Peer
 {
 public:
-    Nginx()
+    explicit Nginx(const TLSFiles* tls = nullptr, const std::string& extra = "")
     {
+        fSecure = tls != nullptr;
         mkdir((Dir() + "/www").c_str(), 0755);
         mkdir((Dir() + "/www/close").c_str(), 0755);
         mkdir((Dir() + "/www/ssi").c_str(), 0755);
-        Launch("nginx", [this](const std::string& binary, uint16 port) {
+        std::string tlsLines = tls != nullptr ? "    ssl_certificate " + tls->cert +
+                                                    ";\n    ssl_certificate_key " + tls->key + ";\n"
+                                              : "";
+        Launch("nginx", [this, tlsLines, extra](const std::string& binary, uint16 port) {
             std::string d = Dir();
             std::string conf =
                 std::string(geteuid() == 0 ? "user root;\n" : "") +
@@ -279,13 +291,12 @@ public:
                 "  sendfile on;\n"
                 "  server {\n"
                 "    listen 127.0.0.1:" +
-                std::to_string(port) +
-                ";\n"
-                "    root " +
+                std::to_string(port) + (fSecure ? " ssl" : "") + ";\n" + tlsLines + "    root " +
                 d +
                 "/www;\n"
                 "    location /close/ { keepalive_timeout 0; }\n"
-                "    location /ssi/ { ssi on; ssi_types *; chunked_transfer_encoding off; }\n"
+                "    location /ssi/ { ssi on; ssi_types *; chunked_transfer_encoding off; }\n" +
+                extra +
                 "  }\n"
                 "}\n";
             if (!write_file(d + "/nginx.conf", conf))
@@ -300,11 +311,82 @@ public:
     {
         return write_file(Dir() + "/www" + path, content);
     }
+    // With TLS the host is "localhost", the name the test certificates carry.
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(Port()) + path;
+        return fSecure ? "https://localhost:" + std::to_string(Port()) + path
+                       : "http://127.0.0.1:" + std::to_string(Port()) + path;
     }
     std::string AccessLog() const { return read_file(Dir() + "/access.log"); }
+
+private:
+    bool fSecure = false;
+};
+
+// A certificate authority of the tests' own, made with the openssl command
+// in a temporary folder: trusted by pointing SSL_CERT_FILE at CertFile().
+class ThrowawayCA
+{
+public:
+    explicit ThrowawayCA(const std::string& name = "Nimbolo Test CA")
+    {
+        fCert = fDir.Path() + "/ca.crt";
+        fKey = fDir.Path() + "/ca.key";
+        if (find_program("openssl").empty()) {
+            fError = "openssl is not installed (tools/install-deps installs it)";
+            return;
+        }
+        if (!Run(
+                "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj '/CN=" +
+                name +
+                "' -addext basicConstraints=critical,CA:TRUE -addext "
+                "keyUsage=critical,keyCertSign,cRLSign -keyout " +
+                fKey + " -out " + fCert))
+            fError = "openssl could not make the test CA";
+    }
+
+    const std::string& Error() const { return fError; }
+    const std::string& CertFile() const { return fCert; }
+
+    // A server certificate for `alternativeNames` ("DNS:localhost,IP:...")
+    // valid for `days` (negative: it has already expired).
+    TLSFiles Issue(const std::string& leaf, const std::string& alternativeNames, int days = 2)
+    {
+        TLSFiles files{fDir.Path() + "/" + leaf + ".crt", fDir.Path() + "/" + leaf + ".key"};
+        std::string ext = fDir.Path() + "/" + leaf + ".ext";
+        std::string csr = fDir.Path() + "/" + leaf + ".csr";
+        if (!write_file(ext, "subjectAltName=" + alternativeNames + "\n") ||
+            !Run("req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=" + leaf +
+                 " -keyout " + files.key + " -out " + csr) ||
+            !Run("x509 -req -in " + csr + " -CA " + fCert + " -CAkey " + fKey +
+                 " -CAcreateserial -days " + std::to_string(days) + " -extfile " + ext + " -out " +
+                 files.cert))
+            fError = "openssl could not issue " + leaf;
+        return files;
+    }
+
+    // A certificate that signs itself, for `alternativeNames`.
+    TLSFiles SelfSigned(const std::string& leaf, const std::string& alternativeNames)
+    {
+        TLSFiles files{fDir.Path() + "/" + leaf + ".crt", fDir.Path() + "/" + leaf + ".key"};
+        if (!Run("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=" +
+                 leaf + " -addext subjectAltName=" + alternativeNames + " -keyout " + files.key +
+                 " -out " + files.cert))
+            fError = "openssl could not make " + leaf;
+        return files;
+    }
+
+private:
+    bool Run(const std::string& arguments)
+    {
+        std::string command = "openssl " + arguments + " >" + fDir.Path() + "/openssl.out 2>&1";
+        return system(command.c_str()) == 0;
+    }
+
+    TempDir fDir;
+    std::string fCert;
+    std::string fKey;
+    std::string fError;
 };
 
 // tinyproxy forwarding for 127.0.0.1.

@@ -3,6 +3,8 @@
 nimbolo_add_test(http_unit_tests
   SOURCES
     tests/TextUtilsTest.cpp
+    tests/ChunkedDecoderTest.cpp
+    tests/ProxyEnvironmentTest.cpp
     tests/URIUtilsTest.cpp
     tests/StreamUtilsTest.cpp
     tests/HTTPDefsTest.cpp
@@ -10,16 +12,23 @@ nimbolo_add_test(http_unit_tests
     tests/DataIOPumpTest.cpp
     tests/HTTPMessageTest.cpp
     tests/ServerHelpersTest.cpp
-  LIBS nimbolo_http)
+  LIBS nimbolo_http crypt)
 
 nimbolo_add_test(http_socket_tests
   SOURCES
     tests/SocketTest.cpp
     tests/HTTP_IoTest.cpp
+    tests/HTTP_IoReplyTest.cpp
   LIBS nimbolo_http)
 
 # Against nginx and tinyproxy, which tools/install-deps installs.
 nimbolo_add_test(http_peer_tests
   SOURCES
     tests/PeerTest.cpp
+  LIBS nimbolo_http)
+
+# HTTPS against nginx with a throw-away CA, tinyproxy's CONNECT tunnel.
+nimbolo_add_test(http_tls_tests
+  SOURCES
+    tests/TLSPeerTest.cpp
   LIBS nimbolo_http)

@@ -2,6 +2,13 @@
 // It makes the view through the program's instantiate_deskbar_item, puts
 // it on a "Deskbar" shelf view in a tray icon window, and serves the item's
 // socket on a thread of its own until the item is removed.
+//
+// The window docks into the XEmbed tray, unless a StatusNotifierItem
+// watcher with a host is on the session bus and the view is a BTrayItem:
+// then the item is published on the bus and the window stays hidden. The
+// view lives in that window either way, so it keeps its state, timers and
+// open windows when the item moves between the two forms (the watcher
+// coming, going or restarting).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -18,8 +25,13 @@
 #include "app/Message.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/HostSocket.h"
+#include "deskbar/StatusNotifierItem.h"
+#include "deskbar/TrayContent.h"
+#include "deskbar/TrayItem.h"
 #include "interface/Dragger.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/MenuItem.h"
+#include "interface/PopUpMenu.h"
 #include "interface/Screen.h"
 #include "interface/View.h"
 #include "interface/Window.h"
@@ -33,10 +45,17 @@ namespace
 constexpr char kDeskbarSignature[] = "application/x-vnd.Nimbolo-TrayHost";
 constexpr float kStandInMargin = 4;
 constexpr bigtime_t kDockWait = 1000000;
+// The largest slot a tray item grows to (its pictures' size).
+constexpr float kMaxItemSize = 48;
+// How long the start waits for the session bus to tell whether a watcher
+// with a host is there (a private bus answers within milliseconds).
+constexpr bigtime_t kWatcherWait = 1000000;
 
-// The tray's shelf: it keeps its item in its middle when the tray gives
-// the icon more room than the item's size, and it wears the colour of
-// the tray it is docked in. The icon window docks again whenever a tray
+// The tray's shelf: an item that can draw itself at any size (a
+// BTrayItem) takes the size of the tray's slot, from its own size up to
+// kMaxItemSize; other items, and any item in a slot larger than that, stay
+// in the middle of the slot. The shelf wears the colour of the tray it is
+// docked in. The icon window docks again whenever a tray
 // starts, and the new tray may have another colour (a stand-in has the
 // panel colour), so each time the window is shown again the shelf looks
 // at the tray's colour and passes a change on to its item.
@@ -48,12 +67,21 @@ public:
     {
     }
     void FrameResized(float, float) override { Centre(); }
+    // The item at its size for the slot, in the slot's middle.
     void Centre()
     {
         BView* item = ChildAt(0);
         if (item == nullptr)
             return;
         BRect bounds = Bounds();
+        if (dynamic_cast<BTrayItem*>(item) != nullptr) {
+            if (fItemSize < 0)
+                fItemSize = item->Bounds().Width();
+            float slot = std::min(bounds.Width(), bounds.Height());
+            float size = std::clamp(slot, fItemSize, kMaxItemSize - 1);
+            if (item->Bounds().Width() != size || item->Bounds().Height() != size)
+                item->ResizeTo(size, size);
+        }
         item->MoveTo(std::max(0.0f, std::floor((bounds.Width() - item->Bounds().Width()) / 2)),
                      std::max(0.0f, std::floor((bounds.Height() - item->Bounds().Height()) / 2)));
     }
@@ -85,10 +113,16 @@ public:
             TakeColor(color);
         // B_BUSY: docking, the tray's colour follows.
     }
+
+private:
+    float fItemSize = -1; // the item's own (smallest) size, in frame units
 };
 
 // The tray icon's window: told by the display each time it is shown in a
-// tray or as a stand-in, it has its shelf look at the colour.
+// tray or as a stand-in, it has its shelf look at the colour. With a
+// StatusNotifierItem it hands the item's content over whenever the item
+// says it changed, hides while the item is shown on the bus and shows
+// (docks) again while it is not, and passes the bus host's requests on.
 class TrayWindow : public BWindow
 {
 public:
@@ -99,16 +133,84 @@ public:
     {
     }
     void SetShelf(TrayShelf* shelf) { fShelf = shelf; }
+    void SetStatusItem(deskbar::StatusNotifierItem* status) { fStatus = status; }
     void MessageReceived(BMessage* message) override
     {
-        if (message->what != display::kMsgTrayChanged)
+        switch (message->what) {
+        case display::kMsgTrayChanged:
+            if (fShelf != nullptr)
+                fShelf->CheckTray();
+            break;
+        case kMsgTrayItemChanged:
+            if (BView* view = _Item(); fStatus != nullptr && view != nullptr)
+                fStatus->SetContent(
+                    deskbar::tray_status_content(view, dynamic_cast<BTrayItem*>(view)));
+            break;
+        case deskbar::kMsgStatusItemShown: {
+            bool shown = false;
+            (void)message->FindBool("shown", &shown);
+            if (shown && !IsHidden())
+                Hide();
+            else if (!shown && IsHidden())
+                Show();
+            break;
+        }
+        case deskbar::kMsgStatusItemAction:
+            _Action(message);
+            break;
+        case deskbar::kMsgStatusMenuClicked:
+            _MenuClicked(message);
+            break;
+        default:
             BWindow::MessageReceived(message);
-        else if (fShelf != nullptr)
-            fShelf->CheckTray();
+            break;
+        }
     }
 
 private:
+    // The item's view, when it is a BTrayItem.
+    BView* _Item() const
+    {
+        BView* view = fShelf != nullptr ? fShelf->ChildAt(0) : nullptr;
+        return dynamic_cast<BTrayItem*>(view) != nullptr ? view : nullptr;
+    }
+    void _Action(BMessage* message)
+    {
+        auto* item = dynamic_cast<BTrayItem*>(_Item());
+        int32 action = 0;
+        BPoint where;
+        if (item == nullptr || message->FindInt32("action", &action) != B_OK ||
+            message->FindPoint("where", &where) != B_OK)
+            return;
+        switch (deskbar::StatusAction(action)) {
+        case deskbar::StatusAction::Activate:
+            item->TrayActivate(where);
+            break;
+        case deskbar::StatusAction::SecondaryActivate:
+            item->TraySecondaryActivate(where);
+            break;
+        case deskbar::StatusAction::ContextMenu:
+            item->TrayContextMenu(where);
+            break;
+        }
+    }
+    void _MenuClicked(BMessage* message)
+    {
+        auto* item = dynamic_cast<BTrayItem*>(_Item());
+        BPopUpMenu* menu = item != nullptr ? item->TrayMenu() : nullptr;
+        int32 index = -1;
+        if (menu == nullptr || message->FindInt32("index", &index) != B_OK)
+            return;
+        // The bus host showed the content handed over last; an entry that
+        // is gone or was changed meanwhile is not invoked.
+        BMenuItem* entry = menu->ItemAt(index);
+        if (entry != nullptr && entry->IsEnabled() &&
+            dynamic_cast<BSeparatorItem*>(entry) == nullptr)
+            (void)entry->Invoke();
+    }
+
     TrayShelf* fShelf = nullptr;
+    deskbar::StatusNotifierItem* fStatus = nullptr;
 };
 
 // The colour of the tray the window docks in, or `otherwise` when no tray
@@ -206,21 +308,43 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     shelf->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     window->AddChild(shelf);
     window->SetShelf(shelf);
-    window->Show();
-    rgb_color trayColor = tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR));
     view->MoveTo(0, 0);
     view->SetResizingMode(B_FOLLOW_NONE);
+    // An item that draws at any size is told when the slot resizes it.
+    if (dynamic_cast<BTrayItem*>(view) != nullptr)
+        view->SetFlags(view->Flags() | B_FRAME_EVENTS);
     // The tray offers no drags: a handle would only hide part of the icon.
     for (int32 i = 0; i < view->CountChildren(); i++) {
         if (auto* dragger = dynamic_cast<BDragger*>(view->ChildAt(i)))
             dragger->Hide();
     }
-    if (window->Lock()) {
-        shelf->TakeColor(trayColor);
-        shelf->Invalidate();
+
+    // The bus is looked at before anything is shown, so that an item the
+    // bus host shows never flashes up in the XEmbed tray.
+    std::unique_ptr<deskbar::StatusNotifierItem> statusItem;
+    if (dynamic_cast<BTrayItem*>(view) != nullptr) {
+        statusItem = std::make_unique<deskbar::StatusNotifierItem>(BMessenger(window));
+        if (statusItem->Start() != B_OK)
+            statusItem.reset();
+    }
+    window->SetStatusItem(statusItem.get());
+    if (statusItem != nullptr && statusItem->WaitForWatcher(kWatcherWait)) {
+        // Attached at once: its first picture goes to the bus. The window
+        // runs hidden; it docks only if the bus host goes away.
         shelf->AddChild(view);
         shelf->Centre();
-        window->Unlock();
+        window->Hide();
+        window->Show();
+    } else {
+        window->Show();
+        rgb_color trayColor = tray_color(window, ui_color(B_PANEL_BACKGROUND_COLOR));
+        if (window->Lock()) {
+            shelf->TakeColor(trayColor);
+            shelf->Invalidate();
+            shelf->AddChild(view);
+            shelf->Centre();
+            window->Unlock();
+        }
     }
     thread_id windowThread = window->Thread();
 
@@ -231,6 +355,8 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     BApplication::WaitForWindowsToEnd(windowThread);
     listener.Close();
     server.join();
+    // Off the bus only now: the window used it to the end.
+    statusItem.reset();
     delete app;
     return 0;
 }

@@ -264,11 +264,13 @@ void BWindow::FrameResized(float, float) {}
 
 void BWindow::Show()
 {
-    if (--fShowLevel != 0)
-        return;
-    // The window appears once its first frame is drawn (see _Update).
-    fShowPending = true;
-    _InvalidateAll();
+    if (--fShowLevel == 0) {
+        // The window appears once its first frame is drawn (see _Update).
+        fShowPending = true;
+        _InvalidateAll();
+    }
+    // The first Show starts the thread even when a Hide came before it: a
+    // window may run hidden.
     if (Thread() < 0) {
         server()->WindowLooping(fDisplayId);
         Run();

@@ -1,8 +1,12 @@
-// nimbolo-cli fetch URL [--proxy HOST:PORT] [--head]
+// nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]
 //
-// Reads a resource through HTTP_Io and writes its body to stdout; with
+// Reads a resource through HTTP_Io (http or https, directly, through the
+// proxy given or the environment's) and writes its body to stdout; with
 // --head, sends a HEAD request and prints the status line and the header
-// lines to stderr instead.
+// lines to stderr instead. The whole fetch must be done within --max-time
+// seconds (60 unless given; 0 for no limit), as a weather page must, so
+// that a server sending a byte now and then cannot keep it for ever. Exits
+// 0 on a 2xx reply, 1 with one line on stderr saying what failed.
 
 #include <cerrno>
 #include <cstdio>
@@ -13,11 +17,14 @@
 
 #include "commands.h"
 #include "http/HTTP_Io.h"
+#include "kernel/OS.h"
 
 namespace
 {
 
-const char* const kUsage = "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head]";
+const char* const kUsage =
+    "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]";
+constexpr long kDefaultMaxSeconds = 60;
 constexpr size_t kReadSize = 64 * 1024;
 
 int fail(const char* format, const char* detail)
@@ -45,25 +52,20 @@ bool parse_proxy(const char* text, std::string* host, uint16* port)
     return true;
 }
 
-const char* describe(status_t status)
+// The stream's own account of its last failure, on one line.
+int fail_fetch(const HTTP_Io& stream, const char* url)
 {
-    switch (status) {
-    case B_BAD_VALUE:
-        return "not an http URL with a host";
-    case B_ENTRY_NOT_FOUND:
-        return "no answer from the server";
-    case B_PERMISSION_DENIED:
-        return "the stream cannot be opened for writing";
-    default:
-        return "the stream could not be set";
-    }
+    char line[640];
+    if (!stream.LastError().Failed())
+        return fail("reading %s failed", url);
+    return fail("%s", describe_http_error(stream.LastError(), line, sizeof(line)));
 }
 
 int print_head(HTTP_Io& stream, const char* url)
 {
     char line[4096];
     if (stream.GetStatusLine(line, sizeof(line)) != B_OK)
-        return fail("no answer from %s", url);
+        return fail_fetch(stream, url);
     fprintf(stderr, "%s\n", line);
     for (int32 i = 0; i < stream.CountHeaders(); i++)
         fprintf(stderr, "%s\n", stream.HeaderAt(i));
@@ -78,7 +80,7 @@ int copy_body(HTTP_Io& stream, const char* url)
         if (n == 0)
             break;
         if (n < 0)
-            return fail("reading %s failed", url);
+            return fail_fetch(stream, url);
         if (fwrite(buffer.get(), 1, size_t(n), stdout) != size_t(n))
             return fail("writing the body failed: %s", strerror(errno));
     }
@@ -94,9 +96,17 @@ int cli_fetch(int argc, char** argv)
     const char* url = nullptr;
     const char* proxy = nullptr;
     bool head = false;
+    long maxSeconds = kDefaultMaxSeconds;
     for (int i = 0; i < argc; i++) {
         if (strcmp(argv[i], "--head") == 0) {
             head = true;
+        } else if (strcmp(argv[i], "--max-time") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            maxSeconds = strtol(argv[++i], &end, 10);
+            if (errno != 0 || *end != '\0' || end == argv[i] || maxSeconds < 0 ||
+                maxSeconds > 86400)
+                return fail("bad time \"%s\" (seconds from 0 to 86400 expected)", argv[i]);
         } else if (strcmp(argv[i], "--proxy") == 0 && i + 1 < argc) {
             proxy = argv[++i];
         } else if (argv[i][0] != '-' && url == nullptr) {
@@ -112,6 +122,8 @@ int cli_fetch(int argc, char** argv)
     }
 
     HTTP_Io stream;
+    if (maxSeconds > 0)
+        stream.SetDeadline(system_time() + bigtime_t(maxSeconds) * 1000000);
     if (proxy != nullptr) {
         std::string host;
         uint16 port = 0;
@@ -120,10 +132,7 @@ int cli_fetch(int argc, char** argv)
         stream.UseProxy(host.c_str(), port);
     }
     // --head checks existence, which is exactly one HEAD exchange.
-    status_t status = stream.SetTo(url, 0, head);
-    if (status != B_OK) {
-        fprintf(stderr, "nimbolo-cli fetch: cannot open %s: %s\n", url, describe(status));
-        return 1;
-    }
+    if (stream.SetTo(url, 0, head) != B_OK)
+        return fail_fetch(stream, url);
     return head ? print_head(stream, url) : copy_body(stream, url);
 }

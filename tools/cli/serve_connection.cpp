@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +41,9 @@ constexpr bigtime_t kLingerTimeout = 1000000;
 class RequestReader : public BDataIO
 {
 public:
-    explicit RequestReader(BDataIO* socket)
+    RequestReader(BDataIO* socket, ConnectionPhase* phase)
         : fSocket(socket)
+        , fPhase(phase)
     {
     }
 
@@ -58,6 +60,9 @@ public:
             fStart = 0;
             fEnd = size_t(n);
         }
+        // The first byte of a head ends a kept-alive connection's idleness.
+        if (fTaken == 0 && fPhase->phase.load() == ConnectionPhase::Idle)
+            fPhase->Set(ConnectionPhase::Head);
         size_t n = std::min({size, fEnd - fStart, fLimit - fTaken});
         memcpy(buffer, fBuffer + fStart, n);
         fStart += n;
@@ -75,8 +80,12 @@ public:
     size_t Taken() const { return fTaken; }
     bool TooLarge() const { return fTooLarge; }
 
+    // Bytes that have arrived and not been taken yet.
+    bool HasBuffered() const { return fStart != fEnd; }
+
 private:
     BDataIO* fSocket;
+    ConnectionPhase* fPhase;
     char fBuffer[16 * 1024];
     size_t fStart = 0;
     size_t fEnd = 0;
@@ -117,24 +126,14 @@ Reply body_reply(int32 code, const std::string& type, std::unique_ptr<BDataIO> b
     return reply;
 }
 
-// The value of a header whose name is exactly name (the library's lookup
-// takes any line that begins with the name).
+// The value of a header whose name is exactly name.
 bool find_header(const HTTPRequest& request, const char* name, std::string* value)
 {
-    size_t length = strlen(name);
-    for (int32 i = 0; i < request.CountHeaders(); i++) {
-        const char* line = request.HeaderAt(i);
-        if (strncasecmp(line, name, length) != 0 || line[length] != ':')
-            continue;
-        const char* at = line + length + 1;
-        while (*at == ' ' || *at == '\t')
-            at++;
-        value->assign(at);
-        while (!value->empty() && (value->back() == ' ' || value->back() == '\t'))
-            value->pop_back();
-        return true;
-    }
-    return false;
+    char text[4096];
+    if (request.FindExactHeader(name, text, sizeof(text)) == nullptr)
+        return false;
+    value->assign(text);
+    return true;
 }
 
 bool parse_decimal(const std::string& text, int64* value)
@@ -415,8 +414,24 @@ void add_date(HTTPResponse* response)
         response->AddHeader(kHEAD_DATE, date);
 }
 
+// Sends `length` bytes of the file from its current offset straight from
+// the page cache; false when the connection failed first.
+bool send_file(int socket, FileIO* file, int64 length)
+{
+    off_t offset = lseek(file->Descriptor(), 0, SEEK_CUR);
+    if (offset < 0)
+        return false;
+    while (length > 0) {
+        ssize_t sent = sendfile(socket, file->Descriptor(), &offset, size_t(length));
+        if (sent <= 0)
+            return false; // the send time-out, a gone peer, or a file cut short
+        length -= sent;
+    }
+    return true;
+}
+
 // Sends the reply; false when the connection cannot carry more.
-bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
+bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly, int socket)
 {
     HTTPResponse response;
     if (!reply->message.empty()) {
@@ -441,6 +456,13 @@ bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
         response.AddHeader(kHEAD_CONNECTION, "close");
     if (headOnly)
         response.SetMessageBody(nullptr);
+    // A file goes out by sendfile after the head, without passing through
+    // user space; a request of the oldest form gets the body alone.
+    auto* file = dynamic_cast<FileIO*>(response.GetMessageBody());
+    if (file != nullptr && request->version[0] != '\0' && socket >= 0) {
+        return response.SendHeaders(request->GetReplyIO(), false) >= 0 &&
+               send_file(socket, file, reply->length);
+    }
     int32 sent = request->SendReply(&response);
     if (sent < 0)
         return false;
@@ -467,6 +489,27 @@ void linger_close(TCP_IO* connection)
     }
 }
 
+// The answer to a head that could not be read; the connection closes after
+// it, since where the next request would begin is not known.
+Reply refusal_for(HeadError error, bool tooLarge)
+{
+    if (tooLarge || error == HeadError::HeaderLineTooLong || error == HeadError::HeadTooLarge) {
+        Reply reply =
+            error_reply(kHTTP_Header_Fields_Too_Large, "Request header fields too large", false);
+        return reply;
+    }
+    switch (error) {
+    case HeadError::StartLineTooLong:
+        return error_reply(kHTTP_URI_Too_Long, "Request line too long", false);
+    case HeadError::BadLine:
+        return error_reply(kHTTP_Bad_Request, "Malformed request head", false);
+    case HeadError::BadFraming:
+        return error_reply(kHTTP_Bad_Request, "Conflicting or malformed message framing", false);
+    default:
+        return error_reply(kHTTP_Bad_Request, "Incomplete request", false);
+    }
+}
+
 bool is_version(const char* version)
 {
     return strcmp(version, "HTTP/1.1") == 0 || strcmp(version, "HTTP/1.0") == 0;
@@ -474,8 +517,14 @@ bool is_version(const char* version)
 
 } // namespace
 
+void ConnectionPhase::Set(Phase value)
+{
+    since.store(system_time());
+    phase.store(value);
+}
+
 void serve_connection(TCP_IO* connection, const ServeConfig& config,
-                      const std::atomic<bool>& stopping)
+                      const std::atomic<bool>& stopping, ConnectionPhase* phase)
 {
     connection->SetTimeouts(kSendTimeout, kReceiveTimeout);
     // Head and body leave in separate writes; without this the body of a
@@ -483,21 +532,25 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
     int one = 1;
     setsockopt(connection->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 
-    RequestReader reader(connection);
+    RequestReader reader(connection, phase);
+    bool first = true;
     while (!stopping.load()) {
         HTTPRequest request;
         request.SetReplyIO(connection);
         reader.BeginHead(kMaxHeadBytes);
+        phase->Set(first || reader.HasBuffered() ? ConnectionPhase::Head : ConnectionPhase::Idle);
+        first = false;
+        connection->SetDeadline(system_time() + kHeadArrivalLimit);
         int32 received = request.ReceiveMessage(&reader);
+        connection->SetDeadline(0);
+        phase->Set(ConnectionPhase::Answering);
         if (received < 0) {
             // Nothing at all: the peer closed an idle connection.
             if (reader.Taken() == 0 && !reader.TooLarge())
                 return;
             request.SetVersion("HTTP/1.0");
-            Reply reply = reader.TooLarge()
-                              ? error_reply(kHTTP_Bad_Request, "Request head too large", false)
-                              : error_reply(kHTTP_Bad_Request, "Incomplete request", false);
-            if (send_reply(&request, &reply, false))
+            Reply reply = refusal_for(request.headError, reader.TooLarge());
+            if (send_reply(&request, &reply, false, connection->GetSocket()))
                 linger_close(connection);
             return;
         }
@@ -540,7 +593,7 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
             stopping.load())
             reply.keepAlive = false;
 
-        if (!send_reply(&request, &reply, headOnly))
+        if (!send_reply(&request, &reply, headOnly, connection->GetSocket()))
             return;
         if (!reply.keepAlive) {
             linger_close(connection);
@@ -557,5 +610,5 @@ void refuse_connection(TCP_IO* connection)
     request.SetReplyIO(connection);
     // No lingering here: this runs on the accepting thread.
     Reply reply = error_reply(kHTTP_Service_Unavailable, "Too many connections", false);
-    send_reply(&request, &reply, false);
+    send_reply(&request, &reply, false, -1);
 }

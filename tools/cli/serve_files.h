@@ -45,6 +45,7 @@ public:
     ~FileIO() override;
     ssize_t Read(void* buffer, size_t size) override;
     ssize_t Write(const void*, size_t) override { return B_NOT_ALLOWED; }
+    int Descriptor() const { return fFd; }
 
 private:
     int fFd;

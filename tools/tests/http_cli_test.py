@@ -7,6 +7,7 @@ usage: http_cli_test.py PATH-TO-nimbolo-cli
 import datetime
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -240,7 +241,7 @@ class ServeTest(WithServer):
             (b"GET /hello.txt HTTP/9.9\r\n\r\n", b"HTTP/1.1 400"),
             (b"BREW /pot HTTP/1.1\r\n\r\n", b"HTTP/1.1 501"),
             (b"GET /" + b"a" * 5000 + b" HTTP/1.1\r\n\r\n", b"HTTP/1.1 414"),
-            (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 431"),
             (b"GET / HTTP/1.1\r\n" + b"X: y\r\n" * 150 + b"\r\n", b"HTTP/1.1 400"),
             (b"GET relative HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
             (b"GET /%zz HTTP/1.1\r\nConnection: close\r\n\r\n", b"HTTP/1.1 400"),
@@ -252,6 +253,32 @@ class ServeTest(WithServer):
             self.assertTrue(answer.startswith(status), (request[:40], answer[:80]))
         _, body = self.get("/hello.txt")
         self.assertEqual(body, b"hello, world\n")
+
+    def test_heads_that_could_pass_for_two_messages_are_refused_once(self):
+        # Each would, read loosely, turn its tail into a second request (or
+        # make a hidden field count): one refusal, then the connection ends.
+        long_line = lambda n: b"X-Long: " + b"a" * (n - 8)
+        cases = [
+            (long_line(4093) + b"\r\n", b"HTTP/1.1 206"),
+            (long_line(4094) + b"\r\n", b"HTTP/1.1 206"),
+            (long_line(4095) + b"\r\n", b"HTTP/1.1 431"),
+            (long_line(4096) + b"\r\n", b"HTTP/1.1 431"),
+            (long_line(4095) + b"Range: bytes=0-1\r\n", b"HTTP/1.1 431"),
+            (b"Content-Length: 0\r\nContent-Length: 40\r\n", b"HTTP/1.1 400"),
+            (b"Content-Length : 40\r\n", b"HTTP/1.1 400"),
+            (b"Content-Length: 4\r\nTransfer-Encoding: chunked\r\n", b"HTTP/1.1 400"),
+            (b"X-A: a\x00b\r\n", b"HTTP/1.1 400"),
+        ]
+        for fields, status in cases:
+            request = (b"GET /hello.txt HTTP/1.1\r\nHost: x\r\n" + fields + b"Range: bytes=1-\r\n\r\n"
+                       b"GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            answer = raw_exchange(self.server.port, request)
+            self.assertTrue(answer.startswith(status), (fields[:40], answer[:80]))
+            if status != b"HTTP/1.1 206":
+                self.assertEqual(answer.count(b"HTTP/1.1 "), 1, (fields[:40], answer[:200]))
+        for line in [b"GET /hello.txt\x00 HTTP/1.1\r\n\r\n", b"GET /hello.txt\x07 HTTP/1.1\r\n\r\n"]:
+            answer = raw_exchange(self.server.port, line)
+            self.assertTrue(answer.startswith(b"HTTP/1.1 400"), (line, answer[:80]))
 
     def test_simple_request_gets_the_body_alone(self):
         self.assertEqual(raw_exchange(self.server.port, b"GET /hello.txt\r\n"), b"hello, world\n")
@@ -335,6 +362,83 @@ def dropping_server(body, announced):
     return listener
 
 
+def kept_alive_server(reply):
+    """Answers every request with `reply` and keeps each connection open."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    held = []
+
+    def run():
+        for _ in range(8):
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            conn.recv(65536)
+            conn.sendall(reply)
+            held.append(conn)
+
+    threading.Thread(target=run, daemon=True).start()
+    return listener
+
+
+class SlowClientTest(unittest.TestCase):
+    """serve under twice as many trickling clients as it has room for."""
+
+    SLOW = 1024  # the server holds 512 connections
+
+    def setUp(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = min(hard, 4 * self.SLOW)
+        if soft < wanted:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
+        self.root, self.outside = make_root()
+        self.server = Server(self.root)
+
+    def tearDown(self):
+        self.server.stop()
+        shutil.rmtree(self.root)
+        shutil.rmtree(self.outside)
+
+    def test_a_fresh_request_is_answered_while_slow_clients_wait(self):
+        slow = []
+        try:
+            for _ in range(self.SLOW):
+                s = socket.create_connection(("127.0.0.1", self.server.port), timeout=5)
+                s.sendall(b"GET /hello.txt HTTP/1.1\r\nX-Slow: ")
+                slow.append(s)
+            for s in slow:
+                try:
+                    s.send(b"a")
+                except OSError:
+                    pass
+            start = time.monotonic()
+            answer = raw_exchange(self.server.port,
+                                  b"GET /hello.txt HTTP/1.1\r\nConnection: close\r\n\r\n")
+            self.assertLess(time.monotonic() - start, 1.0)
+            self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK"), answer[:80])
+            self.assertTrue(answer.endswith(b"hello, world\n"), answer[-40:])
+            # None of the trickling heads is let to arrive for longer than
+            # the head's limit (10 s), whether the server closed it early to
+            # make room or at its limit.
+            deadline = time.monotonic() + 15
+            for s in slow:
+                s.settimeout(max(0.1, deadline - time.monotonic()))
+                try:
+                    while True:
+                        s.send(b"a")
+                        if not s.recv(65536):
+                            break
+                except socket.timeout:
+                    self.fail("a trickling client was kept past the head's limit")
+                except OSError:
+                    pass
+        finally:
+            for s in slow:
+                s.close()
+
+
 class FetchTest(WithServer):
     def fetch(self, *args):
         return subprocess.run([CLI, "fetch", *args], capture_output=True, timeout=TIMEOUT)
@@ -385,10 +489,65 @@ class FetchTest(WithServer):
             port = listener.getsockname()[1]
             result = self.fetch("http://127.0.0.1:%d/cut" % port)
             self.assertNotEqual(result.returncode, 0)
-            self.assertIn(b"reading", result.stderr)
+            self.assertIn(b"ended inside its body", result.stderr)
             self.assertEqual(len(result.stderr.strip().splitlines()), 1)
         finally:
             listener.close()
+
+    def test_a_trickling_server_cannot_keep_fetch(self):
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+
+        def trickle():
+            conn, _ = listener.accept()
+            with conn:
+                conn.recv(65536)
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")
+                try:
+                    for _ in range(100):
+                        conn.sendall(b"x")
+                        time.sleep(0.1)
+                except OSError:
+                    pass
+
+        threading.Thread(target=trickle, daemon=True).start()
+        try:
+            start = time.monotonic()
+            result = self.fetch("--max-time", "1", "http://127.0.0.1:%d/" % listener.getsockname()[1])
+            self.assertLess(time.monotonic() - start, 5)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(b"did not answer in time", result.stderr)
+        finally:
+            listener.close()
+
+    def test_replies_of_todays_servers(self):
+        # (reply, exit code, stdout, words on stderr); the server keeps the
+        # connection open afterwards, as a kept-alive one does, so a reply
+        # whose end is not seen would wait for the time-out.
+        cases = [
+            (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+             b"5\r\nKSEA \r\n7;x=y\r\n251753Z\r\n0\r\nX-Trailer: 1\r\n\r\n",
+             0, b"KSEA 251753Z", b""),
+            (b"HTTP/1.1 204 No Content\r\n\r\n", 1, b"", b"HTTP 204"),
+            (b"HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 14\r\n\r\n"
+             b"<h1>404</h1>\r\n", 1, b"", b"HTTP 404 Not Found"),
+            (b"HTTP/1.1 301 Moved Permanently\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+             1, b"", b"redirected"),
+        ]
+        for reply, code, body, words in cases:
+            listener = kept_alive_server(reply)
+            try:
+                port = listener.getsockname()[1]
+                start = time.monotonic()
+                result = self.fetch("http://127.0.0.1:%d/x" % port)
+                self.assertLess(time.monotonic() - start, 5, reply)
+                self.assertEqual(result.returncode, code, (reply, result.stderr))
+                self.assertEqual(result.stdout, body, reply)
+                self.assertIn(words, result.stderr, reply)
+                self.assertLessEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+            finally:
+                listener.close()
 
 
 if __name__ == "__main__":

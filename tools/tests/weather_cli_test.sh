@@ -46,9 +46,17 @@ expect decode-lower-case-code 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.t
 # A station of the built-in list is shown by its name; carriage returns are
 # no separators, so a CR LF reply runs on to its end.
 expect decode-station-name 0 "$here/padk-imperial.expected" "$here/padk-reply.txt" decode PADK --imperial
+# The NWS file (a date line first), raw replies after METAR or SPECI, and
+# the world-wide forms.
+expect decode-nws-file 0 "$here/ulmm-metric.expected" "$here/ulmm-file.txt" decode ULMM
+expect decode-raw-metar 0 "$here/cyvm-imperial.expected" "$here/cyvm-raw.txt" decode CYVM --imperial
+expect decode-raw-speci 0 "$here/klzu-metric.expected" "$here/klzu-raw.txt" decode KLZU
 expect decode-no-station 0 "$here/no-station.expected" "$here/zone-page.txt" decode KXYZ
 expect decode-empty-input 0 "$here/no-station.expected" /dev/null decode KXYZ
 expect forecast-zone 0 "$here/akz021.expected" "$here/zone-page.txt" forecast AKZ021
+# Today's zone file: mixed case, no <PRE>, the heading before the zone line.
+expect forecast-mixed-case-file 0 "$here/mez023.expected" \
+    "$(dirname "$0")/../../weather/tests/data/mez023.txt" forecast MEZ023
 expect forecast-not-covered 0 "$here/not-available.expected" "$here/zone-page.txt" forecast AKZ023
 expect forecast-no-zone 0 "$here/not-available.expected" "$here/zone-page.txt" forecast ------
 expect forecast-empty-input 0 "$here/not-available.expected" /dev/null forecast AKZ021

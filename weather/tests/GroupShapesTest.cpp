@@ -71,15 +71,20 @@ std::vector<std::string> corpus_groups()
 
 // Valid groups of every kind and the awkward forms around them.
 const char* const kSeeds[] = {
-    "121651Z", "19011KT", "19011G25KT", "190105KT", "VRB03KT", "00000KT", "10SM",      "3SM",
-    "1/2SM",   "1/16SM",  "M1/4SM",     "CLR",      "FEW020",  "BKN250",  "28/17",     "02/M01",
-    "M05/M10", "A3002",   "Q1013",      "RA",       "-RA",     "+SN",     "-SHRA",     "+TSRA",
-    "VCFG",    "FZFG",    "+FC",        "TS+FC",    "-+FC",    "FC",      "MIFG",      "VCSH",
-    "SHRA+",   "P6SM",    "9999",       "05005MPS", "SKC",     "VV002",   "BKN015CB",  "28/",
-    "10SMX",   "A30021",  "1 1/2SM",    "RMK",      "AO2",     "SLP966",  "T00890078",
+    "121651Z",  "19011KT",     "19011G25KT", "190105KT", "VRB03KT",   "00000KT",   "10SM",
+    "3SM",      "1/2SM",       "1/16SM",     "M1/4SM",   "CLR",       "FEW020",    "BKN250",
+    "28/17",    "02/M01",      "M05/M10",    "A3002",    "Q1013",     "RA",        "-RA",
+    "+SN",      "-SHRA",       "+TSRA",      "VCFG",     "FZFG",      "+FC",       "TS+FC",
+    "-+FC",     "FC",          "MIFG",       "VCSH",     "SHRA+",     "P6SM",      "9999",
+    "05005MPS", "SKC",         "VV002",      "BKN015CB", "28/",       "10SMX",     "A30021",
+    "1 1/2SM",  "RMK",         "AO2",        "SLP966",   "T00890078", "P10SM",     "3/4SM",
+    "M5/8SM",   "2 1/16SM",    "0800",       "4000NE",   "9999NDV",   "3500E",     "CAVOK",
+    "VRB02MPS", "33005G10MPS", "27010KMH",   "NSC",      "NCD",       "VV///",     "SCT030TCU",
+    "FEW///",   "OVC012///",   "BKN//////",  "FEW///CB", "//////CB",  "R05/0400N", "350V080",
+    "NOSIG",
 };
 
-const char kAlphabet[] = "0129MZ/SKTGVRBACLNOEFWQ+-PUDIHYX\r\t\x80";
+const char kAlphabet[] = "0129MZ/SKTGVRBACLNOEFWQ+-PUDIHYX \r\t\x80";
 
 std::set<std::string> candidates()
 {

@@ -103,7 +103,10 @@ TEST(MetarTokSky, CoverCodes)
         const char* group;
         int32 sky;
     } const cases[] = {
-        {"CLR", 1}, {"BKN", 2}, {"SCT", 3}, {"FEW", 4}, {"OVC", 5}, {"FEW020", 4}, {"BKN250", 2},
+        {"CLR", 1},       {"BKN", 2},       {"SCT", 3},      {"FEW", 4},       {"OVC", 5},
+        {"FEW020", 4},    {"BKN250", 2},    {"SKC", 1},      {"NSC", 1},       {"NCD", 1},
+        {"VV002", 5},     {"VV///", 5},     {"BKN015CB", 2}, {"SCT030TCU", 3}, {"FEW///", 4},
+        {"OVC012///", 5}, {"BKN//////", 2}, {"FEW///CB", 4},
     };
     for (const Case& c : cases) {
         Record r;
@@ -111,7 +114,8 @@ TEST(MetarTokSky, CoverCodes)
         EXPECT_EQ(r.weather.sky, c.sky) << c.group;
     }
     Record r;
-    for (const char* group : {"SKC", "BKN015CB", "VV002", "FEW02", "OVC0200", "NSC", "CL"})
+    for (const char* group : {"FEW02", "OVC0200", "CL", "SKC000", "VV", "VV02", "BKNCB", "BKN015C",
+                              "BKN015CBX", "//////CB", "///TCU", "OVC//", "CLR///"})
         EXPECT_FALSE(offer(metar_tok_sky, r.weather, group)) << group;
     EXPECT_EQ(r.weather.sky, 0);
 }
@@ -141,8 +145,8 @@ TEST(MetarTokWind, SpeedsAndSectorEdges)
         EXPECT_EQ(r.weather.windSpeed, c.speed) << c.group;
     }
     Record r;
-    for (const char* group : {"05005MPS", "1901KT", "1901105KT", "19011G2KT", "VRB3KT", "19011KTS",
-                              "19011G25", "VAR03KT"})
+    for (const char* group : {"1901KT", "1901105KT", "19011G2KT", "VRB3KT", "19011KTS", "19011G25",
+                              "VAR03KT", "05005MP", "05005KPH", "05005MPSKT", "/////KT", "05005"})
         EXPECT_FALSE(offer(metar_tok_wind, r.weather, group)) << group;
     EXPECT_EQ(r.weather.windSpeed, kBlankValue);
 }
@@ -153,18 +157,70 @@ TEST(MetarTokVis, MilesAndFractions)
         const char* group;
         double vis;
     } const cases[] = {
-        {"10SM", 10.0},  {"3SM", 3.0},       {"0SM", 0.0},      {"1/2SM", 0.5},
-        {"1/4SM", 0.25}, {"1/16SM", 0.0625}, {"M1/4SM", 0.001}, {"1/8SM", 0.125},
+        {"10SM", 10.0},  {"3SM", 3.0},       {"0SM", 0.0},       {"1/2SM", 0.5},
+        {"1/4SM", 0.25}, {"1/16SM", 0.0625}, {"M1/4SM", 0.001},  {"1/8SM", 0.125},
+        {"3/4SM", 0.75}, {"5/8SM", 0.625},   {"3/16SM", 0.1875}, {"M1/8SM", 0.001},
+        {"P6SM", 6.0},   {"1 1/2SM", 1.5},   {"2 1/4SM", 2.25},  {"1 3/4SM", 1.75},
+        {"25SM", 25.0},  {"M3/4SM", 0.001},
     };
     for (const Case& c : cases) {
         Record r;
         ASSERT_TRUE(offer(metar_tok_vis, r.weather, c.group)) << c.group;
         EXPECT_DOUBLE_EQ(r.weather.vis, c.vis) << c.group;
+        EXPECT_EQ(r.weather.sky, 0) << c.group;
     }
     Record r;
-    for (const char* group : {"P6SM", "9999", "10SMX", "3/4SM", "100SM", "1/SM", "M2SM", "1/0SM"})
+    for (const char* group :
+         {"10SMX",    "100SM",    "1/SM",    "M2SM",     "1/0SM",  "1 1/0SM", "999",
+          "99999",    "4000X",    "4000NNE", "9999SM",   "CAVOKS", "P6",      "PSM",
+          "M1 1/2SM", "10 1/2SM", "1 2SM",   "1  1/2SM", "12/4SM", "1/100SM", "////"})
         EXPECT_FALSE(offer(metar_tok_vis, r.weather, group)) << group;
     EXPECT_EQ(r.weather.vis, kBlankReal);
+}
+
+TEST(MetarTokVis, MetresAndCavokAreStoredInMiles)
+{
+    // 9999 is ten kilometres or more; a compass point or NDV after the
+    // metres tells a direction and changes nothing. CAVOK is ten kilometres
+    // and a clear sky.
+    struct Case {
+        const char* group;
+        double metres;
+        int32 sky;
+    } const cases[] = {
+        {"9999", 10000, 0},  {"9999NDV", 10000, 0}, {"0800", 800, 0}, {"4000NE", 4000, 0},
+        {"3500E", 3500, 0},  {"0050NW", 50, 0},     {"0000", 0, 0},   {"9000S", 9000, 0},
+        {"1500SW", 1500, 0}, {"CAVOK", 10000, 1},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_vis, r.weather, c.group)) << c.group;
+        EXPECT_DOUBLE_EQ(r.weather.vis, c.metres / 1609.344) << c.group;
+        EXPECT_EQ(r.weather.sky, c.sky) << c.group;
+    }
+}
+
+TEST(MetarTokWind, MetresPerSecondAndKilometresPerHourBecomeKnots)
+{
+    // Rounded to the nearest knot: v * 1.943844 + 0.5 and v / 1.852 + 0.5,
+    // truncated; the direction then as for a KT group.
+    struct Case {
+        const char* group;
+        int32 dir, speed;
+    } const cases[] = {
+        {"05005MPS", 4, 10},    {"00000MPS", 0, 0},      {"36001MPS", 2, 2},
+        {"13002MPS", 8, 4},     {"33005G10MPS", 17, 10}, {"VRB02MPS", 1, 4},
+        {"270100MPS", 14, 194}, {"19004MPS", 10, 8},     {"00001MPS", 2, 2},
+        {"27010KMH", 14, 5},    {"27009KMH", 14, 5},     {"27008KMH", 14, 4},
+        {"VRB05KMH", 1, 3},     {"18030G50KMH", 10, 16}, {"00001KMH", 2, 1},
+        {"00000KMH", 0, 0},     {"090100KMH", 6, 54},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.windDir, c.dir) << c.group;
+        EXPECT_EQ(r.weather.windSpeed, c.speed) << c.group;
+    }
 }
 
 TEST(MetarTokPres, InchesAndHectopascals)

@@ -122,7 +122,8 @@ TEST(ParseMetar, ImperialTemperatureTruncatesTowardsZero)
 
 TEST(ParseMetar, ReplyWithoutTheStationChangesNothing)
 {
-    for (const char* reply : {"", "KXYZ 121651Z 19011KT", "\nKABC 121651Z 19011KT", "\nKXY"}) {
+    for (const char* reply : {"", "AKXYZ 28/17", "\nKABC 121651Z 19011KT", "\nKXY",
+                              "METAR  KXYZ 28/17", "SPECIKXYZ 28/17", "\nMETAR KXY"}) {
         Record r;
         r.weather.temp = 7;
         EXPECT_EQ(r.Parse("KXYZ", reply), "") << reply;
@@ -156,13 +157,17 @@ TEST(ParseMetar, SeparatorsAreSpacesAndLineFeedsOnly)
     EXPECT_EQ(out, "unknown metar token \"28/17\r\"\nunknown metar token \"\tA3002\"\n");
 }
 
-TEST(ParseMetar, LaterGroupsOverwriteEarlierOnes)
+TEST(ParseMetar, LastSkyGroupAndFirstPresentWeatherWin)
 {
+    // The report lists the dominant weather first: -RA BR is rain with
+    // mist, not mist.
     Record r;
-    r.Parse("KXYZ", "\nKXYZ -RA BR BKN020 FEW250");
-    EXPECT_EQ(r.weather.cond, 10);
-    EXPECT_EQ(r.weather.condQual, 3);
+    std::string out = r.Parse("KXYZ", "\nKXYZ -RA BR BKN020 FEW250");
+    EXPECT_EQ(r.weather.cond, 2);
+    EXPECT_EQ(r.weather.condQual, 2);
+    EXPECT_STREQ(r.weather.GetCondStr(), "Light rain");
     EXPECT_EQ(r.weather.sky, 4);
+    EXPECT_EQ(out, "unknown metar token \"BR\"\n");
 }
 
 TEST(ParseMetar, SecondReportConvertsOnlyWhatItDelivers)
@@ -214,14 +219,14 @@ TEST(ParseMetar, RealReportsDecode)
     EXPECT_STREQ(r.weather.timeStr, "10:22 pm");
     EXPECT_EQ(r.weather.windDir, 0);
     EXPECT_EQ(r.weather.windSpeed, 0);
-    EXPECT_DOUBLE_EQ(r.weather.vis, 0.5 * 1.609344);
+    EXPECT_DOUBLE_EQ(r.weather.vis, 1.5 * 1.609344); // 1 1/2SM: one and a half miles
     EXPECT_EQ(r.weather.cond, 3);
     EXPECT_EQ(r.weather.condQual, 2);
     EXPECT_EQ(r.weather.sky, 5);
     EXPECT_EQ(r.weather.temp, -20);
     EXPECT_EQ(r.weather.dew, -22);
     EXPECT_EQ(r.weather.hum, 83);
-    EXPECT_EQ(out, "unknown metar token \"AUTO\"\nunknown metar token \"1\"\n"
+    EXPECT_EQ(out, "unknown metar token \"AUTO\"\n"
                    "unknown metar token \"RMK\"\nunknown metar token \"SLP966\"\n");
 }
 

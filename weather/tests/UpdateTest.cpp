@@ -96,8 +96,8 @@ TEST_F(UpdateCycle, OneUpdatePostsTwiceWithTheReportDecodedInBetween)
     ASSERT_EQ(seen.size(), 2u);
     // After the report: decoded (metric), the forecast still the blank one.
     EXPECT_EQ(seen[0].temp, 9);
-    EXPECT_EQ(seen[0].sky, 5);   // the last sky group, OVC025
-    EXPECT_EQ(seen[0].cond, 10); // the last present weather group, BR
+    EXPECT_EQ(seen[0].sky, 5);  // the last sky group, OVC025
+    EXPECT_EQ(seen[0].cond, 2); // the first present weather group, -RA
     EXPECT_EQ(seen[0].fore, "");
     // After the forecast: the zone's product of the zone page.
     std::string page = read_text(std::string(NIMBOLO_SAMPLE_SERVICE) + "/iwin/WA/zone.html");
@@ -417,7 +417,7 @@ TEST_F(UpdateCycle, AnnouncedPageSizeIsCapped)
     } cases[] = {
         {"2147483647", kMaxPageCapacity - 4096, true},
         {"2147483647", kMaxPageCapacity + 10, false},
-        {"-5", 100, true}, // refused by the stream: no size, 4096 bytes
+        {"-5", 100, false}, // a malformed length: the reply is refused
         {"-5", 5000, false},
         {"none", 5000, false},
     };

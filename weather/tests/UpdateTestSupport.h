@@ -19,6 +19,7 @@
 #include "http/tests/LoopbackServer.h"
 #include "settings/WPrefs.h"
 #include "support/tests/eventually.h"
+#include "support/tests/thread_syscall.h"
 #include "weather/WUpdate.h"
 #include "weather/WWeather.h"
 
@@ -80,7 +81,7 @@ inline Reply seattle_reply(const std::string& target)
     Reply reply;
     reply.body = target.find("mgetmetar") != std::string::npos
                      ? metar_page(observed_minutes_ago(
-                           "KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967", 5))
+                           "KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 09/07 A2967", 5))
                      : forecast_page("WAZ555>558-230000-", ".TODAY...Rain.");
     return reply;
 }
@@ -262,40 +263,10 @@ inline bool update_thread_running()
     return find_thread(kUpdateThreadName) >= 0;
 }
 
-// The system call number the update thread is blocked in (from
-// /proc/self/task/*/syscall), or -1 when it is running or not found. The
-// system keeps 15 characters of a thread's name.
+// The system call number the update thread is blocked in, or -1.
 inline long update_thread_syscall()
 {
-    char shortName[16];
-    snprintf(shortName, sizeof(shortName), "%s", kUpdateThreadName);
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
-    long result = -1;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::string base = std::string("/proc/self/task/") + entry->d_name;
-        char comm[32] = {};
-        if (FILE* f = fopen((base + "/comm").c_str(), "r")) {
-            if (fgets(comm, sizeof(comm), f) == nullptr)
-                comm[0] = '\0';
-            fclose(f);
-        }
-        comm[strcspn(comm, "\n")] = '\0';
-        if (strcmp(comm, shortName) != 0)
-            continue;
-        if (FILE* f = fopen((base + "/syscall").c_str(), "r")) {
-            long number = -1;
-            if (fscanf(f, "%ld", &number) == 1)
-                result = number;
-            fclose(f);
-        }
-        break;
-    }
-    closedir(tasks);
-    return result;
+    return thread_syscall(kUpdateThreadName);
 }
 
 // Points the preferences at a service on loopback for one station.

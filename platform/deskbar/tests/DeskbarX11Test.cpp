@@ -41,6 +41,8 @@ protected:
         ASSERT_NE(mkdtemp(dir), nullptr);
         fRuntime = dir;
         setenv("XDG_RUNTIME_DIR", dir, 1);
+        // The XEmbed tray: never the desktop's session bus and its panel.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
         fDisplay = XOpenDisplay(fXvfb->display().c_str());
         ASSERT_NE(fDisplay, nullptr);
         XSetErrorHandler(ignore_x_errors);

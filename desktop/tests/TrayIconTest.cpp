@@ -1,0 +1,344 @@
+// The tray icon at any size: digits that stand out from every panel, the
+// scaled picture, the geometry scaled from the 17-pixel layout, and the
+// tooltip's wording.
+//
+// The legibility measure: the glyphs' core pixels (those the text alone
+// covers to at least 75 %) against the ring of pixels around the glyphs
+// (8-neighbours of the core that the text covers to at most 25 %, that is
+// the halo and the edge of the anti-aliasing). For each core pixel, the
+// WCAG contrast ratio of its luminance against the mean luminance of its
+// ring neighbours; the test asks the median to reach 4.5 (the WCAG level
+// for body text) and the worst tenth 3 (the level for large text), on each
+// panel colour, over a picture with a light and a dark half under the
+// digits. Black digits without a halo, as the icon had, fail it on dark
+// panels: the measure sees the fault it is for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/WTrayIcon.h"
+#include "desktop/WTrayToolTip.h"
+#include "interface/Bitmap.h"
+#include "interface/View.h"
+
+namespace
+{
+
+const char kText[] = "-8\xC2\xB0";
+
+double linear(uint8 channel)
+{
+    double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(uint32 pixel)
+{
+    return 0.2126 * linear(uint8(pixel >> 16)) + 0.7152 * linear(uint8(pixel >> 8)) +
+           0.0722 * linear(uint8(pixel));
+}
+
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+uint32 opaque(rgb_color c)
+{
+    return 0xff000000u | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+}
+
+// A square bitmap with a view to draw with, filled with `background`
+// (transparent for alpha 0).
+struct Canvas {
+    explicit Canvas(int32 size, uint32 background)
+        : bitmap(BRect(0, 0, float(size - 1), float(size - 1)), B_RGBA32, true)
+        , size(size)
+    {
+        view = new BView(bitmap.Bounds(), "canvas", B_FOLLOW_ALL, 0);
+        bitmap.AddChild(view);
+        for (int32 y = 0; y < size; y++)
+            for (int32 x = 0; x < size; x++)
+                Row(y)[x] = background;
+    }
+    uint32* Row(int32 y)
+    {
+        return reinterpret_cast<uint32*>(static_cast<uint8*>(bitmap.Bits()) +
+                                         ptrdiff_t(y) * bitmap.BytesPerRow());
+    }
+    uint32 At(int32 x, int32 y) { return Row(y)[x]; }
+
+    BBitmap bitmap;
+    BView* view;
+    int32 size;
+};
+
+// The test's picture: transparent at the top, then a white half and a dark
+// grey half, so that the digits cross both and the panel.
+std::unique_ptr<BBitmap> two_tone_picture(int32 size)
+{
+    auto picture =
+        std::make_unique<BBitmap>(BRect(0, 0, float(size - 1), float(size - 1)), B_RGBA32);
+    for (int32 y = 0; y < size; y++) {
+        auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(picture->Bits()) +
+                                              ptrdiff_t(y) * picture->BytesPerRow());
+        for (int32 x = 0; x < size; x++)
+            row[x] = y < size / 3 ? 0 : x < size * 2 / 3 ? 0xffffffff : 0xff404040;
+    }
+    return picture;
+}
+
+// How much of each pixel the text alone covers (0 to 255).
+std::vector<std::vector<int>> coverage(int32 size)
+{
+    Canvas mask(size, 0xff000000);
+    std::vector<std::vector<int>> cover(size, std::vector<int>(size));
+    EXPECT_TRUE(mask.bitmap.Lock());
+    mask.view->SetFontSize(tray_font_size(size));
+    mask.view->SetHighColor(255, 255, 255, 255);
+    mask.view->SetDrawingMode(B_OP_OVER);
+    mask.view->DrawString(kText, tray_text_position(size, mask.view->StringWidth(kText)));
+    mask.view->Sync();
+    mask.bitmap.Unlock();
+    for (int32 y = 0; y < size; y++)
+        for (int32 x = 0; x < size; x++)
+            cover[y][x] = int(mask.At(x, y) & 0xff);
+    return cover;
+}
+
+struct Legibility {
+    double median = 0;
+    double tenth = 0; // the worst tenth's bound
+};
+
+// The measure of the header over an icon (its pixels opaque).
+Legibility legibility(Canvas& icon)
+{
+    std::vector<std::vector<int>> cover = coverage(icon.size);
+    std::vector<double> ratios;
+    for (int32 y = 0; y < icon.size; y++) {
+        for (int32 x = 0; x < icon.size; x++) {
+            if (cover[y][x] < 192)
+                continue;
+            double ring = 0;
+            int count = 0;
+            for (int32 dy = -1; dy <= 1; dy++) {
+                for (int32 dx = -1; dx <= 1; dx++) {
+                    int32 nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= icon.size || ny >= icon.size ||
+                        cover[ny][nx] > 64)
+                        continue;
+                    ring += luminance(icon.At(nx, ny));
+                    count++;
+                }
+            }
+            if (count > 0)
+                ratios.push_back(contrast(luminance(icon.At(x, y)), ring / count));
+        }
+    }
+    EXPECT_GT(ratios.size(), 5u) << "no glyph core at " << icon.size;
+    std::sort(ratios.begin(), ratios.end());
+    if (ratios.empty())
+        return {};
+    return {ratios[ratios.size() / 2], ratios[ratios.size() / 10]};
+}
+
+const rgb_color kPanels[] = {{0x00, 0x00, 0x00, 255}, {0x22, 0x22, 0x22, 255},
+                             {0x2e, 0x34, 0x40, 255}, {0x80, 0x80, 0x80, 255},
+                             {0xee, 0xee, 0xee, 255}, {0xff, 0xff, 0xff, 255}};
+
+std::string name(rgb_color c)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "#%02x%02x%02x", c.red, c.green, c.blue);
+    return text;
+}
+
+TEST(TrayIconLegibility, XEmbedIconsOnEveryPanelAtEverySize)
+{
+    for (rgb_color panel : kPanels) {
+        for (int32 size : {17, 22, 24, 32, 48}) {
+            Canvas icon(size, opaque(panel));
+            std::unique_ptr<BBitmap> picture = two_tone_picture(tray_picture_size(size));
+            ASSERT_TRUE(icon.bitmap.Lock());
+            draw_tray_icon(icon.view, size, picture.get(), kText, digit_tone(panel));
+            icon.view->Sync();
+            icon.bitmap.Unlock();
+            Legibility l = legibility(icon);
+            EXPECT_GE(l.median, 4.5) << name(panel) << " at " << size;
+            EXPECT_GE(l.tenth, 3.0) << name(panel) << " at " << size;
+        }
+    }
+}
+
+TEST(TrayIconLegibility, StatusPicturesOnEveryPanel)
+{
+    // Drawn on a transparent background, then laid over the panel as a
+    // host does.
+    for (int32 size : {16, 22, 24, 32, 48, 64}) {
+        Canvas icon(size, 0);
+        std::unique_ptr<BBitmap> picture = two_tone_picture(tray_picture_size(size));
+        ASSERT_TRUE(icon.bitmap.Lock());
+        draw_tray_icon(icon.view, size, picture.get(), kText, DigitTone::Light);
+        icon.view->Sync();
+        icon.bitmap.Unlock();
+        for (rgb_color panel : kPanels) {
+            Canvas shown(size, opaque(panel));
+            for (int32 y = 0; y < size; y++) {
+                for (int32 x = 0; x < size; x++) {
+                    uint32 p = icon.At(x, y), a = p >> 24, d = opaque(panel);
+                    uint32 out = 0xff000000;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        out |=
+                            ((((p >> shift) & 0xff) * a + ((d >> shift) & 0xff) * (255 - a) + 127) /
+                             255)
+                            << shift;
+                    shown.Row(y)[x] = out;
+                }
+            }
+            Legibility l = legibility(shown);
+            EXPECT_GE(l.median, 4.5) << name(panel) << " at " << size;
+            EXPECT_GE(l.tenth, 3.0) << name(panel) << " at " << size;
+        }
+    }
+}
+
+TEST(TrayIconLegibility, TheMeasureFailsBlackDigitsWithoutHalo)
+{
+    // The icon as it was: black digits straight on the panel.
+    for (rgb_color panel : {kPanels[0], kPanels[1], kPanels[2]}) {
+        Canvas icon(17, opaque(panel));
+        ASSERT_TRUE(icon.bitmap.Lock());
+        icon.view->SetFontSize(tray_font_size(17));
+        icon.view->SetHighColor(0, 0, 0, 255);
+        icon.view->SetDrawingMode(B_OP_OVER);
+        icon.view->DrawString(kText, tray_text_position(17, icon.view->StringWidth(kText)));
+        icon.view->Sync();
+        icon.bitmap.Unlock();
+        EXPECT_LT(legibility(icon).median, 3.0) << name(panel);
+    }
+}
+
+TEST(TrayIcon, ToneByThePanelsLuminance)
+{
+    struct Case {
+        rgb_color panel;
+        DigitTone tone;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 255}, DigitTone::Light},          {{0x2e, 0x34, 0x40, 255}, DigitTone::Light},
+        {{0x30, 0x70, 0xa0, 255}, DigitTone::Light}, {{0x80, 0x80, 0x80, 255}, DigitTone::Dark},
+        {{216, 216, 216, 255}, DigitTone::Dark},     {{0xff, 0xff, 0x00, 255}, DigitTone::Dark},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(digit_tone(c.panel), c.tone) << name(c.panel);
+}
+
+TEST(TrayIcon, GeometryScalesTheSeventeenPixelLayout)
+{
+    struct Case {
+        int32 size;
+        float font;
+        BPoint penFor10;
+        int32 picture;
+    };
+    const Case cases[] = {
+        {17, 10, BPoint(6, 11), 16},
+        {34, 20, BPoint(23, 23), 34},
+        {48, 10 * 48 / 17.0f, BPoint(37, 47 - 5 * 48 / 17.0f), 48},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(tray_font_size(c.size), c.font) << c.size;
+        BPoint pen = tray_text_position(c.size, 10);
+        EXPECT_FLOAT_EQ(pen.x, c.penFor10.x) << c.size;
+        EXPECT_FLOAT_EQ(pen.y, c.penFor10.y) << c.size;
+        EXPECT_EQ(tray_picture_size(c.size), c.picture) << c.size;
+    }
+}
+
+TEST(TrayIcon, ScaledPictureAveragesAreasAndKeepsTransparencyClean)
+{
+    // 4 x 4: the left half opaque red, the right half transparent (with a
+    // colour that must not bleed), scaled to 2 x 2 and to 3 x 3.
+    BBitmap source(BRect(0, 0, 3, 3), B_RGBA32);
+    for (int32 y = 0; y < 4; y++) {
+        auto* row = reinterpret_cast<uint32*>(static_cast<uint8*>(source.Bits()) +
+                                              ptrdiff_t(y) * source.BytesPerRow());
+        for (int32 x = 0; x < 4; x++)
+            row[x] = x < 2 ? 0xffff0000 : 0x0000ff00;
+    }
+    struct Case {
+        int32 size;
+        std::vector<uint32> row; // every row is the same
+    };
+    const Case cases[] = {
+        {2, {0xffff0000, 0x00000000}},
+        // The middle column is half covered: half alpha, still pure red.
+        {3, {0xffff0000, 0x80ff0000, 0x00000000}},
+        {4, {0xffff0000, 0xffff0000, 0x00000000, 0x00000000}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BBitmap> scaled(scale_picture(source, c.size));
+        ASSERT_EQ(scaled->Bounds(), BRect(0, 0, float(c.size - 1), float(c.size - 1)));
+        for (int32 y = 0; y < c.size; y++) {
+            auto* row = reinterpret_cast<const uint32*>(static_cast<const uint8*>(scaled->Bits()) +
+                                                        ptrdiff_t(y) * scaled->BytesPerRow());
+            for (int32 x = 0; x < c.size; x++)
+                EXPECT_EQ(row[x], c.row[size_t(x)]) << c.size << ": " << x << "," << y;
+        }
+    }
+}
+
+TEST(TrayToolTip, TemperatureConditionsAndTheObservationsAge)
+{
+    tm now{};
+    now.tm_hour = 17;
+    now.tm_min = 13;
+    struct Case {
+        const char* observed;
+        int32 age;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"4:53 pm", 20,
+         "9 \xC2\xB0"
+         "C, Rain\nObserved at 4:53 pm, 20 min ago"},
+        {"5:13 pm", 0,
+         "9 \xC2\xB0"
+         "C, Rain\nObserved at 5:13 pm, just now"},
+        {"3:05 pm", 128,
+         "9 \xC2\xB0"
+         "C, Rain\nObserved at 3:05 pm, 2 h 8 min ago"},
+        // Later than now: yesterday's.
+        {"5:14 pm", 1439,
+         "9 \xC2\xB0"
+         "C, Rain\nObserved at 5:14 pm, 23 h 59 min ago"},
+        {"12:10 am", 17 * 60 + 3, nullptr},
+        {"12:10 pm", 5 * 60 + 3, nullptr},
+        {"", -1,
+         "9 \xC2\xB0"
+         "C, Rain"},
+        {"13:10 pm", -1, nullptr},
+        {"5:13", -1, nullptr},
+        {"5:13 pm and more", -1, nullptr},
+        {" ", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(observation_age_minutes(c.observed, now), c.age) << c.observed;
+        if (c.text != nullptr) {
+            EXPECT_EQ(tray_tooltip_text("9 \xC2\xB0"
+                                        "C",
+                                        "Rain", c.observed, now),
+                      c.text)
+                << c.observed;
+        }
+    }
+    EXPECT_EQ(tray_tooltip_text("?", "", "", now), "?");
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// A thread of our own that owns one connection to the session bus and
+// serves it: it sleeps in poll() on the bus's descriptor, with the events
+// and the time-out sd-bus asks for (sd_bus_get_events, sd_bus_get_timeout),
+// and on an eventfd by which other threads hand it work; it runs
+// sd_bus_process while that finds something to do. With nothing pending it
+// sleeps without a time-out: an idle connection costs no wake-up.
+//
+// Threads: Start, Post and the destructor may be called from any thread
+// (one at a time); everything that touches the bus runs on the bus thread,
+// as work given to Post or in sd-bus's callbacks, which run there too.
+// When the connection breaks, `lost` runs on the bus thread once and the
+// bus is not served any more (Bus() is then null).
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "deskbar/SdBus.h"
+#include "support/SupportDefs.h"
+
+namespace deskbar
+{
+
+class BusThread
+{
+public:
+    BusThread() = default;
+    // Stops the thread and closes the connection (the bus forgets our
+    // names).
+    ~BusThread();
+    BusThread(const BusThread&) = delete;
+    BusThread& operator=(const BusThread&) = delete;
+
+    // Opens the session bus and starts the thread, whose first work is
+    // `setup`. B_OK; B_NAME_NOT_FOUND when no session bus is there (when
+    // the environment names none, libsystemd is not loaded at all);
+    // B_UNSUPPORTED without libsystemd; B_ERROR when the thread cannot
+    // start.
+    [[nodiscard]] status_t Start(std::function<void()> setup, std::function<void()> lost);
+    // Runs `work` on the bus thread soon; dropped once the thread ended.
+    void Post(std::function<void()> work);
+    // Ends the thread and waits for it; the connection stays open, for the
+    // calling thread to release what it holds of the bus (slots) first.
+    void Stop();
+
+    const SdBus& Library() const { return *fLibrary; }
+    // The connection; on the bus thread only. Null once it broke.
+    sd_bus* Bus() const { return fBus; }
+
+private:
+    void _Loop();
+    void _Wake();
+    // Runs the posted work; false when the thread is to end.
+    bool _RunPosted();
+
+    const SdBus* fLibrary = nullptr;
+    sd_bus* fBus = nullptr;
+    int fWakeFd = -1;
+    std::function<void()> fLost;
+    std::thread fThread;
+
+    std::mutex fLock;
+    std::vector<std::function<void()>> fPosted; // under fLock
+    bool fQuitting = false;                     // under fLock
+};
+
+} // namespace deskbar

@@ -1,0 +1,53 @@
+#include "deskbar/SdBus.h"
+
+#include <dlfcn.h>
+
+namespace deskbar
+{
+
+namespace
+{
+
+template <typename Function>
+bool find_symbol(void* library, const char* name, Function* function)
+{
+    *function = reinterpret_cast<Function>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+} // namespace
+
+const SdBus* sd_bus_library()
+{
+    static const SdBus* loaded = []() -> const SdBus* {
+        void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static SdBus bus;
+        bool complete = true;
+#define NIMBOLO_SD_BUS_FIND(name)                                                                  \
+    complete = complete && find_symbol(library, "sd_bus_" #name, &bus.name);
+        NIMBOLO_SD_BUS_FUNCTIONS(NIMBOLO_SD_BUS_FIND)
+#undef NIMBOLO_SD_BUS_FIND
+        bus.vtableFormat =
+            static_cast<const unsigned*>(dlsym(library, "sd_bus_object_vtable_format"));
+        if (!complete || bus.vtableFormat == nullptr) {
+            dlclose(library);
+            return nullptr;
+        }
+        return &bus;
+    }();
+    return loaded;
+}
+
+sd_bus_vtable sd_bus_vtable_start(const SdBus& bus)
+{
+    sd_bus_vtable start{};
+    start.type = _SD_BUS_VTABLE_START;
+    start.x.start.element_size = sizeof(sd_bus_vtable);
+    start.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
+    start.x.start.vtable_format_reference = bus.vtableFormat;
+    return start;
+}
+
+} // namespace deskbar
