@@ -58,6 +58,11 @@ protected:
     {
         view.Watch(nullptr);
         record.reset();
+        // A thread the old record stopped may still be on its way out (the
+        // destructor does not wait for it to end); while its name is taken,
+        // the new record's Update would count as one already running.
+        ASSERT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
+            << "the stopped update thread did not end";
         clock = std::make_shared<FakeClock>(mode);
         record = std::make_unique<WWeather>(&prefs, &view);
         record->SetClock(clock);
@@ -337,6 +342,8 @@ TEST_F(UpdateStatus, WithoutValuesTheUpdatePictureShowsOnlyWhileAnAttemptIsUnder
     ASSERT_TRUE(WaitForFailure());
     EXPECT_EQ(Locked([](WWeather& w) { return w.ChooseBitmapId(); }), 0);
     // Update while the thread pauses: it tries again at once, and says so.
+    // (The failed attempt's message is counted first.)
+    ASSERT_TRUE(view.Drain());
     int before = view.Count();
     up = true;
     record->Update();
