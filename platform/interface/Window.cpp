@@ -62,7 +62,7 @@ display::DisplayServer* server()
     return display::DisplayServer::Get();
 }
 
-// The window's pixel size: a frame includes both edges.
+// The window's frame in whole units: a frame includes both edges.
 display::IntRect pixel_frame(BRect frame)
 {
     return BRegion::ToPixels(frame);
@@ -93,12 +93,14 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
     fLook = look;
     fFeel = feel;
     fFlags = flags;
-    display::IntRect pixels = pixel_frame(frame);
-    fPixels.Resize(std::min(pixels.Width(), display::kMaxSurfaceEdge),
-                   std::min(pixels.Height(), display::kMaxSurfaceEdge));
+    // The window keeps the display's scale of when it was made.
+    display::Scale scale = server()->DisplayScale();
+    SetHostScale(scale);
+    display::IntRect units = pixel_frame(frame);
+    _ResizePixels(units);
     fTopView = new TopView(Bounds());
     fTopView->_Attach(this);
-    fDisplayId = server()->CreateWindow(_Spec(), pixels, BMessenger(this));
+    fDisplayId = server()->CreateWindow(_Spec(), scale, units, BMessenger(this));
     BApplication::AddWindow(this);
 }
 
@@ -386,13 +388,19 @@ void BWindow::_ApplyFrame(BRect frame, bool tellServer)
     if (frame.LeftTop() != old.LeftTop())
         FrameMoved(frame.LeftTop());
     if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
-        fPixels.Resize(std::min(pixels.Width(), display::kMaxSurfaceEdge),
-                       std::min(pixels.Height(), display::kMaxSurfaceEdge));
+        _ResizePixels(pixels);
         Changed();
         fTopView->_SetFrame(Bounds());
         FrameResized(frame.Width(), frame.Height());
         _InvalidateAll();
     }
+}
+
+void BWindow::_ResizePixels(const display::IntRect& units)
+{
+    display::IntRect pixels = HostScale().FrameToPixels(units);
+    fPixels.Resize(std::min(pixels.Width(), display::kMaxSurfaceEdge),
+                   std::min(pixels.Height(), display::kMaxSurfaceEdge));
 }
 
 void BWindow::CenterOnScreen()
