@@ -138,24 +138,27 @@ void Painter::StrokeLine(FPoint from, FPoint to, const pattern& p)
         return;
     }
     if (!fScale.IsOne()) {
-        // A slanted line one unit wide, from the middle of its first unit
-        // to the middle of its last, with square ends half a unit long.
+        // What Bresenham draws, at the finer grid: along its major axis
+        // from the first unit's outer edge to the last one's, one unit
+        // thick across that axis, through the units' middles.
         IntRect first = fScale.ToPixels(IntRect{x0, y0, x0, y0});
         IntRect last = fScale.ToPixels(IntRect{x1, y1, x1, y1});
         FPoint a{float(first.left + first.right) / 2, float(first.top + first.bottom) / 2};
         FPoint b{float(last.left + last.right) / 2, float(last.top + last.bottom) / 2};
         float dx = b.x - a.x;
         float dy = b.y - a.y;
-        float length = std::sqrt(dx * dx + dy * dy);
-        // Pixels on the outline are in: the half width is half a pixel short.
-        float h = fScale.Factor() / 2 - 0.5f;
-        float ux = dx / length * h;
-        float uy = dy / length * h;
-        FPoint quad[4] = {{a.x - ux - uy, a.y - uy + ux},
-                          {b.x + ux - uy, b.y + uy + ux},
-                          {b.x + ux + uy, b.y + uy - ux},
-                          {a.x - ux + uy, a.y - uy - ux}};
-        _FillPolygonPixels(quad, 4, 1e-3f, p);
+        float h = fScale.Factor() / 2;
+        bool xMajor = std::abs(dx) >= std::abs(dy);
+        // Half a unit further at each end along the major axis.
+        float t = h / (xMajor ? std::abs(dx) : std::abs(dy));
+        FPoint from{a.x - dx * t, a.y - dy * t};
+        FPoint to{b.x + dx * t, b.y + dy * t};
+        FPoint across = xMajor ? FPoint{0, h} : FPoint{h, 0};
+        FPoint quad[4] = {{from.x + across.x, from.y + across.y},
+                          {to.x + across.x, to.y + across.y},
+                          {to.x - across.x, to.y - across.y},
+                          {from.x - across.x, from.y - across.y}};
+        _FillPolygonPixels(quad, 4, nullptr, p);
         return;
     }
     // Bresenham, both end points included.
@@ -189,17 +192,38 @@ void Painter::FillPolygon(const FPoint* points, int32 count, const pattern& p)
     if (points == nullptr || count < 3)
         return;
     std::vector<FPoint> pts(static_cast<size_t>(count));
-    for (int32 i = 0; i < count; i++)
+    std::vector<float> bands(static_cast<size_t>(count), 0.0f);
+    PolygonBands extra{bands.data(), 0, 0};
+    // At 1x the pixels on the outline are in: where it runs along a row
+    // or a column of unit centres, a polygon covers half a unit more. At
+    // a larger scale those units' pixels are in, the band of (factor - 1)
+    // / 2 pixels beyond the outline mapped.
+    float band = (fScale.Factor() - 1) / 2;
+    auto onCentres = [](float v) { return v == std::floor(v); };
+    float top = 1e30f;
+    float bottom = -1e30f;
+    for (int32 i = 0; i < count; i++) {
+        top = std::min(top, points[i].y + fOriginY);
+        bottom = std::max(bottom, points[i].y + fOriginY);
+    }
+    for (int32 i = 0; i < count; i++) {
+        FPoint a{points[i].x + fOriginX, points[i].y + fOriginY};
+        FPoint b{points[(i + 1) % count].x + fOriginX, points[(i + 1) % count].y + fOriginY};
         pts[size_t(i)] = _ToPixels(points[i]);
-    // At 1x the pixels on the outline are in; at a larger scale the band
-    // of pixels of those outline units is, half a unit less half a pixel
-    // on either side.
-    constexpr float kEpsilon = 1e-3f;
-    _FillPolygonPixels(pts.data(), count, kEpsilon + (fScale.Factor() - 1) / 2, p);
+        if (a.x == b.x && onCentres(a.x))
+            bands[size_t(i)] = band;
+        if (a.y == b.y && onCentres(a.y) && a.y == top)
+            extra.top = band;
+        if (a.y == b.y && onCentres(a.y) && a.y == bottom)
+            extra.bottom = band;
+    }
+    _FillPolygonPixels(pts.data(), count, band > 0 ? &extra : nullptr, p);
 }
 
-void Painter::_FillPolygonPixels(const FPoint* pts, int32 count, float tolerance, const pattern& p)
+void Painter::_FillPolygonPixels(const FPoint* pts, int32 count, const PolygonBands* bands,
+                                 const pattern& p)
 {
+    constexpr float kEpsilon = 1e-3f;
     float top = 1e30f;
     float bottom = -1e30f;
     for (int32 i = 0; i < count; i++) {
@@ -208,12 +232,17 @@ void Painter::_FillPolygonPixels(const FPoint* pts, int32 count, float tolerance
         top = std::min(top, pts[i].y);
         bottom = std::max(bottom, pts[i].y);
     }
-    // Rows in the band beyond the top and bottom vertices are sampled at
-    // those vertices.
-    bool band = tolerance > 0.01f;
-    int32 y0 = std::max(int32(std::ceil(top - tolerance)), fClipBounds.top);
-    int32 y1 = std::min(int32(std::floor(bottom + tolerance)), fClipBounds.bottom);
-    std::vector<float> crossings;
+    // Rows in the band beyond the top and bottom are sampled there.
+    float topBand = bands != nullptr ? bands->top : 0;
+    float bottomBand = bands != nullptr ? bands->bottom : 0;
+    int32 y0 = std::max(int32(std::ceil(top - kEpsilon - topBand)), fClipBounds.top);
+    int32 y1 = std::min(int32(std::floor(bottom + kEpsilon + bottomBand)), fClipBounds.bottom);
+    struct Crossing {
+        float x;
+        float tolerance;
+        bool operator<(const Crossing& o) const { return x < o.x; }
+    };
+    std::vector<Crossing> crossings;
     std::vector<std::pair<int32, int32>> spans;
     for (int32 y = y0; y <= y1; y++) {
         spans.clear();
@@ -222,7 +251,7 @@ void Painter::_FillPolygonPixels(const FPoint* pts, int32 count, float tolerance
         // top and bottom outline without double-counting a vertex.
         for (int pass = 0; pass < 2; pass++) {
             crossings.clear();
-            float sy = band ? std::clamp(float(y), top, bottom) : float(y);
+            float sy = bands != nullptr ? std::clamp(float(y), top, bottom) : float(y);
             for (int32 i = 0; i < count; i++) {
                 FPoint a = pts[i];
                 FPoint b = pts[(i + 1) % count];
@@ -232,12 +261,14 @@ void Painter::_FillPolygonPixels(const FPoint* pts, int32 count, float tolerance
                     std::swap(a, b);
                 bool active = pass == 0 ? (a.y <= sy && sy < b.y) : (a.y < sy && sy <= b.y);
                 if (active)
-                    crossings.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+                    crossings.push_back(
+                        Crossing{a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y),
+                                 kEpsilon + (bands != nullptr ? bands->edges[i] : 0)});
             }
             std::sort(crossings.begin(), crossings.end());
             for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-                float l = std::ceil(crossings[i] - tolerance);
-                float r = std::floor(crossings[i + 1] + tolerance);
+                float l = std::ceil(crossings[i].x - crossings[i].tolerance);
+                float r = std::floor(crossings[i + 1].x + crossings[i + 1].tolerance);
                 l = std::max(l, float(fClipBounds.left));
                 r = std::min(r, float(fClipBounds.right));
                 if (l <= r)
@@ -291,7 +322,7 @@ void Painter::DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceR
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return;
     uint32 opaque = hasAlpha ? 0 : 0xff000000;
-    if (sampling == Sampling::Smooth && (sw != dw || sh != dh)) {
+    if (sampling == Sampling::Smooth) {
         _DrawSmooth(source, IntRect{sx0, sy0, sx0 + sw - 1, sy0 + sh - 1}, destRect, opaque);
         return;
     }

@@ -61,7 +61,9 @@ struct TextStyle {
 // How DrawPixels picks source pixels when the sizes differ.
 enum class Sampling {
     Nearest, // the nearest source pixel (blocks when enlarging)
-    Smooth,  // area averaging when shrinking, else bilinear, weighted by alpha
+    // Area averaging when shrinking, else bilinear, weighted by alpha (a
+    // transparent pixel comes out as 0, whatever its colour).
+    Smooth,
 };
 
 class Painter
@@ -128,9 +130,17 @@ private:
     {
         return FPoint{fScale.ToPixels(point.x + fOriginX), fScale.ToPixels(point.y + fOriginY)};
     }
+    // Pixels beyond a polygon's outline that count as in: per edge (by
+    // its index) across, and above the top and below the bottom.
+    struct PolygonBands {
+        const float* edges;
+        float top;
+        float bottom;
+    };
     // Fills the polygon given in target pixels: the pixels whose centres
-    // are inside, or within `tolerance` of the outline.
-    void _FillPolygonPixels(const FPoint* points, int32 count, float tolerance, const pattern& p);
+    // are inside or on the outline, or within the bands of it.
+    void _FillPolygonPixels(const FPoint* points, int32 count, const PolygonBands* bands,
+                            const pattern& p);
     void _DrawSmooth(const PixelBuffer& source, IntRect from, IntRect to, uint32 opaque);
     void _FillSpan(int32 y, int32 left, int32 right, const pattern& p);
     void _FillIntRect(IntRect rect, const pattern& p);

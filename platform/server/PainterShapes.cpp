@@ -184,8 +184,8 @@ void Painter::FillRoundRect(FRect rect, float xRadius, float yRadius, const patt
 void Painter::StrokeRoundRect(FRect rect, float xRadius, float yRadius, const pattern& p)
 {
     float f = fScale.Factor();
-    // A whole number of pixels, as the straight sides of StrokeRect.
-    float pen = std::max(1.0f, std::round(std::max(1.0f, std::round(fPenSize)) * f));
+    // A whole number of units, as the straight sides of StrokeRect.
+    float pen = std::max(1.0f, std::round(fPenSize)) * f;
     _RoundRect(_PixelBox(rect), xRadius * f, yRadius * f, pen, p);
 }
 
