@@ -554,6 +554,8 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
         request->AddHeader(kHEAD_RANGE, range);
     request->AddHeader(kHEAD_HOST, uri->host);
     AddHeaders();
+    for (const auto& [name, value] : fExtraHeaders)
+        request->AddHeader(name.c_str(), value.c_str());
 
     // The head must be complete within its limit, and within the caller's
     // deadline when that comes first.
@@ -667,6 +669,22 @@ status_t HTTP_Io::Exchange(const char* method, const char* range)
 void HTTP_Io::AddHeaders()
 {
     request->AddHeader(kHEAD_AGENT, kUserAgent);
+}
+
+bool HTTP_Io::AddExtraHeader(const char* name, const char* value)
+{
+    if (name == nullptr || name[0] == '\0' || value == nullptr)
+        return false;
+    for (const char* c = name; *c != '\0'; c++) {
+        if (uchar(*c) <= ' ' || *c == ':' || *c == 0x7f)
+            return false;
+    }
+    for (const char* c = value; *c != '\0'; c++) {
+        if ((uchar(*c) < ' ' && *c != '\t') || *c == 0x7f)
+            return false;
+    }
+    fExtraHeaders.emplace_back(name, value);
+    return true;
 }
 
 status_t HTTP_Io::DoHEAD()

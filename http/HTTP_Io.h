@@ -24,6 +24,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "http/ChunkedDecoder.h"
 #include "http/HTTPError.h"
@@ -111,6 +114,13 @@ public:
     // Adds the fixed headers of every request: the User-Agent names the
     // program and its version beside the library's token "Netloom".
     virtual void AddHeaders();
+    // A further header sent with every request of this stream from now on
+    // (HEAD, GET and those after a redirect, not a proxy's CONNECT), after
+    // the fixed ones, until ClearExtraHeaders. False, and nothing added,
+    // for an empty name or a name or value holding a control character or
+    // (in the name) a colon or space.
+    bool AddExtraHeader(const char* name, const char* value);
+    void ClearExtraHeaders() { fExtraHeaders.clear(); }
 
     status_t initStatus;
     char* url;
@@ -188,4 +198,5 @@ private:
     // The proxy of the current connection; host empty for none.
     ProxyRoute fRoute;
     HTTPError fError;
+    std::vector<std::pair<std::string, std::string>> fExtraHeaders;
 };

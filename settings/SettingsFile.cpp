@@ -29,6 +29,7 @@ const WSetting kSettings[] = {
     {"opUseProxy", B_BOOL_TYPE, SettingKind::Bool, 1, sizeof(bool), FIELD(opUseProxy)},
     {"opProxyServer", B_STRING_TYPE, SettingKind::Text, 0, kProxyServerSize, FIELD(opProxyServer)},
     {"opProxyPort", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opProxyPort)},
+    {"opAlertServer", B_STRING_TYPE, SettingKind::Text, 0, kServerSize, FIELD(opAlertServer)},
 };
 const size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

@@ -16,6 +16,7 @@ namespace
 const char kDefaultMetarServer[] =
     "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT";
 const char kDefaultIwinServer[] = "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt";
+const char kDefaultAlertServer[] = "https://api.weather.gov/alerts/active?zone={ZONE}";
 
 // The defaults of earlier versions, whose hosts no longer serve them. A
 // file holding exactly one of them never had the setting changed by its
@@ -175,4 +176,5 @@ void WPrefs::SetDefaults()
     opUseProxy = false;
     copy_setting(opProxyServer, "None");
     opProxyPort = 0;
+    copy_setting(opAlertServer, kDefaultAlertServer);
 }

@@ -74,6 +74,9 @@ public:
     bool opUseProxy;
     char opProxyServer[kProxyServerSize];
     int32 opProxyPort;
+    // URL template of the active alerts of the zone (fill_request); empty
+    // when no alerts are to be fetched.
+    char opAlertServer[kServerSize];
 
 private:
     void _Load();

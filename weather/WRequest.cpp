@@ -142,20 +142,29 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
     copy_case(values.stateLower, sizeof(values.stateLower), block->zone, stateLength, false);
     values.page = prefs.opDetailed ? "zone" : "state";
 
+    // Alerts are asked for only with a zone and a service to ask.
+    bool alerts = prefs.opAlertServer[0] != '\0' && strcmp(block->zone, kNoZoneCode) != 0;
+    block->alertUrl[0] = '\0';
     const struct {
         const char* setting;
         char* url;
         const char* service;
+        bool wanted;
     } services[] = {
-        {prefs.opMetarServer, block->metarUrl, "report"},
-        {prefs.opIwinServer, block->iwinUrl, "forecast"},
+        {prefs.opMetarServer, block->metarUrl, "report", true},
+        {prefs.opIwinServer, block->iwinUrl, "forecast", true},
+        {prefs.opAlertServer, block->alertUrl, "alert", alerts},
     };
     for (const auto& service : services) {
+        if (!service.wanted)
+            continue;
         char setting[kServerSize];
         copy_setting(setting, service.setting);
         Expansion result = Expansion::Done;
         char unknown[48] = "";
-        if (is_template(setting)) {
+        if (is_template(setting) || service.url == block->alertUrl) {
+            // The alert service had templates from its start: a value
+            // without one is the address as it is.
             result = expand(setting, values, service.url, unknown, sizeof(unknown));
         } else {
             UrlBuilder builder(service.url);

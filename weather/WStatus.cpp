@@ -122,6 +122,15 @@ void describe_transport(const HTTPError& error, char* text, size_t size)
     }
 }
 
+// describe_transport for the middle of a sentence: a leading capital of a
+// plain word goes to lower case.
+void describe_transport_inline(const HTTPError& error, char* text, size_t size)
+{
+    describe_transport(error, text, size);
+    if (size > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
+        text[0] = char(text[0] - 'A' + 'a');
+}
+
 // The service has nothing at this address: 404, 410, or 204.
 bool is_missing(const HTTPError& error)
 {
@@ -187,11 +196,19 @@ void describe_forecast_failure(const HTTPError& error, const char* zone, char* t
         return;
     }
     char reason[kStatusTextSize];
-    describe_transport(error, reason, sizeof(reason));
-    // The reason goes on in the middle of a sentence.
-    if (reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z')
-        reason[0] = char(reason[0] - 'A' + 'a');
+    describe_transport_inline(error, reason, sizeof(reason));
     snprintf(text, size, "No forecast for %s: %s", zone, reason);
+}
+
+void describe_alert_failure(const HTTPError* error, const char* reason, const char* zone,
+                            char* text, size_t size)
+{
+    char words[kStatusTextSize];
+    if (error != nullptr)
+        describe_transport_inline(*error, words, sizeof(words));
+    else
+        snprintf(words, sizeof(words), "%s", reason != nullptr ? reason : "");
+    snprintf(text, size, "Cannot read the alerts for %s: %s", zone, words);
 }
 
 bigtime_t retry_after_delay(const char* value, bigtime_t now)

@@ -46,6 +46,14 @@ enum class WForecastCode : int32 {
     Failed,     // the page could not be read; `text` says why
 };
 
+enum class WAlertCode : int32 {
+    Waiting, // not fetched yet
+    Off,     // no alert service is set: nothing is fetched
+    NoZone,  // the location has no forecast zone: nothing is fetched
+    Current, // the alerts of the last update are held
+    Failed,  // the last fetch failed; `alertText` says why
+};
+
 struct WUpdateStatus {
     WStatusCode code = WStatusCode::Waiting;
     // The words of a failure, e.g. "Cannot reach example.org (connection
@@ -62,6 +70,10 @@ struct WUpdateStatus {
     time_t observed = 0;
     WForecastCode forecast = WForecastCode::Waiting;
     char forecastText[kStatusTextSize] = {};
+    WAlertCode alerts = WAlertCode::Waiting;
+    char alertText[kStatusTextSize] = {};
+    // The zone (upper case) the alerts held are of; empty for none.
+    char alertZone[8] = {};
 };
 
 // The words for a failed attempt to fetch the report of `station`, from
@@ -69,6 +81,10 @@ struct WUpdateStatus {
 void describe_report_failure(const HTTPError& error, const char* station, char* text, size_t size);
 // The same for the forecast of `zone` (upper case, such as "WAZ558").
 void describe_forecast_failure(const HTTPError& error, const char* zone, char* text, size_t size);
+// "Cannot read the alerts for WAZ558: " and the reason: the stream's error
+// when `error` is given, else `reason` (the reply's fault, lower case).
+void describe_alert_failure(const HTTPError* error, const char* reason, const char* zone,
+                            char* text, size_t size);
 
 // How long Retry-After asks to wait (delay-seconds or an HTTP date), in
 // microseconds from `now` (wall clock, microseconds); 0 when the value is

@@ -17,14 +17,18 @@ namespace
 
 constexpr char kPageEnd[] = "</html>";
 
+enum class PageEnd { AtEndTag, AtDataEnd };
+
 // Reads into buffer[0, capacity] until the capacity is reached, the data
-// ends or fails, the text holds "</html>", or the record is being
-// destroyed. The buffer always ends as a terminated text.
-void read_page(HTTP_Io& stream, char* buffer, size_t capacity, const WUpdateControl& control)
+// ends or fails, the text holds "</html>" (AtEndTag), or the record is
+// being destroyed. The buffer always ends as a terminated text; returns
+// the bytes read.
+size_t read_page(HTTP_Io& stream, char* buffer, size_t capacity, const WUpdateControl& control,
+                 PageEnd end = PageEnd::AtEndTag)
 {
     size_t total = 0;
     buffer[0] = '\0';
-    while (!control.IsCancelled()) {
+    while (!control.IsCancelled() && total < capacity) {
         ssize_t n = stream.Read(buffer + total, capacity - total);
         if (n <= 0)
             break;
@@ -33,9 +37,11 @@ void read_page(HTTP_Io& stream, char* buffer, size_t capacity, const WUpdateCont
         size_t from = total > sizeof(kPageEnd) - 2 ? total - (sizeof(kPageEnd) - 2) : 0;
         total += size_t(n);
         buffer[total] = '\0';
-        if (memmem(buffer + from, total - from, kPageEnd, sizeof(kPageEnd) - 1) != nullptr)
+        if (end == PageEnd::AtEndTag &&
+            memmem(buffer + from, total - from, kPageEnd, sizeof(kPageEnd) - 1) != nullptr)
             break;
     }
+    return total;
 }
 
 // The capacity of the page buffer for the size the server announced.
@@ -197,6 +203,13 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
     }
 }
 
+void upper_zone(const char* zone, char (&upper)[kLocZoneSize])
+{
+    copy_setting(upper, zone);
+    for (char* c = upper; *c != '\0'; c++)
+        *c = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+}
+
 // Installs the result of the forecast stage: the extracted text, or, when
 // the page could not be read, the reason (a forecast of an earlier update
 // stays then; without one the not-available message is installed).
@@ -209,9 +222,7 @@ bool install_forecast(const httpThreadData& request, WUpdateControl& control, co
     control.LeaveRecord();
     bool covered = strcmp(text.get(), kForecastNotAvailable) != 0;
     char zone[kLocZoneSize];
-    copy_setting(zone, request.zone);
-    for (char* c = zone; *c != '\0'; c++)
-        *c = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    upper_zone(request.zone, zone);
     return change_record(request, control, [&](WWeather& w) {
         WUpdateStatus& status = w.status;
         if (covered) {
@@ -281,7 +292,114 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     return install_forecast(request, control, page.get(), stream.LastError());
 }
 
-// The two stages. Returns early, releasing what it holds, once the record
+// Records a failed fetch of the alerts; the alerts held stay, unless they
+// are of another zone.
+bool install_alert_failure(const httpThreadData& request, WUpdateControl& control,
+                           const HTTPError* error, const char* reason)
+{
+    char zone[kLocZoneSize];
+    upper_zone(request.zone, zone);
+    std::vector<WAlert> dropped;
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.alerts = WAlertCode::Failed;
+        describe_alert_failure(error, reason, zone, w.status.alertText, sizeof(w.status.alertText));
+        if (strcmp(w.status.alertZone, zone) != 0) {
+            w.alerts.swap(dropped);
+            w.status.alertZone[0] = '\0';
+        }
+    });
+}
+
+// No alerts are fetched (no alert service, or no zone): none are held.
+bool install_no_alerts(const httpThreadData& request, WUpdateControl& control)
+{
+    bool noZone = strcmp(request.zone, kNoZoneCode) == 0;
+    std::vector<WAlert> dropped;
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.alerts = noZone ? WAlertCode::NoZone : WAlertCode::Off;
+        w.status.alertText[0] = '\0';
+        w.status.alertZone[0] = '\0';
+        w.alerts.swap(dropped);
+    });
+}
+
+// The alerts of the zone: one attempt. The reply must be JSON of at most
+// kMaxAlertsReply bytes with a list of features; anything else is a
+// failure that leaves the alerts held as they were.
+bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+{
+    if (request.useProxy)
+        stream.UseProxy(request.proxyServer, request.proxyPort);
+    control.SetStage(WUpdateControl::Stage::Opening);
+    stream.SetDeadline(system_time() + kPageTimeLimit);
+    // The service answers in GeoJSON when asked for it; the User-Agent
+    // that it requires is among the stream's fixed headers.
+    // The GET goes out with the first Read, so the header stays until the
+    // stage is left.
+    struct AcceptGeoJson {
+        HTTP_Io& stream;
+        explicit AcceptGeoJson(HTTP_Io& s)
+            : stream(s)
+        {
+            (void)stream.AddExtraHeader("Accept", "application/geo+json");
+        }
+        ~AcceptGeoJson() { stream.ClearExtraHeaders(); }
+    } accept(stream);
+    status_t opened = stream.SetTo(request.alertUrl, 0, true);
+    if (control.IsCancelled())
+        return false;
+    if (opened != B_OK) {
+        HTTPError error = stream.LastError();
+        if (error.host[0] == '\0')
+            url_host(request.alertUrl, error.host, sizeof(error.host));
+        return install_alert_failure(request, control, &error, nullptr);
+    }
+    char type[256] = "";
+    (void)stream.GetType(type);
+    if (!is_json_media_type(type)) {
+        char reason[kStatusTextSize];
+        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", type);
+        return install_alert_failure(request, control, nullptr, reason);
+    }
+    int64 announced = -1;
+    if (stream.GetSize(&announced) != B_OK)
+        announced = -1;
+    if (announced > int64(kMaxAlertsReply))
+        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
+    // One byte more than allowed tells a reply that is too large.
+    size_t capacity = announced >= 0 ? size_t(announced) : kMaxAlertsReply + 1;
+    std::unique_ptr<char[]> reply(new (std::nothrow) char[capacity + 1]);
+    if (reply == nullptr)
+        return false;
+    control.SetStage(WUpdateControl::Stage::Reading);
+    size_t length = read_page(stream, reply.get(), capacity, control, PageEnd::AtDataEnd);
+    if (control.IsCancelled())
+        return false;
+    if (stream.LastError().Failed()) {
+        HTTPError error = stream.LastError();
+        if (error.host[0] == '\0')
+            url_host(request.alertUrl, error.host, sizeof(error.host));
+        return install_alert_failure(request, control, &error, nullptr);
+    }
+    std::vector<WAlert> alerts;
+    char reason[kStatusTextSize];
+    WAlertsParse parsed = parse_alerts(reply.get(), length, wall_seconds(*request.clock), &alerts,
+                                       reason, sizeof(reason));
+    reply.reset();
+    if (parsed != WAlertsParse::Read)
+        return install_alert_failure(request, control, nullptr, reason);
+    char zone[kLocZoneSize];
+    upper_zone(request.zone, zone);
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.alerts = WAlertCode::Current;
+        w.status.alertText[0] = '\0';
+        copy_setting(w.status.alertZone, zone);
+        w.alerts.swap(alerts);
+    });
+    // The alerts held before go with `alerts`, outside the lock.
+}
+
+// The stages. Returns early, releasing what it holds, once the record
 // is being destroyed.
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
@@ -289,7 +407,14 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
     if (!fetch_report(request, control, stream) ||
         !control.PostToTarget(request.target, kWeatherHasData))
         return;
-    if (!fetch_forecast(request, control, stream))
+    // Without alerts to fetch, the forecast's post shows that none are held.
+    bool alerts = request.alertUrl[0] != '\0';
+    if (!alerts && !install_no_alerts(request, control))
+        return;
+    if (!fetch_forecast(request, control, stream) ||
+        !control.PostToTarget(request.target, kWeatherHasData) || !alerts)
+        return;
+    if (!fetch_alerts(request, control, stream))
         return;
     (void)control.PostToTarget(request.target, kWeatherHasData);
 }

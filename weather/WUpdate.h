@@ -26,7 +26,8 @@ class WWeather;
 
 extern const char kUpdateThreadName[]; // "Nimbolo HTTP Update"
 
-// Posted to the view after the report and again after the forecast.
+// Posted to the view after the report, again after the forecast, and once
+// more after the alerts when they are fetched.
 constexpr uint32 kWeatherHasData = four_cc("wvhd");
 
 constexpr size_t kUrlSize = 1025;             // 1024 characters and the terminator
@@ -119,6 +120,8 @@ private:
 struct httpThreadData {
     char metarUrl[kUrlSize];
     char iwinUrl[kUrlSize];
+    // Empty when no alerts are fetched (no alert service, or no zone).
+    char alertUrl[kUrlSize];
     char station[kLocCodeSize];
     char zone[kLocZoneSize];
     // opUpdateSpeed in microseconds; 0 for no timed updates.
@@ -139,7 +142,9 @@ struct httpThreadData {
 // state (WA, wa), {page} for "zone" with detailed forecasts and "state"
 // without. A setting without "{" keeps the older rule: the station code is
 // appended to opMetarServer, the state code and "/zone.html" or
-// "/state.html" to opIwinServer.
+// "/state.html" to opIwinServer. opAlertServer takes the same templates
+// (a value without one is used as it is); it gives no URL when it is empty
+// or the zone is "------".
 //
 // False when a URL would be longer than 1024 characters or a template
 // holds an unknown placeholder; `problem` (when given) then says which in

@@ -57,6 +57,8 @@ void WWeather::BlankInfo()
     condQual = 0;
     windDir = 0;
     status.observed = 0;
+    alerts.clear();
+    status.alertZone[0] = '\0';
     std::unique_ptr<char[]> empty(new char[1]);
     empty[0] = '\0';
     SetForecast(std::move(empty));

@@ -18,9 +18,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "support/SupportDefs.h"
 #include "support/WSem.h"
+#include "weather/WAlerts.h"
 #include "weather/WClock.h"
 #include "weather/WPattern.h"
 #include "weather/WStatus.h"
@@ -52,9 +54,9 @@ public:
     WWeather(const WWeather&) = delete;
     WWeather& operator=(const WWeather&) = delete;
 
-    // Sets every observation field and the forecast to its blank value;
-    // `updating` and the status are not touched, except that the blanked
-    // values have no observation time.
+    // Sets every observation field and the forecast to its blank value and
+    // drops the alerts; `updating` and the status are not touched, except
+    // that the blanked values have no observation time and zone.
     void BlankInfo();
 
     // Replaces the forecast text; the previous one is released. No lock.
@@ -112,6 +114,8 @@ public:
     // Why the forecast tab has no forecast to show; false (text empty)
     // when the forecast text is to be shown as it is.
     bool GetForecastNote(char* text, size_t size) const;
+    // The alerts held that have not ended by the record's clock. Under `sem`.
+    std::vector<WAlert> ShownAlerts() const;
     // The link to the update thread last started (null before the first):
     // its stage, and whether it has finished. For diagnostics and tests.
     std::shared_ptr<WUpdateControl> UpdateControl() const { return fUpdate; }
@@ -150,6 +154,9 @@ public:
     double pres;     // inches of mercury, or millimetres in metric units
     int32 hum;       // relative humidity in whole percent
     std::unique_ptr<char[]> fore;
+    // The alerts of the zone from the last update that read them, in the
+    // order shown (WAlerts.h); ShownAlerts leaves out those ended since.
+    std::vector<WAlert> alerts;
     WUpdateStatus status;
 
 private:

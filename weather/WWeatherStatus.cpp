@@ -123,8 +123,16 @@ void WWeather::GetStatusStr(char* text, size_t size) const
     }
     bool forecastFailed =
         status.forecast == WForecastCode::NotCovered || status.forecast == WForecastCode::Failed;
-    if (forecastFailed && !is_failure(status.code) && status.code != WStatusCode::Fetching)
+    bool reportShown = !is_failure(status.code) && status.code != WStatusCode::Fetching;
+    if (forecastFailed && reportShown)
         append(text, size, ". %s", status.forecastText);
+    if (status.alerts == WAlertCode::Failed && reportShown)
+        append(text, size, ". %s", status.alertText);
+}
+
+std::vector<WAlert> WWeather::ShownAlerts() const
+{
+    return alerts_in_force(alerts, time_t(fClock->Now().wall / kSecond));
 }
 
 bool WWeather::GetForecastNote(char* text, size_t size) const

@@ -75,6 +75,7 @@ protected:
         WPrefs prefs;
         copy_setting(prefs.opMetarServer, fService.Url("/cgi-bin/mgetmetar.pl?cccc=").c_str());
         copy_setting(prefs.opIwinServer, fService.Url("/iwin/").c_str());
+        copy_setting(prefs.opAlertServer, "");
         copy_setting(prefs.opLocName, "Seattle-Tacoma Intl");
         copy_setting(prefs.opLocCode, "KSEA");
         copy_setting(prefs.opLocZone, "WAZ558");

@@ -166,6 +166,38 @@ TEST_F(HTTPIoTest, RequestBytesAndAPersistentBody)
     EXPECT_EQ(server.Connections(), 1) << "the queries reuse the GET's answer";
 }
 
+TEST_F(HTTPIoTest, ExtraHeadersGoWithEveryRequestUntilCleared)
+{
+    LoopbackServer server([](LoopbackServer& s, int fd, int) {
+        s.ReadHead(fd);
+        LoopbackServer::Send(fd, with_length("200 OK", "{}"));
+    });
+    HTTP_Io stream;
+    EXPECT_FALSE(stream.AddExtraHeader("", "x"));
+    EXPECT_FALSE(stream.AddExtraHeader("Bad Name", "x"));
+    EXPECT_FALSE(stream.AddExtraHeader("X-A:", "x"));
+    EXPECT_FALSE(stream.AddExtraHeader("X-Split", "a\r\nInjected: 1"));
+    ASSERT_TRUE(stream.AddExtraHeader("Accept", "application/geo+json"));
+    ASSERT_EQ(stream.SetTo(loopback_url(server.Port(), "/a").c_str(), 0, true), B_OK);
+    EXPECT_EQ(read_all(stream), "{}");
+    stream.ClearExtraHeaders();
+    ASSERT_EQ(stream.SetTo(loopback_url(server.Port(), "/b").c_str(), 0, false), B_OK);
+    EXPECT_EQ(read_all(stream), "{}");
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(requests[size_t(i)], std::string(i == 0 ? "HEAD" : "GET") +
+                                           " /a HTTP/1.1\r\n"
+                                           "Host: 127.0.0.1\r\n"
+                                           "User-Agent: Nimbolo/1.5 Netloom\r\n"
+                                           "Accept: application/geo+json\r\n"
+                                           "\r\n");
+    EXPECT_EQ(requests[2], "GET /b HTTP/1.1\r\n"
+                           "Host: 127.0.0.1\r\n"
+                           "User-Agent: Nimbolo/1.5 Netloom\r\n"
+                           "\r\n");
+}
+
 TEST_F(HTTPIoTest, ExistenceCheckWithHead)
 {
     LoopbackServer server([](LoopbackServer& s, int fd, int index) {

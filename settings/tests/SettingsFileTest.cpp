@@ -130,6 +130,8 @@ TEST_P(SettingsFile, NoFile_IsCreatedEmptyWithEveryDefaultWritten)
     EXPECT_EQ(Stored("opMetric"), std::string(1, '\1'));
     EXPECT_EQ(Stored("opInDeskbar"), std::string(1, '\0'));
     EXPECT_EQ(Stored("rgb"), le32(0xFFD8D8D8));
+    const char alerts[] = "https://api.weather.gov/alerts/active?zone={ZONE}";
+    EXPECT_EQ(Stored("opAlertServer"), std::string(alerts, sizeof(alerts)));
 }
 
 TEST_P(SettingsFile, NoSettingsDirectory_IsCreated)
@@ -273,7 +275,7 @@ TEST_P(SettingsFile, ByteForms_OfATextARectAndThePackedColour)
     EXPECT_EQ(again.opPrefRect, BRect(1.5f, -2, 300, 400.25f));
 }
 
-TEST_P(SettingsFile, Save_WritesVersionFirstAndTheProxyPortLast)
+TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
 {
     // Without a settings file every access fails and says so, in order.
     std::string blocker = fSettings.File("plain-file");
@@ -291,7 +293,11 @@ TEST_P(SettingsFile, Save_WritesVersionFirstAndTheProxyPortLast)
         ASSERT_EQ(gAlerts.size(), kSettingCount);
         EXPECT_EQ(gAlerts.front(),
                   "Nimbolo Error: Unknown error writing version:\nInitialization failed\n");
-        EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error writing opProxyPort:\n"), 0u);
+        // The settings of the first versions, then the ones added since.
+        EXPECT_EQ(
+            gAlerts[gAlerts.size() - 2].find("Nimbolo Error: Unknown error writing opProxyPort:\n"),
+            0u);
+        EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error writing opAlertServer:\n"), 0u);
         gAlerts.clear();
     }
     EXPECT_EQ(gAlerts.size(), kSettingCount); // the destructor saves again
@@ -317,7 +323,7 @@ TEST_P(SettingsFile, UnreadableAttribute_ShowsTheAlertAndLoadingGoesOn)
         ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
         WPrefs prefs;
         EXPECT_EQ(gAlerts.size(), kSettingCount);
-        EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error reading opProxyPort:\n"), 0u);
+        EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error reading opAlertServer:\n"), 0u);
         EXPECT_EQ(prefs.opUpdateSpeed, 15);
         EXPECT_STREQ(prefs.opLocCode, "----");
         // No "version" could be read: the file is not taken for an old one.
@@ -381,9 +387,10 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsFile,
 
 TEST(SettingsTable, NamesTypesAndSizes)
 {
-    ASSERT_EQ(kSettingCount, 19u);
+    ASSERT_EQ(kSettingCount, 20u);
     EXPECT_STREQ(kSettings[0].name, "version");
-    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opProxyPort");
+    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opProxyPort");
+    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opAlertServer");
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& s = kSettings[i];
         EXPECT_EQ(find_setting(s.name), &s);

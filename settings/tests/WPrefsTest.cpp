@@ -33,6 +33,7 @@ TEST(WPrefs, DefaultsOfAFreshRecord)
                  "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT");
     EXPECT_STREQ(prefs.opIwinServer,
                  "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt");
+    EXPECT_STREQ(prefs.opAlertServer, "https://api.weather.gov/alerts/active?zone={ZONE}");
 }
 
 TEST(WPrefs, SetDefaultsRestoresEveryField)

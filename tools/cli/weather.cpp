@@ -44,6 +44,7 @@ void copy_settings(const WPrefs& from, WPrefs* to)
     to->opUpdateSpeed = from.opUpdateSpeed;
     copy_setting(to->opMetarServer, from.opMetarServer);
     copy_setting(to->opIwinServer, from.opIwinServer);
+    copy_setting(to->opAlertServer, from.opAlertServer);
     copy_setting(to->opLocName, from.opLocName);
     copy_setting(to->opLocCode, from.opLocCode);
     copy_setting(to->opLocZone, from.opLocZone);

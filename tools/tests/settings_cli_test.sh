@@ -35,9 +35,12 @@ refused() {
 
 # Without a file: the defaults, and no file is made by reading.
 list=$("$cli" settings list)
-check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 19
+check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 20
 check "list starts with the version" "$(printf '%s\n' "$list" | head -1)" "version LONG 150"
-check "list ends with the proxy port" "$(printf '%s\n' "$list" | tail -1)" "opProxyPort LONG 0"
+check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -2 | head -1)" \
+    "opProxyPort LONG 0"
+check "list ends with the alert server" "$(printf '%s\n' "$list" | tail -1)" \
+    "opAlertServer CSTR https://api.weather.gov/alerts/active?zone={ZONE}"
 check "default colour" "$(printf '%s\n' "$list" | grep '^rgb ')" "rgb LONG #d8d8d8ff"
 check "default rectangle" "$(printf '%s\n' "$list" | grep '^opInfoRect ')" \
     "opInfoRect RECT 200 200 600 434"
@@ -54,6 +57,8 @@ check "reading makes no file" "$(ls -A "$XDG_CONFIG_HOME")" ""
 check "set exits 0" "$?" 0
 check "get text" "$("$cli" settings get opProxyServer)" "proxy.example.org"
 check "get text with spaces" "$("$cli" settings get opLocName)" "Anchorage - Merrill Field"
+"$cli" settings set opAlertServer ""
+check "alerts turned off" "rc=$? value=$("$cli" settings get opAlertServer)" "rc=0 value="
 check "get bool" "$("$cli" settings get opUseProxy)" "true"
 check "get long" "$("$cli" settings get opProxyPort)" "3128"
 check "get rect" "$("$cli" settings get opWinRect)" "1 2 300 400.5"

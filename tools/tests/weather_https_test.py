@@ -75,7 +75,8 @@ class WeatherOverHttps(unittest.TestCase):
         base = "https://127.0.0.1:%d/data" % cls.port
         for key, value in (
                 ("opMetarServer", base + "/observations/metar/stations/{STATION}.TXT"),
-                ("opIwinServer", base + "/forecasts/zone/{st}/{zone}.txt")):
+                ("opIwinServer", base + "/forecasts/zone/{st}/{zone}.txt"),
+                ("opAlertServer", "")):
             result = run(CLI, "settings", "set", key, value, env=cls.env)
             assert result.returncode == 0, result.stderr.decode()
 

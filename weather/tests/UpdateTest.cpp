@@ -238,6 +238,46 @@ TEST(UpdateRequest, UrlsFromThePreferences)
     }
 }
 
+TEST(UpdateRequest, AlertUrlFromThePreferences)
+{
+    const struct {
+        const char* server;
+        const char* zone;
+        const char* url;
+    } cases[] = {
+        {"https://api.weather.gov/alerts/active?zone={ZONE}", "WAZ558",
+         "https://api.weather.gov/alerts/active?zone=WAZ558"},
+        {"http://a/{st}/{zone}.json", "AKZ101", "http://a/ak/akz101.json"},
+        // Without a placeholder the address is taken as it is.
+        {"http://a/alerts.json", "WAZ558", "http://a/alerts.json"},
+        // Turned off, or no zone to ask about: nothing is fetched.
+        {"", "WAZ558", ""},
+        {"https://api.weather.gov/alerts/active?zone={ZONE}", "------", ""},
+    };
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    copy_setting(prefs.opLocCode, "KSEA");
+    for (const auto& c : cases) {
+        copy_setting(prefs.opAlertServer, c.server);
+        copy_setting(prefs.opLocZone, c.zone);
+        httpThreadData block{};
+        block.alertUrl[0] = 'x';
+        ASSERT_TRUE(fill_request(&block, prefs)) << c.server;
+        EXPECT_STREQ(block.alertUrl, c.url) << c.server;
+    }
+    char problem[kStatusTextSize];
+    httpThreadData block{};
+    copy_setting(prefs.opLocZone, "WAZ558");
+    copy_setting(prefs.opAlertServer, "http://a/{ZOEN}");
+    EXPECT_FALSE(fill_request(&block, prefs, problem, sizeof(problem)));
+    EXPECT_STREQ(problem, "Unknown placeholder {ZOEN} in the alert service address");
+    copy_setting(prefs.opAlertServer, std::string(kServerSize - 1, 'x').c_str());
+    EXPECT_TRUE(fill_request(&block, prefs)); // exactly 1024 characters fit
+    // An unknown placeholder where no alerts are fetched stops nothing.
+    copy_setting(prefs.opAlertServer, "http://a/{ZOEN}");
+    copy_setting(prefs.opLocZone, "------");
+    EXPECT_TRUE(fill_request(&block, prefs));
+}
+
 TEST(UpdateRequest, HostOfAUrl)
 {
     const struct {

@@ -71,7 +71,8 @@ struct Reply {
     bool trickle = false;
     size_t trickleFrom = 0;
     int status = 200;
-    std::string headers; // further header lines, each ending in CR LF
+    std::string type = "text/html"; // the Content-Type value
+    std::string headers;            // further header lines, each ending in CR LF
 };
 
 struct Hit {
@@ -139,7 +140,7 @@ private:
         }
         std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
                              (reply.status == 200 ? " OK" : " Status") +
-                             "\r\nContent-Type: text/html\r\n" + reply.headers;
+                             "\r\nContent-Type: " + reply.type + "\r\n" + reply.headers;
         if (reply.length != "none" && reply.status != 204)
             answer += "Content-Length: " +
                       (reply.length.empty() ? std::to_string(reply.body.size()) : reply.length) +
@@ -294,6 +295,8 @@ inline void use_service(WPrefs& prefs, uint16 port, const char* station, const c
     std::string base = "http://127.0.0.1:" + std::to_string(port);
     copy_setting(prefs.opMetarServer, (base + "/cgi-bin/mgetmetar.pl?cccc=").c_str());
     copy_setting(prefs.opIwinServer, (base + "/iwin/").c_str());
+    // No alerts unless a test asks for them (and never from the real service).
+    copy_setting(prefs.opAlertServer, "");
     copy_setting(prefs.opLocCode, station);
     copy_setting(prefs.opLocZone, zone);
     prefs.opDetailed = detailed;
