@@ -4,3 +4,8 @@ nimbolo_add_bench(bench_weather
   LIBS nimbolo_weather)
 target_compile_definitions(bench_weather PRIVATE
   NIMBOLO_WEATHER_TEST_DATA="${PROJECT_SOURCE_DIR}/weather/tests/data")
+
+# Reading a 1 MiB reply of the alert service.
+nimbolo_add_bench(bench_alerts
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/alerts_parse.cpp
+  LIBS nimbolo_weather)

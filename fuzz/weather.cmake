@@ -5,6 +5,10 @@ nimbolo_add_fuzzer(fuzz_metar
 nimbolo_add_fuzzer(fuzz_iwin
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_iwin.cpp
   LIBS nimbolo_weather)
+# parse_alerts on arbitrary replies of the alert service.
+nimbolo_add_fuzzer(fuzz_alerts
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_alerts.cpp
+  LIBS nimbolo_weather)
 
 # Coverage feedback needs the libraries under test instrumented too.
 target_compile_options(nimbolo_weather PRIVATE -fsanitize=fuzzer-no-link)

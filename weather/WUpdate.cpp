@@ -404,6 +404,13 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
     HTTP_Io stream;
+    if (request.alertsOnly) {
+        bool fetched = request.alertUrl[0] != '\0' ? fetch_alerts(request, control, stream)
+                                                    : install_no_alerts(request, control);
+        if (fetched)
+            (void)control.PostToTarget(request.target, kWeatherHasData);
+        return;
+    }
     if (!fetch_report(request, control, stream) ||
         !control.PostToTarget(request.target, kWeatherHasData))
         return;
@@ -433,6 +440,17 @@ int32 httpThreadFunc(void* data)
 
 void WWeather::Update()
 {
+    Start(UpdateStages::All);
+}
+
+void WWeather::UpdateAlerts()
+{
+    Start(UpdateStages::AlertsOnly);
+}
+
+void WWeather::Start(UpdateStages stages)
+{
+    bool alertsOnly = stages == UpdateStages::AlertsOnly;
     if (prefs == nullptr)
         return;
     WClockReading now = fClock->Now();
@@ -447,7 +465,8 @@ void WWeather::Update()
     std::unique_ptr<httpThreadData> request(new (std::nothrow) httpThreadData());
     if (request == nullptr || prefs->sem.get() != B_OK)
         return;
-    bool chosen = strcmp(prefs->opLocCode, kNoLocationCode) != 0;
+    // The alerts need a zone only, which fill_request looks at.
+    bool chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
     // Settings that would make a longer URL than the request can hold are
     // not fetched at all: a cut URL would ask for something else.
     char problem[kStatusTextSize] = "";
@@ -463,7 +482,7 @@ void WWeather::Update()
         copy_setting(status.text, chosen ? problem : "");
         status.attempting = false;
         status.retryAt = 0;
-    } else {
+    } else if (!alertsOnly) {
         status.attempting = true;
         if (!HasObservation()) {
             char host[256];
@@ -477,6 +496,7 @@ void WWeather::Update()
         return;
 
     auto control = std::make_shared<WUpdateControl>();
+    request->alertsOnly = alertsOnly;
     request->weather = this;
     request->target = target;
     request->control = control;

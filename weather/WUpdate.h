@@ -124,6 +124,8 @@ struct httpThreadData {
     char alertUrl[kUrlSize];
     char station[kLocCodeSize];
     char zone[kLocZoneSize];
+    // Only the alerts stage runs (WWeather::UpdateAlerts).
+    bool alertsOnly;
     // opUpdateSpeed in microseconds; 0 for no timed updates.
     bigtime_t updateInterval;
     WWeather* weather;

@@ -92,6 +92,9 @@ public:
     // clock, an update that was due does not wait for a timer that stood
     // still. True when it called Update.
     bool UpdateIfDue();
+    // Update with the alerts stage alone: for the zone of the preferences,
+    // whether or not a station is chosen (nimbolo-cli alerts).
+    void UpdateAlerts();
     // The clocks of the update cycle (WClock.h); the machine's unless a
     // test sets its own before the first Update.
     void SetClock(std::shared_ptr<WClock> clock);
@@ -167,6 +170,9 @@ private:
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};
     bigtime_t fInterval = 0;
+
+    enum class UpdateStages { All, AlertsOnly };
+    void Start(UpdateStages stages);
 
     const char* FormatDegrees(int32 value) const;
     const char* FormatTenths(double value, const char* metricUnit, const char* imperialUnit) const;

@@ -3,6 +3,7 @@
 // one-line message on stderr.
 #pragma once
 
+int cli_alerts(int argc, char** argv);
 int cli_decode(int argc, char** argv);
 int cli_forecast(int argc, char** argv);
 int cli_fetch(int argc, char** argv);

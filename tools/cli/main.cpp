@@ -15,6 +15,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"alerts", cli_alerts, "alerts [--zone ZONE]"},
     {"decode", cli_decode, "decode STATION [--imperial]    < METAR service reply"},
     {"forecast", cli_forecast, "forecast ZONE                  < forecast page"},
     {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head]"},

@@ -1,5 +1,7 @@
 #include "serve_connection.h"
 
+#include "weather/WAlerts.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include "http/HTMLError.h"
 #include "http/HTTPMessage.h"
 #include "serve_files.h"
+#include "weather/WAlerts.h"
 
 namespace
 {
@@ -337,6 +340,44 @@ Reply station_reply(const ServeConfig& config, const std::string& path)
     return body_reply(kHTTP_OK, "text/plain", std::move(body), int64(fresh.size()));
 }
 
+// /alerts/active?zone=WAZ558: the file alerts/active/WAZ558.json moved to
+// the present, or no alerts for a zone without a file.
+Reply alerts_reply(const ServeConfig& config, const std::string& query)
+{
+    std::string zone;
+    bool valid = query_value(query, "zone", &zone) && zone.size() == 6;
+    for (size_t i = 0; valid && i < zone.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(zone[i]);
+        valid = i < 3 ? isalpha(c) != 0 : isdigit(c) != 0;
+        zone[i] = char(toupper(c));
+    }
+    if (!valid)
+        return error_reply(kHTTP_Bad_Request, "Bad zone \"" + zone + "\"");
+    int fd = -1;
+    std::string resolved;
+    std::string content;
+    if (open_below_root(config.root, "/alerts/active/" + zone + ".json", &fd, &resolved) ==
+        PathResult::Opened) {
+        FileIO file(fd);
+        char chunk[4096];
+        for (;;) {
+            ssize_t n = file.Read(chunk, sizeof(chunk));
+            if (n <= 0 || content.size() > kMaxAlertsReply)
+                break;
+            content.append(chunk, size_t(n));
+        }
+        content = refresh_alert_file(content, time(nullptr));
+    } else {
+        content = "{\"type\": \"FeatureCollection\", \"features\": [], \"title\": \"Current "
+                  "watches, warnings, and advisories for " +
+                  zone + "\"}\n";
+    }
+    auto body = std::make_unique<BMallocIO>();
+    body->Write(content.data(), content.size());
+    body->Seek(0, SEEK_SET);
+    return body_reply(kHTTP_OK, "application/geo+json", std::move(body), int64(content.size()));
+}
+
 bool is_state_code(const std::string& state)
 {
     if (state.size() != 2)
@@ -398,6 +439,8 @@ Reply route(const HTTPRequest& request, const ServeConfig& config)
 
     if (path == "/cgi-bin/mgetmetar.pl")
         return metar_reply(config, query);
+    if (path == "/alerts/active")
+        return alerts_reply(config, query);
     if (path.compare(0, 6, "/iwin/") == 0)
         return iwin_reply(request, config, path);
     if (path.compare(0, sizeof(kStationFiles) - 1, kStationFiles) == 0)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "http/HTTPUtils.h"
+#include "weather/WAlerts.h"
 
 namespace
 {
@@ -200,4 +201,64 @@ ssize_t FileIO::Read(void* buffer, size_t size)
         n = read(fFd, buffer, size);
     } while (n < 0 && errno == EINTR);
     return n < 0 ? status_from_errno(errno) : n;
+}
+
+namespace
+{
+
+constexpr size_t kIsoLength = 25; // "2026-01-15T10:00:00-08:00"
+
+// The quoted time at text[at] (after its quote): its moment and offset.
+bool iso_at(const std::string& text, size_t at, time_t* when, int* offsetMinutes)
+{
+    if (at + kIsoLength >= text.size() || text[at + kIsoLength] != '"')
+        return false;
+    std::string value = text.substr(at, kIsoLength);
+    if (!parse_iso8601(value.c_str(), when))
+        return false;
+    int hours = (value[20] - '0') * 10 + (value[21] - '0');
+    int minutes = (value[23] - '0') * 10 + (value[24] - '0');
+    *offsetMinutes = (value[19] == '-' ? -1 : 1) * (hours * 60 + minutes);
+    return true;
+}
+
+} // namespace
+
+std::string refresh_alert_file(const std::string& content, time_t now)
+{
+    const std::string key = "\"updated\": \"";
+    size_t updatedAt = content.rfind(key);
+    time_t updated = 0;
+    int ignored = 0;
+    if (updatedAt == std::string::npos ||
+        !iso_at(content, updatedAt + key.size(), &updated, &ignored))
+        return content;
+    time_t shift = now - updated;
+    std::string out;
+    out.reserve(content.size());
+    size_t at = 0;
+    while (at < content.size()) {
+        size_t quote = content.find('"', at);
+        if (quote == std::string::npos) {
+            out.append(content, at, std::string::npos);
+            break;
+        }
+        out.append(content, at, quote + 1 - at);
+        time_t when = 0;
+        int offset = 0;
+        if (iso_at(content, quote + 1, &when, &offset)) {
+            time_t local = when + shift + offset * 60;
+            tm parts;
+            char text[40];
+            if (gmtime_r(&local, &parts) != nullptr) {
+                strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &parts);
+                out += text;
+                out.append(content, quote + 20, 6); // the offset as written
+                at = quote + 1 + kIsoLength;
+                continue;
+            }
+        }
+        at = quote + 1;
+    }
+    return out;
 }

@@ -31,6 +31,13 @@ const char* content_type_for(const std::string& name);
 // text is returned as it is.
 std::string refresh_station_file(const std::string& content, time_t now, int minutesAgo);
 
+// An alert file moved in time: every quoted ISO 8601 time with offset is
+// shifted by as much as `now` is past the file's last "updated" time, and
+// written with its own offset again, so that the sample alerts are as
+// current (or as long expired) as when the file was written. A file
+// without "updated" is returned as it is.
+std::string refresh_alert_file(const std::string& content, time_t now);
+
 // Text with &, <, >, " and ' replaced by their HTML entities.
 std::string html_escape(const std::string& text);
 

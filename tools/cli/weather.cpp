@@ -3,9 +3,9 @@
 // One update with the sources and the proxy of the settings file, through
 // the update cycle the applet runs (WWeather::Update), printed as the
 // information window shows it: the ten rows, the status line, a blank line
-// and the forecast. Exit 0 when a report was decoded; 1 otherwise, with
-// the reason on stderr. The settings file is read, not changed by the
-// options.
+// and the forecast, then (when they could be read) a blank line and the
+// alerts of the zone as nimbolo-cli alerts prints them. Exit 0 when a report was decoded; 1
+// otherwise, with the reason on stderr. The settings file is read, not changed by the options.
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "info_rows.h"
 #include "input.h"
 #include "kernel/OS.h"
+#include "one_update.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
@@ -24,8 +25,6 @@
 namespace
 {
 
-constexpr bigtime_t kPoll = 20000;
-
 int usage(const char* problem)
 {
     (void)fprintf(stderr,
@@ -33,45 +32,6 @@ int usage(const char* problem)
                   "[--metric|--imperial])\n",
                   problem);
     return 2;
-}
-
-// The settings the update reads, from the settings file, into a record
-// that touches no file.
-void copy_settings(const WPrefs& from, WPrefs* to)
-{
-    to->opMetric = from.opMetric;
-    to->opDetailed = from.opDetailed;
-    to->opUpdateSpeed = from.opUpdateSpeed;
-    copy_setting(to->opMetarServer, from.opMetarServer);
-    copy_setting(to->opIwinServer, from.opIwinServer);
-    copy_setting(to->opAlertServer, from.opAlertServer);
-    copy_setting(to->opLocName, from.opLocName);
-    copy_setting(to->opLocCode, from.opLocCode);
-    copy_setting(to->opLocZone, from.opLocZone);
-    to->opUseProxy = from.opUseProxy;
-    copy_setting(to->opProxyServer, from.opProxyServer);
-    to->opProxyPort = from.opProxyPort;
-}
-
-enum class Outcome { Running, Done, Failed };
-
-// Where the update stands: done once its thread has finished, failed once
-// its first attempt at the report did (the applet would try again; one
-// update of the tool is one attempt) or it could not start.
-Outcome outcome_of(WWeather& weather)
-{
-    if (weather.sem.get() != B_OK)
-        return Outcome::Failed;
-    WStatusCode code = weather.status.code;
-    bool attempting = weather.status.attempting;
-    weather.sem.rel();
-    if (code == WStatusCode::NoLocation || code == WStatusCode::BadSettings ||
-        (code == WStatusCode::Failed && !attempting))
-        return Outcome::Failed;
-    std::shared_ptr<WUpdateControl> control = weather.UpdateControl();
-    if (control == nullptr)
-        return Outcome::Failed;
-    return control->IsFinished() ? Outcome::Done : Outcome::Running;
 }
 
 } // namespace
@@ -101,7 +61,7 @@ int cli_weather(int argc, char** argv)
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     {
         WPrefs stored;
-        copy_settings(stored, &prefs);
+        copy_update_settings(stored, &prefs);
     }
     if (metric >= 0)
         prefs.opMetric = metric == 1;
@@ -123,28 +83,14 @@ int cli_weather(int argc, char** argv)
         copy_setting(prefs.opLocZone, zone);
     }
 
-    // The decoder's diagnostics (unknown groups) go to stderr, so that
-    // stdout holds the rows alone.
-    (void)fflush(stdout);
-    int savedStdout = dup(STDOUT_FILENO);
-    if (savedStdout >= 0)
-        (void)dup2(STDERR_FILENO, STDOUT_FILENO);
     WWeather weather(&prefs, nullptr);
-    weather.Update();
-    Outcome outcome;
-    while ((outcome = outcome_of(weather)) == Outcome::Running)
-        (void)snooze(kPoll);
-    (void)fflush(stdout);
-    if (savedStdout >= 0) {
-        (void)dup2(savedStdout, STDOUT_FILENO);
-        close(savedStdout);
-    }
+    UpdateOutcome outcome = run_one_update(weather, &WWeather::Update);
 
     if (weather.sem.get() != B_OK)
         return 1;
     weather.updating = false;
     int result = 0;
-    if (outcome == Outcome::Done && weather.status.code == WStatusCode::Observed) {
+    if (outcome == UpdateOutcome::Done && weather.status.code == WStatusCode::Observed) {
         print_info_rows(weather);
         char text[kStatusLineSize];
         weather.GetStatusStr(text, sizeof(text));
@@ -153,6 +99,10 @@ int cli_weather(int argc, char** argv)
             (void)printf("%s\n", text);
         else
             (void)printf("%s\n", weather.GetForeStr());
+        if (weather.status.alerts == WAlertCode::Current) {
+            (void)printf("\n");
+            print_alerts(weather, weather.status.alertZone, stdout);
+        }
     } else {
         // The reason alone: the tool does not try again.
         const char* reason = weather.status.text;

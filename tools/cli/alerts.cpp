@@ -1,0 +1,85 @@
+// nimbolo-cli alerts [--zone ZONE]
+//
+// Fetches the active alerts of the zone (the settings' zone unless given)
+// with the alert service and proxy of the settings file, through the
+// alerts stage of the applet's update cycle, and prints the alerts shown.
+// Exit 0 when they could be read (also when there are none), 1 with the
+// reason on stderr when not.
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+#include "input.h"
+#include "one_update.h"
+#include "settings/WPrefs.h"
+#include "stations.h"
+#include "weather/WUpdate.h"
+#include "weather/WWeather.h"
+
+namespace
+{
+
+int usage(const char* problem)
+{
+    (void)fprintf(stderr, "nimbolo-cli alerts: %s (usage: alerts [--zone ZONE])\n", problem);
+    return 2;
+}
+
+} // namespace
+
+int cli_alerts(int argc, char** argv)
+{
+    const char* zoneArg = nullptr;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "--zone") == 0 && i + 1 < argc)
+            zoneArg = argv[++i];
+        else
+            return usage(argv[i][0] == '-' ? "unknown option" : "unexpected argument");
+    }
+    if (zoneArg != nullptr && !is_zone_code(zoneArg))
+        return usage("a zone is two letters, Z and three digits (WAZ558), or ------");
+
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
+    {
+        WPrefs stored;
+        copy_update_settings(stored, &prefs);
+    }
+    if (zoneArg != nullptr) {
+        char zone[kLocZoneSize];
+        copy_code_upper(zone, zoneArg, 6);
+        copy_setting(prefs.opLocZone, zone);
+    }
+    if (strcmp(prefs.opLocZone, kNoZoneCode) == 0) {
+        (void)fprintf(stderr, "nimbolo-cli alerts: no forecast zone is chosen: give --zone\n");
+        return 1;
+    }
+    if (prefs.opAlertServer[0] == '\0') {
+        (void)fprintf(stderr, "nimbolo-cli alerts: no alert service is set (opAlertServer)\n");
+        return 1;
+    }
+
+    WWeather weather(&prefs, nullptr);
+    UpdateOutcome outcome = run_one_update(weather, &WWeather::UpdateAlerts);
+    if (weather.sem.get() != B_OK)
+        return 1;
+    int result = 0;
+    if (outcome == UpdateOutcome::Done && weather.status.alerts == WAlertCode::Current) {
+        print_alerts(weather, prefs.opLocZone, stdout);
+    } else {
+        char text[kStatusLineSize];
+        const char* reason = weather.status.alertText;
+        if (weather.status.code == WStatusCode::BadSettings)
+            reason = weather.status.text;
+        if (reason[0] == '\0') {
+            weather.GetStatusStr(text, sizeof(text));
+            reason = text;
+        }
+        (void)fprintf(stderr, "nimbolo-cli alerts: %s\n", reason);
+        result = 1;
+    }
+    weather.sem.rel();
+    if (fflush(stdout) != 0)
+        return 1;
+    return result;
+}

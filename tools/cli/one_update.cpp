@@ -1,0 +1,84 @@
+#include "one_update.h"
+
+#include <cstring>
+#include <unistd.h>
+
+#include "kernel/OS.h"
+#include "settings/WPrefs.h"
+#include "weather/WUpdate.h"
+#include "weather/WWeather.h"
+
+namespace
+{
+
+constexpr bigtime_t kPoll = 20000;
+
+enum class Outcome { Running, Done, Failed };
+
+Outcome outcome_of(WWeather& weather)
+{
+    if (weather.sem.get() != B_OK)
+        return Outcome::Failed;
+    WStatusCode code = weather.status.code;
+    bool attempting = weather.status.attempting;
+    weather.sem.rel();
+    if (code == WStatusCode::NoLocation || code == WStatusCode::BadSettings ||
+        (code == WStatusCode::Failed && !attempting))
+        return Outcome::Failed;
+    std::shared_ptr<WUpdateControl> control = weather.UpdateControl();
+    if (control == nullptr)
+        return Outcome::Failed;
+    return control->IsFinished() ? Outcome::Done : Outcome::Running;
+}
+
+} // namespace
+
+void copy_update_settings(const WPrefs& from, WPrefs* to)
+{
+    to->opMetric = from.opMetric;
+    to->opDetailed = from.opDetailed;
+    to->opUpdateSpeed = from.opUpdateSpeed;
+    copy_setting(to->opMetarServer, from.opMetarServer);
+    copy_setting(to->opIwinServer, from.opIwinServer);
+    copy_setting(to->opAlertServer, from.opAlertServer);
+    copy_setting(to->opLocName, from.opLocName);
+    copy_setting(to->opLocCode, from.opLocCode);
+    copy_setting(to->opLocZone, from.opLocZone);
+    to->opUseProxy = from.opUseProxy;
+    copy_setting(to->opProxyServer, from.opProxyServer);
+    to->opProxyPort = from.opProxyPort;
+}
+
+UpdateOutcome run_one_update(WWeather& weather, void (WWeather::*start)())
+{
+    // The decoder's diagnostics (unknown groups) go to stderr, so that
+    // stdout holds the results alone.
+    (void)fflush(stdout);
+    int savedStdout = dup(STDOUT_FILENO);
+    if (savedStdout >= 0)
+        (void)dup2(STDERR_FILENO, STDOUT_FILENO);
+    (weather.*start)();
+    Outcome outcome;
+    while ((outcome = outcome_of(weather)) == Outcome::Running)
+        (void)snooze(kPoll);
+    (void)fflush(stdout);
+    if (savedStdout >= 0) {
+        (void)dup2(savedStdout, STDOUT_FILENO);
+        close(savedStdout);
+    }
+    return outcome == Outcome::Done ? UpdateOutcome::Done : UpdateOutcome::Failed;
+}
+
+void print_alerts(WWeather& weather, const char* zone, FILE* out)
+{
+    std::vector<WAlert> alerts = weather.ShownAlerts();
+    if (alerts.empty()) {
+        (void)fprintf(out, "No active alerts for %s\n", zone);
+        return;
+    }
+    for (size_t i = 0; i < alerts.size(); i++) {
+        const WAlert& a = alerts[i];
+        (void)fprintf(out, "%s%s\n%s\n%s\n", i > 0 ? "\n" : "", a.event.c_str(), a.headline.c_str(),
+                      a.description.c_str());
+    }
+}
