@@ -2,6 +2,7 @@
 
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "desktop/WAlertsText.h"
 #include "desktop/WDefs.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
@@ -39,6 +40,25 @@ constexpr float kRowStep = 19;
 constexpr float kTextInset = 3;
 constexpr float kStatusGap = 4;
 constexpr float kStatusLines = 2;
+
+// A page holding one read-only text in a scroll view; the text view.
+BTextView* add_text_page(BTabView* tabs, const char* name)
+{
+    BView* page = make_page(tabs, name);
+    tabs->AddTab(page);
+    BRect textFrame = page->Bounds();
+    textFrame.InsetBy(kMargin, kMargin);
+    textFrame.right -= B_V_SCROLL_BAR_WIDTH;
+    BRect textRect = textFrame;
+    textRect.OffsetTo(0, 0);
+    textRect.InsetBy(kTextInset, kTextInset);
+    auto* text = new BTextView(textFrame, "", textRect, B_FOLLOW_ALL, B_WILL_DRAW);
+    page->AddChild(new BScrollView("", text, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false, true,
+                                   B_FANCY_BORDER));
+    text->MakeEditable(false);
+    text->SetWordWrap(true);
+    return text;
+}
 
 } // namespace
 
@@ -123,6 +143,9 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
                                        false, true, B_FANCY_BORDER));
     forecastText->MakeEditable(false);
 
+    // The zone's alerts, apart from the forecast.
+    alertsText = add_text_page(tabs, "Alerts");
+
     Update();
 }
 
@@ -150,6 +173,7 @@ void WInfoWindow::Update()
         forecastText->SetText(status);
     else
         forecastText->SetText(weather->GetForeStr());
+    alertsText->SetText(alerts_tab_text(*weather).c_str());
     weather->sem.rel();
 }
 

@@ -55,4 +55,6 @@ public:
     // The status line under the rows (WWeather::GetStatusStr).
     BTextView* statusText;
     BTextView* forecastText;
+    // The Alerts tab (WAlertsText.h).
+    BTextView* alertsText;
 };

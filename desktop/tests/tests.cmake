@@ -2,6 +2,7 @@
 # headless display with a weather service of the tests on loopback.
 nimbolo_add_test(desktop_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AlertsTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp

@@ -1,0 +1,103 @@
+#include "desktop/WAlertsText.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+#include "weather/WWeather.h"
+
+namespace
+{
+
+// "Mon 22 Dec, 4:00 am" in local time.
+std::string local_time(time_t when)
+{
+    tm parts;
+    if (localtime_r(&when, &parts) == nullptr)
+        return "?";
+    char day[32];
+    strftime(day, sizeof(day), "%a %e %b", &parts);
+    int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
+    char text[64];
+    snprintf(text, sizeof(text), "%s, %d:%02d %s", day, hour, parts.tm_min,
+             parts.tm_hour < 12 ? "am" : "pm");
+    std::string out = text;
+    // "%e" pads a one-digit day with a space.
+    size_t doubled = out.find("  ");
+    if (doubled != std::string::npos)
+        out.erase(doubled, 1);
+    return out;
+}
+
+// The service's texts are wrapped at about 70 columns: single line breaks
+// are joined, blank lines stay as paragraph breaks.
+std::string unwrapped(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            bool paragraph = (i + 1 < text.size() && text[i + 1] == '\n') ||
+                             (!out.empty() && out.back() == '\n');
+            if (paragraph) {
+                out += '\n';
+                continue;
+            }
+            // A list item ("* WHAT...", "- ...") begins a line of its own.
+            bool item = i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '-');
+            out += item ? '\n' : ' ';
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string alerts_tab_text(const WWeather& weather)
+{
+    std::vector<WAlert> alerts = weather.ShownAlerts();
+    const WUpdateStatus& status = weather.status;
+    if (alerts.empty()) {
+        switch (status.alerts) {
+        case WAlertCode::Waiting:
+            return "";
+        case WAlertCode::Off:
+            return "No alert service is set.";
+        case WAlertCode::NoZone:
+            return "The location has no forecast zone, and alerts are given by zone.";
+        case WAlertCode::Failed:
+            if (status.alertZone[0] == '\0')
+                return std::string(status.alertText) + ".";
+            break;
+        case WAlertCode::Current:
+            break;
+        }
+        return std::string("No active alerts for ") + status.alertZone;
+    }
+    std::string text;
+    for (const WAlert& a : alerts) {
+        if (!text.empty())
+            text += "\n\n";
+        text += a.event + "\n";
+        if (!a.headline.empty())
+            text += a.headline + "\n";
+        if (a.onset != 0)
+            text += "From " + local_time(a.onset) + " ";
+        text += a.until != 0 ? (a.onset != 0 ? "until " : "Until ") + local_time(a.until)
+                             : std::string(a.onset != 0 ? "until further notice" : "");
+        text += "\n";
+        if (!a.area.empty())
+            text += "Area: " + a.area + "\n";
+        if (!a.description.empty())
+            text += "\n" + unwrapped(a.description) + "\n";
+        if (!a.instruction.empty())
+            text += "\n" + unwrapped(a.instruction) + "\n";
+    }
+    if (status.alerts == WAlertCode::Failed)
+        text += std::string("\n") + status.alertText + ".\n";
+    return text;
+}
