@@ -5,22 +5,26 @@
 #include "desktop/WDefs.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/Screen.h"
 #include "interface/ScrollView.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
 #include "settings/WPrefs.h"
+#include "settings/WindowFrame.h"
 #include "weather/WWeather.h"
 
 namespace
 {
 
+// Room for the labels and their values.
+constexpr float kMinWidth = 250;
+constexpr float kMinHeight = 200;
+
 BRect info_frame(WPrefs* prefs)
 {
-    prefs->sem.get();
-    BRect frame = prefs->opInfoRect;
-    prefs->sem.rel();
-    return frame;
+    return usable_frame(prefs, &WPrefs::opInfoRect, kDefaultInfoRect, BScreen().Frame(), kMinWidth,
+                        kMinHeight);
 }
 
 // A page of the tab view: its bounds less the row of tabs.
@@ -41,8 +45,8 @@ constexpr float kTextInset = 3;
 } // namespace
 
 WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMessenger_)
-    : BWindow(info_frame(prefs_), "Nimbolo Info", B_TITLED_WINDOW,
-              B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE)
+    : BWindow(info_frame(prefs_), "Nimbolo Info", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE,
+              B_CURRENT_WORKSPACE)
     , prefs(prefs_)
     , weather(weather_)
     , viewMessenger(viewMessenger_)
@@ -85,8 +89,8 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
                                           B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW));
         BRect valueFrame = r;
         valueFrame.left = r.left + labelWidth + kLabelGap;
-        *row.value = new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                                     B_WILL_DRAW);
+        *row.value =
+            new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         current->AddChild(*row.value);
         r.OffsetBy(0, (*row.value)->Bounds().bottom + kRowStep - fontSize);
     }
@@ -111,7 +115,7 @@ WInfoWindow::~WInfoWindow() = default;
 
 void WInfoWindow::Update()
 {
-    BStringView* const values[] = {locationText, timeText, tempText, dewText, skyText,
+    BStringView* const values[] = {locationText, timeText, tempText, dewText,  skyText,
                                    condText,     windText, visText,  presText, humText};
     using Getter = const char* (WWeather::*)() const;
     const Getter getters[] = {&WWeather::GetLocStr,  &WWeather::GetTimeStr, &WWeather::GetTempStr,

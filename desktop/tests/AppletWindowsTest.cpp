@@ -4,6 +4,7 @@
 #include "desktop/tests/AppletTestSupport.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -475,6 +476,53 @@ TEST_F(AppletWindowsTest, QuitStoresTheFrameForTheNextStart)
     BRect frame;
     with_locked(fWindow, [&] { frame = fWindow->Frame(); });
     EXPECT_EQ(frame, BRect(250, 160, 350, 240));
+}
+
+// Frames from the settings file that no window can open at put each window
+// at its default instead; frames that still show the window are kept.
+TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = std::numeric_limits<float>::max();
+    struct Case {
+        const char* what;
+        BRect frame;
+        bool kept;
+    } cases[] = {
+        {"NaN", BRect(nan, nan, nan, nan), false},
+        {"3.4e38", BRect(huge, huge, huge, huge), false},
+        {"-3.4e38 to 3.4e38", BRect(-huge, -huge, huge, huge), false},
+        {"1 x 1 far off", BRect(13824, 13824, 13825, 13825), false},
+        {"wholly off the screen", BRect(2000, 100, 2400, 600), false},
+        {"below every minimum", BRect(100, 100, 110, 110), false},
+        {"larger than the screen", BRect(0, 0, 1100, 800), false},
+        {"partly off the screen", BRect(-100, 300, 300, 700), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WPrefs* prefs = MakePrefs();
+        prefs->opWinRect = c.frame;
+        prefs->opPrefRect = c.frame;
+        prefs->opInfoRect = c.frame;
+        OpenApplet(prefs);
+        WInfoWindow* info = OpenInfoWindow();
+        WPrefsWindow* preferences = OpenPrefsWindow();
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(preferences, nullptr);
+        BRect frames[3];
+        with_locked(fWindow, [&] { frames[0] = fWindow->Frame(); });
+        with_locked(info, [&] { frames[1] = info->Frame(); });
+        with_locked(preferences, [&] { frames[2] = preferences->Frame(); });
+        EXPECT_EQ(frames[0], c.kept ? c.frame : kDefaultWinRect);
+        EXPECT_EQ(frames[1], c.kept ? c.frame : kDefaultInfoRect);
+        EXPECT_EQ(frames[2], c.kept ? c.frame : kDefaultPrefRect);
+        CloseApplet();
+        // Written back: the next start opens there too.
+        WPrefs stored;
+        EXPECT_EQ(stored.opWinRect, frames[0]);
+        EXPECT_EQ(stored.opInfoRect, frames[1]);
+        EXPECT_EQ(stored.opPrefRect, frames[2]);
+    }
 }
 
 } // namespace
