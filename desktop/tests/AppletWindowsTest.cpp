@@ -4,6 +4,8 @@
 #include "desktop/tests/AppletTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -76,6 +78,12 @@ std::vector<std::string> info_rows(WInfoWindow* info)
           info->condText, info->windText, info->visText, info->presText, info->humText})
         rows.push_back(text_of(value));
     return rows;
+}
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool no_alert_open()
@@ -421,6 +429,48 @@ TEST_F(AppletWindowsTest, CancelNeverAsks)
     ASSERT_TRUE(WaitForPrefsClosed());
     EXPECT_TRUE(no_alert_open());
     EXPECT_EQ(StoredSettings(), "KSEA metric 15");
+}
+
+// A locations file that gives no list (here: binary) is said in the
+// preferences window, which offers the built-in list instead.
+TEST_F(AppletWindowsTest, AnUnreadableLocationsFileIsSaidAndTheBuiltInListShown)
+{
+    OpenApplet();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->locationsNotice[0], nullptr) << "a notice without cause";
+    test::key("\x1b", B_ESCAPE);
+    ASSERT_TRUE(WaitForPrefsClosed());
+
+    std::string binary;
+    for (int i = 0; i < 2048; i++)
+        binary.push_back(char((i * 37 + 11) % 256));
+    {
+        std::ofstream(fSettings.File(kLocationsFileName), std::ios::binary) << binary;
+    }
+    window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] {
+        BRect list = window->locationList->Parent()->Frame();
+        float above = window->Bounds().top;
+        for (size_t i = 0; i < std::size(kLocationsNotice); i++) {
+            BStringView* line = window->locationsNotice[i];
+            ASSERT_NE(line, nullptr);
+            EXPECT_STREQ(line->Text(), kLocationsNotice[i]);
+            // Whole, between the prompt and the list, one under the other.
+            BRect frame = line->Frame();
+            EXPECT_LE(line->StringWidth(line->Text()), frame.Width()) << line->Text();
+            EXPECT_GT(frame.top, above);
+            EXPECT_LT(frame.bottom, list.top);
+            above = frame.bottom;
+        }
+    }));
+    EXPECT_STREQ(kLocationsNotice[0], "Nimbolo_locations could not be read.");
+    EXPECT_STREQ(kLocationsNotice[1], "The built-in list is shown instead.");
+    ChooseStation(window, "KBOS");
+    test::key("\x1b", B_ESCAPE);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(read_text_file(fSettings.File(kLocationsFileName)), binary) << "the file was changed";
 }
 
 TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
