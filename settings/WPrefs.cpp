@@ -54,57 +54,57 @@ WPrefs::~WPrefs()
 
 bool WPrefs::_Open(std::string* file, int32* defaultVersion)
 {
-    static const char kNotSaved[] = "the default settings are used and not saved";
     BPath path;
     if (status_t status = settings_file_path(kSettingsFileName, &path); status != B_OK) {
-        alert("The settings directory cannot be used (%s); %s.", strerror_status(status),
-              kNotSaved);
+        alert("The settings directory cannot be used (%s); the default settings are used and "
+              "not saved.",
+              strerror_status(status));
         return false;
     }
+    // The path comes last in each text: a long one is what gets cut.
     SettingsFileInfo info = inspect_settings_file(path.Path());
+    bool writable = true;
     switch (info.entry) {
     case SettingsEntry::Unusable:
-        alert("The settings file cannot be looked at (%s); %s: %s", strerror_status(info.error),
-              kNotSaved, path.Path());
+        alert("The settings file cannot be reached (%s); the default settings are used and not "
+              "saved: %s",
+              strerror_status(info.error), path.Path());
         return false;
     case SettingsEntry::NotAFile:
-        alert("The settings file %s. It is left alone, and %s: %s", info.problem, kNotSaved,
-              path.Path());
+        alert("The settings file %s. It is left alone, and the default settings are used and "
+              "not saved: %s",
+              info.problem, path.Path());
         return false;
     case SettingsEntry::Missing:
         if (status_t status = fFile.SetTo(info.file.c_str(), B_READ_WRITE | B_CREATE_FILE);
             status != B_OK) {
-            alert("The settings file cannot be created (%s); %s: %s", strerror_status(status),
-                  kNotSaved, path.Path());
+            alert("The settings file cannot be created (%s); the default settings are used and "
+                  "not saved: %s",
+                  strerror_status(status), path.Path());
             return false;
         }
         *defaultVersion = kSettingsVersion;
         break;
-    case SettingsEntry::File: {
-        status_t status = fFile.SetTo(info.file.c_str(), B_READ_WRITE);
-        if (status == B_OK) {
-            *defaultVersion = 0;
-            break;
-        }
-        // A file that may be read but not written still holds the user's
-        // settings.
-        if (fFile.SetTo(info.file.c_str(), B_READ_ONLY) != B_OK) {
-            alert("The settings file cannot be opened (%s); %s: %s", strerror_status(status),
-                  kNotSaved, path.Path());
-            return false;
-        }
-        alert("The settings file cannot be written (%s); changes to the settings are not "
-              "saved: %s",
-              strerror_status(status), path.Path());
+    case SettingsEntry::File:
         *defaultVersion = 0;
-        fStored = true;
-        fWritable = false;
-        *file = info.file;
-        return true;
-    }
+        if (status_t status = fFile.SetTo(info.file.c_str(), B_READ_WRITE); status != B_OK) {
+            // A file that may be read but not written still holds the
+            // user's settings.
+            if (fFile.SetTo(info.file.c_str(), B_READ_ONLY) != B_OK) {
+                alert("The settings file cannot be opened (%s); the default settings are used "
+                      "and not saved: %s",
+                      strerror_status(status), path.Path());
+                return false;
+            }
+            alert("The settings file cannot be written (%s); changes to the settings are not "
+                  "saved: %s",
+                  strerror_status(status), path.Path());
+            writable = false;
+        }
+        break;
     }
     fStored = true;
-    fWritable = true;
+    fWritable = writable;
     *file = info.file;
     return true;
 }

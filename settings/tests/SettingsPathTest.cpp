@@ -159,6 +159,23 @@ TEST_P(SettingsPath, NoSettingsDirectory_OneAlert)
                           "directory); the default settings are used and not saved.");
 }
 
+TEST_P(SettingsPath, LinkLoop_OneAlertAndTheLinksStay)
+{
+    std::string other = fSettings.File("other");
+    ASSERT_EQ(symlink(other.c_str(), Path().c_str()), 0);
+    ASSERT_EQ(symlink(Path().c_str(), other.c_str()), 0);
+    {
+        WPrefs prefs;
+        prefs.Save();
+    }
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "Nimbolo Error: The settings file cannot be reached (" +
+                              std::string(strerror(ELOOP)) +
+                              "); the default settings are used and not saved: " + Path());
+    EXPECT_TRUE(is_link(Path()));
+    EXPECT_TRUE(is_link(other));
+}
+
 // Runs `check` as a user to whom permissions apply (nobody, in a child,
 // when the tests run as root, whom they do not stop) and gives its result:
 // 0 or the number of the check that failed.
