@@ -265,7 +265,7 @@ void HostListener::_DropPeers()
     fPeers.clear();
 }
 
-void HostListener::_AcceptPending(bigtime_t now)
+void HostListener::_AcceptPending()
 {
     for (;;) {
         int fd = accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -293,7 +293,8 @@ void HostListener::_AcceptPending(bigtime_t now)
             close(fPeers.front().fd);
             fPeers.erase(fPeers.begin());
         }
-        fPeers.push_back(Peer{fd, std::string(), now + kHostPeerTimeout});
+        // Its time runs from now: the poll before may have waited long.
+        fPeers.push_back(Peer{fd, std::string(), system_time() + kHostPeerTimeout});
     }
 }
 
@@ -382,7 +383,7 @@ int HostListener::Accept(std::string* request)
             return fd;
         }
         if (polled[1].revents != 0)
-            _AcceptPending(now);
+            _AcceptPending();
     }
 }
 

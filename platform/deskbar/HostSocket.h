@@ -85,7 +85,7 @@ private:
     };
     enum class Progress { Waiting, Complete, Dropped };
 
-    void _AcceptPending(bigtime_t now);
+    void _AcceptPending();
     Progress _ReadFrom(Peer* peer);
     void _DropPeers();
 

@@ -2,6 +2,7 @@
 // reply per connection, and the start report of a host.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -206,6 +207,24 @@ TEST_F(HostSocket, Listener_AnswersAtOnceWhilePeersSitIdle)
         close(fd);
     close(partial);
     close(flood);
+}
+
+// A host that has waited longer than a peer's time-out still gives the
+// next peer its whole time: the tray's "remove" comes after minutes of
+// silence.
+TEST_F(HostSocket, Listener_AnswersAfterALongSilence)
+{
+    std::string path;
+    ASSERT_EQ(host_socket_path("tray", "Nimbolo", &path), B_OK);
+    HostListener listener;
+    ASSERT_EQ(listener.Listen(path), B_OK);
+    std::thread server = Serve(&listener, 1);
+    // The silence itself is the case under test, not a wait for an event.
+    std::this_thread::sleep_for(std::chrono::microseconds(kHostPeerTimeout * 3 / 2));
+    std::string reply;
+    EXPECT_EQ(host_request(path, "remove", &reply, kHostPeerTimeout), B_OK);
+    EXPECT_EQ(reply, "re:remove");
+    server.join();
 }
 
 TEST_F(HostSocket, Listener_StaleSocketOfAnEndedHostIsReplaced)
