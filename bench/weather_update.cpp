@@ -2,7 +2,7 @@
 //   Destroy/Connecting         in connect, to a listener whose queue is full
 //   Destroy/AwaitingCheck      in recv, for the answer to the HEAD request
 //   Destroy/ReadingPage        in recv, for the rest of the forecast page
-//   Destroy/Pausing            in the 2-second sleep between attempts
+//   Destroy/Pausing            in the pause between attempts
 //   Destroy/RecordLock         for "weather sem", which a reader gives up as
 //                              soon as the destruction begins
 //   Destroy/StuckLookup        in a host-name lookup that cannot be
@@ -13,7 +13,13 @@
 //   Destroy/TLSReading         in recv under TLS, for the answer to the HEAD
 //                              request that nginx (with a certificate of a
 //                              throw-away CA) holds back
-// Each iteration starts an update, waits until the thread is in the state,
+//   Deadline/TrickledHead      a report service that sends its head a byte a
+//   Deadline/TrickledBody      second, or its body: seconds until the update
+//                              has failed (goals: 30 s for the head, 60 s for
+//                              the page); "recovered" is 1 when the retry
+//                              that follows, against a service that answers
+//                              at once, decodes the report
+// Each Destroy iteration starts an update, waits until the thread is in the state,
 // and times the destructor alone (manual time, milliseconds); "max_ms" is
 // the slowest iteration. The goal is below 100 ms in every state.
 //
@@ -72,6 +78,7 @@ SecurePeers& secure_peers()
 
 void run(benchmark::State& bench, State which)
 {
+    std::atomic<bool> answer{false};
     std::unique_ptr<FullListener> full;
     std::unique_ptr<FakeService> service;
     uint16 port = 0;
@@ -89,7 +96,12 @@ void run(benchmark::State& bench, State which)
         secureUrl = secure_peers().nginx->Url("/stall/");
     } else {
         service = std::make_unique<FakeService>(
-            [which](const std::string& method, const std::string& target) {
+            [which, &answer](const std::string& method, const std::string& target) {
+                // Update takes the record's lock itself: the lock is taken
+                // while the service holds its answer back.
+                while (which == State::RecordLock && !answer.load()) {
+                    std::this_thread::sleep_for(100us);
+                }
                 Reply reply = seattle_reply(target);
                 if (which == State::AwaitingCheck) {
                     reply.silent = true;
@@ -114,11 +126,14 @@ void run(benchmark::State& bench, State which)
     double slowest = 0;
     for (auto _ : bench) {
         auto record = std::make_unique<WWeather>(&prefs, &view);
-        if (which == State::RecordLock)
-            (void)record->sem.get();
         if (which == State::StuckLookup)
             dns_resolver.lock->Lock();
+        answer = false;
         record->Update();
+        if (which == State::RecordLock) {
+            (void)record->sem.get();
+            answer = true;
+        }
         std::shared_ptr<WUpdateControl> control = record->UpdateControl();
         auto in_state = [&] {
             long call = update_thread_syscall();
@@ -132,7 +147,7 @@ void run(benchmark::State& bench, State which)
                 return call == SYS_recvfrom && view.Count() > 0 &&
                        stage == WUpdateControl::Stage::Reading;
             case State::Pausing:
-                return call == SYS_clock_nanosleep && stage == WUpdateControl::Stage::Pausing;
+                return call == SYS_futex && stage == WUpdateControl::Stage::Pausing;
             case State::RecordLock:
                 return call == SYS_futex && stage == WUpdateControl::Stage::WaitingForRecord;
             case State::StuckLookup:
@@ -174,7 +189,62 @@ void run(benchmark::State& bench, State which)
     bench.counters["max_ms"] = slowest * 1000;
 }
 
+void deadline(benchmark::State& bench, bool inBody)
+{
+    std::atomic<bool> good{false};
+    FakeService service([&](const std::string&, const std::string& target) {
+        Reply reply = seattle_reply(target);
+        if (!good && target.find("mgetmetar") != std::string::npos) {
+            reply.trickle = true;
+            reply.trickleFrom = inBody ? 60 : 10;
+        }
+        return reply;
+    });
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    TestView view;
+    for (auto _ : bench) {
+        good = false;
+        auto record = std::make_unique<WWeather>(&prefs, &view);
+        auto start = std::chrono::steady_clock::now();
+        record->Update();
+        std::shared_ptr<WUpdateControl> control = record->UpdateControl();
+        if (!eventually([&] { return control->CurrentStage() == WUpdateControl::Stage::Pausing; },
+                        200000ms)) {
+            bench.SkipWithError("the update never gave up");
+            break;
+        }
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bench.SetIterationTime(took);
+        bench.counters["seconds"] = took;
+        good = true;
+        record->Update(); // tries again at once
+        bool recovered = eventually(
+            [&] {
+                if (record->sem.get() != B_OK)
+                    return false;
+                bool has = record->HasObservation();
+                record->sem.rel();
+                return has;
+            },
+            30000ms);
+        bench.counters["recovered"] = recovered ? 1 : 0;
+    }
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(deadline, TrickledHead, false)
+    ->Name("Deadline/TrickledHead")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(deadline, TrickledBody, true)
+    ->Name("Deadline/TrickledBody")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 #define DESTROY_IN(name)                                                                           \
     BENCHMARK_CAPTURE(run, name, State::name)                                                      \

@@ -41,6 +41,8 @@ constexpr float kMargin = 10;
 constexpr float kLabelGap = 5;
 constexpr float kRowStep = 19;
 constexpr float kTextInset = 3;
+constexpr float kStatusGap = 4;
+constexpr float kStatusLines = 2;
 
 } // namespace
 
@@ -95,6 +97,23 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         r.OffsetBy(0, (*row.value)->Bounds().bottom + kRowStep - fontSize);
     }
 
+    // The status line under the rows: what the last update did. Two lines
+    // of wrapped text; a window too short for them grows.
+    BRect statusFrame = r;
+    statusFrame.top += kStatusGap;
+    statusText = new BTextView(statusFrame, "status", statusFrame.OffsetToCopy(0, 0),
+                               B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
+    statusText->MakeEditable(false);
+    statusText->SetWordWrap(true);
+    statusText->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    current->AddChild(statusText);
+    statusFrame.bottom = statusFrame.top + kStatusLines * statusText->LineHeight();
+    statusText->ResizeTo(statusFrame.Width(), statusFrame.Height());
+    statusText->SetTextRect(statusFrame.OffsetToCopy(0, 0));
+    float missing = statusFrame.bottom + kMargin - current->Bounds().bottom;
+    if (missing > 0)
+        ResizeBy(0, missing);
+
     BView* forecast = make_page(tabs, "Forecast");
     tabs->AddTab(forecast);
     BRect textFrame = forecast->Bounds();
@@ -127,7 +146,14 @@ void WInfoWindow::Update()
     // next getter runs.
     for (size_t i = 0; i < std::size(values); i++)
         values[i]->SetText((weather->*getters[i])());
-    forecastText->SetText(weather->GetForeStr());
+    char status[kStatusLineSize];
+    weather->GetStatusStr(status, sizeof(status));
+    statusText->SetText(status);
+    // An empty forecast tab says why it is empty.
+    if (weather->GetForecastNote(status, sizeof(status)))
+        forecastText->SetText(status);
+    else
+        forecastText->SetText(weather->GetForeStr());
     weather->sem.rel();
 }
 

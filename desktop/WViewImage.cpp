@@ -2,6 +2,7 @@
 // condition picture and the temperature when something changed, and
 // copied to the screen by Draw; and the same icon at the sizes trays that
 // draw items themselves ask for.
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "app/Roster.h"
 #include "desktop/WDefs.h"
 #include "desktop/WIconLayout.h"
+#include "desktop/WTextInk.h"
 #include "desktop/WTrayIcon.h"
 #include "desktop/WTrayToolTip.h"
 #include "desktop/WView.h"
@@ -54,7 +56,9 @@ std::unique_ptr<BBitmap> load_picture(int32 id)
 void WView::MakeImage()
 {
     BRect bounds = Bounds();
-    image = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+    // At the screen's scale, so that Draw copies it one pixel for one.
+    image =
+        std::make_unique<BBitmap>(bounds, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_SCREEN_SCALE, B_RGB32);
     imageView = new BView(bounds, "imageBitch", B_FOLLOW_ALL, 0);
     image->AddChild(imageView);
     imageFont = std::make_unique<BFont>();
@@ -86,15 +90,22 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
     return load_picture(id);
 }
 
-bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout)
+bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
 {
     weather->sem.get();
     int32 temp = weather->temp;
     bool updating = weather->updating;
+    *stale = weather->IsStale();
+    bool noValue = weather->ShowsNoValue();
     weather->sem.rel();
-    if (temp == kBlankValue || updating)
+    if (temp != kBlankValue && !updating) {
+        format_temperature(text, temp, layout);
+        return true;
+    }
+    if (!noValue)
         return false;
-    format_temperature(text, temp, layout);
+    text[0] = '?';
+    text[1] = '\0';
     return true;
 }
 
@@ -109,15 +120,17 @@ void WView::UpdateImage()
     BRect bounds = imageView->Bounds();
     imageView->FillRect(bounds, B_SOLID_HIGH);
     char text[kTemperatureTextSize];
-    bool withText = _TemperatureText(text, layout);
+    bool stale = false;
+    bool withText = _TemperatureText(text, layout, &stale);
 
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
         int32 size = int32(bounds.Width()) + 1;
-        std::unique_ptr<BBitmap> picture = _TrayPictureSource(size);
+        std::unique_ptr<BBitmap> picture =
+            _TrayPictureSource(int32(std::lround(float(size) * image->PixelsPerUnit())));
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
         draw_tray_icon(imageView, size, picture.get(), withText ? text : nullptr,
-                       digit_tone(ViewColor()));
+                       digit_tone(ViewColor()), stale);
         imageView->Sync();
     } else {
         std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
@@ -130,7 +143,8 @@ void WView::UpdateImage()
         icon.reset();
         imageView->Sync();
         if (withText) {
-            imageView->SetHighColor(0, 0, 0, 255);
+            // Dimmed when out of date.
+            imageView->SetHighColor(temperature_color(ViewColor(), stale));
             imageView->SetFont(imageFont.get(), B_FONT_SIZE);
             float width = imageView->StringWidth(text);
             imageView->MovePenTo(text_position(layout, bounds, width));
@@ -154,13 +168,15 @@ BBitmap* WView::TrayPicture(int32 size)
     auto* view = new BView(bounds, "trayPicture", B_FOLLOW_ALL, 0);
     picture->AddChild(view);
     char text[kTemperatureTextSize];
-    bool withText = _TemperatureText(text, IconLayout::Deskbar);
+    bool stale = false;
+    bool withText = _TemperatureText(text, IconLayout::Deskbar, &stale);
     std::unique_ptr<BBitmap> source = _TrayPictureSource(size);
     if (picture->Lock()) {
         view->SetFont(imageFont.get(), B_FONT_FAMILY_AND_STYLE);
         // The panel is not known: light digits, whose dark halo carries
         // them on light panels as well.
-        draw_tray_icon(view, size, source.get(), withText ? text : nullptr, DigitTone::Light);
+        draw_tray_icon(view, size, source.get(), withText ? text : nullptr, DigitTone::Light,
+                       stale);
         view->Sync();
         picture->Unlock();
     }
@@ -174,18 +190,18 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     prefs->sem.get();
     *title = prefs->opLocName;
     prefs->sem.rel();
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
     weather->sem.get();
+    char status[kStatusLineSize];
+    weather->GetStatusStr(status, sizeof(status));
     if (weather->updating) {
         *text = "Updating";
+    } else if (weather->ShowsNoValue()) {
+        *text = tray_tooltip_text(nullptr, nullptr, status);
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
-        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), weather->GetTimeStr(),
-                                  local);
+        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), status);
     }
     weather->sem.rel();
 }

@@ -221,7 +221,13 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     // right of it, 20 units apart.
     ASSERT_TRUE(with_locked(info, [&] {
         BView* page = info->locationText->Parent();
-        ASSERT_EQ(page->CountChildren(), 20);
+        // The ten rows, then the status line under them.
+        ASSERT_EQ(page->CountChildren(), 21);
+        EXPECT_EQ(page->ChildAt(20), info->statusText);
+        EXPECT_FLOAT_EQ(info->statusText->Frame().left, 10);
+        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 10);
+        EXPECT_LE(info->statusText->Frame().bottom, page->Bounds().bottom - 10)
+            << "the window grows to hold the status line";
         float labelRight = page->ChildAt(0)->Frame().left +
                            page->StringWidth(static_cast<BStringView*>(page->ChildAt(0))->Text());
         for (int32 row = 0; row < 10; row++) {
@@ -564,7 +570,11 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
         with_locked(info, [&] { frames[1] = info->Frame(); });
         with_locked(preferences, [&] { frames[2] = preferences->Frame(); });
         EXPECT_EQ(frames[0], c.kept ? c.frame : kDefaultWinRect);
-        EXPECT_EQ(frames[1], c.kept ? c.frame : kDefaultInfoRect);
+        // The information window grows by itself when its rows need it.
+        BRect infoFrame = c.kept ? c.frame : kDefaultInfoRect;
+        EXPECT_EQ(frames[1].LeftTop(), infoFrame.LeftTop());
+        EXPECT_EQ(frames[1].Width(), infoFrame.Width());
+        EXPECT_GE(frames[1].Height(), infoFrame.Height());
         EXPECT_EQ(frames[2], c.kept ? c.frame : kDefaultPrefRect);
         CloseApplet();
         // Written back: the next start opens there too.
