@@ -1,11 +1,11 @@
 // Finding the station's report in a METAR service reply and decoding it.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "settings/WPrefs.h"
 #include "weather/GroupShapes.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -51,12 +51,19 @@ bool is_separator(char c)
 // current weather; the groups from these on are not decoded.
 bool ends_observation(const char* group)
 {
-    static const char* const kWords[] = {"RMK", "BECMG", "TEMPO", "NOSIG"};
-    for (const char* word : kWords) {
-        if (strcmp(group, word) == 0)
-            return true;
+    // Asked of every group: the first letter picks the one word to compare.
+    switch (group[0]) {
+    case 'R':
+        return strcmp(group, "RMK") == 0;
+    case 'B':
+        return strcmp(group, "BECMG") == 0;
+    case 'T':
+        return strcmp(group, "TEMPO") == 0;
+    case 'N':
+        return strcmp(group, "NOSIG") == 0;
+    default:
+        return false;
     }
-    return false;
 }
 
 // Whole miles and a fraction are written as two groups ("1 1/2SM"). True
@@ -191,7 +198,7 @@ void metar_decode_report(WWeather* w, char* report)
         if (decoder < kDecoderCount)
             taken[decoder] = true;
         else
-            (void)printf("unknown metar token \"%s\"\n", group);
+            write_unknown_group(group);
     }
 
     if (taken[kTemp])

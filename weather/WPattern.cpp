@@ -2,6 +2,15 @@
 
 #include <climits>
 
+#include "weather/GroupShapes.h"
+
+const WGroupLanguage kGroupLanguages[kGroupLanguageCount] = {
+    {"time", is_time_group, kTimePattern}, {"temp", is_temp_group, kTempPattern},
+    {"sky", is_sky_group, kSkyPattern},    {"cond", is_cond_group, kCondPattern},
+    {"wind", is_wind_group, kWindPattern}, {"vis", is_vis_group, kVisPattern},
+    {"pres", is_pres_group, kPresPattern},
+};
+
 WPattern::WPattern(const char* source)
     : fRegex()
     , fCompiled(regcomp(&fRegex, source, REG_EXTENDED) == 0)
