@@ -1,5 +1,6 @@
-// The hand-written matchers against regexec on the patterns that define
-// their languages (GroupShapes.h); any difference aborts. The input is
+// The hand-written matchers, and group_kinds that asks them, against
+// regexec on the patterns that define their languages (GroupShapes.h); any
+// difference aborts. The input is
 // offered whole as one group (up to its first NUL), then every piece
 // between spaces and line feeds, and every two pieces one space apart (as
 // a split visibility "1 1/2SM" is offered). The zone-line search runs over
@@ -25,10 +26,16 @@ void check_group(const char* text, size_t length)
     std::unique_ptr<char[]> group(new char[length + 1]);
     memcpy(group.get(), text, length);
     group[length] = '\0';
+    unsigned kinds = 0;
     for (size_t i = 0; i < kGroupLanguageCount; i++) {
-        if (kGroupLanguages[i].matches(group.get()) != gPatterns[i]->Matches(group.get()))
+        bool expected = gPatterns[i]->Matches(group.get());
+        if (kGroupLanguages[i].matches(group.get()) != expected)
             abort();
+        if (expected)
+            kinds |= kGroupLanguages[i].kind;
     }
+    if (group_kinds(group.get()) != kinds)
+        abort();
 }
 
 bool is_separator(char c)
@@ -77,9 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         start = end + 1;
     }
 
-    // The page needs no terminator: a copy of exactly its length.
-    std::unique_ptr<char[]> page(new char[length > 0 ? length : 1]);
+    // find_zone_line reads nothing past `length`; the terminator is there
+    // for ASan's interceptor of regexec, which reads up to it even with
+    // REG_STARTEND.
+    std::unique_ptr<char[]> page(new char[length + 1]);
     memcpy(page.get(), text, length);
+    page[length] = '\0';
     for (size_t from = 0; from <= length;) {
         size_t found = find_zone_line(page.get(), from, length);
         check_zone_search(page.get(), length, from);

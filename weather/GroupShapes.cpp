@@ -283,6 +283,75 @@ bool is_cond_group(const char* g)
     return is_phenomenon(s) || (is_descriptor(s) && is_phenomenon(s + 2));
 }
 
+unsigned group_kinds(const char* g)
+{
+    // The first bytes of each language: time, temperature, wind and
+    // visibility begin with a digit; the letters are those of the words,
+    // descriptors and phenomena each language begins with.
+    unsigned candidates;
+    if (is_digit(g[0])) {
+        candidates = kTimeGroup | kTempGroup | kWindGroup | kVisGroup;
+    } else {
+        switch (g[0]) {
+        case 'M': // M05/M10, MIFG, M1/4SM
+            candidates = kTempGroup | kCondGroup | kVisGroup;
+            break;
+        case 'P': // P6SM, PRFG, PE, PY, PO
+            candidates = kVisGroup | kCondGroup;
+            break;
+        case 'V': // VV002, VCSH, VA, VRB03KT
+            candidates = kSkyGroup | kCondGroup | kWindGroup;
+            break;
+        case 'C': // CLR, CAVOK
+            candidates = kSkyGroup | kVisGroup;
+            break;
+        case 'S': // SKC, SCT020; SHRA, SN, SG, SA, SQ, SS
+        case 'B': // BKN020; BCFG, BLSN, BR
+        case 'F': // FEW020; FZRA, FG, FU, FC
+            candidates = kSkyGroup | kCondGroup;
+            break;
+        case 'N': // NSC, NCD
+        case 'O': // OVC010
+            candidates = kSkyGroup;
+            break;
+        case 'A': // A3002
+        case 'Q': // Q1013
+            candidates = kPresGroup;
+            break;
+        case '-':
+        case '+':
+        case 'T': // TSRA
+        case 'D': // DRSN, DZ, DU, DS
+        case 'R': // RA
+        case 'I': // IC
+        case 'G': // GR, GS
+        case 'U': // UP
+        case 'H': // HZ
+            candidates = kCondGroup;
+            break;
+        default:
+            return 0;
+        }
+    }
+    // Direct calls, so that the matchers are inlined here.
+    unsigned kinds = 0;
+    if ((candidates & kTimeGroup) != 0 && is_time_group(g))
+        kinds |= kTimeGroup;
+    if ((candidates & kWindGroup) != 0 && is_wind_group(g))
+        kinds |= kWindGroup;
+    if ((candidates & kVisGroup) != 0 && is_vis_group(g))
+        kinds |= kVisGroup;
+    if ((candidates & kSkyGroup) != 0 && is_sky_group(g))
+        kinds |= kSkyGroup;
+    if ((candidates & kTempGroup) != 0 && is_temp_group(g))
+        kinds |= kTempGroup;
+    if ((candidates & kPresGroup) != 0 && is_pres_group(g))
+        kinds |= kPresGroup;
+    if ((candidates & kCondGroup) != 0 && is_cond_group(g))
+        kinds |= kCondGroup;
+    return kinds;
+}
+
 size_t find_zone_line(const char* text, size_t from, size_t length)
 {
     // Look for the "Z" of the state segment and check around it; the two

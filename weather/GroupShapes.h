@@ -50,6 +50,20 @@ inline constexpr char kZonePattern[] =
 [[nodiscard]] bool is_pres_group(const char* group);
 [[nodiscard]] bool is_cond_group(const char* group);
 
+// One bit per group language, for group_kinds.
+constexpr unsigned kTimeGroup = 1u << 0;
+constexpr unsigned kWindGroup = 1u << 1;
+constexpr unsigned kVisGroup = 1u << 2;
+constexpr unsigned kSkyGroup = 1u << 3;
+constexpr unsigned kTempGroup = 1u << 4;
+constexpr unsigned kPresGroup = 1u << 5;
+constexpr unsigned kCondGroup = 1u << 6;
+
+// The languages that the whole group is a text of, as bits: the same as
+// asking each matcher, but only those whose texts can begin with the
+// group's first byte are asked.
+[[nodiscard]] unsigned group_kinds(const char* group);
+
 // The leftmost offset in [from, length) at which a match of kZonePattern
 // starts, or `length` when there is none. Every match begins with a state
 // code, "Z" and one zone group ("ddd-" or "ddd>ddd-"), and such a prefix is

@@ -240,12 +240,13 @@ bool metar_tok_wind(WWeather* w, char* group)
     while (group[3 + speedDigits] >= '0' && group[3 + speedDigits] <= '9')
         speedDigits++;
     int32 speed = number(group + 3, speedDigits);
-    // The unit ends the group; speeds in metres per second or kilometres
-    // per hour become whole knots, rounded to the nearest.
-    const char* unit = group + strlen(group) - 3;
-    if (strcmp(unit, "MPS") == 0)
+    // The unit ends the group, and its last letter tells it (KT, MPS, KMH);
+    // speeds in metres per second or kilometres per hour become whole
+    // knots, rounded to the nearest.
+    char unit = group[strlen(group) - 1];
+    if (unit == 'S')
         speed = static_cast<int32>(speed * kKnotsPerMetreSecond + 0.5);
-    else if (strcmp(unit, "KMH") == 0)
+    else if (unit == 'H')
         speed = static_cast<int32>(speed / kKilometresPerNauticalMile + 0.5);
     w->windSpeed = speed;
     if (memcmp(group, "VRB", 3) == 0)
@@ -259,9 +260,9 @@ bool metar_tok_vis(WWeather* w, char* group)
 {
     if (!is_vis_group(group))
         return false;
-    // Ceiling and visibility OK: ten kilometres or more, no cloud that
-    // matters.
-    if (strcmp(group, "CAVOK") == 0) {
+    // Ceiling and visibility OK (the only form starting with C): ten
+    // kilometres or more, no cloud that matters.
+    if (group[0] == 'C') {
         w->vis = kTenKilometres / kMetresPerMile;
         w->sky = kSkyClear;
         return true;

@@ -40,15 +40,21 @@ size_t escape_byte(unsigned char c, char* out)
     return 2;
 }
 
-} // namespace
-
-size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize])
+// The line for `group` at `line`, which has room for kUnknownLineSize
+// characters; its length.
+size_t format_line(const char* group, char* line)
 {
     size_t n = sizeof(kPrefix) - 1;
     memcpy(line, kPrefix, n);
     size_t shown = 0;
-    for (; shown < kUnknownGroupShown && group[shown] != '\0'; shown++)
-        n += escape_byte(static_cast<unsigned char>(group[shown]), line + n);
+    for (; shown < kUnknownGroupShown && group[shown] != '\0'; shown++) {
+        unsigned char c = static_cast<unsigned char>(group[shown]);
+        // Most bytes are shown as they are.
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"')
+            line[n++] = static_cast<char>(c);
+        else
+            n += escape_byte(c, line + n);
+    }
     line[n++] = '"';
     if (group[shown] != '\0') {
         memcpy(line + n, "...", 3);
@@ -58,9 +64,23 @@ size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize])
     return n;
 }
 
-void write_unknown_group(const char* group)
+} // namespace
+
+size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize])
 {
-    char line[kUnknownLineSize];
-    size_t length = format_unknown_group(group, line);
-    (void)fwrite(line, 1, length, stdout);
+    return format_line(group, line);
+}
+
+void WUnknownGroupLines::Add(const char* group)
+{
+    if (sizeof(fBuffer) - fLength < kUnknownLineSize)
+        Flush();
+    fLength += format_line(group, fBuffer + fLength);
+}
+
+void WUnknownGroupLines::Flush()
+{
+    if (fLength > 0)
+        (void)fwrite(fBuffer, 1, fLength, stdout);
+    fLength = 0;
 }

@@ -23,6 +23,23 @@ constexpr size_t kUnknownLineSize =
 // terminator; its length.
 [[nodiscard]] size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize]);
 
-// Writes the line for `group` to stdout in one piece (one stdio call, so
-// lines of several threads do not interleave).
-void write_unknown_group(const char* group);
+// The lines of the unknown groups of one report, gathered and written to
+// stdout in one piece: one stdio call per report (or per buffer full), so
+// lines of reports decoded on several threads do not interleave and each
+// line costs no lock of its own. Written when the buffer cannot take
+// another line, on Flush and when destroyed. One thread uses an object.
+class WUnknownGroupLines
+{
+public:
+    WUnknownGroupLines() = default;
+    ~WUnknownGroupLines() { Flush(); }
+    WUnknownGroupLines(const WUnknownGroupLines&) = delete;
+    WUnknownGroupLines& operator=(const WUnknownGroupLines&) = delete;
+
+    void Add(const char* group);
+    void Flush();
+
+private:
+    char fBuffer[8 * kUnknownLineSize];
+    size_t fLength = 0;
+};

@@ -5,10 +5,13 @@
 #include "weather/GroupShapes.h"
 
 const WGroupLanguage kGroupLanguages[kGroupLanguageCount] = {
-    {"time", is_time_group, kTimePattern}, {"temp", is_temp_group, kTempPattern},
-    {"sky", is_sky_group, kSkyPattern},    {"cond", is_cond_group, kCondPattern},
-    {"wind", is_wind_group, kWindPattern}, {"vis", is_vis_group, kVisPattern},
-    {"pres", is_pres_group, kPresPattern},
+    {"time", kTimeGroup, is_time_group, kTimePattern},
+    {"temp", kTempGroup, is_temp_group, kTempPattern},
+    {"sky", kSkyGroup, is_sky_group, kSkyPattern},
+    {"cond", kCondGroup, is_cond_group, kCondPattern},
+    {"wind", kWindGroup, is_wind_group, kWindPattern},
+    {"vis", kVisGroup, is_vis_group, kVisPattern},
+    {"pres", kPresGroup, is_pres_group, kPresPattern},
 };
 
 WPattern::WPattern(const char* source)

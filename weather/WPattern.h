@@ -39,9 +39,11 @@ private:
     bool fCompiled;
 };
 
-// A group language: its name, its matcher and its defining pattern.
+// A group language: its name, its bit of group_kinds, its matcher and its
+// defining pattern.
 struct WGroupLanguage {
     const char* name;
+    unsigned kind;
     bool (*matches)(const char* group);
     const char* pattern;
 };

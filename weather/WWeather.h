@@ -128,7 +128,7 @@ private:
 // the first is kept, of the sky groups the last. The reply is cut and
 // split in place. A reply without the station changes nothing and takes no
 // lock. Groups that no decoder takes are written to stdout, one line each
-// (write_unknown_group, UnknownGroup.h).
+// (UnknownGroup.h).
 void parse_metar(WWeather* weather, const char* station, char* reply);
 
 // The two halves of parse_metar. metar_find_report gives the report of

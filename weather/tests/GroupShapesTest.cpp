@@ -2,6 +2,7 @@
 // the patterns define the group languages, the matchers are what decodes.
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -86,6 +87,7 @@ TEST(GroupShapes, AgreeWithTheirPatterns)
 {
     std::set<std::string> texts = candidates();
     ASSERT_GT(texts.size(), 40000u);
+    std::map<std::string, unsigned> kinds; // what regexec says, as group_kinds' bits
     for (const WGroupLanguage& shape : kGroupLanguages) {
         WPattern re(shape.pattern);
         ASSERT_TRUE(re.IsCompiled()) << shape.name;
@@ -95,9 +97,13 @@ TEST(GroupShapes, AgreeWithTheirPatterns)
             accepted += expected;
             ASSERT_EQ(shape.matches(text.c_str()), expected)
                 << shape.name << " on \"" << text << "\"";
+            if (expected)
+                kinds[text] |= shape.kind;
         }
         EXPECT_GT(accepted, 0u) << shape.name << " saw no matching text";
     }
+    for (const std::string& text : texts)
+        ASSERT_EQ(group_kinds(text.c_str()), kinds[text]) << "group_kinds on \"" << text << "\"";
 }
 
 TEST(GroupShapes, MatchersReadNothingPastTheTerminator)
@@ -112,6 +118,7 @@ TEST(GroupShapes, MatchersReadNothingPastTheTerminator)
             ASSERT_NE(text.get(), nullptr);
             for (const WGroupLanguage& shape : kGroupLanguages)
                 (void)shape.matches(text.get());
+            (void)group_kinds(text.get());
         }
     }
 }

@@ -57,11 +57,24 @@ TEST(UnknownGroup, ShownSafelyForATerminal)
     }
 }
 
-TEST(UnknownGroup, WrittenToStandardOutput)
+TEST(UnknownGroup, LinesAreWrittenToStandardOutputInOrder)
 {
+    // More lines of the longest form than the buffer takes at once, then a
+    // short one: every line comes out whole and in order.
+    const std::string longGroup(200, '\x1b');
+    std::string expected;
     testing::internal::CaptureStdout();
-    write_unknown_group("AO2\x1b[31m");
-    write_unknown_group("SLP966");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "unknown metar token \"AO2\\x1b[31m\"\nunknown metar token \"SLP966\"\n");
+    {
+        WUnknownGroupLines lines;
+        for (int i = 0; i < 20; i++) {
+            lines.Add(longGroup.c_str());
+            expected += line_for(longGroup);
+        }
+        lines.Add("AO2\x1b[31m");
+        expected += "unknown metar token \"AO2\\x1b[31m\"\n";
+        lines.Flush();
+        lines.Add("SLP966");
+        expected += "unknown metar token \"SLP966\"\n";
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
