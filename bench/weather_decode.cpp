@@ -167,20 +167,15 @@ std::vector<std::string> corpus_groups()
     return groups;
 }
 
-// Which decoder would take each group, asking the seven in order.
+// Which languages each group belongs to: group_kinds, as the decoders ask
+// it, against regexec on the seven patterns in the decoders' order.
 void GroupMatch_Matchers(benchmark::State& state)
 {
     std::vector<std::string> groups = corpus_groups();
     for (auto _ : state) {
         int taken = 0;
-        for (const std::string& g : groups) {
-            for (const WGroupLanguage& language : kGroupLanguages) {
-                if (language.matches(g.c_str())) {
-                    taken++;
-                    break;
-                }
-            }
-        }
+        for (const std::string& g : groups)
+            taken += group_kinds(g.c_str()) != 0;
         benchmark::DoNotOptimize(taken);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * groups.size()));
