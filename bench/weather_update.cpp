@@ -2,7 +2,7 @@
 //   Destroy/Connecting         in connect, to a listener whose queue is full
 //   Destroy/AwaitingCheck      in recv, for the answer to the HEAD request
 //   Destroy/ReadingPage        in recv, for the rest of the forecast page
-//   Destroy/Pausing            in the 2-second sleep between attempts
+//   Destroy/Pausing            in the pause between attempts
 //   Destroy/RecordLock         for "weather sem", which a reader gives up as
 //                              soon as the destruction begins
 //   Destroy/StuckLookup        in a host-name lookup that cannot be
@@ -72,6 +72,7 @@ SecurePeers& secure_peers()
 
 void run(benchmark::State& bench, State which)
 {
+    std::atomic<bool> answer{false};
     std::unique_ptr<FullListener> full;
     std::unique_ptr<FakeService> service;
     uint16 port = 0;
@@ -89,7 +90,12 @@ void run(benchmark::State& bench, State which)
         secureUrl = secure_peers().nginx->Url("/stall/");
     } else {
         service = std::make_unique<FakeService>(
-            [which](const std::string& method, const std::string& target) {
+            [which, &answer](const std::string& method, const std::string& target) {
+                // Update takes the record's lock itself: the lock is taken
+                // while the service holds its answer back.
+                while (which == State::RecordLock && !answer.load()) {
+                    std::this_thread::sleep_for(100us);
+                }
                 Reply reply = seattle_reply(target);
                 if (which == State::AwaitingCheck) {
                     reply.silent = true;
@@ -114,11 +120,14 @@ void run(benchmark::State& bench, State which)
     double slowest = 0;
     for (auto _ : bench) {
         auto record = std::make_unique<WWeather>(&prefs, &view);
-        if (which == State::RecordLock)
-            (void)record->sem.get();
         if (which == State::StuckLookup)
             dns_resolver.lock->Lock();
+        answer = false;
         record->Update();
+        if (which == State::RecordLock) {
+            (void)record->sem.get();
+            answer = true;
+        }
         std::shared_ptr<WUpdateControl> control = record->UpdateControl();
         auto in_state = [&] {
             long call = update_thread_syscall();
@@ -132,7 +141,7 @@ void run(benchmark::State& bench, State which)
                 return call == SYS_recvfrom && view.Count() > 0 &&
                        stage == WUpdateControl::Stage::Reading;
             case State::Pausing:
-                return call == SYS_clock_nanosleep && stage == WUpdateControl::Stage::Pausing;
+                return call == SYS_futex && stage == WUpdateControl::Stage::Pausing;
             case State::RecordLock:
                 return call == SYS_futex && stage == WUpdateControl::Stage::WaitingForRecord;
             case State::StuckLookup:

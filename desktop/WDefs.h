@@ -24,6 +24,9 @@ constexpr uint32 kMsgInfo = four_cc("wvif");
 constexpr uint32 kMsgQuit = four_cc("wvqu");
 constexpr uint32 kMsgContext = four_cc("wvco");
 constexpr uint32 kMsgHasData = four_cc("wvhd");
+// The view's own check, every few seconds, for an update that is due after
+// a suspend or a jump of the clock, and for a status line that time changed.
+constexpr uint32 kMsgCheckDue = four_cc("wvdu");
 
 // Between the weather view and the preferences window.
 constexpr uint32 kMsgPrefsUpdated = four_cc("wpup");

@@ -37,12 +37,14 @@ constexpr float kMargin = 10;
 constexpr float kLabelGap = 5;
 constexpr float kRowStep = 19;
 constexpr float kTextInset = 3;
+constexpr float kStatusGap = 4;
+constexpr float kStatusLines = 2;
 
 } // namespace
 
 WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMessenger_)
-    : BWindow(info_frame(prefs_), "Nimbolo Info", B_TITLED_WINDOW,
-              B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE)
+    : BWindow(info_frame(prefs_), "Nimbolo Info", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE,
+              B_CURRENT_WORKSPACE)
     , prefs(prefs_)
     , weather(weather_)
     , viewMessenger(viewMessenger_)
@@ -85,11 +87,28 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
                                           B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW));
         BRect valueFrame = r;
         valueFrame.left = r.left + labelWidth + kLabelGap;
-        *row.value = new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                                     B_WILL_DRAW);
+        *row.value =
+            new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         current->AddChild(*row.value);
         r.OffsetBy(0, (*row.value)->Bounds().bottom + kRowStep - fontSize);
     }
+
+    // The status line under the rows: what the last update did. Two lines
+    // of wrapped text; a window too short for them grows.
+    BRect statusFrame = r;
+    statusFrame.top += kStatusGap;
+    statusText = new BTextView(statusFrame, "status", statusFrame.OffsetToCopy(0, 0),
+                               B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
+    statusText->MakeEditable(false);
+    statusText->SetWordWrap(true);
+    statusText->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    current->AddChild(statusText);
+    statusFrame.bottom = statusFrame.top + kStatusLines * statusText->LineHeight();
+    statusText->ResizeTo(statusFrame.Width(), statusFrame.Height());
+    statusText->SetTextRect(statusFrame.OffsetToCopy(0, 0));
+    float missing = statusFrame.bottom + kMargin - current->Bounds().bottom;
+    if (missing > 0)
+        ResizeBy(0, missing);
 
     BView* forecast = make_page(tabs, "Forecast");
     tabs->AddTab(forecast);
@@ -111,7 +130,7 @@ WInfoWindow::~WInfoWindow() = default;
 
 void WInfoWindow::Update()
 {
-    BStringView* const values[] = {locationText, timeText, tempText, dewText, skyText,
+    BStringView* const values[] = {locationText, timeText, tempText, dewText,  skyText,
                                    condText,     windText, visText,  presText, humText};
     using Getter = const char* (WWeather::*)() const;
     const Getter getters[] = {&WWeather::GetLocStr,  &WWeather::GetTimeStr, &WWeather::GetTempStr,
@@ -123,7 +142,14 @@ void WInfoWindow::Update()
     // next getter runs.
     for (size_t i = 0; i < std::size(values); i++)
         values[i]->SetText((weather->*getters[i])());
-    forecastText->SetText(weather->GetForeStr());
+    char status[kStatusLineSize];
+    weather->GetStatusStr(status, sizeof(status));
+    statusText->SetText(status);
+    // An empty forecast tab says why it is empty.
+    if (weather->GetForecastNote(status, sizeof(status)))
+        forecastText->SetText(status);
+    else
+        forecastText->SetText(weather->GetForeStr());
     weather->sem.rel();
 }
 

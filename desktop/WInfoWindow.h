@@ -1,5 +1,6 @@
 // The information window: the decoded current conditions in ten labelled
-// rows (tab "Current Conditions") and the forecast text (tab "Forecast").
+// rows and the status line of the last update (tab "Current Conditions"),
+// and the forecast text or why there is none (tab "Forecast").
 //
 // Ownership: the window owns its messenger to the weather view; the
 // preferences and weather records are the view's, borrowed for as long as
@@ -51,5 +52,7 @@ public:
     BStringView* visText;
     BStringView* presText;
     BStringView* humText;
+    // The status line under the rows (WWeather::GetStatusStr).
+    BTextView* statusText;
     BTextView* forecastText;
 };

@@ -94,25 +94,23 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     inner.InsetBy(kMargin, kMargin);
     float fontSize = be_plain_font->Size();
 
-    auto* save = new BButton(BRect(W - kMargin - kButtonWidth, H - kMargin - kButtonHeight,
-                                   W - kMargin, H - kMargin),
-                             "", "Save", new BMessage(kMsgPrefsSave),
-                             B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-    auto* cancel = new BButton(BRect(kMargin, H - kMargin - kButtonHeight,
-                                     kMargin + kButtonWidth, H - kMargin),
-                               "", "Cancel", new BMessage(B_CANCEL),
-                               B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    auto* save = new BButton(
+        BRect(W - kMargin - kButtonWidth, H - kMargin - kButtonHeight, W - kMargin, H - kMargin),
+        "", "Save", new BMessage(kMsgPrefsSave), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    auto* cancel = new BButton(
+        BRect(kMargin, H - kMargin - kButtonHeight, kMargin + kButtonWidth, H - kMargin), "",
+        "Cancel", new BMessage(B_CANCEL), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 
     BRect saveFrame = save->Frame();
-    detailedBox = new BCheckBox(BRect(inner.left, saveFrame.top - kMargin - fontSize, inner.right,
-                                      saveFrame.top),
-                                "", "Detailed Forecast", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    detailedBox = new BCheckBox(
+        BRect(inner.left, saveFrame.top - kMargin - fontSize, inner.right, saveFrame.top), "",
+        "Detailed Forecast", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     detailedBox->SetValue(preferences->opDetailed ? B_CONTROL_ON : B_CONTROL_OFF);
 
     BRect detailedFrame = detailedBox->Frame();
-    metricBox = new BCheckBox(BRect(inner.left, detailedFrame.top - kMargin - fontSize,
-                                    inner.right, detailedFrame.top),
-                              "", "Metric", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    metricBox = new BCheckBox(
+        BRect(inner.left, detailedFrame.top - kMargin - fontSize, inner.right, detailedFrame.top),
+        "", "Metric", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
 
     frequencySlider = new BSlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
@@ -124,18 +122,17 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     frequencySlider->SetValue(preferences->opUpdateSpeed / kMinutesPerStep);
 
     BRect sliderFrame = frequencySlider->Frame();
-    auto* prompt = new BStringView(BRect(inner.left, sliderFrame.bottom + 10, inner.right,
-                                         sliderFrame.bottom + 11 + fontSize),
-                                   "", "Please Select your Location:",
-                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    auto* prompt = new BStringView(
+        BRect(inner.left, sliderFrame.bottom + 10, inner.right, sliderFrame.bottom + 11 + fontSize),
+        "", "Please Select your Location:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 
     BRect metricFrame = metricBox->Frame();
-    locationList = new BOutlineListView(BRect(inner.left, sliderFrame.bottom + 15 + fontSize,
-                                              inner.right - B_V_SCROLL_BAR_WIDTH,
-                                              metricFrame.top - kMargin),
-                                        "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
-    auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE,
-                                     false, true, B_FANCY_BORDER);
+    locationList =
+        new BOutlineListView(BRect(inner.left, sliderFrame.bottom + 15 + fontSize,
+                                   inner.right - B_V_SCROLL_BAR_WIDTH, metricFrame.top - kMargin),
+                             "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+    auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
+                                     true, B_FANCY_BORDER);
 
     // The order of the children is the keyboard navigation order.
     background->AddChild(scroller);

@@ -102,7 +102,7 @@ BBitmap* scale_picture(const BBitmap& picture, int32 size)
 }
 
 void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char* text,
-                    DigitTone tone)
+                    DigitTone tone, bool dimmed)
 {
     view->SetDrawingMode(B_OP_OVER);
     if (picture != nullptr && picture->IsValid()) {
@@ -134,6 +134,10 @@ void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char*
             view->DrawString(text, BPoint(pen.x + float(dx), pen.y + float(dy)));
         }
     }
-    view->SetHighColor(tone == DigitTone::Light ? kLight : kDark);
+    rgb_color digits = tone == DigitTone::Light ? kLight : kDark;
+    if (dimmed)
+        digits = make_color(uint8((digits.red + 128) / 2), uint8((digits.green + 128) / 2),
+                            uint8((digits.blue + 128) / 2));
+    view->SetHighColor(digits);
     view->DrawString(text, pen);
 }

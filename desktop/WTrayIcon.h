@@ -49,6 +49,7 @@ BBitmap* scale_picture(const BBitmap& picture, int32 size);
 
 // Draws the tray icon of `size` pixels into `view` (its bitmap locked):
 // the picture (any size: scaled when it is not the picture's) at the left,
-// centred vertically, then `text` (nullptr for none) in `tone`.
+// centred vertically, then `text` (nullptr for none) in `tone`; `dimmed`
+// digits (values out of date) are drawn halfway to middle grey.
 void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char* text,
-                    DigitTone tone);
+                    DigitTone tone, bool dimmed = false);

@@ -31,6 +31,9 @@ namespace
 
 constexpr bigtime_t kMinute = 60000000;
 constexpr bigtime_t kHoldTime = 1000000;
+// Well inside the 10 seconds in which an update that was due must start
+// after a resume: the timers stand still while the machine sleeps.
+constexpr bigtime_t kDueCheckInterval = 5000000;
 // The size of the area around the press point in which releasing the
 // button leaves the context menu open.
 constexpr float kClickToOpenSize = 10;
@@ -66,6 +69,7 @@ void WView::Init()
     imageFont.reset();
     weather.reset();
     pulseRunner.reset();
+    dueRunner.reset();
     contextRunner.reset();
     clickArmed = false;
 
@@ -101,6 +105,11 @@ void WView::AttachedToWindow()
         weather->Update();
     }
     SetPulse();
+    if (dueRunner == nullptr) {
+        BMessage check(kMsgCheckDue);
+        dueRunner =
+            std::make_unique<BMessageRunner>(BMessenger(this), &check, kDueCheckInterval, -1);
+    }
     BMessenger self(this);
     for (BMenuItem* item : {deskbarItem, aboutItem, prefsItem, updateItem, infoItem, quitItem})
         item->SetTarget(self);
@@ -150,6 +159,9 @@ void WView::MessageReceived(BMessage* message)
         break;
     case kMsgHasData:
         _HasData();
+        break;
+    case kMsgCheckDue:
+        _CheckDue();
         break;
     case kMsgPreferences:
         OpenPrefs();
@@ -239,6 +251,29 @@ void WView::_HasData()
     UpdateImage();
 }
 
+void WView::_CheckDue()
+{
+    if (!_Alive())
+        return;
+    (void)weather->UpdateIfDue();
+    // Time alone changes the status line ("25 min ago") and, past two
+    // hours, the look of the temperature.
+    char status[kStatusLineSize];
+    weather->sem.get();
+    weather->GetStatusStr(status, sizeof(status));
+    bool stale = weather->IsStale();
+    weather->sem.rel();
+    if (stale != shownStale) {
+        shownStale = stale;
+        UpdateImage();
+    }
+    if (shownStatus != status) {
+        shownStatus = status;
+        if (infoMessenger != nullptr)
+            infoMessenger->SendMessage(kMsgInfoUpdate);
+    }
+}
+
 // Mouse gestures
 
 void WView::MouseDown(BPoint)
@@ -308,8 +343,7 @@ void WView::OpenContext(BPoint where)
     if (contextMenu == nullptr)
         return;
     BPoint screen = ConvertToScreen(where);
-    BRect clickToOpen(screen.x, screen.y, screen.x + kClickToOpenSize,
-                      screen.y + kClickToOpenSize);
+    BRect clickToOpen(screen.x, screen.y, screen.x + kClickToOpenSize, screen.y + kClickToOpenSize);
     contextMenu->Go(screen, true, true, clickToOpen, true);
 }
 
@@ -399,6 +433,7 @@ void WView::Quit()
     CloseInfo();
     contextRunner.reset();
     pulseRunner.reset();
+    dueRunner.reset();
     // Stops a running update thread before the records go.
     weather.reset();
     // Saves the settings file.

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "deskbar/TrayItem.h"
 #include "desktop/WIconLayout.h"
@@ -111,6 +112,7 @@ public:
     bool IsContextArmed() const { return contextRunner != nullptr; }
     bool IsPulseRunning() const { return pulseRunner != nullptr; }
     BMessageRunner* PulseRunner() const { return pulseRunner.get(); }
+    BMessageRunner* DueRunner() const { return dueRunner.get(); }
 
 private:
     void Init();
@@ -118,12 +120,15 @@ private:
     // The condition picture for a tray icon of `size` pixels: the small
     // one at 17 and below, else the large one (to be scaled).
     std::unique_ptr<BBitmap> _TrayPictureSource(int32 size);
-    // The temperature as the icon shows it; false when it shows none.
-    bool _TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout);
+    // The temperature as the icon shows it, or a plain "?" while there is
+    // no value and none on its way; false when it shows none. *stale tells
+    // whether it is to be drawn dimmed (out of date).
+    bool _TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale);
     void _About();
     void _Paste(BMessage* message);
     void _UpdateNow();
     void _HasData();
+    void _CheckDue();
     void _SwitchMode();
     void _QuitCommand();
     // True while the view still has what the message needs (before Quit).
@@ -146,6 +151,10 @@ private:
     BMenuItem* quitItem = nullptr;
     std::unique_ptr<WWeather> weather;
     std::unique_ptr<BMessageRunner> pulseRunner;
+    // kMsgCheckDue, every kDueCheckInterval.
+    std::unique_ptr<BMessageRunner> dueRunner;
+    std::string shownStatus;
+    bool shownStale = false;
     std::unique_ptr<BMessageRunner> contextRunner;
     BPoint lastMousePoint{-1, -1};
     bool clickArmed = false;

@@ -10,6 +10,7 @@
 #include "app/Roster.h"
 #include "desktop/WDefs.h"
 #include "desktop/WIconLayout.h"
+#include "desktop/WTextInk.h"
 #include "desktop/WTrayIcon.h"
 #include "desktop/WTrayToolTip.h"
 #include "desktop/WView.h"
@@ -86,15 +87,22 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
     return load_picture(id);
 }
 
-bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout)
+bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
 {
     weather->sem.get();
     int32 temp = weather->temp;
     bool updating = weather->updating;
+    *stale = weather->IsStale();
+    bool noValue = weather->ShowsNoValue();
     weather->sem.rel();
-    if (temp == kBlankValue || updating)
+    if (temp != kBlankValue && !updating) {
+        format_temperature(text, temp, layout);
+        return true;
+    }
+    if (!noValue)
         return false;
-    format_temperature(text, temp, layout);
+    text[0] = '?';
+    text[1] = '\0';
     return true;
 }
 
@@ -109,7 +117,8 @@ void WView::UpdateImage()
     BRect bounds = imageView->Bounds();
     imageView->FillRect(bounds, B_SOLID_HIGH);
     char text[kTemperatureTextSize];
-    bool withText = _TemperatureText(text, layout);
+    bool stale = false;
+    bool withText = _TemperatureText(text, layout, &stale);
 
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
@@ -117,7 +126,7 @@ void WView::UpdateImage()
         std::unique_ptr<BBitmap> picture = _TrayPictureSource(size);
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
         draw_tray_icon(imageView, size, picture.get(), withText ? text : nullptr,
-                       digit_tone(ViewColor()));
+                       digit_tone(ViewColor()), stale);
         imageView->Sync();
     } else {
         std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
@@ -130,7 +139,8 @@ void WView::UpdateImage()
         icon.reset();
         imageView->Sync();
         if (withText) {
-            imageView->SetHighColor(0, 0, 0, 255);
+            // Dimmed when out of date.
+            imageView->SetHighColor(temperature_color(ViewColor(), stale));
             imageView->SetFont(imageFont.get(), B_FONT_SIZE);
             float width = imageView->StringWidth(text);
             imageView->MovePenTo(text_position(layout, bounds, width));
@@ -154,13 +164,15 @@ BBitmap* WView::TrayPicture(int32 size)
     auto* view = new BView(bounds, "trayPicture", B_FOLLOW_ALL, 0);
     picture->AddChild(view);
     char text[kTemperatureTextSize];
-    bool withText = _TemperatureText(text, IconLayout::Deskbar);
+    bool stale = false;
+    bool withText = _TemperatureText(text, IconLayout::Deskbar, &stale);
     std::unique_ptr<BBitmap> source = _TrayPictureSource(size);
     if (picture->Lock()) {
         view->SetFont(imageFont.get(), B_FONT_FAMILY_AND_STYLE);
         // The panel is not known: light digits, whose dark halo carries
         // them on light panels as well.
-        draw_tray_icon(view, size, source.get(), withText ? text : nullptr, DigitTone::Light);
+        draw_tray_icon(view, size, source.get(), withText ? text : nullptr, DigitTone::Light,
+                       stale);
         view->Sync();
         picture->Unlock();
     }

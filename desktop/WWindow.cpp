@@ -24,7 +24,7 @@ struct ViewShortcut {
 };
 
 constexpr ViewShortcut kShortcuts[] = {
-    {'d', kMsgDeskbarMode}, {'a', kMsgAbout}, {'p', kMsgPreferences},
+    {'d', kMsgDeskbarMode}, {'a', kMsgAbout},  {'p', kMsgPreferences},
     {'i', kMsgInfo},        {'u', kMsgUpdate},
 };
 

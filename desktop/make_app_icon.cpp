@@ -15,8 +15,7 @@ int main(int argc, char** argv)
     char* end = nullptr;
     long id = argc == 3 ? strtol(argv[1], &end, 10) : -1;
     if (argc != 3 || end == argv[1] || *end != '\0' || id < 0 || id >= kIconCount) {
-        fprintf(stderr, "usage: nimbolo-make-app-icon ID FILE.png (ID 0 to %d)\n",
-                kIconCount - 1);
+        fprintf(stderr, "usage: nimbolo-make-app-icon ID FILE.png (ID 0 to %d)\n", kIconCount - 1);
         return 2;
     }
     int size = icon_info(int(id)).size;

@@ -12,6 +12,7 @@ void set_http_error(HTTPError* error, HTTPFailure kind, const char* host, const 
     error->statusCode = statusCode;
     strxcpy(error->host, host != nullptr ? host : "", sizeof(error->host) - 1);
     strxcpy(error->detail, detail != nullptr ? detail : "", sizeof(error->detail) - 1);
+    error->retryAfter[0] = '\0';
 }
 
 HTTPFailure http_failure_from_status(status_t status)

@@ -37,6 +37,9 @@ struct HTTPError {
     // The reason phrase for Status; OpenSSL's reason for Certificate and
     // TLS; the system's words for transport failures. May be empty.
     char detail[256] = {};
+    // The Retry-After value of a Status failure, as the server sent it;
+    // empty when there was none.
+    char retryAfter[64] = {};
 
     bool Failed() const { return kind != HTTPFailure::None; }
 };

@@ -206,7 +206,9 @@ HTTP_Io::HTTP_Io()
     , fReceiveTimeout(-1)
     , fBodyDone(false)
 {
-    Init();
+    // The virtual hooks are not called from here or the destructor: a
+    // derived class is not yet (or no longer) there to answer them.
+    ResetAll();
 }
 
 HTTP_Io::HTTP_Io(const char* url, uint32 openMode, bool checkExists)
@@ -217,21 +219,41 @@ HTTP_Io::HTTP_Io(const char* url, uint32 openMode, bool checkExists)
 
 HTTP_Io::~HTTP_Io()
 {
-    Unset();
-    CloseConnection();
+    ReleaseResource();
+    DropConnection();
 }
 
 void HTTP_Io::Init()
+{
+    ResetAll();
+}
+
+void HTTP_Io::InitConnection()
+{
+    ResetConnection();
+}
+
+void HTTP_Io::InitHTTP()
+{
+    ResetResource();
+}
+
+void HTTP_Io::CloseConnection()
+{
+    DropConnection();
+}
+
+void HTTP_Io::ResetAll()
 {
     connectedHost[0] = '\0';
     connectedPort = 0;
     proxyHost[0] = '\0';
     proxyPort = 0;
-    InitConnection();
-    InitHTTP();
+    ResetConnection();
+    ResetResource();
 }
 
-void HTTP_Io::InitConnection()
+void HTTP_Io::ResetConnection()
 {
     exchangeCount = 0;
     bodyStarted = false;
@@ -239,7 +261,7 @@ void HTTP_Io::InitConnection()
     connection = nullptr;
 }
 
-void HTTP_Io::InitHTTP()
+void HTTP_Io::ResetResource()
 {
     initStatus = B_NO_INIT;
     url = nullptr;
@@ -254,17 +276,26 @@ void HTTP_Io::InitHTTP()
     fBodyDone = false;
     fChunked = false;
     fNoBody = false;
-    CloseConnection();
+    DropConnection();
 }
 
-void HTTP_Io::CloseConnection()
+void HTTP_Io::DropConnection()
 {
     if (connection == nullptr)
         return;
     // The TLS layer goes first: it writes through the socket.
     fTLS.reset();
     delete connection;
-    InitConnection();
+    ResetConnection();
+}
+
+void HTTP_Io::ReleaseResource()
+{
+    free(url);
+    delete uri;
+    delete request;
+    delete response;
+    ResetResource();
 }
 
 BDataIO* HTTP_Io::Stream() const
@@ -383,10 +414,20 @@ status_t HTTP_Io::SetTo(const char* newURL, uint32 openMode, bool checkExists)
         reason_phrase(response->GetStartLine(), reason, sizeof(reason));
         Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason, 0);
         fError.statusCode = statusCode;
+        KeepRetryAfter();
         Unset();
         return B_ENTRY_NOT_FOUND;
     }
     return B_OK;
+}
+
+void HTTP_Io::KeepRetryAfter()
+{
+    // The response goes with the stream's next reset; the error keeps the
+    // value for the caller's back-off.
+    if (response == nullptr || response->FindHeader("Retry-After", fError.retryAfter,
+                                                    sizeof(fError.retryAfter)) == nullptr)
+        fError.retryAfter[0] = '\0';
 }
 
 bool HTTP_Io::Exists()
@@ -719,6 +760,7 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
             Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason,
                  0);
             fError.statusCode = statusCode;
+            KeepRetryAfter();
             CloseConnection();
             return -1;
         }

@@ -141,6 +141,14 @@ protected:
     status_t EnsureExchange();
 
 private:
+    // What Init, InitConnection, InitHTTP, CloseConnection and Unset do,
+    // without the virtual dispatch, for the constructor and destructor.
+    void ResetAll();
+    void ResetConnection();
+    void ResetResource();
+    void DropConnection();
+    void ReleaseResource();
+
     // The stream the exchange runs on: TLS over the connection for https.
     BDataIO* Stream() const;
     // MakeRequest, following redirects.
@@ -161,6 +169,8 @@ private:
     // changed) when it is not an http or https URL with a host.
     status_t TakeURL(const char* newURL);
     void ClearError() { fError = HTTPError(); }
+    // Copies the response's Retry-After into the error of a Status failure.
+    void KeepRetryAfter();
 
     bigtime_t fConnectTimeout;
     bigtime_t fReceiveTimeout;

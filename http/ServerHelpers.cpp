@@ -3,10 +3,12 @@
 #include <crypt.h>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 
 #include "http/HTMLError.h"
 #include "http/HTTPMessage.h"
+#include "kernel/SymbolLookup.h"
 
 const char* const kMessageHead = "<HTML>\r\n<HEAD><TITLE>Error</TITLE></HEAD>\r\n<BODY>\r\n<H1>";
 const char* const kMessageTail = "</H1>\r\n</BODY>\r\n</HTML>\r\n";
@@ -98,8 +100,19 @@ bool basic_authenticate(const char* authorization, const char* user, const char*
         return strcmp(givenPassword, password) == 0;
 
     // crypt() keeps its result in a static buffer; crypt_r is safe from any
-    // thread.
+    // thread. libcrypt is opened here, when a hash is first checked, so that
+    // the programs carrying this library do not load it at every start.
+    using CryptR = decltype(&crypt_r);
+    static const CryptR cryptR = [] {
+        CryptR found = nullptr;
+        void* library = dlopen("libcrypt.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr || !find_symbol(library, "crypt_r", &found))
+            return CryptR(nullptr);
+        return found;
+    }();
+    if (cryptR == nullptr)
+        return false;
     auto data = std::make_unique<crypt_data>();
-    const char* hash = crypt_r(givenPassword, password, data.get());
+    const char* hash = cryptR(givenPassword, password, data.get());
     return hash != nullptr && hash[0] != '*' && strcmp(hash, password) == 0;
 }

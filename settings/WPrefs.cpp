@@ -13,8 +13,21 @@ const char kNoLocationCode[] = "----";
 namespace
 {
 
-const char kDefaultMetarServer[] = "http://weather.noaa.gov/cgi-bin/mgetmetar.pl?cccc=";
-const char kDefaultIwinServer[] = "http://iwin.nws.noaa.gov/iwin/";
+const char kDefaultMetarServer[] =
+    "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT";
+const char kDefaultIwinServer[] = "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt";
+
+// The defaults of earlier versions, whose hosts no longer serve them. A
+// file holding exactly one of them never had the setting changed by its
+// user, so it moves to today's default; any other value is kept.
+const struct {
+    const char* setting;
+    const char* oldDefault;
+    const char* newDefault;
+} kMovedDefaults[] = {
+    {"opMetarServer", "http://weather.noaa.gov/cgi-bin/mgetmetar.pl?cccc=", kDefaultMetarServer},
+    {"opIwinServer", "http://iwin.nws.noaa.gov/iwin/", kDefaultIwinServer},
+};
 
 } // namespace
 
@@ -89,6 +102,13 @@ void WPrefs::_Load()
         alignas(BRect) char defaultValue[kServerSize];
         memcpy(defaultValue, field, setting.width);
         _Get(setting.name, field, defaultValue);
+        for (const auto& moved : kMovedDefaults) {
+            if (strcmp(setting.name, moved.setting) == 0 &&
+                strcmp(static_cast<const char*>(field), moved.oldDefault) == 0) {
+                copy_setting(static_cast<char*>(field), setting.width, moved.newDefault);
+                _Put(setting.name, field);
+            }
+        }
         // The file keeps the old bottom until the next Save.
         if (field == &opInfoRect && version < kSettingsVersion)
             opInfoRect.bottom -= kInfoRectCorrection;

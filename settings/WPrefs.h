@@ -63,8 +63,9 @@ public:
     BRect opWinRect;
     BRect opPrefRect;
     BRect opInfoRect;
-    char opMetarServer[kServerSize]; // the station code is appended to it
-    char opIwinServer[kServerSize];  // the state code and page name are appended
+    // URL templates of the two services (fill_request in weather/WUpdate.h).
+    char opMetarServer[kServerSize];
+    char opIwinServer[kServerSize];
     char opLocName[kLocNameSize];
     char opLocCode[kLocCodeSize];
     char opLocZone[kLocZoneSize];

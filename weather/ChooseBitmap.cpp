@@ -67,7 +67,10 @@ int32 WWeather::ChooseBitmapId() const
         id = kConditionIcon[cond];
     if (condQual == kThunderstormQualifier)
         id = kLightningIcon;
-    if (updating)
+    // Values on screen give way to the update picture only for a requested
+    // update; without values it shows while an attempt is under way (and
+    // nothing, beside the view's "?", once it has failed).
+    if (HasObservation() ? updating : AwaitsValues())
         id = kUpdateIcon;
     if (prefs != nullptr && prefs->opInDeskbar)
         id += 1;

@@ -3,6 +3,7 @@
 #include "weather/WUpdate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -15,28 +16,6 @@ namespace
 {
 
 constexpr char kPageEnd[] = "</html>";
-
-// Appends `text` to `url` (of kUrlSize bytes) at `*length`; false when it
-// does not fit.
-bool append(char* url, size_t* length, const char* text, size_t textLength)
-{
-    if (textLength > kUrlSize - 1 - *length)
-        return false;
-    memcpy(url + *length, text, textLength);
-    *length += textLength;
-    url[*length] = '\0';
-    return true;
-}
-
-// Sleeps between two attempts; false when the record is being destroyed.
-bool pause(WUpdateControl& control)
-{
-    if (control.IsCancelled())
-        return false;
-    control.SetStage(WUpdateControl::Stage::Pausing);
-    (void)snooze(kRetryPause);
-    return !control.IsCancelled();
-}
 
 // Reads into buffer[0, capacity] until the capacity is reached, the data
 // ends or fails, the text holds "</html>", or the record is being
@@ -82,29 +61,222 @@ bool lock_record(WUpdateControl& control, WWeather* weather)
     return true;
 }
 
-void decode_report(const httpThreadData& request, WUpdateControl& control, char* reply)
-{
-    char* report = metar_find_report(request.station, reply);
-    if (report == nullptr || !control.EnterRecord())
-        return;
-    if (lock_record(control, request.weather)) {
-        metar_decode_report(request.weather, report);
-        request.weather->sem.rel();
-    }
-    control.LeaveRecord();
-}
-
-void install_forecast(const httpThreadData& request, WUpdateControl& control, const char* page)
+// Runs `change` on the record under its lock; false when the record is
+// being destroyed (nothing was changed).
+template <typename Change>
+bool change_record(const httpThreadData& request, WUpdateControl& control, Change change)
 {
     if (!control.EnterRecord())
-        return;
-    std::unique_ptr<char[]> text = iwin_extract(request.weather, request.zone, page);
-    if (lock_record(control, request.weather)) {
-        request.weather->fore.swap(text);
+        return false;
+    bool locked = lock_record(control, request.weather);
+    if (locked) {
+        change(*request.weather);
         request.weather->sem.rel();
     }
     control.LeaveRecord();
+    return locked;
+}
+
+time_t wall_seconds(const WClock& clock)
+{
+    return time_t(clock.Now().wall / kSecond);
+}
+
+enum class ReportOutcome { Decoded, NotInReply, Failed, Stopped };
+
+// Decodes the report of the reply, or records that the reply held none.
+// A reply without the report counts as a failed attempt only when its
+// reading failed (the reply is then incomplete, not wrong).
+ReportOutcome decode_report(const httpThreadData& request, WUpdateControl& control, char* reply,
+                            const HTTPError& readError, const char* host)
+{
+    char* report = metar_find_report(request.station, reply);
+    if (report == nullptr && readError.Failed())
+        return ReportOutcome::Failed;
+    time_t observed =
+        report != nullptr ? metar_observation_time(report, wall_seconds(*request.clock)) : 0;
+    bool changed = change_record(request, control, [&](WWeather& w) {
+        WUpdateStatus& status = w.status;
+        status.attempting = false;
+        status.retryAt = 0;
+        if (report != nullptr) {
+            metar_decode_report(&w, report);
+            status.code = WStatusCode::Observed;
+            status.text[0] = '\0';
+            status.failures = 0;
+            status.observed = observed;
+        } else {
+            status.code = WStatusCode::NoReport;
+            snprintf(status.text, sizeof(status.text), "No report for %s in the reply of %.200s",
+                     request.station, host);
+            status.failures++;
+        }
+    });
+    if (!changed)
+        return ReportOutcome::Stopped;
+    return report != nullptr ? ReportOutcome::Decoded : ReportOutcome::NotInReply;
+}
+
+// The pause after a failed attempt: the back-off step, or longer when the
+// service asked for it (Retry-After on 429 and 503).
+bigtime_t pause_after(const HTTPError& error, bigtime_t step, const WClock& clock)
+{
+    if (error.kind == HTTPFailure::Status && (error.statusCode == 429 || error.statusCode == 503))
+        return std::max(step, retry_after_delay(error.retryAfter, clock.Now().wall));
+    return step;
+}
+
+// The report: attempts until one gets an answer from the service, with a
+// pause that doubles after each failure. False when the record is being
+// destroyed.
+bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+{
+    std::unique_ptr<char[]> reply(new (std::nothrow) char[kReportCapacity + 1]);
+    if (reply == nullptr)
+        return false;
+    char host[256];
+    url_host(request.metarUrl, host, sizeof(host));
+    WClock& clock = *request.clock;
+    bigtime_t cap = std::max(
+        request.updateInterval > 0 ? request.updateInterval : kRetryCapWithoutTimer, kRetryPause);
+    bigtime_t step = kRetryPause;
+    for (int32 attempt = 0;; attempt++) {
+        if (control.IsCancelled())
+            return false;
+        if (attempt > 0) {
+            // While the record has no values, the view shows that an
+            // attempt is under way.
+            bool tell = false;
+            if (!change_record(request, control, [&](WWeather& w) {
+                    w.status.attempting = true;
+                    tell = !w.HasObservation();
+                }))
+                return false;
+            if (tell && !control.PostToTarget(request.target, kWeatherHasData))
+                return false;
+        }
+        if (request.useProxy)
+            stream.UseProxy(request.proxyServer, request.proxyPort);
+        control.SetStage(WUpdateControl::Stage::Opening);
+        if (stream.SetTo(request.metarUrl, 0, true) == B_OK) {
+            control.SetStage(WUpdateControl::Stage::Reading);
+            read_page(stream, reply.get(), kReportCapacity, control);
+            if (control.IsCancelled())
+                return false;
+            switch (decode_report(request, control, reply.get(), stream.LastError(), host)) {
+            case ReportOutcome::Decoded:
+            case ReportOutcome::NotInReply:
+                return true;
+            case ReportOutcome::Stopped:
+                return false;
+            case ReportOutcome::Failed:
+                break;
+            }
+        }
+        if (control.IsCancelled())
+            return false;
+        HTTPError error = stream.LastError();
+        if (error.host[0] == '\0')
+            snprintf(error.host, sizeof(error.host), "%s", host);
+        bigtime_t pause = pause_after(error, step, clock);
+        if (!change_record(request, control, [&](WWeather& w) {
+                WUpdateStatus& status = w.status;
+                status.code = WStatusCode::Failed;
+                describe_report_failure(error, request.station, status.text, sizeof(status.text));
+                status.failures++;
+                status.attempting = false;
+                status.retryAt = clock.Now().boot + pause;
+            }))
+            return false;
+        if (!control.PostToTarget(request.target, kWeatherHasData))
+            return false;
+        if (!control.Pause(clock, pause))
+            return false;
+        step = std::min(step * 2, cap);
+    }
+}
+
+// Installs the result of the forecast stage: the extracted text, or, when
+// the page could not be read, the reason (a forecast of an earlier update
+// stays then; without one the not-available message is installed).
+bool install_forecast(const httpThreadData& request, WUpdateControl& control, const char* page,
+                      const HTTPError& error)
+{
+    if (!control.EnterRecord())
+        return false;
+    std::unique_ptr<char[]> text = iwin_extract(request.weather, request.zone, page);
+    control.LeaveRecord();
+    bool covered = strcmp(text.get(), kForecastNotAvailable) != 0;
+    char zone[kLocZoneSize];
+    copy_setting(zone, request.zone);
+    for (char* c = zone; *c != '\0'; c++)
+        *c = char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    return change_record(request, control, [&](WWeather& w) {
+        WUpdateStatus& status = w.status;
+        if (covered) {
+            status.forecast = WForecastCode::Current;
+            status.forecastText[0] = '\0';
+        } else if (error.Failed()) {
+            bool kept =
+                status.forecast == WForecastCode::Current && w.fore != nullptr && w.fore[0] != '\0';
+            status.forecast = WForecastCode::Failed;
+            describe_forecast_failure(error, zone, status.forecastText,
+                                      sizeof(status.forecastText));
+            if (kept)
+                return; // the earlier forecast stays, and goes with `text`
+        } else {
+            status.forecast = WForecastCode::NotCovered;
+            snprintf(status.forecastText, sizeof(status.forecastText), "No forecast for %s", zone);
+        }
+        w.fore.swap(text);
+    });
     // The previous forecast goes with `text`, outside the lock.
+}
+
+// A location without a forecast zone: nothing to fetch.
+bool install_no_zone(const httpThreadData& request, WUpdateControl& control)
+{
+    size_t size = strlen(kForecastNotAvailable) + 1;
+    std::unique_ptr<char[]> text(new (std::nothrow) char[size]);
+    if (text == nullptr)
+        return false;
+    memcpy(text.get(), kForecastNotAvailable, size);
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.forecast = WForecastCode::NoZone;
+        w.status.forecastText[0] = '\0';
+        w.fore.swap(text);
+    });
+}
+
+// The forecast page: one attempt; without it the forecast stays as it was.
+bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+{
+    if (strcmp(request.zone, kNoZoneCode) == 0)
+        return install_no_zone(request, control);
+    if (request.useProxy)
+        stream.UseProxy(request.proxyServer, request.proxyPort);
+    control.SetStage(WUpdateControl::Stage::Opening);
+    if (stream.SetTo(request.iwinUrl, 0, true) != B_OK) {
+        HTTPError error = stream.LastError();
+        if (!control.Pause(*request.clock, kRetryPause))
+            return false;
+        if (error.host[0] == '\0')
+            url_host(request.iwinUrl, error.host, sizeof(error.host));
+        return install_forecast(request, control, "", error);
+    }
+    if (control.IsCancelled())
+        return false;
+    int64 announced = int64(kDefaultPageCapacity);
+    (void)stream.GetSize(&announced);
+    size_t capacity = page_capacity(announced);
+    std::unique_ptr<char[]> page(new (std::nothrow) char[capacity + 1]);
+    if (page == nullptr)
+        return false;
+    control.SetStage(WUpdateControl::Stage::Reading);
+    read_page(stream, page.get(), capacity, control);
+    if (control.IsCancelled())
+        return false;
+    return install_forecast(request, control, page.get(), stream.LastError());
 }
 
 // The two stages. Returns early, releasing what it holds, once the record
@@ -112,83 +284,15 @@ void install_forecast(const httpThreadData& request, WUpdateControl& control, co
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
     HTTP_Io stream;
-    if (request.useProxy)
-        stream.UseProxy(request.proxyServer, request.proxyPort);
-
-    // The report: the service is tried until it answers.
-    for (;;) {
-        if (control.IsCancelled())
-            return;
-        control.SetStage(WUpdateControl::Stage::Opening);
-        if (stream.SetTo(request.metarUrl, 0, true) == B_OK)
-            break;
-        if (!pause(control))
-            return;
-    }
-    {
-        std::unique_ptr<char[]> reply(new (std::nothrow) char[kReportCapacity + 1]);
-        if (reply == nullptr)
-            return;
-        control.SetStage(WUpdateControl::Stage::Reading);
-        read_page(stream, reply.get(), kReportCapacity, control);
-        if (control.IsCancelled())
-            return;
-        decode_report(request, control, reply.get());
-    }
-    if (!control.PostToTarget(request.target, kWeatherHasData))
+    if (!fetch_report(request, control, stream) ||
+        !control.PostToTarget(request.target, kWeatherHasData))
         return;
-
-    // The forecast page: one attempt; without it the page is empty.
-    if (request.useProxy)
-        stream.UseProxy(request.proxyServer, request.proxyPort);
-    control.SetStage(WUpdateControl::Stage::Opening);
-    if (stream.SetTo(request.iwinUrl, 0, true) != B_OK && !pause(control))
+    if (!fetch_forecast(request, control, stream))
         return;
-    if (control.IsCancelled())
-        return;
-    int64 announced = int64(kDefaultPageCapacity);
-    (void)stream.GetSize(&announced);
-    size_t capacity = page_capacity(announced);
-    std::unique_ptr<char[]> page(new (std::nothrow) char[capacity + 1]);
-    if (page == nullptr)
-        return;
-    control.SetStage(WUpdateControl::Stage::Reading);
-    read_page(stream, page.get(), capacity, control);
-    if (control.IsCancelled())
-        return;
-    install_forecast(request, control, page.get());
-    page.reset();
     (void)control.PostToTarget(request.target, kWeatherHasData);
 }
 
 } // namespace
-
-bool fill_request(httpThreadData* block, const WPrefs& prefs)
-{
-    copy_setting(block->station, prefs.opLocCode);
-    copy_setting(block->zone, prefs.opLocZone);
-
-    size_t length = 0;
-    block->metarUrl[0] = '\0';
-    if (!append(block->metarUrl, &length, prefs.opMetarServer,
-                strnlen(prefs.opMetarServer, kServerSize - 1)) ||
-        !append(block->metarUrl, &length, block->station, strlen(block->station)))
-        return false;
-
-    length = 0;
-    block->iwinUrl[0] = '\0';
-    const char* page = prefs.opDetailed ? "/zone.html" : "/state.html";
-    if (!append(block->iwinUrl, &length, prefs.opIwinServer,
-                strnlen(prefs.opIwinServer, kServerSize - 1)) ||
-        !append(block->iwinUrl, &length, block->zone, strnlen(block->zone, 2)) ||
-        !append(block->iwinUrl, &length, page, strlen(page)))
-        return false;
-
-    block->useProxy = prefs.opUseProxy;
-    copy_setting(block->proxyServer, prefs.opProxyServer);
-    block->proxyPort = uint16(prefs.opProxyPort);
-    return true;
-}
 
 int32 httpThreadFunc(void* data)
 {
@@ -202,8 +306,16 @@ int32 httpThreadFunc(void* data)
 
 void WWeather::Update()
 {
-    if (find_thread(kUpdateThreadName) >= 0 || prefs == nullptr)
+    if (prefs == nullptr)
         return;
+    WClockReading now = fClock->Now();
+    if (find_thread(kUpdateThreadName) >= 0) {
+        // A running update is not repeated, but one that waits to try
+        // again tries now.
+        if (fUpdate != nullptr && fUpdate->RetryNow())
+            fLastUpdate = now;
+        return;
+    }
 
     std::unique_ptr<httpThreadData> request(new (std::nothrow) httpThreadData());
     if (request == nullptr || prefs->sem.get() != B_OK)
@@ -211,8 +323,29 @@ void WWeather::Update()
     bool chosen = strcmp(prefs->opLocCode, kNoLocationCode) != 0;
     // Settings that would make a longer URL than the request can hold are
     // not fetched at all: a cut URL would ask for something else.
-    bool filled = chosen && fill_request(request.get(), *prefs);
+    char problem[kStatusTextSize] = "";
+    bool filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
+    fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
     prefs->sem.rel();
+    fLastUpdate = now;
+
+    if (sem.get() != B_OK)
+        return;
+    if (!filled) {
+        status.code = chosen ? WStatusCode::BadSettings : WStatusCode::NoLocation;
+        copy_setting(status.text, chosen ? problem : "");
+        status.attempting = false;
+        status.retryAt = 0;
+    } else {
+        status.attempting = true;
+        if (!HasObservation()) {
+            char host[256];
+            url_host(request->metarUrl, host, sizeof(host));
+            status.code = WStatusCode::Fetching;
+            snprintf(status.text, sizeof(status.text), "Fetching the report from %.200s", host);
+        }
+    }
+    sem.rel();
     if (!filled)
         return;
 
@@ -220,13 +353,28 @@ void WWeather::Update()
     request->weather = this;
     request->target = target;
     request->control = control;
+    request->clock = fClock;
     thread_id thread =
         spawn_thread(httpThreadFunc, kUpdateThreadName, B_NORMAL_PRIORITY, request.get());
-    if (thread < 0)
-        return;
-    control->SetThread(thread);
-    if (resume_thread(thread) != B_OK)
-        return; // it never ran, so the request is still ours
-    request.release();
-    fUpdate = std::move(control);
+    if (thread >= 0) {
+        control->SetThread(thread);
+        if (resume_thread(thread) == B_OK) {
+            request.release();
+            fUpdate = std::move(control);
+            return;
+        }
+    }
+    // It never ran, so the request is still ours.
+    if (sem.get() == B_OK) {
+        status.attempting = false;
+        sem.rel();
+    }
+}
+
+bool WWeather::UpdateIfDue()
+{
+    if (fInterval <= 0 || !interval_passed(fLastUpdate, fClock->Now(), fInterval))
+        return false;
+    Update();
+    return true;
 }

@@ -19,6 +19,7 @@
 
 #include "kernel/OS.h"
 #include "settings/WPrefs.h"
+#include "weather/WClock.h"
 
 class BHandler;
 class WWeather;
@@ -34,7 +35,13 @@ constexpr size_t kDefaultPageCapacity = 4096; // for a page of unknown size
 // A page announced larger than this is read only this far, so that a
 // server cannot make the thread allocate without bound.
 constexpr size_t kMaxPageCapacity = 4 * 1024 * 1024;
-constexpr bigtime_t kRetryPause = 2000000; // between attempts to reach a service
+// The first pause between two attempts to reach the report service; each
+// further one is twice as long, up to the update frequency, or up to
+// kRetryCapWithoutTimer when there are no timed updates.
+constexpr bigtime_t kRetryPause = 2000000;
+constexpr bigtime_t kRetryCapWithoutTimer = 5 * kMinuteTime;
+// The zone of a location without a forecast zone: no forecast is fetched.
+extern const char kNoZoneCode[]; // "------"
 // How long the record's destructor keeps interrupting its update thread
 // before it leaves the thread to end on its own (a host-name lookup, for
 // one, cannot be interrupted).
@@ -47,7 +54,7 @@ public:
     enum class Stage : int32 {
         Starting,
         Opening,          // SetTo: resolving, connecting, the HEAD exchange
-        Pausing,          // between two attempts
+        Pausing,          // between two attempts (Pause)
         Reading,          // the GET and the body
         WaitingForRecord, // for "weather sem"
         Posting,
@@ -68,12 +75,18 @@ public:
     // destroyed; false when it is (the thread should stop).
     [[nodiscard]] bool PostToTarget(BHandler* target, uint32 what);
     void SetStage(Stage stage);
+    // Waits `duration` on the clock (WClock.h: over when either of its
+    // clocks says so), or less when RetryNow is called. False when the
+    // record is being destroyed (the thread should stop).
+    [[nodiscard]] bool Pause(WClock& clock, bigtime_t duration);
     // The thread has released everything it owns; it touches nothing more
     // but this block, which it may still free.
     void Finish();
 
     // The record's side.
     void SetThread(thread_id thread);
+    // Ends a Pause under way at once; false when the thread is not pausing.
+    bool RetryNow();
     // From now on the thread may not touch the record or post; waits until
     // it has left the record (which takes as long as "weather sem" is held
     // elsewhere).
@@ -91,6 +104,7 @@ private:
     bool fCancelled = false;
     bool fInRecord = false;
     bool fFinished = false;
+    bool fRetryNow = false;
     Stage fStage = Stage::Starting;
     thread_id fThread = -1;
 };
@@ -103,17 +117,34 @@ struct httpThreadData {
     char iwinUrl[kUrlSize];
     char station[kLocCodeSize];
     char zone[kLocZoneSize];
+    // opUpdateSpeed in microseconds; 0 for no timed updates.
+    bigtime_t updateInterval;
     WWeather* weather;
     BHandler* target;
     bool useProxy;
     char proxyServer[kProxyServerSize];
     uint16 proxyPort;
     std::shared_ptr<WUpdateControl> control;
+    std::shared_ptr<WClock> clock;
 };
 
 // Fills the request block from the preferences (the caller holds their
-// lock). False when a URL would be longer than 1024 characters.
-[[nodiscard]] bool fill_request(httpThreadData* block, const WPrefs& prefs);
+// lock). The service settings are URL templates: {STATION} and {station}
+// stand for the station code in upper and lower case, {ZONE} and {zone}
+// for the forecast zone (WAZ558, waz558), {ST} and {st} for the zone's
+// state (WA, wa), {page} for "zone" with detailed forecasts and "state"
+// without. A setting without "{" keeps the older rule: the station code is
+// appended to opMetarServer, the state code and "/zone.html" or
+// "/state.html" to opIwinServer.
+//
+// False when a URL would be longer than 1024 characters or a template
+// holds an unknown placeholder; `problem` (when given) then says which in
+// words for the user.
+[[nodiscard]] bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem = nullptr,
+                                size_t problemSize = 0);
+
+// The host of a URL ("tgftp.nws.noaa.gov"), empty when it has none.
+void url_host(const char* url, char* host, size_t size);
 
 // The update thread's body; `data` is an httpThreadData the thread takes
 // over. Returns 1.

@@ -1,5 +1,6 @@
 #include "weather/WUpdate.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/Handler.h"
@@ -57,6 +58,40 @@ void WUpdateControl::SetStage(Stage stage)
     fStage = stage;
 }
 
+bool WUpdateControl::Pause(WClock& clock, bigtime_t duration)
+{
+    WClockReading start = clock.Now();
+    std::unique_lock lock(fMutex);
+    fStage = Stage::Pausing;
+    fRetryNow = false;
+    for (;;) {
+        if (fCancelled)
+            return false;
+        if (fRetryNow) {
+            fRetryNow = false;
+            return true;
+        }
+        WClockReading now = clock.Now();
+        if (interval_passed(start, now, duration))
+            return true;
+        // Waiting in slices: a wait stands still while the machine sleeps,
+        // and the clocks are read again after each slice.
+        bigtime_t left =
+            std::min(duration - (now.boot - start.boot), duration - (now.wall - start.wall));
+        clock.Wait(fChanged, lock, std::min(left, kPauseSlice));
+    }
+}
+
+bool WUpdateControl::RetryNow()
+{
+    std::lock_guard lock(fMutex);
+    if (fStage != Stage::Pausing || fCancelled || fFinished)
+        return false;
+    fRetryNow = true;
+    fChanged.notify_all();
+    return true;
+}
+
 void WUpdateControl::Finish()
 {
     std::lock_guard lock(fMutex);
@@ -75,6 +110,8 @@ void WUpdateControl::Cancel()
 {
     std::unique_lock lock(fMutex);
     fCancelled = true;
+    // Wakes a Pause.
+    fChanged.notify_all();
     fChanged.wait(lock, [this] { return !fInRecord; });
 }
 

@@ -12,6 +12,7 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     , prefs(prefs_)
     , target(target_)
     , timeStr()
+    , fClock(system_clock())
 {
     BlankInfo();
 }
@@ -46,6 +47,7 @@ void WWeather::BlankInfo()
     cond = 0;
     condQual = 0;
     windDir = 0;
+    status.observed = 0;
     std::unique_ptr<char[]> empty(new char[1]);
     empty[0] = '\0';
     SetForecast(std::move(empty));
@@ -54,4 +56,10 @@ void WWeather::BlankInfo()
 void WWeather::SetForecast(std::unique_ptr<char[]> text)
 {
     fore = std::move(text);
+}
+
+void WWeather::SetClock(std::shared_ptr<WClock> clock)
+{
+    if (clock != nullptr)
+        fClock = std::move(clock);
 }

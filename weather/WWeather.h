@@ -22,6 +22,8 @@
 
 #include "support/SupportDefs.h"
 #include "support/WSem.h"
+#include "weather/WClock.h"
+#include "weather/WStatus.h"
 
 class BBitmap;
 class BHandler;
@@ -51,7 +53,8 @@ public:
     WWeather& operator=(const WWeather&) = delete;
 
     // Sets every observation field and the forecast to its blank value;
-    // `updating` is not touched.
+    // `updating` and the status are not touched, except that the blanked
+    // values have no observation time.
     void BlankInfo();
 
     // Replaces the forecast text; the previous one is released. No lock.
@@ -76,8 +79,39 @@ public:
 
     // Starts the update thread "Nimbolo HTTP Update" for the location of
     // the preferences, unless such a thread runs already or no location is
-    // chosen. Returns at once.
+    // chosen. A thread of this record that is pausing between two attempts
+    // is made to try again at once instead. Returns at once. Takes "prefs
+    // sem" and then "weather sem" (never both at once): call it without
+    // holding either.
     void Update();
+    // Update, when the update frequency (opUpdateSpeed minutes, as the last
+    // Update read it) has passed since the last Update on the boot clock or
+    // on the wall clock: so that after a suspend, or a jump of the wall
+    // clock, an update that was due does not wait for a timer that stood
+    // still. True when it called Update.
+    bool UpdateIfDue();
+    // The clocks of the update cycle (WClock.h); the machine's unless a
+    // test sets its own before the first Update.
+    void SetClock(std::shared_ptr<WClock> clock);
+    const std::shared_ptr<WClock>& Clock() const { return fClock; }
+
+    // The status, read under `sem` like the rest of the record.
+    // The record holds decoded values (a report since the last BlankInfo).
+    bool HasObservation() const;
+    // The values shown are out of date: the observation is older than two
+    // hours, or the last three attempts failed.
+    bool IsStale() const;
+    // No values, but some on their way: an attempt is under way, or the
+    // view asked for an update that has not reported yet.
+    bool AwaitsValues() const;
+    // No value to show and none on its way: the view shows a plain "?".
+    bool ShowsNoValue() const;
+    // The status line of the information window: "Observed 3:53 pm, 25
+    // min ago", or what went wrong and what happens next.
+    void GetStatusStr(char* text, size_t size) const;
+    // Why the forecast tab has no forecast to show; false (text empty)
+    // when the forecast text is to be shown as it is.
+    bool GetForecastNote(char* text, size_t size) const;
     // The link to the update thread last started (null before the first):
     // its stage, and whether it has finished. For diagnostics and tests.
     std::shared_ptr<WUpdateControl> UpdateControl() const { return fUpdate; }
@@ -108,10 +142,16 @@ public:
     double pres;     // inches of mercury, or millimetres in metric units
     int32 hum;       // relative humidity in whole percent
     std::unique_ptr<char[]> fore;
+    WUpdateStatus status;
 
 private:
     // The link to the update thread last started, shared with it.
     std::shared_ptr<WUpdateControl> fUpdate;
+    std::shared_ptr<WClock> fClock;
+    // When Update last started or woke an update, and the frequency it
+    // read then (0: no timed updates). The view's thread only.
+    WClockReading fLastUpdate{0, 0};
+    bigtime_t fInterval = 0;
 
     const char* FormatDegrees(int32 value) const;
     const char* FormatTenths(double value, const char* metricUnit, const char* imperialUnit) const;

@@ -3,7 +3,7 @@
 # nimbolo_add_icon_resources(<target>) stores in <target>'s program file the
 # 'BBMP' resources 0-15 (flattened BBitmap archives, made by the
 # nimbolo_icons target of data/CMakeLists.txt) and the application
-# signature "application/x-vnd.Quarvel-Nimbolo" ('MIMS' "BEOS:APP_SIG"), by
+# signature "application/x-vnd.Quarvel-Nimbolo" ('MIMS' "NIMBOLO:APP_SIG"), by
 # which ChooseBitmap finds the program file. Any folder may call it, before
 # or after data/ is read; each includes this file for itself, since the
 # variables below belong to the including folder.
@@ -32,7 +32,7 @@ function(nimbolo_add_icon_resources target)
     list(APPEND args FILE BBMP ${id} ${name} ${NIMBOLO_ICON_DIR}/${id}.bbmp)
   endforeach()
   nimbolo_add_resources(${target} ${args}
-    STRING MIMS 1 BEOS:APP_SIG ${NIMBOLO_APP_SIGNATURE})
+    STRING MIMS 1 NIMBOLO:APP_SIG ${NIMBOLO_APP_SIGNATURE})
   # The archives come from another folder's command: order by target.
   add_dependencies(${target}_resources nimbolo_icons)
 endfunction()

@@ -166,6 +166,8 @@ public:
     }
 
     void Hold(bool hold) { fHeld = hold; }
+    // How long before the request the reports were observed.
+    void SetReportAge(int minutes) { fReportAge = minutes; }
     std::string MetarUrl() const { return fService.Url("/metar?cccc="); }
     std::string IwinUrl() const { return fService.Url("/iwin/"); }
     // How many report requests asked for the station.
@@ -188,9 +190,11 @@ private:
             return reply;
         }
         if (target == "/metar?cccc=KSEA")
-            reply.body = updatetest::metar_page(kSeattleReport);
+            reply.body = updatetest::metar_page(
+                updatetest::observed_minutes_ago(kSeattleReport, fReportAge));
         else if (target == "/metar?cccc=KBOS")
-            reply.body = updatetest::metar_page(kBostonReport);
+            reply.body =
+                updatetest::metar_page(updatetest::observed_minutes_ago(kBostonReport, fReportAge));
         else if (target == "/iwin/WA/zone.html")
             reply.body = updatetest::forecast_page("WAZ558-221800-", kSeattleForecast);
         else if (target == "/iwin/MA/zone.html")
@@ -201,6 +205,7 @@ private:
     }
 
     std::atomic<bool> fHeld{false};
+    std::atomic<int> fReportAge{5};
     FakeService fService;
 };
 

@@ -212,7 +212,13 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     // right of it, 20 units apart.
     ASSERT_TRUE(with_locked(info, [&] {
         BView* page = info->locationText->Parent();
-        ASSERT_EQ(page->CountChildren(), 20);
+        // The ten rows, then the status line under them.
+        ASSERT_EQ(page->CountChildren(), 21);
+        EXPECT_EQ(page->ChildAt(20), info->statusText);
+        EXPECT_FLOAT_EQ(info->statusText->Frame().left, 10);
+        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 10);
+        EXPECT_LE(info->statusText->Frame().bottom, page->Bounds().bottom - 10)
+            << "the window grows to hold the status line";
         float labelRight = page->ChildAt(0)->Frame().left +
                            page->StringWidth(static_cast<BStringView*>(page->ChildAt(0))->Text());
         for (int32 row = 0; row < 10; row++) {

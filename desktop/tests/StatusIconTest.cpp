@@ -189,6 +189,9 @@ protected:
         WWeather* weather = fTrayView->Weather();
         weather->sem.get();
         weather->temp = temp;
+        // A report without the temperature for the blank value, so that
+        // the icon has values and shows no "?".
+        weather->hum = 50;
         weather->updating = false;
         weather->sem.rel();
         std::vector<std::vector<rgb_color>> pixels(17, std::vector<rgb_color>(17));

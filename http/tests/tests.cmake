@@ -12,7 +12,7 @@ nimbolo_add_test(http_unit_tests
     tests/DataIOPumpTest.cpp
     tests/HTTPMessageTest.cpp
     tests/ServerHelpersTest.cpp
-  LIBS nimbolo_http)
+  LIBS nimbolo_http crypt)
 
 nimbolo_add_test(http_socket_tests
   SOURCES

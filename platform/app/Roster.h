@@ -1,7 +1,7 @@
 // Finds and starts programs by their application signature.
 //
 // A program file carries its signature as a resource (type 'MIMS', name
-// "BEOS:APP_SIG", the text with its terminating zero). The roster knows the
+// "NIMBOLO:APP_SIG", the text with its terminating zero). The roster knows the
 // running program file; other programs are found when they are registered
 // with AddAppPath (the add-on host and tests use it). Matching ignores case,
 // as MIME types do. Callable from any thread.
@@ -15,7 +15,7 @@ class BMessage;
 using team_id = int32;
 
 constexpr type_code B_MIME_STRING_TYPE = 0x4D494D53; // 'MIMS'
-constexpr char kAppSignatureResource[] = "BEOS:APP_SIG";
+constexpr char kAppSignatureResource[] = "NIMBOLO:APP_SIG";
 
 class BRoster
 {

@@ -195,6 +195,43 @@ TEST_P(SettingsFile, Version150_IsReadWithoutChange)
     EXPECT_EQ(prefs.opInfoRect, BRect(5, 6, 300, 250));
 }
 
+TEST_P(SettingsFile, OldDefaultServers_MoveToTodaysAndAreWrittenBack)
+{
+    const char kNewMetar[] =
+        "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT";
+    const char kNewIwin[] = "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt";
+    struct Case {
+        const char* metar; // stored
+        const char* iwin;
+        const char* metarAfter;
+        const char* iwinAfter;
+    } cases[] = {
+        // The old defaults, exactly.
+        {"http://weather.noaa.gov/cgi-bin/mgetmetar.pl?cccc=", "http://iwin.nws.noaa.gov/iwin/",
+         kNewMetar, kNewIwin},
+        // The user's own values, also near-copies of the old defaults.
+        {"http://127.0.0.1:8080/cgi-bin/mgetmetar.pl?cccc=", "http://iwin.nws.noaa.gov/iwin",
+         "http://127.0.0.1:8080/cgi-bin/mgetmetar.pl?cccc=", "http://iwin.nws.noaa.gov/iwin"},
+        {"https://weather.noaa.gov/cgi-bin/mgetmetar.pl?cccc=", "http://iwin.nws.noaa.gov/iwin/",
+         "https://weather.noaa.gov/cgi-bin/mgetmetar.pl?cccc=", kNewIwin},
+    };
+    CreateFile();
+    StoreInt("version", 150);
+    for (const Case& c : cases) {
+        Store("opMetarServer", B_STRING_TYPE, std::string(c.metar, strlen(c.metar) + 1));
+        Store("opIwinServer", B_STRING_TYPE, std::string(c.iwin, strlen(c.iwin) + 1));
+        {
+            WPrefs prefs;
+            EXPECT_STREQ(prefs.opMetarServer, c.metarAfter);
+            EXPECT_STREQ(prefs.opIwinServer, c.iwinAfter);
+            // Written back when loaded, not only at the next Save.
+            EXPECT_EQ(Stored("opMetarServer"), std::string(c.metarAfter, strlen(c.metarAfter) + 1));
+            EXPECT_EQ(Stored("opIwinServer"), std::string(c.iwinAfter, strlen(c.iwinAfter) + 1));
+        }
+        EXPECT_TRUE(gAlerts.empty());
+    }
+}
+
 TEST_P(SettingsFile, ByteForms_OfATextARectAndThePackedColour)
 {
     {

@@ -28,18 +28,11 @@ TEST(WPrefs, DefaultsOfAFreshRecord)
     EXPECT_STREQ(prefs.opProxyServer, "None");
     EXPECT_EQ(prefs.opProxyPort, 0);
 
-    // The service URLs: the station code and the state's page are appended.
-    const char* metar = prefs.opMetarServer;
-    EXPECT_EQ(strncmp(metar, "http://", 7), 0) << metar;
-    EXPECT_NE(strstr(metar, "/cgi-bin/mgetmetar.pl"), nullptr) << metar;
-    size_t n = strlen(metar);
-    ASSERT_GE(n, 5u);
-    EXPECT_STREQ(metar + n - 5, "cccc=");
-    const char* iwin = prefs.opIwinServer;
-    EXPECT_EQ(strncmp(iwin, "http://", 7), 0) << iwin;
-    n = strlen(iwin);
-    ASSERT_GE(n, 6u);
-    EXPECT_STREQ(iwin + n - 6, "/iwin/");
+    // The service URLs: today's NWS file server, as templates.
+    EXPECT_STREQ(prefs.opMetarServer,
+                 "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT");
+    EXPECT_STREQ(prefs.opIwinServer,
+                 "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt");
 }
 
 TEST(WPrefs, SetDefaultsRestoresEveryField)

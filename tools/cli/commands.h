@@ -8,3 +8,4 @@ int cli_forecast(int argc, char** argv);
 int cli_fetch(int argc, char** argv);
 int cli_serve(int argc, char** argv);
 int cli_settings(int argc, char** argv);
+int cli_weather(int argc, char** argv);

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "commands.h"
+#include "info_rows.h"
 #include "input.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
+#include "stations.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -22,33 +24,6 @@ int usage(const char* problem)
 {
     (void)fprintf(stderr, "nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n", problem);
     return 2;
-}
-
-bool is_station_code(const char* text)
-{
-    if (strlen(text) != 4)
-        return false;
-    for (const char* p = text; *p != '\0'; p++) {
-        bool letter = (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z');
-        bool digit = *p >= '0' && *p <= '9';
-        if (!letter && !digit)
-            return false;
-    }
-    return true;
-}
-
-// The first location of the tree with this station code, or nullptr.
-const WLocation* find_station(const WLocation* node, const char* code)
-{
-    for (; node != nullptr; node = node->next) {
-        if (node->children == nullptr) {
-            if (strcmp(node->code, code) == 0)
-                return node;
-        } else if (const WLocation* found = find_station(node->children, code)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -92,21 +67,9 @@ int cli_decode(int argc, char** argv)
     parse_metar(&weather, station, reply.data());
     weather.updating = false;
 
-    struct Row {
-        const char* label;
-        const char* (WWeather::*get)() const;
-    };
-    static const Row kRows[] = {
-        {"Location:", &WWeather::GetLocStr},     {"METAR Time:", &WWeather::GetTimeStr},
-        {"Temperature:", &WWeather::GetTempStr}, {"Dew:", &WWeather::GetDewStr},
-        {"Sky:", &WWeather::GetSkyStr},          {"Conditions:", &WWeather::GetCondStr},
-        {"Wind:", &WWeather::GetWindStr},        {"Visibility:", &WWeather::GetVisStr},
-        {"Pressure:", &WWeather::GetPresStr},    {"Humidity:", &WWeather::GetHumStr},
-    };
     if (weather.sem.get() != B_OK)
         return 1;
-    for (const Row& row : kRows)
-        (void)printf("%s %s\n", row.label, (weather.*row.get)());
+    print_info_rows(weather);
     weather.sem.rel();
     return fflush(stdout) == 0 ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 
 #include "commands.h"
 
-namespace {
+namespace
+{
 
 struct Command {
     const char* name;
@@ -19,6 +20,7 @@ const Command kCommands[] = {
     {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
+    {"weather", cli_weather, "weather [--station CODE] [--zone ZONE] [--metric|--imperial]"},
 };
 
 int usage()

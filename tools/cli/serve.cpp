@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <poll.h>
-#include <set>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,23 +34,32 @@ namespace
 const char* const kUsage = "usage: nimbolo-cli serve [--port N] [--root DIR] [--bind 127.0.0.1]";
 constexpr int32 kBacklog = 128;
 constexpr int kMaxConnections = 512;
+// From this many connections on, idle kept-alive ones are closed.
+constexpr int kCloseIdleFrom = kMaxConnections * 7 / 8;
 // How long a stop waits for the connections still being answered.
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
-// The connections in progress, so that a stop can wake and await them.
+// The connections in progress, so that a stop can wake and await them and
+// a full server can make room for a new one.
 struct Connections {
     std::mutex mutex;
     std::condition_variable ended;
-    std::set<int> sockets;
+    std::map<int, std::shared_ptr<ConnectionPhase>> sockets;
     std::atomic<bool> stopping{false};
 
-    bool Add(int fd)
+    // Registers the connection; null when the server is full of connections
+    // that are all being answered.
+    std::shared_ptr<ConnectionPhase> Add(int fd)
     {
         std::lock_guard lock(mutex);
-        if (int(sockets.size()) >= kMaxConnections)
-            return false;
-        sockets.insert(fd);
-        return true;
+        if (int(sockets.size()) >= kCloseIdleFrom)
+            CloseIdle();
+        if (int(sockets.size()) >= kMaxConnections && !CloseLongestWaiting())
+            return nullptr;
+        auto phase = std::make_shared<ConnectionPhase>();
+        phase->Set(ConnectionPhase::Head);
+        sockets[fd] = phase;
+        return phase;
     }
     void Remove(int fd)
     {
@@ -64,9 +73,43 @@ struct Connections {
     {
         std::unique_lock lock(mutex);
         stopping = true;
-        for (int fd : sockets)
+        for (const auto& [fd, phase] : sockets)
             shutdown(fd, SHUT_RDWR);
         return ended.wait_for(lock, kStopGrace, [&] { return sockets.empty(); });
+    }
+
+private:
+    // Kept-alive connections waiting for a next request that may never
+    // come go first when room runs short. Their threads end on their own;
+    // until they have, they still count.
+    void CloseIdle()
+    {
+        for (auto& [fd, phase] : sockets) {
+            if (phase->phase.load() == ConnectionPhase::Idle &&
+                phase->phase.exchange(ConnectionPhase::Answering) == ConnectionPhase::Idle)
+                shutdown(fd, SHUT_RDWR);
+        }
+    }
+    // With no idle connection left, the one that has waited longest for its
+    // head (the slowest sender) makes room; false when all are answering.
+    bool CloseLongestWaiting()
+    {
+        int oldest = -1;
+        bigtime_t since = 0;
+        for (const auto& [fd, phase] : sockets) {
+            if (phase->phase.load() != ConnectionPhase::Head)
+                continue;
+            if (oldest < 0 || phase->since.load() < since) {
+                oldest = fd;
+                since = phase->since.load();
+            }
+        }
+        if (oldest < 0)
+            return false;
+        // Marked so that it is not chosen again while its thread ends.
+        sockets[oldest]->phase.store(ConnectionPhase::Answering);
+        shutdown(oldest, SHUT_RDWR);
+        return true;
     }
 };
 
@@ -81,12 +124,13 @@ bool parse_port(const char* text, uint16* port)
     return true;
 }
 
-void run_connection(int fd, const ServeConfig* config, Connections* connections)
+void run_connection(int fd, const ServeConfig* config, Connections* connections,
+                    std::shared_ptr<ConnectionPhase> phase)
 {
     {
         TCP_IO connection(fd);
         connection.SetCOD(false);
-        serve_connection(&connection, *config, connections->stopping);
+        serve_connection(&connection, *config, connections->stopping, phase.get());
     }
     // Unregistered before it is closed, so that a stop never shuts down a
     // descriptor number that has been handed out again.
@@ -175,13 +219,14 @@ int cli_serve(int argc, char** argv)
                 usleep(10000);
             continue;
         }
-        if (!connections->Add(fd)) {
+        std::shared_ptr<ConnectionPhase> phase = connections->Add(fd);
+        if (phase == nullptr) {
             TCP_IO refused(fd);
             refused.SetCOD(true);
             refuse_connection(&refused);
             continue;
         }
-        std::thread(run_connection, fd, config, connections).detach();
+        std::thread(run_connection, fd, config, connections, std::move(phase)).detach();
     }
 
     listener.Close();

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,9 @@ constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr int32 kMaxHeaderLines = 100;
 constexpr size_t kMaxRequestLine = 4094; // a longer one arrives cut at 4095
 constexpr off_t kMaxReportBytes = 64 * 1024;
+// The reports of the NWS layout, served as observed this many minutes ago.
+constexpr char kStationFiles[] = "/data/observations/metar/stations/";
+constexpr int kStationFileAge = 7;
 // An idle keep-alive connection is dropped after this long.
 constexpr bigtime_t kReceiveTimeout = 15000000;
 constexpr bigtime_t kSendTimeout = 15000000;
@@ -37,8 +41,9 @@ constexpr bigtime_t kLingerTimeout = 1000000;
 class RequestReader : public BDataIO
 {
 public:
-    explicit RequestReader(BDataIO* socket)
+    RequestReader(BDataIO* socket, ConnectionPhase* phase)
         : fSocket(socket)
+        , fPhase(phase)
     {
     }
 
@@ -55,6 +60,9 @@ public:
             fStart = 0;
             fEnd = size_t(n);
         }
+        // The first byte of a head ends a kept-alive connection's idleness.
+        if (fTaken == 0 && fPhase->phase.load() == ConnectionPhase::Idle)
+            fPhase->Set(ConnectionPhase::Head);
         size_t n = std::min({size, fEnd - fStart, fLimit - fTaken});
         memcpy(buffer, fBuffer + fStart, n);
         fStart += n;
@@ -72,8 +80,12 @@ public:
     size_t Taken() const { return fTaken; }
     bool TooLarge() const { return fTooLarge; }
 
+    // Bytes that have arrived and not been taken yet.
+    bool HasBuffered() const { return fStart != fEnd; }
+
 private:
     BDataIO* fSocket;
+    ConnectionPhase* fPhase;
     char fBuffer[16 * 1024];
     size_t fStart = 0;
     size_t fEnd = 0;
@@ -301,6 +313,30 @@ Reply metar_reply(const ServeConfig& config, const std::string& query)
     return body_reply(kHTTP_OK, "text/html", std::move(body), int64(page.size()));
 }
 
+// A station file of the NWS layout, dated a few minutes before now.
+Reply station_reply(const ServeConfig& config, const std::string& path)
+{
+    int fd = -1;
+    std::string resolved;
+    PathResult result = open_below_root(config.root, path, &fd, &resolved);
+    if (result != PathResult::Opened)
+        return error_for(result, path);
+    FileIO file(fd);
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = file.Read(chunk, sizeof(chunk));
+        if (n <= 0 || off_t(content.size()) > kMaxReportBytes)
+            break;
+        content.append(chunk, size_t(n));
+    }
+    std::string fresh = refresh_station_file(content, time(nullptr), kStationFileAge);
+    auto body = std::make_unique<BMallocIO>();
+    body->Write(fresh.data(), fresh.size());
+    body->Seek(0, SEEK_SET);
+    return body_reply(kHTTP_OK, "text/plain", std::move(body), int64(fresh.size()));
+}
+
 bool is_state_code(const std::string& state)
 {
     if (state.size() != 2)
@@ -364,6 +400,8 @@ Reply route(const HTTPRequest& request, const ServeConfig& config)
         return metar_reply(config, query);
     if (path.compare(0, 6, "/iwin/") == 0)
         return iwin_reply(request, config, path);
+    if (path.compare(0, sizeof(kStationFiles) - 1, kStationFiles) == 0)
+        return station_reply(config, path);
     return static_reply(request, config, path);
 }
 
@@ -376,8 +414,24 @@ void add_date(HTTPResponse* response)
         response->AddHeader(kHEAD_DATE, date);
 }
 
+// Sends `length` bytes of the file from its current offset straight from
+// the page cache; false when the connection failed first.
+bool send_file(int socket, FileIO* file, int64 length)
+{
+    off_t offset = lseek(file->Descriptor(), 0, SEEK_CUR);
+    if (offset < 0)
+        return false;
+    while (length > 0) {
+        ssize_t sent = sendfile(socket, file->Descriptor(), &offset, size_t(length));
+        if (sent <= 0)
+            return false; // the send time-out, a gone peer, or a file cut short
+        length -= sent;
+    }
+    return true;
+}
+
 // Sends the reply; false when the connection cannot carry more.
-bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
+bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly, int socket)
 {
     HTTPResponse response;
     if (!reply->message.empty()) {
@@ -402,6 +456,13 @@ bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly)
         response.AddHeader(kHEAD_CONNECTION, "close");
     if (headOnly)
         response.SetMessageBody(nullptr);
+    // A file goes out by sendfile after the head, without passing through
+    // user space; a request of the oldest form gets the body alone.
+    auto* file = dynamic_cast<FileIO*>(response.GetMessageBody());
+    if (file != nullptr && request->version[0] != '\0' && socket >= 0) {
+        return response.SendHeaders(request->GetReplyIO(), false) >= 0 &&
+               send_file(socket, file, reply->length);
+    }
     int32 sent = request->SendReply(&response);
     if (sent < 0)
         return false;
@@ -456,8 +517,14 @@ bool is_version(const char* version)
 
 } // namespace
 
+void ConnectionPhase::Set(Phase value)
+{
+    since.store(system_time());
+    phase.store(value);
+}
+
 void serve_connection(TCP_IO* connection, const ServeConfig& config,
-                      const std::atomic<bool>& stopping)
+                      const std::atomic<bool>& stopping, ConnectionPhase* phase)
 {
     connection->SetTimeouts(kSendTimeout, kReceiveTimeout);
     // Head and body leave in separate writes; without this the body of a
@@ -465,19 +532,25 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
     int one = 1;
     setsockopt(connection->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
 
-    RequestReader reader(connection);
+    RequestReader reader(connection, phase);
+    bool first = true;
     while (!stopping.load()) {
         HTTPRequest request;
         request.SetReplyIO(connection);
         reader.BeginHead(kMaxHeadBytes);
+        phase->Set(first || reader.HasBuffered() ? ConnectionPhase::Head : ConnectionPhase::Idle);
+        first = false;
+        connection->SetDeadline(system_time() + kHeadArrivalLimit);
         int32 received = request.ReceiveMessage(&reader);
+        connection->SetDeadline(0);
+        phase->Set(ConnectionPhase::Answering);
         if (received < 0) {
             // Nothing at all: the peer closed an idle connection.
             if (reader.Taken() == 0 && !reader.TooLarge())
                 return;
             request.SetVersion("HTTP/1.0");
             Reply reply = refusal_for(request.headError, reader.TooLarge());
-            if (send_reply(&request, &reply, false))
+            if (send_reply(&request, &reply, false, connection->GetSocket()))
                 linger_close(connection);
             return;
         }
@@ -520,7 +593,7 @@ void serve_connection(TCP_IO* connection, const ServeConfig& config,
             stopping.load())
             reply.keepAlive = false;
 
-        if (!send_reply(&request, &reply, headOnly))
+        if (!send_reply(&request, &reply, headOnly, connection->GetSocket()))
             return;
         if (!reply.keepAlive) {
             linger_close(connection);
@@ -537,5 +610,5 @@ void refuse_connection(TCP_IO* connection)
     request.SetReplyIO(connection);
     // No lingering here: this runs on the accepting thread.
     Reply reply = error_reply(kHTTP_Service_Unavailable, "Too many connections", false);
-    send_reply(&request, &reply, false);
+    send_reply(&request, &reply, false, -1);
 }

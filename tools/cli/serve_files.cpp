@@ -123,6 +123,42 @@ const char* content_type_for(const std::string& name)
     return "application/octet-stream";
 }
 
+std::string refresh_station_file(const std::string& content, time_t now, int minutesAgo)
+{
+    size_t lineEnd = content.find('\n');
+    if (lineEnd == std::string::npos)
+        return content;
+    time_t when = now - time_t(minutesAgo) * 60;
+    tm utc;
+    if (gmtime_r(&when, &utc) == nullptr)
+        return content;
+    char date[32];
+    char group[16];
+    if (strftime(date, sizeof(date), "%Y/%m/%d %H:%M", &utc) == 0 ||
+        strftime(group, sizeof(group), "%d%H%MZ", &utc) == 0)
+        return content;
+    // The date line: digits, slashes, a space and a colon only.
+    bool dated = lineEnd >= 16 && content.find_first_not_of("0123456789/: \r") >= lineEnd;
+    std::string out = dated ? std::string(date) + (content[lineEnd - 1] == '\r' ? "\r" : "") +
+                                  content.substr(lineEnd)
+                            : content;
+    // The first group of six digits and a Z on the report's line.
+    size_t reportStart = dated ? out.find('\n') + 1 : 0;
+    size_t reportEnd = out.find('\n', reportStart);
+    if (reportEnd == std::string::npos)
+        reportEnd = out.size();
+    for (size_t at = reportStart; at + 7 <= reportEnd; at++) {
+        bool boundary = at == reportStart || out[at - 1] == ' ';
+        bool ends = at + 7 == reportEnd || out[at + 7] == ' ' || out[at + 7] == '\r';
+        if (boundary && ends && out[at + 6] == 'Z' &&
+            out.find_first_not_of("0123456789", at) == at + 6) {
+            out.replace(at, 7, group);
+            break;
+        }
+    }
+    return out;
+}
+
 std::string html_escape(const std::string& text)
 {
     std::string out;

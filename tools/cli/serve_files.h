@@ -2,6 +2,7 @@
 // file that lies inside the served folder, and the small texts around it.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "support/DataIO.h"
@@ -23,6 +24,13 @@ PathResult open_below_root(const std::string& root, const std::string& path, int
 // The Content-Type for a file name, by its extension.
 const char* content_type_for(const std::string& name);
 
+// A station file of the NWS layout ("2026/12/22 15:53" on the first line,
+// the report on the next) as if observed `minutesAgo` before `now`: the
+// date line and the report's first day/time group ("221553Z") are set to
+// that moment, so that the sample service's reports never look old. Other
+// text is returned as it is.
+std::string refresh_station_file(const std::string& content, time_t now, int minutesAgo);
+
 // Text with &, <, >, " and ' replaced by their HTML entities.
 std::string html_escape(const std::string& text);
 
@@ -37,6 +45,7 @@ public:
     ~FileIO() override;
     ssize_t Read(void* buffer, size_t size) override;
     ssize_t Write(const void*, size_t) override { return B_NOT_ALLOWED; }
+    int Descriptor() const { return fFd; }
 
 private:
     int fFd;

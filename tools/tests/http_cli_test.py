@@ -4,8 +4,10 @@
 usage: http_cli_test.py PATH-TO-nimbolo-cli
 """
 
+import datetime
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -92,6 +94,12 @@ def make_root():
         f.write("<PRE>\r\nAKZ020>022-221200-\r\n.TONIGHT...SNOW.\r\n$$\r\n</PRE>\r\n")
     with open(os.path.join(root, "iwin", "AK", "state.html"), "w") as f:
         f.write("<PRE>state</PRE>\r\n")
+    stations = os.path.join(root, "data", "observations", "metar", "stations")
+    os.makedirs(stations)
+    with open(os.path.join(stations, "KXYZ.TXT"), "w") as f:
+        f.write("2026/12/12 16:51\nKXYZ 121651Z 19011KT 10SM FEW020 BKN250 28/17 A3002 RMK AO2\n")
+    with open(os.path.join(stations, "KNOD.TXT"), "w") as f:
+        f.write("no date line here\n")
     os.symlink(os.path.join(outside, "secret.txt"), os.path.join(root, "escape.txt"))
     os.symlink(outside, os.path.join(root, "escape-dir"))
     os.symlink("hello.txt", os.path.join(root, "inside.txt"))
@@ -196,6 +204,27 @@ class ServeTest(WithServer):
             head, body = self.get("/cgi-bin/mgetmetar.pl?" + query)
             self.assertTrue(head.startswith("HTTP/1.1 400"), query)
             self.assertNotIn(b"<b>", body)
+
+    def test_station_files_are_dated_just_before_the_request(self):
+        head, body = self.get("/data/observations/metar/stations/KXYZ.TXT")
+        self.assertTrue(head.startswith("HTTP/1.1 200 OK"), head)
+        self.assertIn("Content-Type: text/plain", head)
+        date, report, rest = body.decode().split("\n")
+        self.assertEqual(rest, "")
+        when = datetime.datetime.strptime(date, "%Y/%m/%d %H:%M").replace(
+            tzinfo=datetime.timezone.utc)
+        age = datetime.datetime.now(datetime.timezone.utc) - when
+        self.assertGreater(age, datetime.timedelta(minutes=5))
+        self.assertLess(age, datetime.timedelta(minutes=9))
+        self.assertEqual(report, "KXYZ " + when.strftime("%d%H%M") +
+                         "Z 19011KT 10SM FEW020 BKN250 28/17 A3002 RMK AO2")
+        # A file of another form is served as it is; a missing one is 404.
+        _, body = self.get("/data/observations/metar/stations/KNOD.TXT")
+        self.assertEqual(body, b"no date line here\n")
+        head, _ = self.get("/data/observations/metar/stations/KABC.TXT")
+        self.assertTrue(head.startswith("HTTP/1.1 404"), head)
+        head, _ = self.get("/data/observations/metar/stations/../../../../escape.txt")
+        self.assertFalse(head.startswith("HTTP/1.1 200"), head)
 
     def test_forecast_pages(self):
         _, body = self.get("/iwin/AK/zone.html")
@@ -352,6 +381,62 @@ def kept_alive_server(reply):
 
     threading.Thread(target=run, daemon=True).start()
     return listener
+
+
+class SlowClientTest(unittest.TestCase):
+    """serve under twice as many trickling clients as it has room for."""
+
+    SLOW = 1024  # the server holds 512 connections
+
+    def setUp(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = min(hard, 4 * self.SLOW)
+        if soft < wanted:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
+        self.root, self.outside = make_root()
+        self.server = Server(self.root)
+
+    def tearDown(self):
+        self.server.stop()
+        shutil.rmtree(self.root)
+        shutil.rmtree(self.outside)
+
+    def test_a_fresh_request_is_answered_while_slow_clients_wait(self):
+        slow = []
+        try:
+            for _ in range(self.SLOW):
+                s = socket.create_connection(("127.0.0.1", self.server.port), timeout=5)
+                s.sendall(b"GET /hello.txt HTTP/1.1\r\nX-Slow: ")
+                slow.append(s)
+            for s in slow:
+                try:
+                    s.send(b"a")
+                except OSError:
+                    pass
+            start = time.monotonic()
+            answer = raw_exchange(self.server.port,
+                                  b"GET /hello.txt HTTP/1.1\r\nConnection: close\r\n\r\n")
+            self.assertLess(time.monotonic() - start, 1.0)
+            self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK"), answer[:80])
+            self.assertTrue(answer.endswith(b"hello, world\n"), answer[-40:])
+            # None of the trickling heads is let to arrive for longer than
+            # the head's limit (10 s), whether the server closed it early to
+            # make room or at its limit.
+            deadline = time.monotonic() + 15
+            for s in slow:
+                s.settimeout(max(0.1, deadline - time.monotonic()))
+                try:
+                    while True:
+                        s.send(b"a")
+                        if not s.recv(65536):
+                            break
+                except socket.timeout:
+                    self.fail("a trickling client was kept past the head's limit")
+                except OSError:
+                    pass
+        finally:
+            for s in slow:
+                s.close()
 
 
 class FetchTest(WithServer):

@@ -232,7 +232,7 @@ TEST_F(ChooseBitmapTest, MissingPictureGivesAnEmptyBitmapWithoutAlert)
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     BResourceSetWriter writer;
-    writer.AddResource(four_cc("MIMS"), 1, "BEOS:APP_SIG", kSignature, sizeof(kSignature));
+    writer.AddResource(four_cc("MIMS"), 1, "NIMBOLO:APP_SIG", kSignature, sizeof(kSignature));
     std::string set = writer.Flatten();
     ASSERT_EQ(write(fd, set.data(), set.size()), ssize_t(set.size()));
     close(fd);

@@ -137,23 +137,31 @@ TEST_F(UpdateStop, WhilePausingBetweenAttempts)
         return reply;
     });
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
-    auto control = StartAndWait(SYS_clock_nanosleep, [&] {
-        return control_stage(*record) == WUpdateControl::Stage::Pausing;
-    });
+    // The pause is a wait on the control block's condition variable.
+    auto control = StartAndWait(
+        SYS_futex, [&] { return control_stage(*record) == WUpdateControl::Stage::Pausing; });
     std::string after;
     EXPECT_TRUE(Destroy(control, &after));
     EXPECT_EQ(after, "m");
-    EXPECT_EQ(view.Count(), 0);
+    EXPECT_EQ(view.Count(), 1) << "only the message of the failed attempt";
 }
 
 TEST_F(UpdateStop, WhileWaitingForTheRecordsLock)
 {
-    FakeService service(
-        [](const std::string&, const std::string& target) { return seattle_reply(target); });
+    // The service answers once the lock is taken: Update itself takes it
+    // to mark the attempt.
+    std::atomic<bool> answer{false};
+    FakeService service([&](const std::string&, const std::string& target) {
+        EXPECT_TRUE(eventually([&] { return answer.load(); }, 10000ms));
+        return seattle_reply(target);
+    });
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    record->Update();
+    ASSERT_TRUE(eventually([&] { return service.Hits().size() == 1; }, 10000ms));
     // Another reader (the information window, say) holds the lock until
     // the destruction has begun.
     ASSERT_EQ(record->sem.get(), B_OK);
+    answer = true;
     auto control = StartAndWait(SYS_futex, [&] {
         return control_stage(*record) == WUpdateControl::Stage::WaitingForRecord;
     });

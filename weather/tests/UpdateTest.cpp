@@ -172,6 +172,22 @@ TEST(UpdateRequest, UrlsFromThePreferences)
         // Outside the covered states: the state code of two dashes.
         {"http://m/?c=", "http://i/", "EGLL", "------", true, "http://m/?c=EGLL",
          "http://i/--/zone.html"},
+        // Templates: the NWS file server, in both cases of each name.
+        {"https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT",
+         "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt", "KSEA", "WAZ558", true,
+         "https://tgftp.nws.noaa.gov/data/observations/metar/stations/KSEA.TXT",
+         "https://tgftp.nws.noaa.gov/data/forecasts/zone/wa/waz558.txt"},
+        {"https://a/api/data/metar?ids={station}&format=raw", "http://i/{ST}/{ZONE}/{page}.html",
+         "PAFA", "AKZ020", false, "https://a/api/data/metar?ids=pafa&format=raw",
+         "http://i/AK/AKZ020/state.html"},
+        {"http://m/{STATION}/{ZONE}", "http://i/{page}/{st}{ST}", "EGLL", "------", true,
+         "http://m/EGLL/------", "http://i/zone/----"},
+        // A template takes the place of the older rule: nothing is appended.
+        {"http://m/{STATION}", "http://i/fixed{page}", "KBOS", "MAZ015", true, "http://m/KBOS",
+         "http://i/fixedzone"},
+        // A brace without a name of the list is no template of that name.
+        {"http://m/x", "http://i/{zone}/", "KBOS", "MAZ015", true, "http://m/xKBOS",
+         "http://i/maz015/"},
     };
     WPrefs prefs{WPrefsStorage::MemoryOnly};
     for (const Case& c : cases) {
@@ -193,10 +209,53 @@ TEST(UpdateRequest, UrlsFromThePreferences)
     std::string longest(kServerSize - 1, 'x');
     copy_setting(prefs.opMetarServer, longest.c_str());
     httpThreadData block{};
-    EXPECT_FALSE(fill_request(&block, prefs));
+    char problem[kStatusTextSize];
+    EXPECT_FALSE(fill_request(&block, prefs, problem, sizeof(problem)));
+    EXPECT_STREQ(problem, "The report service address is too long");
     copy_setting(prefs.opMetarServer, "http://m/");
     copy_setting(prefs.opIwinServer, longest.c_str());
     EXPECT_FALSE(fill_request(&block, prefs));
+    EXPECT_FALSE(fill_request(&block, prefs, problem, sizeof(problem)));
+    EXPECT_STREQ(problem, "The forecast service address is too long");
+    // (No expansion is longer than its placeholder, so a template always fits.)
+
+    // Unknown names, and a brace left open, are the user's mistakes, said
+    // in words, rather than text sent to the service.
+    const struct {
+        const char* metar;
+        const char* problem;
+    } unknown[] = {
+        {"http://m/{STATON}.TXT", "Unknown placeholder {STATON} in the report service address"},
+        {"http://m/{Station}", "Unknown placeholder {Station} in the report service address"},
+        {"http://m/{STATION", "Unknown placeholder {STATION in the report service address"},
+        {"http://m/{}", "Unknown placeholder {} in the report service address"},
+    };
+    copy_setting(prefs.opIwinServer, "http://i/");
+    for (const auto& u : unknown) {
+        copy_setting(prefs.opMetarServer, u.metar);
+        EXPECT_FALSE(fill_request(&block, prefs, problem, sizeof(problem))) << u.metar;
+        EXPECT_STREQ(problem, u.problem);
+    }
+}
+
+TEST(UpdateRequest, HostOfAUrl)
+{
+    const struct {
+        const char* url;
+        const char* host;
+    } cases[] = {
+        {"https://tgftp.nws.noaa.gov/data/x.TXT", "tgftp.nws.noaa.gov"},
+        {"http://127.0.0.1:8080/cgi-bin/mgetmetar.pl?cccc=KSEA", "127.0.0.1"},
+        {"http://user:pw@example.org/", "example.org"},
+        {"http://[::1]:80/", "[::1]"},
+        {"http://host?x", "host"},
+        {"nonsense", "nonsense"},
+    };
+    for (const auto& c : cases) {
+        char host[256];
+        url_host(c.url, host, sizeof(host));
+        EXPECT_STREQ(host, c.host) << c.url;
+    }
 }
 
 TEST_F(UpdateCycle, TooLongUrlStartsNothing)
@@ -253,7 +312,7 @@ TEST_F(UpdateCycle, ThroughTinyproxy)
         EXPECT_NE(head.find("tinyproxy"), std::string::npos) << "not through the proxy:\n" << head;
 }
 
-TEST_F(UpdateCycle, DeadReportServiceIsRetriedEveryTwoSeconds)
+TEST_F(UpdateCycle, DeadReportServiceIsRetriedAfterTwoThenFourSeconds)
 {
     std::atomic<int> reports{0};
     FakeService service([&](const std::string&, const std::string& target) {
@@ -270,17 +329,22 @@ TEST_F(UpdateCycle, DeadReportServiceIsRetriedEveryTwoSeconds)
     use_service(prefs, service.Port(), "KSEA", "WAZ558");
 
     record->Update();
-    ASSERT_TRUE(eventually([&] { return view.Count() == 1; }, 10000ms))
-        << "the report never came once the service was up";
     Finish();
     std::vector<Hit> hits = service.Hits();
     ASSERT_GE(hits.size(), 3u);
+    // On the machine's clock: the first pause 2 s, the next twice as long.
+    const std::chrono::milliseconds least[] = {1900ms, 3900ms};
+    const std::chrono::milliseconds most[] = {4000ms, 6000ms};
     for (size_t i = 1; i < 3; i++) {
         auto gap = hits[i].when - hits[i - 1].when;
-        EXPECT_GE(gap, 1900ms) << "attempt " << i;
-        EXPECT_LT(gap, 4000ms) << "attempt " << i;
+        EXPECT_GE(gap, least[i - 1]) << "attempt " << i;
+        EXPECT_LT(gap, most[i - 1]) << "attempt " << i;
     }
     EXPECT_EQ(record->temp, 48);
+    // Without values yet, a message when each attempt fails and when the
+    // next begins (the view shows the one or the other), then the two of
+    // the update.
+    EXPECT_EQ(view.Count(), 6);
 }
 
 TEST_F(UpdateCycle, ReplyWithoutTheStationKeepsTheValuesAndStillPosts)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <functional>
 #include <mutex>
@@ -32,6 +33,21 @@ inline std::string metar_page(const std::string& report)
            "\n\n</pre>\n</body>\n</html>\n";
 }
 
+// The report with its day/time group moved to `minutesAgo` before now
+// (UTC), so that it is as fresh as a live service's.
+inline std::string observed_minutes_ago(const std::string& report, int minutesAgo)
+{
+    size_t at = report.find("Z ");
+    if (at == std::string::npos || at < 6)
+        return report;
+    time_t when = time(nullptr) - time_t(minutesAgo) * 60;
+    tm utc;
+    gmtime_r(&when, &utc);
+    char group[16];
+    snprintf(group, sizeof(group), "%02d%02d%02d", utc.tm_mday, utc.tm_hour, utc.tm_min);
+    return report.substr(0, at - 6) + group + report.substr(at);
+}
+
 // A forecast page with one product in a <PRE> block, CR LF line ends.
 inline std::string forecast_page(const std::string& zoneLine, const std::string& text)
 {
@@ -48,6 +64,8 @@ struct Reply {
     bool silent = false; // read the request, answer nothing, wait for the close
     bool reset = false;  // close with a reset without answering
     bool linger = false; // after the answer, wait for the client to close
+    int status = 200;
+    std::string headers; // further header lines, each ending in CR LF
 };
 
 struct Hit {
@@ -56,13 +74,14 @@ struct Hit {
     std::chrono::steady_clock::time_point when;
 };
 
-// A Seattle report for a report request, a page with the product of its
-// zone (WAZ558) for any other.
+// A Seattle report of five minutes ago for a report request, a page with
+// the product of its zone (WAZ558) for any other.
 inline Reply seattle_reply(const std::string& target)
 {
     Reply reply;
     reply.body = target.find("mgetmetar") != std::string::npos
-                     ? metar_page("KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 09/07 A2967")
+                     ? metar_page(observed_minutes_ago(
+                           "KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 09/07 A2967", 5))
                      : forecast_page("WAZ555>558-230000-", ".TODAY...Rain.");
     return reply;
 }
@@ -112,13 +131,15 @@ private:
             s.WaitForClose(fd, 30000);
             return;
         }
-        std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
-        if (reply.length != "none")
+        std::string answer = "HTTP/1.1 " + std::to_string(reply.status) +
+                             (reply.status == 200 ? " OK" : " Status") +
+                             "\r\nContent-Type: text/html\r\n" + reply.headers;
+        if (reply.length != "none" && reply.status != 204)
             answer += "Content-Length: " +
                       (reply.length.empty() ? std::to_string(reply.body.size()) : reply.length) +
                       "\r\n";
         answer += "Connection: close\r\n\r\n";
-        if (method == "GET")
+        if (method == "GET" && reply.status != 204)
             answer += reply.body;
         if (LoopbackServer::Send(fd, answer) && reply.linger)
             s.WaitForClose(fd, 30000);

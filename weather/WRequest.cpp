@@ -1,0 +1,205 @@
+// The request block of the update thread: the two service URLs expanded
+// from the settings.
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "weather/WUpdate.h"
+
+const char kNoZoneCode[] = "------";
+
+namespace
+{
+
+// A URL under construction in a buffer of kUrlSize bytes; once something
+// did not fit, every further append fails too.
+class UrlBuilder
+{
+public:
+    explicit UrlBuilder(char* url)
+        : fUrl(url)
+    {
+        fUrl[0] = '\0';
+    }
+    bool Append(const char* text, size_t length)
+    {
+        if (!fFits || length > kUrlSize - 1 - fLength) {
+            fFits = false;
+            return false;
+        }
+        memcpy(fUrl + fLength, text, length);
+        fLength += length;
+        fUrl[fLength] = '\0';
+        return true;
+    }
+    bool Append(const char* text) { return Append(text, strlen(text)); }
+    bool Fits() const { return fFits; }
+
+private:
+    char* fUrl;
+    size_t fLength = 0;
+    bool fFits = true;
+};
+
+void copy_case(char* out, size_t size, const char* text, size_t length, bool upper)
+{
+    size_t n = length < size - 1 ? length : size - 1;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        out[i] = char(upper ? toupper(c) : tolower(c));
+    }
+    out[n] = '\0';
+}
+
+// What the placeholders stand for in one request.
+struct Placeholders {
+    char stationUpper[kLocCodeSize];
+    char stationLower[kLocCodeSize];
+    char zoneUpper[kLocZoneSize];
+    char zoneLower[kLocZoneSize];
+    char stateUpper[3];
+    char stateLower[3];
+    const char* page;
+
+    const char* Find(const char* name, size_t length) const
+    {
+        const struct {
+            const char* name;
+            const char* value;
+        } kNames[] = {
+            {"STATION", stationUpper},
+            {"station", stationLower},
+            {"ZONE", zoneUpper},
+            {"zone", zoneLower},
+            {"ST", stateUpper},
+            {"st", stateLower},
+            {"page", page},
+        };
+        for (const auto& entry : kNames) {
+            if (strlen(entry.name) == length && memcmp(entry.name, name, length) == 0)
+                return entry.value;
+        }
+        return nullptr;
+    }
+};
+
+enum class Expansion { Done, TooLong, Unknown };
+
+// Expands `setting` into `url`. On Unknown, `unknown` holds the
+// placeholder as written ("{STATON}").
+Expansion expand(const char* setting, const Placeholders& values, char* url, char* unknown,
+                 size_t unknownSize)
+{
+    UrlBuilder builder(url);
+    const char* p = setting;
+    while (*p != '\0') {
+        const char* open = strchr(p, '{');
+        if (open == nullptr) {
+            builder.Append(p);
+            break;
+        }
+        builder.Append(p, size_t(open - p));
+        const char* close = strchr(open, '}');
+        const char* value =
+            close != nullptr ? values.Find(open + 1, size_t(close - open - 1)) : nullptr;
+        if (value == nullptr) {
+            size_t length = close != nullptr ? size_t(close - open + 1) : strlen(open);
+            snprintf(unknown, unknownSize, "%.*s", int(length < 40 ? length : 40), open);
+            return Expansion::Unknown;
+        }
+        builder.Append(value);
+        p = close + 1;
+    }
+    return builder.Fits() ? Expansion::Done : Expansion::TooLong;
+}
+
+bool is_template(const char* setting)
+{
+    return strchr(setting, '{') != nullptr;
+}
+
+} // namespace
+
+bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, size_t problemSize)
+{
+    copy_setting(block->station, prefs.opLocCode);
+    copy_setting(block->zone, prefs.opLocZone);
+    if (problem != nullptr && problemSize > 0)
+        problem[0] = '\0';
+
+    Placeholders values;
+    size_t stationLength = strlen(block->station);
+    size_t zoneLength = strlen(block->zone);
+    copy_case(values.stationUpper, sizeof(values.stationUpper), block->station, stationLength,
+              true);
+    copy_case(values.stationLower, sizeof(values.stationLower), block->station, stationLength,
+              false);
+    copy_case(values.zoneUpper, sizeof(values.zoneUpper), block->zone, zoneLength, true);
+    copy_case(values.zoneLower, sizeof(values.zoneLower), block->zone, zoneLength, false);
+    size_t stateLength = zoneLength < 2 ? zoneLength : 2;
+    copy_case(values.stateUpper, sizeof(values.stateUpper), block->zone, stateLength, true);
+    copy_case(values.stateLower, sizeof(values.stateLower), block->zone, stateLength, false);
+    values.page = prefs.opDetailed ? "zone" : "state";
+
+    const struct {
+        const char* setting;
+        char* url;
+        const char* service;
+    } services[] = {
+        {prefs.opMetarServer, block->metarUrl, "report"},
+        {prefs.opIwinServer, block->iwinUrl, "forecast"},
+    };
+    for (const auto& service : services) {
+        char setting[kServerSize];
+        copy_setting(setting, service.setting);
+        Expansion result = Expansion::Done;
+        char unknown[48] = "";
+        if (is_template(setting)) {
+            result = expand(setting, values, service.url, unknown, sizeof(unknown));
+        } else {
+            UrlBuilder builder(service.url);
+            builder.Append(setting);
+            if (service.url == block->metarUrl) {
+                builder.Append(block->station);
+            } else {
+                builder.Append(block->zone, stateLength);
+                builder.Append(prefs.opDetailed ? "/zone.html" : "/state.html");
+            }
+            result = builder.Fits() ? Expansion::Done : Expansion::TooLong;
+        }
+        if (result != Expansion::Done) {
+            if (problem != nullptr && problemSize > 0 && result == Expansion::Unknown)
+                snprintf(problem, problemSize, "Unknown placeholder %s in the %s service address",
+                         unknown, service.service);
+            else if (problem != nullptr && problemSize > 0)
+                snprintf(problem, problemSize, "The %s service address is too long",
+                         service.service);
+            return false;
+        }
+    }
+
+    block->updateInterval =
+        prefs.opUpdateSpeed > 0 ? bigtime_t(prefs.opUpdateSpeed) * kMinuteTime : 0;
+    block->useProxy = prefs.opUseProxy;
+    copy_setting(block->proxyServer, prefs.opProxyServer);
+    block->proxyPort = uint16(prefs.opProxyPort);
+    return true;
+}
+
+void url_host(const char* url, char* host, size_t size)
+{
+    if (size == 0)
+        return;
+    host[0] = '\0';
+    const char* start = strstr(url, "://");
+    start = start != nullptr ? start + 3 : url;
+    // Past any user information.
+    const char* end = start + strcspn(start, "/?#");
+    if (const char* at = static_cast<const char*>(memchr(start, '@', size_t(end - start))))
+        start = at + 1;
+    size_t length = strcspn(start, ":/?#");
+    if (start[0] == '[') // an IPv6 literal keeps its brackets
+        length = strcspn(start, "]") + (start[strcspn(start, "]")] == ']' ? 1 : 0);
+    snprintf(host, size, "%.*s", int(length), start);
+}

@@ -1,0 +1,165 @@
+// The status of the weather record as the user reads it: the status line,
+// the forecast tab's note, and what the view makes of it.
+
+#include <cstdio>
+#include <cstring>
+
+#include "weather/WWeather.h"
+
+namespace
+{
+
+// Appends formatted text to text[0, size), always terminated, cut to fit.
+template <typename... Args>
+void append(char* text, size_t size, const char* format, Args... args)
+{
+    size_t length = strnlen(text, size);
+    if (length + 1 >= size)
+        return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    (void)snprintf(text + length, size - length, format, args...);
+#pragma GCC diagnostic pop
+}
+
+bool is_failure(WStatusCode code)
+{
+    return code == WStatusCode::Failed || code == WStatusCode::NoReport;
+}
+
+} // namespace
+
+bool WWeather::HasObservation() const
+{
+    return timeStr[0] != '\0' || temp != kBlankValue || dew != kBlankValue || sky != 0 ||
+           cond != 0 || windDir != 0 || windSpeed != kBlankValue || vis != kBlankReal ||
+           pres != kBlankReal || hum != kBlankValue;
+}
+
+bool WWeather::IsStale() const
+{
+    if (!HasObservation())
+        return false;
+    if (status.failures >= kStaleFailures)
+        return true;
+    time_t now = time_t(fClock->Now().wall / kSecond);
+    return status.observed != 0 && now - status.observed > kStaleAge;
+}
+
+bool WWeather::AwaitsValues() const
+{
+    if (HasObservation())
+        return false;
+    // Without a location, or with addresses that cannot be used, nothing
+    // is under way, whatever the view asked for.
+    bool startable =
+        status.code != WStatusCode::NoLocation && status.code != WStatusCode::BadSettings;
+    return status.attempting || (updating && startable);
+}
+
+bool WWeather::ShowsNoValue() const
+{
+    return !HasObservation() && !AwaitsValues();
+}
+
+void WWeather::GetStatusStr(char* text, size_t size) const
+{
+    if (size == 0)
+        return;
+    text[0] = '\0';
+    WClockReading now = fClock->Now();
+    bool stale = IsStale();
+
+    // "Observed 3:53 pm, 25 min ago (out of date)"
+    auto observation = [&](const char* lead) {
+        if (timeStr[0] != '\0')
+            append(text, size, "%s %s", lead, timeStr);
+        else
+            append(text, size, "%s at an unknown time", lead);
+        if (status.observed != 0) {
+            char age[32];
+            format_age(time_t(now.wall / kSecond) - status.observed, age, sizeof(age));
+            append(text, size, ", %s ago", age);
+        }
+        if (stale)
+            append(text, size, " (out of date)");
+    };
+
+    switch (status.code) {
+    case WStatusCode::Waiting:
+        append(text, size, "No update yet");
+        break;
+    case WStatusCode::NoLocation:
+        append(text, size, "No location chosen: pick one in the preferences");
+        return;
+    case WStatusCode::BadSettings:
+        append(text, size, "%s", status.text);
+        return;
+    case WStatusCode::Fetching:
+        append(text, size, "%s", status.text);
+        break;
+    case WStatusCode::Observed:
+        if (HasObservation())
+            observation("Observed");
+        else
+            append(text, size, "No values: choose Update to fetch them");
+        break;
+    case WStatusCode::NoReport:
+    case WStatusCode::Failed:
+        append(text, size, "%s", status.text);
+        if (status.attempting) {
+            append(text, size, "; trying again now");
+        } else if (status.retryAt != 0) {
+            char wait[32];
+            format_wait(status.retryAt - now.boot, wait, sizeof(wait));
+            append(text, size, "; trying again in %s", wait);
+        }
+        if (HasObservation()) {
+            append(text, size, ". ");
+            observation("Last report observed");
+        }
+        break;
+    }
+    bool forecastFailed =
+        status.forecast == WForecastCode::NotCovered || status.forecast == WForecastCode::Failed;
+    if (forecastFailed && !is_failure(status.code) && status.code != WStatusCode::Fetching)
+        append(text, size, ". %s", status.forecastText);
+}
+
+bool WWeather::GetForecastNote(char* text, size_t size) const
+{
+    if (size == 0)
+        return false;
+    text[0] = '\0';
+    bool empty = fore == nullptr || fore[0] == '\0';
+    bool notAvailable = !empty && strcmp(fore.get(), kForecastNotAvailable) == 0;
+    switch (status.forecast) {
+    case WForecastCode::Current:
+    case WForecastCode::NoZone:
+        return false;
+    case WForecastCode::NotCovered:
+        append(text, size, "%s.", status.forecastText);
+        if (notAvailable)
+            append(text, size, "\n\n%s", kForecastNotAvailable);
+        return true;
+    case WForecastCode::Failed:
+        if (!empty && !notAvailable)
+            return false; // an earlier forecast is shown
+        append(text, size, "%s.\n\nThe forecast is asked for again with the next update.",
+               status.forecastText);
+        return true;
+    case WForecastCode::Waiting:
+        // The forecast is fetched after the report: say so only while the
+        // report is not coming.
+        if (!empty ||
+            (status.code != WStatusCode::NoLocation && status.code != WStatusCode::BadSettings &&
+             status.code != WStatusCode::Failed))
+            return false;
+        GetStatusStr(text, size);
+        if (status.code != WStatusCode::NoLocation && status.code != WStatusCode::BadSettings)
+            append(text, size, ".\n\nThe forecast is fetched once a report has come.");
+        return true;
+    }
+    return false;
+}
