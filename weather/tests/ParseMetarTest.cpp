@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -96,6 +97,18 @@ TEST(ParseMetar, HumidityFromTemperatureAndDewPoint)
         Record r;
         r.Parse("KXYZ", std::string("\nKXYZ ") + c.group);
         EXPECT_EQ(r.weather.hum, c.hum) << c.group;
+    }
+}
+
+TEST(ParseMetar, DewPointEqualToTheTemperatureIsFullHumidity)
+{
+    // Every temperature a group can hold, from M99 to 99.
+    for (int t = -99; t <= 99; t++) {
+        char value[4];
+        snprintf(value, sizeof(value), "%s%02d", t < 0 ? "M" : "", t < 0 ? -t : t);
+        Record r;
+        r.Parse("KXYZ", std::string("\nKXYZ ") + value + "/" + value);
+        EXPECT_EQ(r.weather.hum, 100) << value;
     }
 }
 
