@@ -13,7 +13,13 @@
 //   Destroy/TLSReading         in recv under TLS, for the answer to the HEAD
 //                              request that nginx (with a certificate of a
 //                              throw-away CA) holds back
-// Each iteration starts an update, waits until the thread is in the state,
+//   Deadline/TrickledHead      a report service that sends its head a byte a
+//   Deadline/TrickledBody      second, or its body: seconds until the update
+//                              has failed (goals: 30 s for the head, 60 s for
+//                              the page); "recovered" is 1 when the retry
+//                              that follows, against a service that answers
+//                              at once, decodes the report
+// Each Destroy iteration starts an update, waits until the thread is in the state,
 // and times the destructor alone (manual time, milliseconds); "max_ms" is
 // the slowest iteration. The goal is below 100 ms in every state.
 //
@@ -183,7 +189,62 @@ void run(benchmark::State& bench, State which)
     bench.counters["max_ms"] = slowest * 1000;
 }
 
+void deadline(benchmark::State& bench, bool inBody)
+{
+    std::atomic<bool> good{false};
+    FakeService service([&](const std::string&, const std::string& target) {
+        Reply reply = seattle_reply(target);
+        if (!good && target.find("mgetmetar") != std::string::npos) {
+            reply.trickle = true;
+            reply.trickleFrom = inBody ? 60 : 10;
+        }
+        return reply;
+    });
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    TestView view;
+    for (auto _ : bench) {
+        good = false;
+        auto record = std::make_unique<WWeather>(&prefs, &view);
+        auto start = std::chrono::steady_clock::now();
+        record->Update();
+        std::shared_ptr<WUpdateControl> control = record->UpdateControl();
+        if (!eventually([&] { return control->CurrentStage() == WUpdateControl::Stage::Pausing; },
+                        200000ms)) {
+            bench.SkipWithError("the update never gave up");
+            break;
+        }
+        double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bench.SetIterationTime(took);
+        bench.counters["seconds"] = took;
+        good = true;
+        record->Update(); // tries again at once
+        bool recovered = eventually(
+            [&] {
+                if (record->sem.get() != B_OK)
+                    return false;
+                bool has = record->HasObservation();
+                record->sem.rel();
+                return has;
+            },
+            30000ms);
+        bench.counters["recovered"] = recovered ? 1 : 0;
+    }
+}
+
 } // namespace
+
+BENCHMARK_CAPTURE(deadline, TrickledHead, false)
+    ->Name("Deadline/TrickledHead")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(deadline, TrickledBody, true)
+    ->Name("Deadline/TrickledBody")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 #define DESTROY_IN(name)                                                                           \
     BENCHMARK_CAPTURE(run, name, State::name)                                                      \

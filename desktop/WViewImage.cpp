@@ -186,18 +186,18 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     prefs->sem.get();
     *title = prefs->opLocName;
     prefs->sem.rel();
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
     weather->sem.get();
+    char status[kStatusLineSize];
+    weather->GetStatusStr(status, sizeof(status));
     if (weather->updating) {
         *text = "Updating";
+    } else if (weather->ShowsNoValue()) {
+        *text = tray_tooltip_text(nullptr, nullptr, status);
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
-        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), weather->GetTimeStr(),
-                                  local);
+        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), status);
     }
     weather->sem.rel();
 }

@@ -158,6 +158,7 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
         if (request.useProxy)
             stream.UseProxy(request.proxyServer, request.proxyPort);
         control.SetStage(WUpdateControl::Stage::Opening);
+        stream.SetDeadline(system_time() + kPageTimeLimit);
         if (stream.SetTo(request.metarUrl, 0, true) == B_OK) {
             control.SetStage(WUpdateControl::Stage::Reading);
             read_page(stream, reply.get(), kReportCapacity, control);
@@ -256,6 +257,7 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     if (request.useProxy)
         stream.UseProxy(request.proxyServer, request.proxyPort);
     control.SetStage(WUpdateControl::Stage::Opening);
+    stream.SetDeadline(system_time() + kPageTimeLimit);
     if (stream.SetTo(request.iwinUrl, 0, true) != B_OK) {
         HTTPError error = stream.LastError();
         if (!control.Pause(*request.clock, kRetryPause))

@@ -35,6 +35,10 @@ constexpr size_t kDefaultPageCapacity = 4096; // for a page of unknown size
 // A page announced larger than this is read only this far, so that a
 // server cannot make the thread allocate without bound.
 constexpr size_t kMaxPageCapacity = 4 * 1024 * 1024;
+// A page (report or forecast) must have come whole within this long of its
+// request, redirects included, so that a server sending a byte now and then
+// cannot hold the update for hours; the head alone has the library's 30 s.
+constexpr bigtime_t kPageTimeLimit = 60000000;
 // The first pause between two attempts to reach the report service; each
 // further one is twice as long, up to the update frequency, or up to
 // kRetryCapWithoutTimer when there are no timed updates.

@@ -70,7 +70,7 @@ protected:
             [&] {
                 props = fWatcher->Ask("props " + service, "end");
                 return std::any_of(props.begin(), props.end(), [](const std::string& line) {
-                    return line.find("Observed at") != std::string::npos;
+                    return line.find("\\nObserved ") != std::string::npos;
                 });
             },
             kWait);
@@ -129,12 +129,12 @@ TEST_F(HostingSni, WatcherAndHost_ItemWithEveryProperty)
     });
     ASSERT_NE(tip, props.end());
     // The service's report: 9 °C in mist (BR), observed at 15:53 UTC.
+    // The second line is the record's status line.
     EXPECT_EQ(tip->rfind("tooltip text 9 \xC2\xB0"
-                         "C, Moderate mist\\nObserved at ",
+                         "C, Moderate mist\\nObserved ",
                          0),
               0u)
         << *tip;
-    EXPECT_NE(tip->find("\\nObserved at "), std::string::npos) << *tip;
     EXPECT_NE(tip->find(" ago"), std::string::npos) << *tip;
 
     // The pictures are the icon's: see-through corners, opaque pixels of

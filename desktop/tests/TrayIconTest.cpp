@@ -294,51 +294,31 @@ TEST(TrayIcon, ScaledPictureAveragesAreasAndKeepsTransparencyClean)
     }
 }
 
-TEST(TrayToolTip, TemperatureConditionsAndTheObservationsAge)
+TEST(TrayToolTip, ValuesThenTheStatusLine)
 {
-    tm now{};
-    now.tm_hour = 17;
-    now.tm_min = 13;
-    struct Case {
-        const char* observed;
-        int32 age;
+    const struct {
+        const char* temperature;
+        const char* conditions;
+        const char* status;
         const char* text;
+    } cases[] = {
+        {"9 \xC2\xB0"
+         "C",
+         "Rain", "Observed 4:53 pm, 20 min ago",
+         "9 \xC2\xB0"
+         "C, Rain\nObserved 4:53 pm, 20 min ago"},
+        {"9 \xC2\xB0"
+         "C",
+         "", "Observed 4:53 pm, 2 h 20 min ago (out of date)",
+         "9 \xC2\xB0"
+         "C\nObserved 4:53 pm, 2 h 20 min ago (out of date)"},
+        {nullptr, nullptr,
+         "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s",
+         "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s"},
+        {"?", "", "", "?"},
     };
-    const Case cases[] = {
-        {"4:53 pm", 20,
-         "9 \xC2\xB0"
-         "C, Rain\nObserved at 4:53 pm, 20 min ago"},
-        {"5:13 pm", 0,
-         "9 \xC2\xB0"
-         "C, Rain\nObserved at 5:13 pm, just now"},
-        {"3:05 pm", 128,
-         "9 \xC2\xB0"
-         "C, Rain\nObserved at 3:05 pm, 2 h 8 min ago"},
-        // Later than now: yesterday's.
-        {"5:14 pm", 1439,
-         "9 \xC2\xB0"
-         "C, Rain\nObserved at 5:14 pm, 23 h 59 min ago"},
-        {"12:10 am", 17 * 60 + 3, nullptr},
-        {"12:10 pm", 5 * 60 + 3, nullptr},
-        {"", -1,
-         "9 \xC2\xB0"
-         "C, Rain"},
-        {"13:10 pm", -1, nullptr},
-        {"5:13", -1, nullptr},
-        {"5:13 pm and more", -1, nullptr},
-        {" ", -1, nullptr},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(observation_age_minutes(c.observed, now), c.age) << c.observed;
-        if (c.text != nullptr) {
-            EXPECT_EQ(tray_tooltip_text("9 \xC2\xB0"
-                                        "C",
-                                        "Rain", c.observed, now),
-                      c.text)
-                << c.observed;
-        }
-    }
-    EXPECT_EQ(tray_tooltip_text("?", "", "", now), "?");
+    for (const auto& c : cases)
+        EXPECT_EQ(tray_tooltip_text(c.temperature, c.conditions, c.status), c.text) << c.status;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // look at the system call the update thread is blocked in.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Handler.h"
@@ -64,6 +66,10 @@ struct Reply {
     bool silent = false; // read the request, answer nothing, wait for the close
     bool reset = false;  // close with a reset without answering
     bool linger = false; // after the answer, wait for the client to close
+    // Send the answer one byte a second (`trickleFrom` bytes at once first),
+    // until it is sent or the client goes.
+    bool trickle = false;
+    size_t trickleFrom = 0;
     int status = 200;
     std::string headers; // further header lines, each ending in CR LF
 };
@@ -141,6 +147,18 @@ private:
         answer += "Connection: close\r\n\r\n";
         if (method == "GET" && reply.status != 204)
             answer += reply.body;
+        if (reply.trickle) {
+            size_t sent = std::min(reply.trickleFrom, answer.size());
+            if (!LoopbackServer::Send(fd, answer.substr(0, sent)))
+                return;
+            while (sent < answer.size() && !s.Stopping()) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                if (send(fd, answer.data() + sent, 1, MSG_NOSIGNAL) != 1)
+                    return;
+                sent++;
+            }
+            return;
+        }
         if (LoopbackServer::Send(fd, answer) && reply.linger)
             s.WaitForClose(fd, 30000);
     }
