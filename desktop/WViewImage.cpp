@@ -19,6 +19,7 @@
 #include "settings/WPrefs.h"
 #include "storage/File.h"
 #include "storage/Resources.h"
+#include "weather/FeelsLike.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -192,12 +193,14 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     if (weather->updating) {
         *text = "Updating";
     } else if (weather->ShowsNoValue()) {
-        *text = tray_tooltip_text(nullptr, nullptr, status);
+        *text = tray_tooltip_text(nullptr, nullptr, nullptr, status);
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
-        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), status);
+        char feels[32];
+        (void)feels_like_text(*weather, feels, sizeof(feels));
+        *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status);
     }
     weather->sem.rel();
 }

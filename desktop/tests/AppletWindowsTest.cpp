@@ -19,6 +19,7 @@
 #include "interface/Slider.h"
 #include "interface/StringView.h"
 #include "interface/TextView.h"
+#include "interface/tests/WidgetTestSupport.h"
 #include "settings/WLocations.h"
 
 namespace applet
@@ -202,6 +203,9 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
                        "C");
     EXPECT_EQ(rows[4], "Overcast");
     EXPECT_EQ(rows[9], "87%");
+    // 9 °C in a wind of 14 knots feels like 6 °C.
+    EXPECT_EQ(text_of(info->feelsText), "6 \xC2\xB0"
+                                        "C");
     EXPECT_TRUE(eventually([&] {
         std::string forecast;
         with_locked(info, [&] { forecast = info->forecastText->Text(); });
@@ -209,21 +213,24 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     })) << "the forecast tab";
 
     // The rows: labels right-aligned to one column, values 5 units to the
-    // right of it, 20 units apart.
+    // right of it, 20 units apart; "Feels Like:" is the fourth.
     ASSERT_TRUE(with_locked(info, [&] {
         BView* page = info->locationText->Parent();
-        // The ten rows, then the status line under them.
-        ASSERT_EQ(page->CountChildren(), 21);
-        EXPECT_EQ(page->ChildAt(20), info->statusText);
+        // The eleven rows, then the status line under them.
+        ASSERT_EQ(page->CountChildren(), 23);
+        EXPECT_EQ(page->ChildAt(22), info->statusText);
+        EXPECT_EQ(page->ChildAt(7), info->feelsText);
+        EXPECT_EQ(static_cast<BStringView*>(page->ChildAt(6))->Text(), std::string("Feels Like:"));
         EXPECT_FLOAT_EQ(info->statusText->Frame().left, 10);
-        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 10);
+        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 11);
         EXPECT_LE(info->statusText->Frame().bottom, page->Bounds().bottom - 10)
             << "the window grows to hold the status line";
         float labelRight = page->ChildAt(0)->Frame().left +
                            page->StringWidth(static_cast<BStringView*>(page->ChildAt(0))->Text());
-        for (int32 row = 0; row < 10; row++) {
+        for (int32 row = 0; row < 11; row++) {
             auto* label = static_cast<BStringView*>(page->ChildAt(2 * row));
             BView* value = page->ChildAt(2 * row + 1);
+            EXPECT_FALSE(label->IsHidden()) << label->Text();
             EXPECT_FLOAT_EQ(label->Frame().left + page->StringWidth(label->Text()), labelRight)
                 << label->Text();
             EXPECT_FLOAT_EQ(value->Frame().left, labelRight + 5);
@@ -249,6 +256,90 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
         }
         return now[0] == "Seattle-Tacoma Intl";
     })) << "spaces while updating";
+    // The feels-like row keeps its place meanwhile: the window does not jump.
+    EXPECT_EQ(text_of(info->feelsText), " ");
+    EXPECT_TRUE(with_locked(info, [&] { EXPECT_FALSE(info->feelsText->IsHidden()); }));
+}
+
+// The feels-like row comes and goes with the weather; the window grows by
+// one row only while it shows, and the frame it stores stays the user's.
+TEST_F(AppletWindowsTest, TheFeelsLikeRowShowsOnlyWhenTheAirFeelsOtherwise)
+{
+    WPrefs* prefs = MakePrefs();
+    copy_setting(prefs->opLocName, "Portland Intl");
+    copy_setting(prefs->opLocCode, "KPDX");
+    OpenApplet(prefs);
+    ASSERT_TRUE(WaitForReport(15));
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+
+    struct Layout {
+        bool feelsShown;
+        float height; // of the window
+        float humidityTop;
+        BRect stored; // what it would store
+    };
+    auto layout = [&] {
+        Layout now{};
+        with_locked(info, [&] {
+            now.feelsShown = !info->feelsText->IsHidden();
+            now.height = info->Frame().Height();
+            now.humidityTop = info->humText->Frame().top;
+            now.stored = info->StoredFrame();
+        });
+        return now;
+    };
+    // Calm at 15 °C: ten rows.
+    Layout calm = layout();
+    EXPECT_FALSE(calm.feelsShown);
+    EXPECT_FLOAT_EQ(calm.humidityTop, 10 + 20 * 9);
+    EXPECT_EQ(calm.stored, info->Frame());
+
+    // Seattle, 9 °C in a wind: the row under the temperature, the rest one
+    // row lower, the window one row taller.
+    auto moveTo = [&](const char* name, const char* code, int32 temp) {
+        prefs->sem.get();
+        copy_setting(prefs->opLocName, name);
+        copy_setting(prefs->opLocCode, code);
+        prefs->sem.rel();
+        Send(kMsgUpdate);
+        ASSERT_TRUE(WaitForReport(temp));
+        ASSERT_TRUE(eventually([&] { return info_rows(info)[2] != " "; }));
+        test::wait_idle();
+    };
+    moveTo("Seattle-Tacoma Intl", "KSEA", 9);
+    Layout windy = layout();
+    EXPECT_TRUE(windy.feelsShown);
+    EXPECT_FLOAT_EQ(windy.height, calm.height + 20);
+    EXPECT_FLOAT_EQ(windy.humidityTop, calm.humidityTop + 20);
+    EXPECT_EQ(windy.stored, calm.stored);
+    EXPECT_EQ(text_of(info->feelsText), "6 \xC2\xB0"
+                                        "C");
+    // Its text is drawn where the row is.
+    BRect row;
+    ASSERT_TRUE(with_locked(info, [&] {
+        row = info->ConvertFromScreen(info->feelsText->ConvertToScreen(info->feelsText->Bounds()));
+    }));
+    EXPECT_GT(test::dark_pixels(info->DisplayId(), row), 10) << "the value is drawn";
+
+    // Back to calm air: ten rows and the old height again.
+    moveTo("Portland Intl", "KPDX", 15);
+    Layout again = layout();
+    EXPECT_FALSE(again.feelsShown);
+    EXPECT_FLOAT_EQ(again.height, calm.height);
+    EXPECT_FLOAT_EQ(again.humidityTop, calm.humidityTop);
+
+    // Closed while the row shows, the window stores the frame without it.
+    moveTo("Seattle-Tacoma Intl", "KSEA", 9);
+    BRect withoutRow = layout().stored;
+    Send(kMsgInfoClose);
+    ASSERT_TRUE(eventually([this] { return !InfoOpen(); }));
+    WPrefs* record = fView->Prefs();
+    record->sem.get();
+    BRect saved = record->opInfoRect;
+    record->sem.rel();
+    EXPECT_EQ(saved, withoutRow);
+    EXPECT_FLOAT_EQ(saved.Height(), calm.stored.Height());
 }
 
 TEST_F(AppletWindowsTest, ALongValueIsCutAtItsField)
