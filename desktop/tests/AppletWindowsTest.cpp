@@ -506,6 +506,103 @@ TEST_F(AppletWindowsTest, QuitWithAChangedPreferencesWindowAsksAndCancelKeepsAll
     EXPECT_EQ(StoredSettings(), "KSEA 15");
 }
 
+// Typing into the focused station list jumps to the station or state
+// whose name or code matches, opening its region and state; Backspace and
+// a pause of a second start anew. The station found is the one saved.
+TEST_F(AppletWindowsTest, TypingInTheStationListFindsStationsAndStates)
+{
+    WPrefs* prefs = MakePrefs();
+    copy_setting(prefs->opLocName, "None");
+    copy_setting(prefs->opLocCode, "----");
+    copy_setting(prefs->opLocZone, "------");
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    bigtime_t now = 1000000000;
+    ASSERT_TRUE(with_locked(window, [&] {
+        window->locationList->SetTypeAheadClock([&now] { return now; });
+        EXPECT_TRUE(window->locationList->IsFocus());
+    }));
+    auto type = [&](const char* text) {
+        for (const char* p = text; *p != '\0';) {
+            size_t length = static_cast<unsigned char>(*p) >= 0xC0 ? 2 : 1;
+            std::string bytes(p, length);
+            test::key(bytes.c_str(), uint32(static_cast<unsigned char>(bytes[0])));
+            p += length;
+            now += 150000;
+        }
+        test::wait_idle();
+    };
+    struct Found {
+        std::string keyboard;  // the row with the focus
+        std::string selection; // the selected row, "" for none
+        std::string state;     // the keyboard row's heading, open
+        bool inView = false;
+    };
+    auto found = [&] {
+        Found f;
+        with_locked(window, [&] {
+            BOutlineListView* list = window->locationList;
+            auto* row = static_cast<BStringItem*>(list->ItemAt(list->KeyboardIndex()));
+            auto* selected = static_cast<BStringItem*>(list->ItemAt(list->CurrentSelection()));
+            f.keyboard = row != nullptr ? row->Text() : "";
+            f.selection = selected != nullptr ? selected->Text() : "";
+            if (row == nullptr)
+                return;
+            BListItem* up = list->Superitem(row);
+            f.state =
+                up != nullptr && up->IsExpanded() ? static_cast<BStringItem*>(up)->Text() : "";
+            f.inView = list->Bounds().Contains(list->ItemFrame(list->KeyboardIndex()));
+        });
+        return f;
+    };
+    struct Case {
+        const char* typed;
+        bool pauseBefore;
+        const char* keyboard;
+        const char* selection;
+        const char* state;
+    } const cases[] = {
+        // Not Roseau, nor Seattle Boeing Field: KSEA ends with "sea".
+        {"sea", false, "Seattle-Tacoma Intl", "Seattle-Tacoma Intl", "Washington"},
+        {"ksea", true, "Seattle-Tacoma Intl", "Seattle-Tacoma Intl", "Washington"},
+        {"bos", true, "Boston Logan Intl", "Boston Logan Intl", "Massachusetts"},
+        {"Z\xC3\x9CRICH", true, "Zurich-Kloten", "Zurich-Kloten", "Switzerland"}, // ZÜRICH
+        {"zurich", true, "Zurich-Kloten", "Zurich-Kloten", "Switzerland"},
+        {"q", false, "Zurich-Kloten", "Zurich-Kloten", "Switzerland"}, // "zurichq": a miss
+        // A state by its code: opened, with the focus. The selection stays
+        // where the "w" before it went (the first name with a w: Weedon
+        // Field), since a heading cannot be chosen.
+        {"wa", true, "Washington", "Weedon Field", "United States"},
+        {"\x08M\xC3\xBCnchen", false, "Munchen", "Munchen", "Germany"}, // Backspace, München
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.pauseBefore)
+            now += kTypeAheadPause;
+        type(c.typed);
+        Found f = found();
+        EXPECT_EQ(f.keyboard, c.keyboard);
+        EXPECT_EQ(f.selection, c.selection);
+        EXPECT_EQ(f.state, c.state);
+        EXPECT_TRUE(f.inView);
+    }
+    // The state found is open.
+    ASSERT_TRUE(with_locked(window, [&] {
+        for (int32 i = 0; i < window->locationList->FullListCountItems(); i++) {
+            auto* item = static_cast<WListItem*>(window->locationList->FullListItemAt(i));
+            if (item->location->children != nullptr &&
+                strcmp(item->location->name, "Washington") == 0) {
+                EXPECT_TRUE(item->IsExpanded());
+            }
+        }
+    }));
+    // What was found is what Save stores.
+    post_to(window, kMsgPrefsSave);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(StoredSettings(), "EDDM metric 15");
+}
+
 TEST_F(AppletWindowsTest, CancelNeverAsks)
 {
     OpenApplet();
