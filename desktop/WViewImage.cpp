@@ -10,6 +10,7 @@
 #include "app/Roster.h"
 #include "desktop/WDefs.h"
 #include "desktop/WIconLayout.h"
+#include "desktop/WPictures.h"
 #include "desktop/WTextInk.h"
 #include "desktop/WTrayIcon.h"
 #include "desktop/WTrayToolTip.h"
@@ -25,30 +26,9 @@
 namespace
 {
 
-constexpr uint32 kBitmapResourceType = four_cc("BBMP");
-
 IconLayout layout_of(const WPrefs& prefs)
 {
     return prefs.opInDeskbar ? IconLayout::Deskbar : IconLayout::Window;
-}
-
-// The condition picture of resource `id` from the program file; nullptr
-// when it cannot be read.
-std::unique_ptr<BBitmap> load_picture(int32 id)
-{
-    entry_ref ref;
-    BFile file;
-    if (be_roster->FindApp(kAppSignature, &ref) != B_OK ||
-        file.SetTo(ref.path.c_str(), B_READ_ONLY) != B_OK)
-        return nullptr;
-    BResources resources(&file);
-    size_t size = 0;
-    const void* data = resources.LoadResource(kBitmapResourceType, id, &size);
-    BMessage archive;
-    if (data == nullptr || archive.Unflatten(static_cast<const char*>(data), ssize_t(size)) != B_OK)
-        return nullptr;
-    auto picture = std::make_unique<BBitmap>(&archive);
-    return picture->IsValid() ? std::move(picture) : nullptr;
 }
 
 } // namespace
@@ -85,7 +65,7 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
     // large twin is the even id before it.
     int32 id = weather->ChooseBitmapId() & ~int32(1);
     weather->sem.rel();
-    return load_picture(id);
+    return load_condition_picture(id);
 }
 
 bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)

@@ -625,20 +625,111 @@ TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
         BPopUpMenu* menu = fView->ContextMenu();
         for (int32 i = 0; i < menu->CountItems(); i++) {
             BMenuItem* item = menu->ItemAt(i);
-            labels.push_back(dynamic_cast<BSeparatorItem*>(item) != nullptr ? "-" : item->Label());
+            if (dynamic_cast<BSeparatorItem*>(item) != nullptr) {
+                labels.push_back("-");
+                continue;
+            }
+            // The label and the shortcut shown beside it.
+            uint32 keys = 0;
+            char key = item->Shortcut(&keys);
+            std::string label = item->Label();
+            if (key != 0 && keys == B_COMMAND_KEY)
+                label += std::string(" Alt+") + char(toupper(key));
+            labels.push_back(label);
         }
         deskbarMarked = menu->ItemAt(0)->IsMarked();
     }));
     const std::vector<std::string> expected = {
-        "Deskbar Mode", "-", "About Nimbolo", "Preferences", "Update", "Info", "-", "Quit"};
+        "Deskbar Mode Alt+D", "-", "About Nimbolo Alt+A", "Preferences Alt+P", "Update Alt+U",
+        "Info Alt+I",         "-", "Quit Alt+Q"};
     EXPECT_EQ(labels, expected);
     EXPECT_FALSE(deskbarMarked) << "the window is not in the tray";
 
-    // The menu item and the platform's request show the same box.
+    // The menu item and the platform's request show the same box, titled
+    // as an About box; asked twice, one box comes to the front.
     Send(kMsgAbout);
     Send(B_ABOUT_REQUESTED);
-    const std::string about = "Nimbolo Error: Nimbolo 1.5\nCopyright 2002 Quarvel";
-    EXPECT_EQ(AlertCatcher::Texts(), (std::vector<std::string>{about, about}));
+    BAlert* about = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        about = open_window<BAlert>();
+        return about != nullptr && is_shown(about);
+    })) << "no About box";
+    test::wait_idle();
+    int boxes = 0;
+    for (int32 i = 0; i < BApplication::CountWindows(); i++)
+        boxes += dynamic_cast<BAlert*>(BApplication::WindowAt(i)) != nullptr;
+    EXPECT_EQ(boxes, 1);
+    std::string title;
+    std::string text;
+    ASSERT_TRUE(with_locked(about, [&] {
+        title = about->Title();
+        text = about->TextView()->Text();
+    }));
+    EXPECT_EQ(title, "About Nimbolo");
+    EXPECT_EQ(text, "Nimbolo 1.5\nCopyright 2002 Quarvel");
+    EXPECT_TRUE(AlertCatcher::Texts().empty()) << "not an error";
+    // Its button closes it.
+    BRect button;
+    ASSERT_TRUE(with_locked(about, [&] {
+        BButton* ok = about->ButtonAt(0);
+        button = ok->ConvertToScreen(ok->Bounds());
+    }));
+    test::click(int32(button.left) + 8, int32(button.top) + 8);
+    EXPECT_TRUE(eventually(no_alert_open));
+}
+
+// A second start on the same settings asks the view to bring its windows
+// forward: the applet's, then the information and preferences windows
+// over it.
+TEST_F(AppletWindowsTest, BringingForwardActivatesTheAppletsWindows)
+{
+    OpenApplet();
+    WInfoWindow* info = OpenInfoWindow();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto active = [](const BWindow* w) {
+        for (const display::WindowInfo& i : DisplayServer::Get()->Windows()) {
+            if (i.id == w->DisplayId())
+                return i.active;
+        }
+        return false;
+    };
+    with_locked(fWindow, [&] { fWindow->Activate(true); });
+    test::wait_idle();
+    ASSERT_TRUE(active(fWindow));
+    Send(kMsgBringForward);
+    EXPECT_TRUE(eventually([&] { return active(window); })) << "the preferences window";
+}
+
+// Alt and the key of a menu item do what the item does, Alt+Q included.
+TEST_F(AppletWindowsTest, TheWindowsShortcutsAreTheMenus)
+{
+    BApplication app(kAppSignature);
+    OpenApplet();
+    std::thread user([this] {
+        EXPECT_TRUE(WaitForReport(9));
+        // The applet's window has the keyboard, as after a click on it.
+        with_locked(fWindow, [&] { fWindow->Activate(true); });
+        test::wait_idle();
+        test::key("u", 'u', B_COMMAND_KEY);
+        EXPECT_TRUE(eventually([&] { return fService.ReportsFor("KSEA") >= 2; })) << "Alt+U";
+        EXPECT_TRUE(WaitForReport(9));
+        test::key("i", 'i', B_COMMAND_KEY);
+        EXPECT_TRUE(eventually([&] { return InfoOpen(); })) << "Alt+I";
+        test::wait_idle();
+        with_locked(fWindow, [&] { fWindow->Activate(true); });
+        test::wait_idle();
+        test::key("q", 'q', B_COMMAND_KEY);
+    });
+    thread_id windowThread = fWindow->Thread();
+    app.Run(); // until Alt+Q
+    user.join();
+    fWindow = nullptr;
+    fView = nullptr;
+    status_t result = B_OK;
+    wait_for_thread(windowThread, &result);
+    EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; }));
 }
 
 // Quit from the menu, with a running application: the window's frame is

@@ -92,6 +92,11 @@ public:
     // Backend::TrayBackground); B_BAD_VALUE for an unknown window.
     status_t TrayBackground(int32 id, rgb_color* color);
 
+    // The program's icon for all its windows (Backend::SetApplicationIcon
+    // gives the layout); ApplicationIcon tells the one set last.
+    void SetApplicationIcon(std::vector<uint32> icon);
+    std::vector<uint32> ApplicationIcon();
+
     uint32 Modifiers() const { return fModifiers.load(std::memory_order_relaxed); }
     // The pointer in screen coordinates and the buttons held.
     void GetPointer(int32* x, int32* y, uint32* buttons) const;
@@ -158,6 +163,7 @@ private:
     int32 fNextId = 1;
     bool fQuitting = false;
     IntRect fScreen;
+    std::vector<uint32> fApplicationIcon;
 
     // Input state (server thread, under fLock).
     int32 fCaptureWindow = 0; // where the held buttons went down

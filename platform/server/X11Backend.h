@@ -69,6 +69,7 @@ public:
     void Present(ServerWindow* window, const Region& damage) override;
     status_t Inject(const InputEvent&) override { return B_UNSUPPORTED; }
     status_t TrayBackground(ServerWindow* window, rgb_color* color) override;
+    void SetApplicationIcon(const std::vector<uint32>& icon) override;
 
 private:
     enum AtomIndex {
@@ -84,6 +85,10 @@ private:
         kNetWmWindowTypePopupMenu,
         kNetWmState,
         kNetWmStateModal,
+        kNetWmStateBelow,
+        kNetWmStateSkipTaskbar,
+        kNetWmStateSkipPager,
+        kNetWmIcon,
         kNetActiveWindow,
         kNetSupportingWmCheck,
         kNetWmPid,
@@ -143,9 +148,10 @@ private:
     // brought up to date before input or a drop at a screen point.
     void _NoteTrayOrigin(ServerWindow* window, int rootX, int rootY);
     void _SetXdndAware(Window xid);
-    // The program's class hint and process id, by which window managers
-    // and trays tell its windows apart.
+    // The program's class hint, process id and icon, by which window
+    // managers, taskbars and trays tell its windows apart.
     void _SetIdentity(Window xid);
+    void _SetIcon(Window xid);
 
     // Drops (X11Drop.cpp): colours offered as application/x-color.
     bool _HandleDropEvent(XEvent& event);
@@ -159,6 +165,8 @@ private:
     int fDepth = 0;
     GC fGC = nullptr;
     Atom fAtoms[kAtomCount] = {};
+    // _NET_WM_ICON as Xlib takes 32-bit properties: one long per value.
+    std::vector<unsigned long> fIcon;
 
     // The visual's pixel format.
     bool fDirectCopy = false; // 32 bits, B G R X in memory: rows copy as they are
