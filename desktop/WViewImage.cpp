@@ -9,6 +9,7 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "desktop/WDefs.h"
+#include "desktop/WFirstStart.h"
 #include "desktop/WIconLayout.h"
 #include "desktop/WPictures.h"
 #include "desktop/WTextInk.h"
@@ -17,6 +18,8 @@
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"
 #include "interface/Font.h"
+#include "interface/Screen.h"
+#include "interface/Window.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
 #include "storage/Resources.h"
@@ -196,6 +199,15 @@ void WView::Draw(BRect updateRect)
     bool firstOpen = prefs->opFirstOpen;
     prefs->opFirstOpen = false;
     prefs->sem.rel();
+    if (firstOpen) {
+        // Side by side beside the applet, not one over the other at their
+        // default frames.
+        BRect applet = Window() != nullptr ? Window()->Frame() : Frame();
+        BRect screen = BScreen(Window()).Frame();
+        prefs->sem.get();
+        place_side_by_side(screen, applet, &prefs->opInfoRect, &prefs->opPrefRect);
+        prefs->sem.rel();
+    }
     if (firstOpen && Looper() != nullptr) {
         Looper()->PostMessage(kMsgInfo, this);
         Looper()->PostMessage(kMsgPreferences, this);

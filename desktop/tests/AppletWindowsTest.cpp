@@ -175,13 +175,32 @@ TEST_F(AppletWindowsTest, TheFirstStartOpensTheInformationThenThePreferencesWind
     })) << "both windows should open at the first draw";
     EXPECT_LT(position_of(open_window<WInfoWindow>()), position_of(open_window<WPrefsWindow>()))
         << "the information window comes first";
+    // Side by side, not one over the other.
+    BRect infoFrame, prefsFrame;
+    BRect infoStored;
+    ASSERT_TRUE(with_locked(open_window<WInfoWindow>(), [&] {
+        infoFrame = open_window<WInfoWindow>()->Frame();
+        infoStored = open_window<WInfoWindow>()->StoredFrame();
+    }));
+    ASSERT_TRUE(with_locked(open_window<WPrefsWindow>(),
+                            [&] { prefsFrame = open_window<WPrefsWindow>()->Frame(); }));
+    EXPECT_FALSE(infoFrame.Intersects(prefsFrame)) << "one over the other";
+    EXPECT_LT(infoFrame.right, prefsFrame.left);
+    // Moved by the user, the windows store where they were left.
+    ASSERT_TRUE(with_locked(open_window<WPrefsWindow>(),
+                            [&] { open_window<WPrefsWindow>()->MoveTo(300, 250); }));
+    test::wait_idle();
 
     // Quitting closes both without a question (nothing was changed).
     CloseApplet();
     EXPECT_TRUE(no_alert_open());
 
-    // The next start opens the applet's window alone.
-    OpenApplet(new WPrefs);
+    // The next start opens the applet's window alone; the frames are the
+    // ones the windows were left at.
+    auto* next = new WPrefs;
+    EXPECT_EQ(next->opInfoRect, infoStored);
+    EXPECT_EQ(next->opPrefRect.LeftTop(), BPoint(300, 250));
+    OpenApplet(next);
     EXPECT_FALSE(InfoOpen());
     EXPECT_FALSE(PrefsOpen());
     EXPECT_EQ(DisplayServer::Get()->Windows().size(), 1u);
