@@ -5,8 +5,9 @@
 //                              forecast page of many products
 //   ParseIwin/OneProduct       MB/s extracting and cleaning a 1 MiB product
 //   ParseIwin/DenseProduct     the same with a replacement every few bytes
-//   GroupMatch/...             the shape check before regexec against
-//                              regexec alone, over every group of the corpus
+//   GroupMatch/...             the hand-written matchers (what the decoders
+//                              run) against regexec on the patterns that
+//                              define them, over every group of the corpus
 //
 // parse_metar writes each unknown group to stdout, as the applet does; the
 // run sends stdout to /dev/null (so that cost is counted, the terminal's is
@@ -18,12 +19,13 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <regex.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "settings/WPrefs.h"
 #include "weather/GroupShapes.h"
+#include "weather/WPattern.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -165,41 +167,31 @@ std::vector<std::string> corpus_groups()
     return groups;
 }
 
-// Which decoder would take each group, asking the seven in order.
-void GroupMatch_ShapeThenRegexec(benchmark::State& state)
+// Which languages each group belongs to: group_kinds, as the decoders ask
+// it, against regexec on the seven patterns in the decoders' order.
+void GroupMatch_Matchers(benchmark::State& state)
 {
-    WWeather weather(nullptr, nullptr);
-    const WPattern* patterns[] = {&weather.reTime, &weather.reTemp, &weather.reSky, &weather.reCond,
-                                  &weather.reWind, &weather.reVis,  &weather.rePres};
-    bool (*shapes[])(const char*) = {is_time_group, is_temp_group, is_sky_group, is_cond_group,
-                                     is_wind_group, is_vis_group,  is_pres_group};
     std::vector<std::string> groups = corpus_groups();
     for (auto _ : state) {
         int taken = 0;
-        for (const std::string& g : groups) {
-            for (int i = 0; i < 7; i++) {
-                if (shapes[i](g.c_str()) && patterns[i]->Matches(g.c_str())) {
-                    taken++;
-                    break;
-                }
-            }
-        }
+        for (const std::string& g : groups)
+            taken += group_kinds(g.c_str()) != 0;
         benchmark::DoNotOptimize(taken);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * groups.size()));
 }
-BENCHMARK(GroupMatch_ShapeThenRegexec);
+BENCHMARK(GroupMatch_Matchers);
 
-void GroupMatch_RegexecOnly(benchmark::State& state)
+void GroupMatch_Regexec(benchmark::State& state)
 {
-    WWeather weather(nullptr, nullptr);
-    const WPattern* patterns[] = {&weather.reTime, &weather.reTemp, &weather.reSky, &weather.reCond,
-                                  &weather.reWind, &weather.reVis,  &weather.rePres};
+    std::vector<std::unique_ptr<WPattern>> patterns;
+    for (const WGroupLanguage& language : kGroupLanguages)
+        patterns.push_back(std::make_unique<WPattern>(language.pattern));
     std::vector<std::string> groups = corpus_groups();
     for (auto _ : state) {
         int taken = 0;
         for (const std::string& g : groups) {
-            for (const WPattern* p : patterns) {
+            for (const std::unique_ptr<WPattern>& p : patterns) {
                 if (p->Matches(g.c_str())) {
                     taken++;
                     break;
@@ -210,7 +202,7 @@ void GroupMatch_RegexecOnly(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * groups.size()));
 }
-BENCHMARK(GroupMatch_RegexecOnly);
+BENCHMARK(GroupMatch_Regexec);
 
 } // namespace
 

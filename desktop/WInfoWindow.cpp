@@ -7,23 +7,27 @@
 #include "desktop/WDefs.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/Screen.h"
 #include "interface/ScrollView.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
 #include "settings/WPrefs.h"
+#include "settings/WindowFrame.h"
 #include "weather/FeelsLike.h"
 #include "weather/WWeather.h"
 
 namespace
 {
 
+// Room for the labels and their values.
+constexpr float kMinWidth = 250;
+constexpr float kMinHeight = 200;
+
 BRect info_frame(WPrefs* prefs)
 {
-    prefs->sem.get();
-    BRect frame = prefs->opInfoRect;
-    prefs->sem.rel();
-    return frame;
+    return usable_frame(prefs, &WPrefs::opInfoRect, kDefaultInfoRect, BScreen().Frame(), kMinWidth,
+                        kMinHeight);
 }
 
 // A page of the tab view: its bounds less the row of tabs.

@@ -1,6 +1,7 @@
 #include "desktop/WPrefsWindow.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/Message.h"
@@ -12,12 +13,14 @@
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/OutlineListView.h"
+#include "interface/Screen.h"
 #include "interface/ScrollView.h"
 #include "interface/Slider.h"
 #include "interface/StringView.h"
 #include "interface/TypeAhead.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
+#include "settings/WindowFrame.h"
 
 namespace
 {
@@ -29,13 +32,12 @@ constexpr float kMinWidth = 250;
 constexpr float kMinHeight = 320;
 constexpr int32 kMinutesPerStep = 5;
 constexpr int32 kMaxStep = 12;
+constexpr float kNoticeGap = 2;
 
 BRect prefs_frame(WPrefs* prefs)
 {
-    prefs->sem.get();
-    BRect frame = prefs->opPrefRect;
-    prefs->sem.rel();
-    return frame;
+    return usable_frame(prefs, &WPrefs::opPrefRect, kDefaultPrefRect, BScreen().Frame(), kMinWidth,
+                        kMinHeight);
 }
 
 // Whether the setting `field` holds `value` as copying it into the field
@@ -127,11 +129,23 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
         BRect(inner.left, sliderFrame.bottom + 10, inner.right, sliderFrame.bottom + 11 + fontSize),
         "", "Please Select your Location:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 
+    // A locations file that gave no list: the user learns why the list is
+    // the built-in one, in the lines between the prompt and the list.
+    float listTop = sliderFrame.bottom + 15 + fontSize;
+    if (locations->fileUnreadable) {
+        for (size_t i = 0; i < std::size(kLocationsNotice); i++) {
+            BRect line(inner.left, listTop, inner.right, listTop + 1 + fontSize);
+            locationsNotice[i] =
+                new BStringView(line, "", kLocationsNotice[i], B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+            listTop = line.bottom + kNoticeGap;
+        }
+        listTop += kNoticeGap;
+    }
+
     BRect metricFrame = metricBox->Frame();
-    locationList =
-        new BOutlineListView(BRect(inner.left, sliderFrame.bottom + 15 + fontSize,
-                                   inner.right - B_V_SCROLL_BAR_WIDTH, metricFrame.top - kMargin),
-                             "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+    locationList = new BOutlineListView(
+        BRect(inner.left, listTop, inner.right - B_V_SCROLL_BAR_WIDTH, metricFrame.top - kMargin),
+        "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
     auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
                                      true, B_FANCY_BORDER);
 
@@ -143,6 +157,10 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     background->AddChild(save);
     background->AddChild(frequencySlider);
     background->AddChild(prompt);
+    for (BStringView* line : locationsNotice) {
+        if (line != nullptr)
+            background->AddChild(line);
+    }
     save->MakeDefault(true);
     locationList->MakeFocus(true);
 

@@ -27,6 +27,7 @@
 #include "interface/Window.h"
 
 class BCheckBox;
+class BStringView;
 class BMessenger;
 class BOutlineListView;
 class BSlider;
@@ -34,6 +35,13 @@ class WLocations;
 class WPrefs;
 class WWeather;
 struct WLocation;
+
+// Shown above the list when the locations file is there but gave no list,
+// so that the built-in one stands in for it.
+inline constexpr const char* kLocationsNotice[] = {
+    "Nimbolo_locations could not be read.",
+    "The built-in list is shown instead.",
+};
 
 class WPrefsWindow : public BWindow
 {
@@ -65,6 +73,9 @@ public:
     BOutlineListView* locationList = nullptr;
     BCheckBox* metricBox = nullptr;
     BCheckBox* detailedBox = nullptr;
+    // The two lines of kLocationsNotice, when the locations file gave no
+    // list; nullptr otherwise.
+    BStringView* locationsNotice[2] = {nullptr, nullptr};
 
 private:
     // The selected row's location, when a row other than the first is

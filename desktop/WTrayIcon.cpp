@@ -1,6 +1,5 @@
 #include "desktop/WTrayIcon.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "desktop/WIconLayout.h"
@@ -23,12 +22,6 @@ double linear(uint8 channel)
 {
     double c = channel / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-const uint32* row_of(const BBitmap& bitmap, int32 y)
-{
-    return reinterpret_cast<const uint32*>(static_cast<const uint8*>(bitmap.Bits()) +
-                                           ptrdiff_t(y) * bitmap.BytesPerRow());
 }
 
 } // namespace
@@ -59,45 +52,15 @@ int32 tray_picture_size(int32 size)
 
 BBitmap* scale_picture(const BBitmap& picture, int32 size)
 {
-    auto* scaled = new BBitmap(BRect(0, 0, float(size - 1), float(size - 1)), B_RGBA32);
-    int32 sourceWidth = int32(picture.Bounds().Width()) + 1;
-    int32 sourceHeight = int32(picture.Bounds().Height()) + 1;
-    if (!scaled->IsValid() || !picture.IsValid() || size <= 0)
+    BRect bounds(0, 0, float(size - 1), float(size - 1));
+    auto* scaled = new BBitmap(bounds, B_RGBA32, true);
+    if (!scaled->IsValid() || !picture.IsValid() || size <= 0 || !scaled->Lock())
         return scaled;
-    double stepX = double(sourceWidth) / size;
-    double stepY = double(sourceHeight) / size;
-    for (int32 y = 0; y < size; y++) {
-        auto* out = reinterpret_cast<uint32*>(static_cast<uint8*>(scaled->Bits()) +
-                                              ptrdiff_t(y) * scaled->BytesPerRow());
-        double top = y * stepY, bottom = (y + 1) * stepY;
-        for (int32 x = 0; x < size; x++) {
-            double left = x * stepX, right = (x + 1) * stepX;
-            // Each source pixel weighs by the part of it under the target
-            // pixel; colours weigh by alpha as well.
-            double weight = 0, alpha = 0, red = 0, green = 0, blue = 0;
-            for (int32 sy = int32(top); sy < sourceHeight && sy < bottom; sy++) {
-                double h = std::min(bottom, sy + 1.0) - std::max(top, double(sy));
-                const uint32* row = row_of(picture, sy);
-                for (int32 sx = int32(left); sx < sourceWidth && sx < right; sx++) {
-                    double w = h * (std::min(right, sx + 1.0) - std::max(left, double(sx)));
-                    uint32 p = row[sx];
-                    double a = (p >> 24) * w;
-                    weight += w;
-                    alpha += a;
-                    red += ((p >> 16) & 0xff) * a;
-                    green += ((p >> 8) & 0xff) * a;
-                    blue += (p & 0xff) * a;
-                }
-            }
-            if (alpha <= 0 || weight <= 0) {
-                out[x] = 0;
-                continue;
-            }
-            auto channel = [&](double sum) { return uint32(std::lround(sum / alpha)) & 0xff; };
-            uint32 a = uint32(std::lround(alpha / weight)) & 0xff;
-            out[x] = a << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
-        }
-    }
+    auto* view = new BView(bounds, "scaled", B_FOLLOW_NONE, 0);
+    scaled->AddChild(view);
+    view->DrawBitmap(&picture, picture.Bounds(), bounds, B_FILTER_BITMAP_BILINEAR);
+    view->Sync();
+    scaled->Unlock();
     return scaled;
 }
 
@@ -109,16 +72,12 @@ void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char*
         BRect source = picture->Bounds();
         int32 edge = tray_picture_size(size);
         BRect area(0, 0, float(size - 1), float(size - 1));
-        if (source.Width() + 1 == float(edge)) {
-            BRect destination = source;
-            destination.OffsetTo(icon_position(IconLayout::Deskbar, area, source));
-            view->DrawBitmap(picture, source, destination);
-        } else {
-            std::unique_ptr<BBitmap> scaled(scale_picture(*picture, edge));
-            BRect bounds = scaled->Bounds();
-            view->DrawBitmap(scaled.get(), bounds,
-                             bounds.OffsetToCopy(icon_position(IconLayout::Deskbar, area, bounds)));
-        }
+        BRect bounds(0, 0, float(edge - 1), float(edge - 1));
+        bounds.OffsetTo(icon_position(IconLayout::Deskbar, area, bounds));
+        // A picture of another size than the icon's pixels is averaged
+        // down to them (in a view of a larger scale, to its pixels).
+        view->DrawBitmap(picture, source, bounds,
+                         source.Width() + 1 == float(edge) ? 0u : uint32(B_FILTER_BITMAP_BILINEAR));
     }
     if (text == nullptr)
         return;

@@ -2,6 +2,7 @@
 // condition picture and the temperature when something changed, and
 // copied to the screen by Draw; and the same icon at the sizes trays that
 // draw items themselves ask for.
+#include <cmath>
 #include <ctime>
 #include <memory>
 
@@ -39,7 +40,9 @@ IconLayout layout_of(const WPrefs& prefs)
 void WView::MakeImage()
 {
     BRect bounds = Bounds();
-    image = std::make_unique<BBitmap>(bounds, B_RGB32, true);
+    // At the screen's scale, so that Draw copies it one pixel for one.
+    image =
+        std::make_unique<BBitmap>(bounds, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_SCREEN_SCALE, B_RGB32);
     imageView = new BView(bounds, "imageBitch", B_FOLLOW_ALL, 0);
     image->AddChild(imageView);
     imageFont = std::make_unique<BFont>();
@@ -107,7 +110,8 @@ void WView::UpdateImage()
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
         int32 size = int32(bounds.Width()) + 1;
-        std::unique_ptr<BBitmap> picture = _TrayPictureSource(size);
+        std::unique_ptr<BBitmap> picture =
+            _TrayPictureSource(int32(std::lround(float(size) * image->PixelsPerUnit())));
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
         draw_tray_icon(imageView, size, picture.get(), withText ? text : nullptr,
                        digit_tone(ViewColor()), stale);

@@ -5,17 +5,21 @@
 #include "desktop/WDefs.h"
 #include "desktop/WView.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/Screen.h"
 #include "settings/WPrefs.h"
+#include "settings/WindowFrame.h"
 
 namespace
 {
 
+// The condition picture, 48 x 48 pixels, is the least the window shows.
+constexpr float kMinWidth = 47;
+constexpr float kMinHeight = 47;
+
 BRect window_frame(WPrefs* prefs)
 {
-    prefs->sem.get();
-    BRect frame = prefs->opWinRect;
-    prefs->sem.rel();
-    return frame;
+    return usable_frame(prefs, &WPrefs::opWinRect, kDefaultWinRect, BScreen().Frame(), kMinWidth,
+                        kMinHeight);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // parse_iwin on arbitrary pages and zones. The first six bytes are the
-// zone code, the rest the page, in a buffer of exactly its size. The zone
-// line search is also held against regexec, iwin_range_match is asked
-// about every zone line of the page, and the upper-case and mixed-case
-// cleanings run over the whole input.
+// zone code, the rest the page, in a buffer of exactly its size.
+// iwin_range_match is asked about every zone line of the page, and the
+// upper-case and mixed-case cleanings run over the whole input.
+// (fuzz_metar_matchers holds the zone-line search against regexec.)
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,14 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     page[length] = '\0';
     size_t textLength = strlen(page.get());
 
-    // Every zone line the hand-written search finds is where regexec finds
-    // one, and none is skipped.
     size_t from = 0;
     while (from <= textLength) {
         size_t found = find_zone_line(page.get(), from, textLength);
-        ptrdiff_t expected = gWeather->reZone.Search(page.get(), from, textLength);
-        if ((found == textLength ? -1 : static_cast<ptrdiff_t>(found)) != expected)
-            abort();
         if (found == textLength)
             break;
         (void)iwin_range_match(page.get() + found, zone);

@@ -1,7 +1,8 @@
 // parse_metar on arbitrary replies. The first four bytes are the station
-// code, the rest the reply, in a buffer of exactly its size. Every group
-// of the reply is also held against the patterns: the shape checks must
-// agree with regexec. Unknown groups go to /dev/null.
+// code, the rest the reply, in a buffer of exactly its size. Unknown groups
+// go to /dev/null; the line for the reply as one unknown group is checked
+// to hold no control byte but its line feed. (fuzz_metar_matchers holds
+// the group matchers against regexec.)
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include <memory>
 
 #include "settings/WPrefs.h"
-#include "weather/GroupShapes.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -18,42 +19,6 @@ namespace
 
 WPrefs* gPrefs;
 WWeather* gWeather;
-
-void check_groups(const char* text, size_t length)
-{
-    const WPattern* patterns[] = {&gWeather->reTime, &gWeather->reTemp, &gWeather->reSky,
-                                  &gWeather->reCond, &gWeather->reWind, &gWeather->reVis,
-                                  &gWeather->rePres};
-    bool (*shapes[])(const char*) = {is_time_group, is_temp_group, is_sky_group, is_cond_group,
-                                     is_wind_group, is_vis_group,  is_pres_group};
-    char group[64];
-    size_t start = 0;
-    while (start < length) {
-        size_t end = start;
-        while (end < length && text[end] != ' ' && text[end] != '\n' && text[end] != '\0')
-            end++;
-        size_t n = end - start < sizeof(group) - 1 ? end - start : sizeof(group) - 1;
-        memcpy(group, text + start, n);
-        group[n] = '\0';
-        for (int i = 0; i < 7; i++) {
-            if (shapes[i](group) != patterns[i]->Matches(group))
-                abort();
-        }
-        // Two groups one space apart, as a split visibility ("1 1/2SM") is
-        // offered.
-        size_t pairEnd = end + 1;
-        while (pairEnd < length && text[pairEnd] != ' ' && text[pairEnd] != '\n' &&
-               text[pairEnd] != '\0')
-            pairEnd++;
-        if (end < length && text[end] == ' ' && pairEnd - start < sizeof(group)) {
-            memcpy(group, text + start, pairEnd - start);
-            group[pairEnd - start] = '\0';
-            if (is_vis_group(group) != gWeather->reVis.Matches(group))
-                abort();
-        }
-        start = end + 1;
-    }
-}
 
 } // namespace
 
@@ -79,7 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     memcpy(reply.get(), data + 4, length);
     reply[length] = '\0';
 
-    check_groups(reply.get(), length);
+    char line[kUnknownLineSize];
+    size_t lineLength = format_unknown_group(reply.get(), line);
+    if (lineLength > sizeof(line) || line[lineLength - 1] != '\n')
+        abort();
+    for (size_t i = 0; i + 1 < lineLength; i++) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c >= 0x7f)
+            abort();
+    }
 
     gPrefs->opMetric = (data[0] & 1) != 0;
     gWeather->BlankInfo();

@@ -1,10 +1,14 @@
-# parse_metar on arbitrary replies, parse_iwin on arbitrary pages and zones.
+# parse_metar on arbitrary replies, parse_iwin on arbitrary pages and zones,
+# and the group matchers and zone-line search against regexec.
 nimbolo_add_fuzzer(fuzz_metar
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_metar.cpp
   LIBS nimbolo_weather)
 nimbolo_add_fuzzer(fuzz_iwin
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_iwin.cpp
   LIBS nimbolo_weather)
+nimbolo_add_fuzzer(fuzz_metar_matchers
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_metar_matchers.cpp
+  LIBS nimbolo_weather_patterns)
 
 # Coverage feedback needs the libraries under test instrumented too.
 target_compile_options(nimbolo_weather PRIVATE -fsanitize=fuzzer-no-link)

@@ -87,6 +87,19 @@ rgb_color unpack_color(uint32 packed)
     return rgb_color{uint8(packed >> 16), uint8(packed >> 8), uint8(packed), uint8(packed >> 24)};
 }
 
+namespace
+{
+
+// A value that is not in the stored form at all (an extended attribute too
+// short to carry its type code, written by something else) is no setting:
+// it is missing, and its default takes its place.
+status_t as_missing(status_t status)
+{
+    return status == B_BAD_DATA ? B_ENTRY_NOT_FOUND : status;
+}
+
+} // namespace
+
 status_t read_setting(BNode* node, const WSetting& setting, void* field)
 {
     if (node == nullptr || field == nullptr)
@@ -94,11 +107,11 @@ status_t read_setting(BNode* node, const WSetting& setting, void* field)
     if (setting.kind == SettingKind::Text) {
         attr_info info;
         if (status_t status = node->GetAttrInfo(setting.name, &info); status != B_OK)
-            return status;
+            return as_missing(status);
         char* text = static_cast<char*>(field);
         ssize_t n = node->ReadAttr(setting.name, setting.type, 0, text, setting.width - 1);
         if (n < 0)
-            return status_t(n);
+            return as_missing(status_t(n));
         text[n] = '\0'; // a stored text without its zero, or cut to the field
         return B_OK;
     }
@@ -106,7 +119,7 @@ status_t read_setting(BNode* node, const WSetting& setting, void* field)
     uchar bytes[16];
     ssize_t n = node->ReadAttr(setting.name, setting.type, 0, bytes, setting.size);
     if (n < 0)
-        return status_t(n);
+        return as_missing(status_t(n));
     if (size_t(n) < setting.size)
         return B_ENTRY_NOT_FOUND;
     switch (setting.kind) {

@@ -15,9 +15,10 @@
 //
 // Reading a value (read_setting) never overflows a field and always leaves a
 // text terminated: a longer text is cut to its field, bytes beyond a fixed
-// size are ignored. A fixed-size value that is shorter than its size counts
-// as missing (B_ENTRY_NOT_FOUND), so that the default takes its place. Any
-// non-zero byte of a BOOL is true.
+// size are ignored. A fixed-size value that is shorter than its size, and a
+// value that is not in the stored form at all (shorter than its type code),
+// count as missing (B_ENTRY_NOT_FOUND), so that the default takes its
+// place. Any non-zero byte of a BOOL is true.
 #pragma once
 
 #include <cstddef>

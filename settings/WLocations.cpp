@@ -137,38 +137,64 @@ private:
     std::vector<Entry> fEntries;
 };
 
+namespace
+{
+
+// Whether the tree below `node` holds a station to choose.
+bool has_station(const WLocation* node)
+{
+    for (const WLocation* child = node->children; child != nullptr; child = child->next) {
+        if (child->children == nullptr ? child->code[0] != '\0' : has_station(child))
+            return true;
+    }
+    return false;
+}
+
+// Reads the whole file (up to kLocationMaxFileSize); false when it cannot.
+bool read_text(BFile* file, std::string* text)
+{
+    off_t size = 0;
+    if (file->GetSize(&size) != B_OK)
+        return false;
+    text->resize(size_t(std::clamp<off_t>(size, 0, off_t(kLocationMaxFileSize))));
+    size_t got = 0;
+    while (got < text->size()) {
+        ssize_t n = file->Read(text->data() + got, text->size() - got);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    text->resize(got);
+    return true;
+}
+
+} // namespace
+
 WLocations::WLocations()
     : root(nullptr)
 {
-    std::string text;
-    bool haveText = false;
     BPath path;
     bool havePath = settings_file_path(kLocationsFileName, &path) == B_OK;
 
+    std::string text;
     BFile file;
-    if (havePath && file.SetTo(path.Path(), B_READ_ONLY) == B_OK) {
-        off_t size = 0;
-        if (file.GetSize(&size) == B_OK) {
-            text.resize(size_t(std::clamp<off_t>(size, 0, off_t(kLocationMaxFileSize))));
-            size_t got = 0;
-            bool failed = false;
-            while (got < text.size()) {
-                ssize_t n = file.Read(text.data() + got, text.size() - got);
-                if (n <= 0) {
-                    failed = n < 0;
-                    break;
-                }
-                got += size_t(n);
-            }
-            text.resize(got);
-            // A file that opens but cannot be read counts as missing, but is
-            // left as it is.
-            haveText = !failed;
-        }
+    status_t opened = havePath ? file.SetTo(path.Path(), B_READ_ONLY) : B_NO_INIT;
+    if (opened == B_OK) {
+        bool read = read_text(&file, &text);
         file.Unset();
-    } else if (havePath) {
-        // Never replaces a file that exists but could not be opened for
-        // reading; a write that does not complete leaves no partial list.
+        if (read) {
+            _Build(text.c_str());
+            if (root != nullptr && has_station(root))
+                return;
+            DeleteLoc(root);
+            root = nullptr;
+        }
+        // Empty, not a list or not readable: left as it is.
+        fileUnreadable = true;
+    } else if (opened == B_ENTRY_NOT_FOUND) {
+        // A write that does not complete leaves no partial list.
         if (file.SetTo(path.Path(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS) == B_OK) {
             size_t size = kLocationStringLength + 1;
             bool written = file.SetSize(off_t(size)) == B_OK &&
@@ -177,9 +203,12 @@ WLocations::WLocations()
             if (!written)
                 (void)BEntry(path.Path()).Remove();
         }
+    } else if (havePath) {
+        // Never replaced: a file that exists but cannot be opened for
+        // reading (a directory, a FIFO, no permission).
+        fileUnreadable = true;
     }
-    if (!haveText)
-        text.assign(LocationString, kLocationStringLength);
+    text.assign(LocationString, kLocationStringLength);
     _Build(text.c_str());
 }
 

@@ -4,8 +4,11 @@
 // The list is the text file "Nimbolo_locations" in the user's settings
 // directory. When it is missing, the built-in text (LocationString) is used
 // and the file is created from it (the text and one zero byte) so that users
-// can edit it. Nothing is reported: a file that cannot be created is silent,
-// and a line that fits no rule ends its section.
+// can edit it; a file that cannot be created is silent. A file that is
+// there but cannot be read, or gives no station at all (empty, binary, not
+// a list), is left as it is: the built-in text is used and
+// `fileUnreadable` says so, for the preferences window to tell the user. A
+// line that fits no rule ends its section.
 //
 // Text form: sections "[key]" followed by "name=" lines, one "regions=" or
 // "states=" list of child keys, and "loc<n>=" lines of four words (name,
@@ -90,6 +93,9 @@ public:
     static void DeleteLoc(WLocation* node);
 
     WLocation* root;
+    // The locations file is there but gave no list: the tree is the
+    // built-in one.
+    bool fileUnreadable = false;
 
 private:
     class HeaderIndex;

@@ -5,6 +5,7 @@
 #include "interface/InterfaceDefs.h"
 #include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
+#include "settings/WindowFrame.h"
 #include "storage/Entry.h"
 #include "support/alert.h"
 
@@ -51,10 +52,8 @@ WPrefs::WPrefs(WPrefsStorage storage)
 {
     // A setting the file cannot give keeps its default.
     SetDefaults();
-    if (storage == WPrefsStorage::SettingsFile) {
-        fStored = true;
+    if (storage == WPrefsStorage::SettingsFile)
         _Load();
-    }
 }
 
 WPrefs::~WPrefs()
@@ -66,30 +65,88 @@ WPrefs::~WPrefs()
     fFile.Unset();
 }
 
-void WPrefs::_Load()
+bool WPrefs::_Open(std::string* file, int32* defaultVersion)
 {
     BPath path;
-    status_t pathStatus = settings_file_path(kSettingsFileName, &path);
-    const char* file = pathStatus == B_OK ? path.Path() : nullptr;
-
-    int32 defaultVersion = 0;
-    if (file == nullptr || fFile.SetTo(file, B_READ_WRITE) != B_OK) {
-        if (file != nullptr)
-            (void)fFile.SetTo(file, B_READ_WRITE | B_CREATE_FILE);
-        defaultVersion = kSettingsVersion;
+    if (status_t status = settings_file_path(kSettingsFileName, &path); status != B_OK) {
+        alert("The settings directory cannot be used (%s); the default settings are used and "
+              "not saved.",
+              strerror_status(status));
+        return false;
     }
+    // The path comes last in each text: a long one is what gets cut.
+    SettingsFileInfo info = inspect_settings_file(path.Path());
+    bool writable = true;
+    switch (info.entry) {
+    case SettingsEntry::Unusable:
+        alert("The settings file cannot be reached (%s); the default settings are used and not "
+              "saved: %s",
+              strerror_status(info.error), path.Path());
+        return false;
+    case SettingsEntry::NotAFile:
+        alert("The settings file %s. It is left alone, and the default settings are used and "
+              "not saved: %s",
+              info.problem, path.Path());
+        return false;
+    case SettingsEntry::Missing:
+        if (status_t status = fFile.SetTo(info.file.c_str(), B_READ_WRITE | B_CREATE_FILE);
+            status != B_OK) {
+            alert("The settings file cannot be created (%s); the default settings are used and "
+                  "not saved: %s",
+                  strerror_status(status), path.Path());
+            return false;
+        }
+        *defaultVersion = kSettingsVersion;
+        break;
+    case SettingsEntry::File:
+        *defaultVersion = 0;
+        if (status_t status = fFile.SetTo(info.file.c_str(), B_READ_WRITE); status != B_OK) {
+            // A file that may be read but not written still holds the
+            // user's settings.
+            if (fFile.SetTo(info.file.c_str(), B_READ_ONLY) != B_OK) {
+                alert("The settings file cannot be opened (%s); the default settings are used "
+                      "and not saved: %s",
+                      strerror_status(status), path.Path());
+                return false;
+            }
+            alert("The settings file cannot be written (%s); changes to the settings are not "
+                  "saved: %s",
+                  strerror_status(status), path.Path());
+            writable = false;
+        }
+        break;
+    }
+    fStored = true;
+    fWritable = writable;
+    *file = info.file;
+    return true;
+}
+
+void WPrefs::_Load()
+{
+    std::string file;
+    int32 defaultVersion = 0;
+    if (!_Open(&file, &defaultVersion))
+        return;
     // Stays current when "version" cannot be read, so that a file that is
     // merely unreadable is never taken for an old one and deleted.
     int32 version = kSettingsVersion;
     _Get("version", &version, &defaultVersion);
 
     if (version < kOldestSettingsVersion) {
+        if (!fWritable)
+            return; // cannot be replaced: the defaults stand
         alert("Your preferences are old. They are being deleted and filled with default "
               "values.");
         fFile.Unset();
-        if (file != nullptr) {
-            (void)BEntry(file).Remove();
-            (void)fFile.SetTo(file, B_READ_WRITE | B_CREATE_FILE);
+        // The file itself goes, not a link that leads to it.
+        (void)BEntry(file.c_str()).Remove();
+        if (fFile.SetTo(file.c_str(), B_READ_WRITE | B_CREATE_FILE) != B_OK) {
+            alert("The settings file cannot be created (%s); the default settings are used and "
+                  "not saved: %s",
+                  strerror_status(fFile.InitCheck()), file.c_str());
+            fStored = fWritable = false;
+            return;
         }
     }
 
@@ -102,6 +159,10 @@ void WPrefs::_Load()
         alignas(BRect) char defaultValue[kServerSize];
         memcpy(defaultValue, field, setting.width);
         _Get(setting.name, field, defaultValue);
+        if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(field))) {
+            memcpy(field, defaultValue, setting.width);
+            _Put(setting.name, field);
+        }
         for (const auto& moved : kMovedDefaults) {
             if (strcmp(setting.name, moved.setting) == 0 &&
                 strcmp(static_cast<const char*>(field), moved.oldDefault) == 0) {
@@ -117,7 +178,7 @@ void WPrefs::_Load()
 
 void WPrefs::Save()
 {
-    if (!fStored)
+    if (!fWritable)
         return;
     const int32 version = kSettingsVersion;
     _Put("version", &version);
@@ -131,7 +192,7 @@ void WPrefs::Save()
 void WPrefs::_Put(const char* name, const void* value)
 {
     const WSetting* setting = find_setting(name);
-    if (setting == nullptr)
+    if (setting == nullptr || !fWritable)
         return;
     if (status_t status = write_setting(&fFile, *setting, value); status != B_OK)
         alert("Unknown error writing %s:\n%s\n", name, strerror_status(status));
@@ -140,7 +201,7 @@ void WPrefs::_Put(const char* name, const void* value)
 void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
 {
     const WSetting* setting = find_setting(name);
-    if (setting == nullptr)
+    if (setting == nullptr || !fStored)
         return;
     status_t status = read_setting(&fFile, *setting, field);
     if (status == B_ENTRY_NOT_FOUND) {
@@ -162,9 +223,9 @@ void WPrefs::SetDefaults()
     opMetric = true;
     opDetailed = true;
     opUpdateSpeed = 15;
-    opWinRect = BRect(10, 30, 110, 110);
-    opPrefRect = BRect(200, 200, 500, 600);
-    opInfoRect = BRect(200, 200, 600, 434);
+    opWinRect = kDefaultWinRect;
+    opPrefRect = kDefaultPrefRect;
+    opInfoRect = kDefaultInfoRect;
     copy_setting(opMetarServer, kDefaultMetarServer);
     copy_setting(opIwinServer, kDefaultIwinServer);
     copy_setting(opLocName, "None");

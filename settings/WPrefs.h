@@ -8,12 +8,23 @@
 // shown with alert() and never stop the record: a setting that cannot be
 // read keeps its default. The file stays open for the record's life.
 //
+// The path: a link to a regular file is followed and stays a link (the
+// file it leads to is read, written and, when too old, re-created). Where
+// nothing usable stands (a directory, FIFO, device, socket, a link that
+// leads nowhere) or the file can be neither opened nor created, one alert
+// says so, the path is left alone and the record holds the defaults
+// without a file. A file that can only be read is read, and one alert says
+// that changes are not saved. A stored frame that is not sane (see
+// WindowFrame.h) counts as missing.
+//
 // Threads: `sem` ("prefs sem") guards every field; take it with get() and
 // give it back with rel() around each access. Construction runs before the
 // record is shared and takes no lock; Save takes none either.
 //
 // All texts are zero-terminated and never longer than their fields.
 #pragma once
+
+#include <string>
 
 #include "interface/GraphicsDefs.h"
 #include "interface/Rect.h"
@@ -31,6 +42,11 @@ constexpr size_t kProxyServerSize = 1024;
 
 // "----" in opLocCode: no location has been chosen.
 extern const char kNoLocationCode[];
+
+// The windows' frames before the user moves them.
+constexpr BRect kDefaultWinRect(10, 30, 110, 110);
+constexpr BRect kDefaultPrefRect(200, 200, 500, 600);
+constexpr BRect kDefaultInfoRect(200, 200, 600, 434);
 
 // Where a record keeps its settings. MemoryOnly makes a record of defaults
 // that touches no file (for tools and tests that only need the fields).
@@ -86,8 +102,14 @@ private:
     void _Get(const char* name, void* field, const void* defaultValue);
     void _Put(const char* name, const void* value);
 
-    BFile fFile; // the settings file, open for reading and writing
-    bool fStored = false;
+    // Opens the settings file, or says in one alert why there is none;
+    // false when the record runs without a file. *defaultVersion is the
+    // version of a file without one: 150 for a file just created.
+    bool _Open(std::string* file, int32* defaultVersion);
+
+    BFile fFile;            // the settings file, open for reading (and writing)
+    bool fStored = false;   // the record has a settings file
+    bool fWritable = false; // ... open for writing as well
 };
 
 // Copies `source` into `field` of `size` bytes, cut to fit and always

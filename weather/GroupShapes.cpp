@@ -1,19 +1,11 @@
 #include "weather/GroupShapes.h"
 
+#include <cstdint>
 #include <cstring>
 
-const char kTimePattern[] = "^([0-9]{6})Z$";
-const char kWindPattern[] = "^(([0-9]{3})|VRB)([0-9]?[0-9]{2})(G[0-9]?[0-9]{2})?(KT|MPS|KMH)$";
-const char kVisPattern[] = "^((P?[0-9]?[0-9]|M?[0-9]/[0-9]?[0-9]|[0-9] [0-9]/[0-9]?[0-9])SM"
-                           "|[0-9]{4}(N|NE|E|SE|S|SW|W|NW|NDV)?|CAVOK)$";
-const char kSkyPattern[] = "^(CLR|SKC|NSC|NCD|VV([0-9]{3}|///)"
-                           "|(BKN|SCT|FEW|OVC)(([0-9]{3}|///)(CB|TCU|///)?)?)$";
-const char kTempPattern[] = "^(M?[0-9][0-9])/(M?[0-9][0-9])$";
-const char kPresPattern[] = "^(A|Q)([0-9]{4})$";
-const char kCondPattern[] =
-    "^(-|\\+)?(VC|MI|BC|PR|TS|BL|SH|DR|FZ)?"
-    "(DZ|RA|SN|SG|IC|PE|GR|GS|UP|BR|FG|FU|VA|SA|HZ|PY|DU|SQ|SS|DS|PO|\\+?FC)$";
-const char kZonePattern[] = "([A-Z][A-Z]Z(([0-9]{3}>[0-9]{3}-)|([0-9]{3}-))+)+([0-9]{6}-)?";
+// Every test below compares one character at a time and stops at the first
+// mismatch; since no listed word holds a terminator, a character is read
+// only when all before it matched a non-terminator.
 
 namespace
 {
@@ -38,71 +30,133 @@ size_t count_digits(const char* s, size_t limit)
     return n;
 }
 
-// Two letters at s equal to one of the pairs in `list` ("DZRASN..."); s[0]
-// is read only when it is not the terminator.
-bool is_pair_of(const char* s, const char* list)
+// The text at s is `word` and ends there.
+template <size_t N>
+bool is_word(const char* s, const char (&word)[N])
 {
-    if (s[0] == '\0' || s[1] == '\0')
-        return false;
-    for (const char* p = list; *p != '\0'; p += 2) {
-        if (p[0] == s[0] && p[1] == s[1])
-            return true;
+    for (size_t i = 0; i < N; i++) {
+        if (s[i] != word[i])
+            return false;
     }
-    return false;
+    return true;
 }
 
-const char kDescriptors[] = "VCMIBCPRTSBLSHDRFZ";
-const char kPhenomena[] = "DZRASNSGICPEGRGSUPBRFGFUVASAHZPYDUSQSSDSPO";
+// The text at s begins with `word`.
+template <size_t N>
+bool begins_with(const char* s, const char (&word)[N])
+{
+    for (size_t i = 0; i + 1 < N; i++) {
+        if (s[i] != word[i])
+            return false;
+    }
+    return true;
+}
 
-// The phenomenon alternatives as a whole remaining text: a listed pair,
-// "FC" or "+FC".
+// Two letters as one number, for the switches over letter pairs; s[1] is
+// read only when s[0] is not the terminator.
+constexpr uint16_t pair_code(char first, char second)
+{
+    return static_cast<uint16_t>(static_cast<unsigned char>(first) << 8 |
+                                 static_cast<unsigned char>(second));
+}
+
+uint16_t pair_at(const char* s)
+{
+    return s[0] == '\0' ? 0 : pair_code(s[0], s[1]);
+}
+
+// (VC|MI|BC|PR|TS|BL|SH|DR|FZ)
+bool is_descriptor(const char* s)
+{
+    switch (pair_at(s)) {
+    case pair_code('V', 'C'):
+    case pair_code('M', 'I'):
+    case pair_code('B', 'C'):
+    case pair_code('P', 'R'):
+    case pair_code('T', 'S'):
+    case pair_code('B', 'L'):
+    case pair_code('S', 'H'):
+    case pair_code('D', 'R'):
+    case pair_code('F', 'Z'):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// (DZ|RA|...|PO|\+?FC)$: the phenomenon as the whole remaining text.
 bool is_phenomenon(const char* s)
 {
     if (s[0] == '+')
-        return s[1] == 'F' && s[2] == 'C' && s[3] == '\0';
-    if (s[0] == 'F' && s[1] == 'C' && s[2] == '\0')
-        return true;
-    return is_pair_of(s, kPhenomena) && s[2] == '\0';
-}
-
-// The tails and words of the group forms, each list ended by nullptr.
-const char* const kWindUnits[] = {"KT", "MPS", "KMH", nullptr};
-const char* const kVisDirections[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW", "NDV", nullptr};
-const char* const kClearSkies[] = {"CLR", "SKC", "NSC", "NCD", nullptr};
-const char* const kCovers[] = {"BKN", "SCT", "FEW", "OVC", nullptr};
-const char* const kCloudTypes[] = {"CB", "TCU", "///", nullptr};
-
-// The whole text is one of the words of `list`.
-bool is_one_of(const char* s, const char* const* list)
-{
-    for (; *list != nullptr; list++) {
-        if (strcmp(s, *list) == 0)
-            return true;
+        return is_word(s + 1, "FC");
+    switch (pair_at(s)) {
+    case pair_code('D', 'Z'):
+    case pair_code('R', 'A'):
+    case pair_code('S', 'N'):
+    case pair_code('S', 'G'):
+    case pair_code('I', 'C'):
+    case pair_code('P', 'E'):
+    case pair_code('G', 'R'):
+    case pair_code('G', 'S'):
+    case pair_code('U', 'P'):
+    case pair_code('B', 'R'):
+    case pair_code('F', 'G'):
+    case pair_code('F', 'U'):
+    case pair_code('V', 'A'):
+    case pair_code('S', 'A'):
+    case pair_code('H', 'Z'):
+    case pair_code('P', 'Y'):
+    case pair_code('D', 'U'):
+    case pair_code('S', 'Q'):
+    case pair_code('S', 'S'):
+    case pair_code('D', 'S'):
+    case pair_code('P', 'O'):
+    case pair_code('F', 'C'):
+        return s[2] == '\0';
+    default:
+        return false;
     }
-    return false;
 }
 
-// The text begins with one of the three-letter words of `list`.
-bool is_prefix_of(const char* s, const char* const* list)
+// (KT|MPS|KMH)$
+bool is_wind_unit(const char* s)
 {
-    for (; *list != nullptr; list++) {
-        if (strncmp(s, *list, 3) == 0)
-            return true;
-    }
-    return false;
+    return is_word(s, "KT") || is_word(s, "MPS") || is_word(s, "KMH");
 }
 
-// A cloud height: three digits, or "///" when it was not measured.
+// (N|NE|E|SE|S|SW|W|NW|NDV)$
+bool is_compass_point(const char* s)
+{
+    switch (s[0]) {
+    case 'N':
+        return s[1] == '\0' || is_word(s + 1, "E") || is_word(s + 1, "W") || is_word(s + 1, "DV");
+    case 'S':
+        return s[1] == '\0' || is_word(s + 1, "E") || is_word(s + 1, "W");
+    case 'E':
+    case 'W':
+        return s[1] == '\0';
+    default:
+        return false;
+    }
+}
+
+// ([0-9]{3}|///): a cloud height, or one that was not measured.
 bool is_height(const char* s)
 {
-    return count_digits(s, 3) == 3 || strncmp(s, "///", 3) == 0;
+    return count_digits(s, 3) == 3 || begins_with(s, "///");
 }
 
-// A fraction of miles: one digit, "/" and one or two digits. The text
-// after it, or nullptr when there is none.
+// (CB|TCU|///)$
+bool is_cloud_type(const char* s)
+{
+    return is_word(s, "CB") || is_word(s, "TCU") || is_word(s, "///");
+}
+
+// [0-9]/[0-9]?[0-9]: a fraction of miles. The text after it, or nullptr
+// when there is none.
 const char* skip_fraction(const char* s)
 {
-    if (count_digits(s, 2) != 1 || s[1] != '/')
+    if (!is_digit(s[0]) || s[1] != '/')
         return nullptr;
     size_t n = count_digits(s + 2, 3);
     if (n < 1 || n > 2)
@@ -110,56 +164,53 @@ const char* skip_fraction(const char* s)
     return s + 2 + n;
 }
 
+// [0-9]?[0-9]{2}: a speed of two or three digits. The text after it, or
+// nullptr. The speed is always followed by G or a unit, so the pattern's
+// speed is the whole digit run.
+const char* skip_speed(const char* s)
+{
+    size_t n = count_digits(s, 4);
+    return n == 2 || n == 3 ? s + n : nullptr;
+}
+
 } // namespace
 
 bool is_time_group(const char* g)
 {
-    return count_digits(g, 6) == 6 && g[6] == 'Z' && g[7] == '\0';
+    return count_digits(g, 6) == 6 && is_word(g + 6, "Z");
 }
 
 bool is_wind_group(const char* g)
 {
-    // Direction: three digits or VRB.
-    if (count_digits(g, 3) != 3 && strncmp(g, "VRB", 3) != 0)
+    if (count_digits(g, 3) != 3 && !begins_with(g, "VRB"))
         return false;
-    const char* s = g + 3;
-    // Speed: two or three digits. The speed is always followed by G or the
-    // unit, so the pattern's speed is the whole digit run.
-    size_t n = count_digits(s, 4);
-    if (n < 2 || n > 3)
-        return false;
-    s += n;
-    if (*s == 'G') {
-        n = count_digits(s + 1, 4);
-        if (n < 2 || n > 3)
-            return false;
-        s += 1 + n;
-    }
-    return is_one_of(s, kWindUnits);
+    const char* s = skip_speed(g + 3);
+    if (s != nullptr && *s == 'G')
+        s = skip_speed(s + 1);
+    return s != nullptr && is_wind_unit(s);
 }
 
 bool is_vis_group(const char* g)
 {
-    if (strcmp(g, "CAVOK") == 0)
-        return true;
-    // Metres: four digits, optionally a compass point or NDV.
-    if (count_digits(g, 5) == 4)
-        return g[4] == '\0' || is_one_of(g + 4, kVisDirections);
-    // Statute miles, then SM: whole miles ("P": more than), a fraction
-    // ("M": less than), or one digit of whole miles, a space and a fraction.
+    if (g[0] == 'C')
+        return is_word(g, "CAVOK");
     const char* s = g;
     if (*s == 'P') {
+        // More than whole miles: one or two digits.
         size_t n = count_digits(s + 1, 3);
         if (n < 1 || n > 2)
             return false;
         s += 1 + n;
     } else if (*s == 'M') {
+        // Less than a fraction.
         s = skip_fraction(s + 1);
     } else {
-        size_t n = count_digits(s, 3);
+        size_t n = count_digits(s, 5);
+        if (n == 4) // metres
+            return s[4] == '\0' || is_compass_point(s + 4);
         if (n == 2)
             s += 2;
-        else if (n == 1 && s[1] == ' ')
+        else if (n == 1 && s[1] == ' ') // whole miles and a fraction
             s = skip_fraction(s + 2);
         else if (n == 1 && s[1] == '/')
             s = skip_fraction(s);
@@ -168,40 +219,48 @@ bool is_vis_group(const char* g)
         else
             return false;
     }
-    return s != nullptr && strcmp(s, "SM") == 0;
+    return s != nullptr && is_word(s, "SM");
 }
 
 bool is_sky_group(const char* g)
 {
-    if (is_one_of(g, kClearSkies))
-        return true;
-    if (strncmp(g, "VV", 2) == 0)
-        return is_height(g + 2) && g[5] == '\0';
-    if (!is_prefix_of(g, kCovers))
+    switch (g[0]) {
+    case 'C':
+        return is_word(g, "CLR");
+    case 'S':
+        if (is_word(g, "SKC"))
+            return true;
+        break;
+    case 'N':
+        return is_word(g, "NSC") || is_word(g, "NCD");
+    case 'V':
+        return g[1] == 'V' && is_height(g + 2) && g[5] == '\0';
+    case 'B':
+    case 'F':
+    case 'O':
+        break;
+    default:
+        return false;
+    }
+    if (!begins_with(g, "BKN") && !begins_with(g, "SCT") && !begins_with(g, "FEW") &&
+        !begins_with(g, "OVC"))
         return false;
     if (g[3] == '\0')
         return true;
-    if (!is_height(g + 3))
-        return false;
-    return g[6] == '\0' || is_one_of(g + 6, kCloudTypes);
+    return is_height(g + 3) && (g[6] == '\0' || is_cloud_type(g + 6));
 }
 
 bool is_temp_group(const char* g)
 {
     const char* s = g;
-    for (int half = 0; half < 2; half++) {
-        if (*s == 'M')
-            s++;
-        if (count_digits(s, 2) != 2)
-            return false;
-        s += 2;
-        if (half == 0) {
-            if (*s != '/')
-                return false;
-            s++;
-        }
-    }
-    return *s == '\0';
+    if (*s == 'M')
+        s++;
+    if (count_digits(s, 2) != 2 || s[2] != '/')
+        return false;
+    s += 3;
+    if (*s == 'M')
+        s++;
+    return count_digits(s, 2) == 2 && s[2] == '\0';
 }
 
 bool is_pres_group(const char* g)
@@ -211,25 +270,86 @@ bool is_pres_group(const char* g)
 
 bool is_cond_group(const char* g)
 {
-    // Two to six characters, starting with a sign or an upper-case letter.
-    size_t length = strnlen(g, 7);
-    if (length < 2 || length > 6 || !(is_upper(g[0]) || g[0] == '-' || g[0] == '+'))
-        return false;
-    // Sign, descriptor and phenomenon are each tried with and without their
-    // optional part; the texts are at most six characters, so this is cheap.
-    for (int sign = 0; sign < 2; sign++) {
-        const char* s = g;
-        if (sign == 1) {
-            if (*s != '-' && *s != '+')
-                continue;
-            s++;
-        }
-        if (is_phenomenon(s))
+    // A sign and a descriptor are each optional; "+FC" lets a second "+"
+    // follow the sign, so with a sign both readings of the rest are tried.
+    // The texts are at most six characters, so this is cheap.
+    const char* s = g;
+    if (*s == '-' || *s == '+') {
+        if (is_phenomenon(s + 1) || (is_descriptor(s + 1) && is_phenomenon(s + 3)))
             return true;
-        if (is_pair_of(s, kDescriptors) && is_phenomenon(s + 2))
-            return true;
+        if (*s == '-')
+            return false;
     }
-    return false;
+    return is_phenomenon(s) || (is_descriptor(s) && is_phenomenon(s + 2));
+}
+
+unsigned group_kinds(const char* g)
+{
+    // The first bytes of each language: time, temperature, wind and
+    // visibility begin with a digit; the letters are those of the words,
+    // descriptors and phenomena each language begins with.
+    unsigned candidates;
+    if (is_digit(g[0])) {
+        candidates = kTimeGroup | kTempGroup | kWindGroup | kVisGroup;
+    } else {
+        switch (g[0]) {
+        case 'M': // M05/M10, MIFG, M1/4SM
+            candidates = kTempGroup | kCondGroup | kVisGroup;
+            break;
+        case 'P': // P6SM, PRFG, PE, PY, PO
+            candidates = kVisGroup | kCondGroup;
+            break;
+        case 'V': // VV002, VCSH, VA, VRB03KT
+            candidates = kSkyGroup | kCondGroup | kWindGroup;
+            break;
+        case 'C': // CLR, CAVOK
+            candidates = kSkyGroup | kVisGroup;
+            break;
+        case 'S': // SKC, SCT020; SHRA, SN, SG, SA, SQ, SS
+        case 'B': // BKN020; BCFG, BLSN, BR
+        case 'F': // FEW020; FZRA, FG, FU, FC
+            candidates = kSkyGroup | kCondGroup;
+            break;
+        case 'N': // NSC, NCD
+        case 'O': // OVC010
+            candidates = kSkyGroup;
+            break;
+        case 'A': // A3002
+        case 'Q': // Q1013
+            candidates = kPresGroup;
+            break;
+        case '-':
+        case '+':
+        case 'T': // TSRA
+        case 'D': // DRSN, DZ, DU, DS
+        case 'R': // RA
+        case 'I': // IC
+        case 'G': // GR, GS
+        case 'U': // UP
+        case 'H': // HZ
+            candidates = kCondGroup;
+            break;
+        default:
+            return 0;
+        }
+    }
+    // Direct calls, so that the matchers are inlined here.
+    unsigned kinds = 0;
+    if ((candidates & kTimeGroup) != 0 && is_time_group(g))
+        kinds |= kTimeGroup;
+    if ((candidates & kWindGroup) != 0 && is_wind_group(g))
+        kinds |= kWindGroup;
+    if ((candidates & kVisGroup) != 0 && is_vis_group(g))
+        kinds |= kVisGroup;
+    if ((candidates & kSkyGroup) != 0 && is_sky_group(g))
+        kinds |= kSkyGroup;
+    if ((candidates & kTempGroup) != 0 && is_temp_group(g))
+        kinds |= kTempGroup;
+    if ((candidates & kPresGroup) != 0 && is_pres_group(g))
+        kinds |= kPresGroup;
+    if ((candidates & kCondGroup) != 0 && is_cond_group(g))
+        kinds |= kCondGroup;
+    return kinds;
 }
 
 size_t find_zone_line(const char* text, size_t from, size_t length)

@@ -1,6 +1,6 @@
-// The seven METAR group decoders. Each first checks the group's shape
-// cheaply, then matches it against its compiled pattern, and decodes it by
-// character position only after both agree.
+// The seven METAR group decoders. Each recognises its group with the
+// matcher of its language (GroupShapes.h) and then decodes it by character
+// position, which the match makes safe.
 
 #include <atomic>
 #include <cstdint>
@@ -104,27 +104,59 @@ const Code kPhenomena[] = {
     {"DU", 17}, {"SQ", 18}, {"SS", 19}, {"DS", 20}, {"FC", 21}, {"+FC", 22}, {"PO", 23},
 };
 
-// The sky groups by their first letters.
-const Code kCovers[] = {
-    {"CLR", kSkyClear}, {"SKC", kSkyClear}, {"NSC", kSkyClear},    {"NCD", kSkyClear},   {"BKN", 2},
-    {"SCT", 3},         {"FEW", 4},         {"OVC", kSkyOvercast}, {"VV", kSkyOvercast},
-};
+// The sky cover of a sky group, by its first letters: CLR, SKC, NSC and
+// NCD are clear; a vertical visibility (VV) is a sky hidden by fog or snow:
+// overcast.
+int32 cover_code(const char* group)
+{
+    switch (group[0]) {
+    case 'B':
+        return 2; // BKN
+    case 'S':
+        return group[1] == 'C' ? 3 : kSkyClear; // SCT, SKC
+    case 'F':
+        return 4; // FEW
+    case 'O':
+    case 'V':
+        return kSkyOvercast;
+    default:
+        return kSkyClear;
+    }
+}
+
+// The text of `entry` is text[0, length), whose characters are no
+// terminators.
+bool is_entry(const char* entry, const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; i++) {
+        if (entry[i] != text[i])
+            return false;
+    }
+    return entry[length] == '\0';
+}
 
 template <size_t N>
 int32 lookup(const Code (&table)[N], const char* text, size_t length)
 {
     for (const Code& entry : table) {
-        if (strlen(entry.text) == length && memcmp(entry.text, text, length) == 0)
+        if (is_entry(entry.text, text, length))
             return entry.code;
     }
     return 0;
+}
+
+// Two digits as text.
+void put_two_digits(char* out, int32 value)
+{
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
 }
 
 } // namespace
 
 bool metar_tok_time(WWeather* w, char* group)
 {
-    if (!is_time_group(group) || !w->reTime.Matches(group))
+    if (!is_time_group(group))
         return false;
     int32 hour = number(group + 2, 2);
     int32 minute = number(group + 4, 2);
@@ -141,25 +173,26 @@ bool metar_tok_time(WWeather* w, char* group)
     int32 localHour = (hour + offsetHours) % 24;
     if (localHour < 0)
         localHour += 24;
-    local.tm_hour = localHour;
-    local.tm_min = minute;
 
-    // "%l" (12-hour clock, space-padded) and "%P" (am/pm) are GNU forms,
-    // which -Wpedantic reports.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat"
-    if (strftime(w->timeStr, sizeof(w->timeStr), "%l:%M %P", &local) == 0)
-        w->timeStr[0] = '\0';
-#pragma GCC diagnostic pop
-    // "%l" pads hours 1 to 9 with a space; the text starts with the digit.
-    if (w->timeStr[0] == ' ')
-        memmove(w->timeStr, w->timeStr + 1, strlen(w->timeStr + 1) + 1);
+    // The 12-hour clock without padding, the minute and am or pm, as
+    // strftime's "%l:%M %P" writes them in the C locale (the applet's):
+    // "4:51 pm", "12:05 am". Written by hand, as it is written for every
+    // report and strftime costs more than the rest of the group.
+    int32 clockHour = localHour % 12 == 0 ? 12 : localHour % 12;
+    char* out = w->timeStr;
+    if (clockHour >= 10)
+        *out++ = '1';
+    *out++ = static_cast<char>('0' + clockHour % 10);
+    *out++ = ':';
+    put_two_digits(out, minute);
+    out += 2;
+    memcpy(out, localHour < 12 ? " am" : " pm", sizeof(" am"));
     return true;
 }
 
 bool metar_tok_temp(WWeather* w, char* group)
 {
-    if (!is_temp_group(group) || !w->reTemp.Matches(group))
+    if (!is_temp_group(group))
         return false;
     char* slash = strchr(group, '/');
     *slash = '\0';
@@ -170,19 +203,15 @@ bool metar_tok_temp(WWeather* w, char* group)
 
 bool metar_tok_sky(WWeather* w, char* group)
 {
-    if (!is_sky_group(group) || !w->reSky.Matches(group))
+    if (!is_sky_group(group))
         return false;
-    // A vertical visibility (VV) is a sky hidden by fog or snow: overcast.
-    for (const Code& cover : kCovers) {
-        if (strncmp(group, cover.text, strlen(cover.text)) == 0)
-            w->sky = cover.code;
-    }
+    w->sky = cover_code(group);
     return true;
 }
 
 bool metar_tok_cond(WWeather* w, char* group)
 {
-    if (!is_cond_group(group) || !w->reCond.Matches(group))
+    if (!is_cond_group(group))
         return false;
     const char* s = group;
     size_t length = strlen(s);
@@ -205,18 +234,19 @@ bool metar_tok_cond(WWeather* w, char* group)
 
 bool metar_tok_wind(WWeather* w, char* group)
 {
-    if (!is_wind_group(group) || !w->reWind.Matches(group))
+    if (!is_wind_group(group))
         return false;
     size_t speedDigits = 0;
     while (group[3 + speedDigits] >= '0' && group[3 + speedDigits] <= '9')
         speedDigits++;
     int32 speed = number(group + 3, speedDigits);
-    // The unit ends the group; speeds in metres per second or kilometres
-    // per hour become whole knots, rounded to the nearest.
-    const char* unit = group + strlen(group) - 3;
-    if (strcmp(unit, "MPS") == 0)
+    // The unit ends the group, and its last letter tells it (KT, MPS, KMH);
+    // speeds in metres per second or kilometres per hour become whole
+    // knots, rounded to the nearest.
+    char unit = group[strlen(group) - 1];
+    if (unit == 'S')
         speed = static_cast<int32>(speed * kKnotsPerMetreSecond + 0.5);
-    else if (strcmp(unit, "KMH") == 0)
+    else if (unit == 'H')
         speed = static_cast<int32>(speed / kKilometresPerNauticalMile + 0.5);
     w->windSpeed = speed;
     if (memcmp(group, "VRB", 3) == 0)
@@ -228,11 +258,11 @@ bool metar_tok_wind(WWeather* w, char* group)
 
 bool metar_tok_vis(WWeather* w, char* group)
 {
-    if (!is_vis_group(group) || !w->reVis.Matches(group))
+    if (!is_vis_group(group))
         return false;
-    // Ceiling and visibility OK: ten kilometres or more, no cloud that
-    // matters.
-    if (strcmp(group, "CAVOK") == 0) {
+    // Ceiling and visibility OK (the only form starting with C): ten
+    // kilometres or more, no cloud that matters.
+    if (group[0] == 'C') {
         w->vis = kTenKilometres / kMetresPerMile;
         w->sky = kSkyClear;
         return true;
@@ -270,7 +300,7 @@ bool metar_tok_vis(WWeather* w, char* group)
 
 bool metar_tok_pres(WWeather* w, char* group)
 {
-    if (!is_pres_group(group) || !w->rePres.Matches(group))
+    if (!is_pres_group(group))
         return false;
     if (group[0] == 'A') {
         w->pres = number(group + 1, 2) + number(group + 3, 2) / 100.0;

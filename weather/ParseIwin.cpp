@@ -38,20 +38,11 @@ size_t line_length(const char* line)
     return n;
 }
 
-// The start of the next zone line in page[from, length). The hand-written
-// scan finds the candidate; the compiled pattern confirms it within the
-// candidate's shortest match (at most 11 characters), and decides alone
-// should the two ever disagree.
-size_t next_zone_line(const WWeather* w, const char* page, size_t from, size_t length)
+// The start of the next zone line in page[from, length), or kNotFound.
+size_t next_zone_line(const char* page, size_t from, size_t length)
 {
-    size_t candidate = find_zone_line(page, from, length);
-    if (candidate == length)
-        return kNotFound;
-    size_t window = length - candidate < 11 ? length : candidate + 11;
-    if (w->reZone.Search(page, candidate, window) == static_cast<ptrdiff_t>(candidate))
-        return candidate;
-    ptrdiff_t start = w->reZone.Search(page, from, length);
-    return start < 0 ? kNotFound : static_cast<size_t>(start);
+    size_t start = find_zone_line(page, from, length);
+    return start == length ? kNotFound : start;
 }
 
 } // namespace
@@ -121,7 +112,7 @@ bool iwin_range_match(const char* line, const char* zone)
     return false;
 }
 
-std::unique_ptr<char[]> iwin_extract(const WWeather* w, const char* zone, const char* page)
+std::unique_ptr<char[]> iwin_extract(const WWeather*, const char* zone, const char* page)
 {
     const char* chosen = kForecastNotAvailable;
     size_t chosenLength = strlen(kForecastNotAvailable);
@@ -129,7 +120,7 @@ std::unique_ptr<char[]> iwin_extract(const WWeather* w, const char* zone, const 
     size_t length = page != nullptr ? strlen(page) : 0;
     size_t from = 0;
     while (zone != nullptr && length > 0) {
-        size_t start = next_zone_line(w, page, from, length);
+        size_t start = next_zone_line(page, from, length);
         if (start == kNotFound)
             break;
         // A zone line without a line feed after it ends the page: not found.
@@ -148,7 +139,7 @@ std::unique_ptr<char[]> iwin_extract(const WWeather* w, const char* zone, const 
             memmem(page + lineEnd, length - lineEnd, kEndOfBlock, sizeof(kEndOfBlock) - 1);
         if (block != nullptr)
             end = static_cast<size_t>(static_cast<const char*>(block) - page);
-        size_t next = next_zone_line(w, page, lineEnd, length);
+        size_t next = next_zone_line(page, lineEnd, length);
         if (next != kNotFound && next - 1 < end)
             end = next - 1;
         chosen = page + start;

@@ -1,25 +1,30 @@
 // Finding the station's report in a METAR service reply and decoding it.
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "settings/WPrefs.h"
 #include "weather/GroupShapes.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
 namespace
 {
 
-using Decoder = bool (*)(WWeather*, char*);
+// A decoder and the group language it takes.
+struct Decoder {
+    bool (*decode)(WWeather*, char*);
+    unsigned kind;
+};
 
 // The order in which every group is offered; the first decoder that takes a
 // group ends its round.
 enum DecoderIndex { kTime, kTemp, kSky, kCond, kWind, kVis, kPres, kDecoderCount };
 
 const Decoder kDecoders[kDecoderCount] = {
-    metar_tok_time, metar_tok_temp, metar_tok_sky,  metar_tok_cond,
-    metar_tok_wind, metar_tok_vis,  metar_tok_pres,
+    {metar_tok_time, kTimeGroup}, {metar_tok_temp, kTempGroup}, {metar_tok_sky, kSkyGroup},
+    {metar_tok_cond, kCondGroup}, {metar_tok_wind, kWindGroup}, {metar_tok_vis, kVisGroup},
+    {metar_tok_pres, kPresGroup},
 };
 
 // True when the `length` characters before `at` in the reply are `word`.
@@ -51,12 +56,20 @@ bool is_separator(char c)
 // current weather; the groups from these on are not decoded.
 bool ends_observation(const char* group)
 {
-    static const char* const kWords[] = {"RMK", "BECMG", "TEMPO", "NOSIG"};
-    for (const char* word : kWords) {
-        if (strcmp(group, word) == 0)
-            return true;
+    // Asked of every group: the first two letters pick the one word to
+    // compare.
+    switch (group[0]) {
+    case 'R':
+        return group[1] == 'M' && strcmp(group, "RMK") == 0;
+    case 'B':
+        return group[1] == 'E' && strcmp(group, "BECMG") == 0;
+    case 'T':
+        return group[1] == 'E' && strcmp(group, "TEMPO") == 0;
+    case 'N':
+        return group[1] == 'O' && strcmp(group, "NOSIG") == 0;
+    default:
+        return false;
     }
-    return false;
 }
 
 // Whole miles and a fraction are written as two groups ("1 1/2SM"). True
@@ -108,27 +121,37 @@ char* next_group(char** cursor, bool observation)
 // are not taken.
 int offer(WWeather* w, char* group, const bool (&taken)[kDecoderCount])
 {
-    for (int decoder = 0; decoder < kDecoderCount; decoder++) {
+    // Only the decoders of the group's languages can take it (most groups
+    // have one, unknown groups none); each checks the group again itself.
+    unsigned kinds = group_kinds(group);
+    for (int decoder = 0; decoder < kDecoderCount && kinds != 0; decoder++) {
+        if ((kinds & kDecoders[decoder].kind) == 0)
+            continue;
+        kinds &= ~kDecoders[decoder].kind;
         bool firstWins = decoder == kVis || decoder == kCond;
         if (firstWins && taken[decoder])
             continue;
-        if (kDecoders[decoder](w, group))
+        if (kDecoders[decoder].decode(w, group))
             return decoder;
     }
     return kDecoderCount;
 }
 
-double vapour_pressure(double celsius)
+// The exponent of the vapour pressure e(t) = 6.11 * 10^(7.5 t / (t + 237.7))
+// at t degrees Celsius.
+double vapour_exponent(double celsius)
 {
-    return 6.11 * pow(10.0, 7.5 * celsius / (celsius + 237.7));
+    return 7.5 * celsius / (celsius + 237.7);
 }
 
-// Relative humidity in whole percent, truncated. A dew point far above the
-// temperature (not a real report) would leave the int32 range; it is held
-// at the range's end instead of overflowing.
+// Relative humidity in whole percent, truncated: 100 e(dew) / e(temp),
+// with the quotient of the two powers of ten taken as one power (which
+// also keeps a dew point equal to the temperature at exactly 100). A dew
+// point far above the temperature (not a real report) would leave the
+// int32 range; it is held at the range's end instead of overflowing.
 int32 relative_humidity(int32 temp, int32 dew)
 {
-    double percent = 100.0 * vapour_pressure(dew) / vapour_pressure(temp);
+    double percent = 100.0 * pow(10.0, vapour_exponent(dew) - vapour_exponent(temp));
     if (!(percent < 2147483647.0))
         return INT32_MAX;
     return static_cast<int32>(percent);
@@ -169,12 +192,15 @@ char* metar_find_report(const char* station, char* reply)
     if (*afterCode == '\0')
         return nullptr;
     char* report = afterCode + 1;
-    if (char* blankLine = strstr(report, "\n\n"))
-        *blankLine = '\0';
-    // Raw replies hold one report a line, without blank lines between.
-    for (const char* next : {"\nMETAR ", "\nSPECI "}) {
-        if (char* line = strstr(report, next))
-            *line = '\0';
+    // The report ends at the first line feed that starts a blank line or a
+    // line of METAR or SPECI (raw replies hold one report a line, without
+    // blank lines between).
+    for (char* lf = strchr(report, '\n'); lf != nullptr; lf = strchr(lf + 1, '\n')) {
+        if (lf[1] == '\n' || strncmp(lf + 1, "METAR ", 6) == 0 ||
+            strncmp(lf + 1, "SPECI ", 6) == 0) {
+            *lf = '\0';
+            break;
+        }
     }
     return report;
 }
@@ -182,6 +208,7 @@ char* metar_find_report(const char* station, char* reply)
 void metar_decode_report(WWeather* w, char* report)
 {
     bool taken[kDecoderCount] = {};
+    WUnknownGroupLines unknown;
     bool observation = true;
     char* cursor = report;
     while (char* group = next_group(&cursor, observation)) {
@@ -191,7 +218,7 @@ void metar_decode_report(WWeather* w, char* report)
         if (decoder < kDecoderCount)
             taken[decoder] = true;
         else
-            (void)printf("unknown metar token \"%s\"\n", group);
+            unknown.Add(group);
     }
 
     if (taken[kTemp])

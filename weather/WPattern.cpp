@@ -2,6 +2,18 @@
 
 #include <climits>
 
+#include "weather/GroupShapes.h"
+
+const WGroupLanguage kGroupLanguages[kGroupLanguageCount] = {
+    {"time", kTimeGroup, is_time_group, kTimePattern},
+    {"temp", kTempGroup, is_temp_group, kTempPattern},
+    {"sky", kSkyGroup, is_sky_group, kSkyPattern},
+    {"cond", kCondGroup, is_cond_group, kCondPattern},
+    {"wind", kWindGroup, is_wind_group, kWindPattern},
+    {"vis", kVisGroup, is_vis_group, kVisPattern},
+    {"pres", kPresGroup, is_pres_group, kPresPattern},
+};
+
 WPattern::WPattern(const char* source)
     : fRegex()
     , fCompiled(regcomp(&fRegex, source, REG_EXTENDED) == 0)

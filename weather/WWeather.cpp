@@ -1,6 +1,5 @@
 #include "weather/WWeather.h"
 
-#include "weather/GroupShapes.h"
 #include "weather/WUpdate.h"
 
 const char kForecastNotAvailable[] =
@@ -10,14 +9,6 @@ const char kForecastNotAvailable[] =
 WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     : updating(true)
     , sem("weather sem")
-    , reTime(kTimePattern)
-    , reWind(kWindPattern)
-    , reVis(kVisPattern)
-    , reSky(kSkyPattern)
-    , reTemp(kTempPattern)
-    , rePres(kPresPattern)
-    , reCond(kCondPattern)
-    , reZone(kZonePattern)
     , prefs(prefs_)
     , target(target_)
     , timeStr()

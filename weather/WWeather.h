@@ -1,8 +1,9 @@
 // The weather record: one decoded observation of the chosen station, the
-// forecast text of its zone, the lock that guards them and the compiled
-// patterns of the group decoders.
+// forecast text of its zone and the lock that guards them. The group
+// decoders recognise their groups with the matchers of GroupShapes.h, so
+// the record compiles no pattern.
 //
-// Ownership: the record owns its lock, its patterns and its forecast text;
+// Ownership: the record owns its lock and its forecast text;
 // `prefs` and `target` are borrowed and must outlive it.
 //
 // Threads: `sem` ("weather sem") guards every field. parse_metar and
@@ -22,7 +23,6 @@
 #include "support/SupportDefs.h"
 #include "support/WSem.h"
 #include "weather/WClock.h"
-#include "weather/WPattern.h"
 #include "weather/WStatus.h"
 
 class BBitmap;
@@ -128,14 +128,6 @@ public:
 
     bool updating;
     WSem sem;
-    WPattern reTime;
-    WPattern reWind;
-    WPattern reVis;
-    WPattern reSky;
-    WPattern reTemp;
-    WPattern rePres;
-    WPattern reCond;
-    WPattern reZone;
     WPrefs* prefs;
     BHandler* target;
     char timeStr[kTimeStrSize];
@@ -175,8 +167,8 @@ private:
 // NOSIG on) are not decoded; of the visibility and present-weather groups
 // the first is kept, of the sky groups the last. The reply is cut and
 // split in place. A reply without the station changes nothing and takes no
-// lock. Groups that no decoder takes are written to stdout as
-// "unknown metar token \"%s\"\n".
+// lock. Groups that no decoder takes are written to stdout, one line each
+// (UnknownGroup.h).
 void parse_metar(WWeather* weather, const char* station, char* reply);
 
 // The two halves of parse_metar. metar_find_report gives the report of
@@ -206,7 +198,7 @@ bool metar_tok_pres(WWeather* weather, char* group);
 void parse_iwin(WWeather* weather, const char* zone, char* page);
 
 // The cleaned forecast that parse_iwin would install, or the not-available
-// message. Uses the record's zone pattern only and takes no lock.
+// message. Reads nothing of the record and takes no lock.
 std::unique_ptr<char[]> iwin_extract(const WWeather* weather, const char* zone, const char* page);
 
 // True when the zone line starting at `line` covers `zone`. Reads nothing

@@ -4,6 +4,9 @@
 #include "desktop/tests/AppletTestSupport.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -76,6 +79,12 @@ std::vector<std::string> info_rows(WInfoWindow* info)
           info->condText, info->windText, info->visText, info->presText, info->humText})
         rows.push_back(text_of(value));
     return rows;
+}
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool no_alert_open()
@@ -635,6 +644,48 @@ TEST_F(AppletWindowsTest, CancelNeverAsks)
     EXPECT_EQ(StoredSettings(), "KSEA metric 15");
 }
 
+// A locations file that gives no list (here: binary) is said in the
+// preferences window, which offers the built-in list instead.
+TEST_F(AppletWindowsTest, AnUnreadableLocationsFileIsSaidAndTheBuiltInListShown)
+{
+    OpenApplet();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->locationsNotice[0], nullptr) << "a notice without cause";
+    test::key("\x1b", B_ESCAPE);
+    ASSERT_TRUE(WaitForPrefsClosed());
+
+    std::string binary;
+    for (int i = 0; i < 2048; i++)
+        binary.push_back(char((i * 37 + 11) % 256));
+    {
+        std::ofstream(fSettings.File(kLocationsFileName), std::ios::binary) << binary;
+    }
+    window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] {
+        BRect list = window->locationList->Parent()->Frame();
+        float above = window->Bounds().top;
+        for (size_t i = 0; i < std::size(kLocationsNotice); i++) {
+            BStringView* line = window->locationsNotice[i];
+            ASSERT_NE(line, nullptr);
+            EXPECT_STREQ(line->Text(), kLocationsNotice[i]);
+            // Whole, between the prompt and the list, one under the other.
+            BRect frame = line->Frame();
+            EXPECT_LE(line->StringWidth(line->Text()), frame.Width()) << line->Text();
+            EXPECT_GT(frame.top, above);
+            EXPECT_LT(frame.bottom, list.top);
+            above = frame.bottom;
+        }
+    }));
+    EXPECT_STREQ(kLocationsNotice[0], "Nimbolo_locations could not be read.");
+    EXPECT_STREQ(kLocationsNotice[1], "The built-in list is shown instead.");
+    ChooseStation(window, "KBOS");
+    test::key("\x1b", B_ESCAPE);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(read_text_file(fSettings.File(kLocationsFileName)), binary) << "the file was changed";
+}
+
 TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
 {
     OpenApplet();
@@ -718,7 +769,11 @@ TEST_F(AppletWindowsTest, BringingForwardActivatesTheAppletsWindows)
     test::wait_idle();
     ASSERT_TRUE(active(fWindow));
     Send(kMsgBringForward);
-    EXPECT_TRUE(eventually([&] { return active(window); })) << "the preferences window";
+    // The two come over the applet's window, each on its own thread: one
+    // of them ends in front.
+    EXPECT_TRUE(eventually([&] { return active(window) || active(info); }))
+        << "the applet's other windows";
+    EXPECT_FALSE(active(fWindow));
 }
 
 // Alt and the key of a menu item do what the item does, Alt+Q included.
@@ -779,6 +834,62 @@ TEST_F(AppletWindowsTest, QuitStoresTheFrameForTheNextStart)
     BRect frame;
     with_locked(fWindow, [&] { frame = fWindow->Frame(); });
     EXPECT_EQ(frame, BRect(250, 160, 350, 240));
+}
+
+// Frames from the settings file that no window can open at put each window
+// at its default instead; frames that still show the window are kept.
+TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = std::numeric_limits<float>::max();
+    struct Case {
+        const char* what;
+        BRect frame;
+        bool kept;
+    } cases[] = {
+        {"NaN", BRect(nan, nan, nan, nan), false},
+        {"3.4e38", BRect(huge, huge, huge, huge), false},
+        {"-3.4e38 to 3.4e38", BRect(-huge, -huge, huge, huge), false},
+        {"1 x 1 far off", BRect(13824, 13824, 13825, 13825), false},
+        {"wholly off the screen", BRect(2000, 100, 2400, 600), false},
+        {"below every minimum", BRect(100, 100, 110, 110), false},
+        {"larger than the screen", BRect(0, 0, 1100, 800), false},
+        {"partly off the screen", BRect(-100, 300, 300, 700), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WPrefs* prefs = MakePrefs();
+        prefs->opWinRect = c.frame;
+        prefs->opPrefRect = c.frame;
+        prefs->opInfoRect = c.frame;
+        OpenApplet(prefs);
+        WInfoWindow* info = OpenInfoWindow();
+        WPrefsWindow* preferences = OpenPrefsWindow();
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(preferences, nullptr);
+        BRect frames[3];
+        BRect infoStored;
+        with_locked(fWindow, [&] { frames[0] = fWindow->Frame(); });
+        with_locked(info, [&] {
+            frames[1] = info->Frame();
+            infoStored = info->StoredFrame();
+        });
+        with_locked(preferences, [&] { frames[2] = preferences->Frame(); });
+        EXPECT_EQ(frames[0], c.kept ? c.frame : kDefaultWinRect);
+        // The information window grows by itself when its rows need it.
+        BRect infoFrame = c.kept ? c.frame : kDefaultInfoRect;
+        EXPECT_EQ(frames[1].LeftTop(), infoFrame.LeftTop());
+        EXPECT_EQ(frames[1].Width(), infoFrame.Width());
+        EXPECT_GE(frames[1].Height(), infoFrame.Height());
+        EXPECT_EQ(frames[2], c.kept ? c.frame : kDefaultPrefRect);
+        CloseApplet();
+        // Written back: the next start opens there too.
+        WPrefs stored;
+        EXPECT_EQ(stored.opWinRect, frames[0]);
+        // Without the feels-like row, which comes and goes with the weather.
+        EXPECT_EQ(stored.opInfoRect, infoStored);
+        EXPECT_EQ(stored.opPrefRect, frames[2]);
+    }
 }
 
 } // namespace

@@ -281,7 +281,7 @@ TEST(HTTPMessage, HeadsAreReadWholeOrRefused)
         {"folded lines past the limit",
          "X: " + std::string(4000, 'a') + "\r\n " + std::string(100, 'b') + "\r\n\r\n",
          HeadError::HeaderLineTooLong},
-        {"a NUL in a value", std::string("X-A: a\0b\r\n\r\n", 13), HeadError::BadLine},
+        {"a NUL in a value", std::string("X-A: a\0b\r\n\r\n", 12), HeadError::BadLine},
         {"an escape in a value", "X-A: a\x1b[2Jb\r\n\r\n", HeadError::BadLine},
         {"a CR inside a line", "X-A: a\rContent-Length: 5\r\n\r\n", HeadError::BadLine},
         {"a line without a colon", "A: b\r\nx\r\nbody\r\n\r\n", HeadError::BadLine},
@@ -319,7 +319,7 @@ TEST(HTTPMessage, HeadsAreReadWholeOrRefused)
 TEST(HTTPRequest, ControlBytesInTheRequestLineAreRefused)
 {
     for (const std::string& line :
-         {std::string("GET /x\0 HTTP/1.1\r\n\r\n", 22), std::string("GET /x\x01 HTTP/1.1\r\n\r\n"),
+         {std::string("GET /x\0 HTTP/1.1\r\n\r\n", 20), std::string("GET /x\x01 HTTP/1.1\r\n\r\n"),
           std::string("GET /x" + std::string(4094, 'p') + " HTTP/1.1\r\n\r\n")}) {
         ScriptedIO wire(line);
         HTTPRequest request;

@@ -182,6 +182,9 @@ private:
         if (item == nullptr || message->FindInt32("action", &action) != B_OK ||
             message->FindPoint("where", &where) != B_OK)
             return;
+        // The host's point is in the screen's pixels; menus open in units.
+        display::Scale scale = display::DisplayServer::Get()->DisplayScale();
+        where = BPoint(float(scale.UnitAt(int32(where.x))), float(scale.UnitAt(int32(where.y))));
         switch (deskbar::StatusAction(action)) {
         case deskbar::StatusAction::Activate:
             item->TrayActivate(where);

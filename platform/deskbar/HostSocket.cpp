@@ -1,5 +1,6 @@
 #include "deskbar/HostSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,7 +22,10 @@ namespace
 {
 
 constexpr size_t kMaxLine = 256;
-constexpr bigtime_t kPeerTimeout = 2000000; // a peer that stalls mid-request
+// Accepting pauses this long when the process is out of descriptors.
+constexpr int kBackOffMs = 100;
+// A reply is one short line: a peer that does not take it is dropped.
+constexpr int kReplyTimeoutSeconds = 2;
 
 status_t private_directory(std::string* dir)
 {
@@ -192,9 +197,15 @@ status_t host_request(const std::string& path, const std::string& request, std::
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return B_IO_ERROR;
+    // A host whose queue of connections is full keeps connect(2) waiting;
+    // the send time-out bounds that wait as well.
+    timeval limit{time_t(timeout / 1000000), suseconds_t(timeout % 1000000)};
+    (void)setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     status_t status = B_OK;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-        status = errno == ENOENT || errno == ECONNREFUSED ? B_ENTRY_NOT_FOUND : B_IO_ERROR;
+        status = errno == ENOENT || errno == ECONNREFUSED ? B_ENTRY_NOT_FOUND
+                 : errno == EAGAIN                        ? B_TIMED_OUT
+                                                          : B_IO_ERROR;
     else if (!same_user(fd))
         status = B_NOT_ALLOWED;
     else if (std::string line = request + "\n"; !write_all(fd, line.data(), line.size()))
@@ -208,8 +219,11 @@ status_t host_request(const std::string& path, const std::string& request, std::
 HostListener::~HostListener()
 {
     Close();
-    if (fSocket >= 0)
-        close(fSocket);
+    _DropPeers();
+    for (int fd : {fSocket, fWake[0], fWake[1]}) {
+        if (fd >= 0)
+            close(fd);
+    }
 }
 
 status_t HostListener::Listen(const std::string& path)
@@ -223,8 +237,10 @@ status_t HostListener::Listen(const std::string& path)
         return B_NAME_IN_USE;
     if (alive == B_NOT_ALLOWED)
         return B_NOT_ALLOWED;
+    if (fWake[0] < 0 && pipe2(fWake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return B_IO_ERROR;
     unlink(path.c_str()); // a socket left by a host that ended
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return B_IO_ERROR;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
@@ -232,7 +248,7 @@ status_t HostListener::Listen(const std::string& path)
         close(fd);
         return error == EADDRINUSE ? B_NAME_IN_USE : B_IO_ERROR;
     }
-    if (chmod(path.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+    if (chmod(path.c_str(), 0600) != 0 || listen(fd, int(kMaxHostPeers)) != 0) {
         close(fd);
         unlink(path.c_str());
         return B_IO_ERROR;
@@ -242,22 +258,132 @@ status_t HostListener::Listen(const std::string& path)
     return B_OK;
 }
 
-int HostListener::Accept(std::string* request)
+void HostListener::_DropPeers()
+{
+    for (const Peer& peer : fPeers)
+        close(peer.fd);
+    fPeers.clear();
+}
+
+void HostListener::_AcceptPending()
 {
     for (;;) {
-        if (fSocket < 0 || fClosed.load())
-            return -1;
-        int fd = accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4(fSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return -1; // closed
+            if (errno == EMFILE || errno == ENFILE) {
+                // The peer waiting longest makes room; with none to drop,
+                // the next round waits a little before it tries again.
+                if (fPeers.empty()) {
+                    fBackOff = true;
+                    return;
+                }
+                close(fPeers.front().fd);
+                fPeers.erase(fPeers.begin());
+                continue;
+            }
+            return; // EAGAIN: none left
         }
-        if (!same_user(fd) || !read_line(fd, request, kPeerTimeout)) {
+        if (!same_user(fd)) {
             close(fd);
             continue;
         }
-        return fd;
+        if (fPeers.size() >= kMaxHostPeers) {
+            close(fPeers.front().fd);
+            fPeers.erase(fPeers.begin());
+        }
+        // Its time runs from now: the poll before may have waited long.
+        fPeers.push_back(Peer{fd, std::string(), system_time() + kHostPeerTimeout});
+    }
+}
+
+HostListener::Progress HostListener::_ReadFrom(Peer* peer)
+{
+    for (;;) {
+        char buffer[64];
+        ssize_t n = recv(peer->fd, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Progress::Waiting;
+        if (n <= 0)
+            return Progress::Dropped; // gone before its line was complete
+        for (ssize_t i = 0; i < n; i++) {
+            if (buffer[i] == '\n')
+                return Progress::Complete;
+            if (peer->line.size() >= kMaxLine)
+                return Progress::Dropped;
+            peer->line.push_back(buffer[i]);
+        }
+    }
+}
+
+int HostListener::Accept(std::string* request)
+{
+    std::vector<pollfd> polled;
+    for (;;) {
+        if (fSocket < 0 || fClosed.load()) {
+            _DropPeers();
+            return -1;
+        }
+        bigtime_t now = system_time();
+        std::erase_if(fPeers, [now](const Peer& peer) {
+            if (peer.deadline > now)
+                return false;
+            close(peer.fd);
+            return true;
+        });
+
+        polled.clear();
+        polled.push_back(pollfd{fWake[0], POLLIN, 0});
+        polled.push_back(pollfd{fBackOff ? -1 : fSocket, POLLIN, 0});
+        int timeout = fBackOff ? kBackOffMs : -1;
+        fBackOff = false;
+        for (const Peer& peer : fPeers) {
+            polled.push_back(pollfd{peer.fd, POLLIN, 0});
+            int left = int((peer.deadline - now + 999) / 1000);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        int ready = poll(polled.data(), polled.size(), timeout);
+        if (ready < 0 && errno != EINTR)
+            return -1;
+        if (ready <= 0)
+            continue;
+        if (polled[0].revents != 0)
+            continue; // woken by Close: seen at the top
+
+        // The peers first: those just accepted are read in the next round.
+        for (size_t i = 0, peer = 0; i + 2 < polled.size(); i++) {
+            if (polled[i + 2].revents == 0) {
+                peer++;
+                continue;
+            }
+            Progress progress = _ReadFrom(&fPeers[peer]);
+            if (progress == Progress::Waiting) {
+                peer++;
+                continue;
+            }
+            int fd = fPeers[peer].fd;
+            std::string line = std::move(fPeers[peer].line);
+            fPeers.erase(fPeers.begin() + long(peer));
+            if (progress == Progress::Dropped) {
+                close(fd);
+                continue;
+            }
+            // The reply goes out in one blocking write that cannot hang.
+            int flags = fcntl(fd, F_GETFL);
+            timeval limit{kReplyTimeoutSeconds, 0};
+            if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit)) != 0) {
+                close(fd);
+                continue;
+            }
+            *request = std::move(line);
+            return fd;
+        }
+        if (polled[1].revents != 0)
+            _AcceptPending();
     }
 }
 
@@ -273,7 +399,8 @@ void HostListener::Close()
     if (fSocket < 0 || fClosed.exchange(true))
         return;
     unlink(fPath.c_str());
-    shutdown(fSocket, SHUT_RDWR); // wakes accept()
+    char wake = 1;
+    (void)!write(fWake[1], &wake, 1);
 }
 
 } // namespace deskbar

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "support/SupportDefs.h"
 
@@ -22,7 +23,8 @@ namespace deskbar
 [[nodiscard]] status_t host_socket_path(const char* role, const char* name, std::string* path);
 
 // Sends `request` (one line, without its line break) to the host at `path`
-// and reads its one-line reply, waiting at most `timeout` microseconds.
+// and reads its one-line reply, waiting at most `timeout` microseconds for
+// the connection and as long again for the reply.
 // B_OK; B_ENTRY_NOT_FOUND when no host listens there; B_NOT_ALLOWED when
 // the host belongs to another user; B_TIMED_OUT; B_IO_ERROR.
 [[nodiscard]] status_t host_request(const std::string& path, const std::string& request,
@@ -46,7 +48,18 @@ void write_host_status(int fd, status_t status);
 // The listening end. Listen binds the path (a stale socket of a host that
 // ended is replaced; B_NAME_IN_USE when a live host answers there). Accept
 // waits for the next request of a peer of our own user (others are
-// refused and dropped); it returns -1 once Close was called.
+// refused and dropped at once); it returns -1 once Close was called.
+//
+// Peers are read side by side: the first to complete its request line is
+// answered first, however many others are connected and silent. A peer has
+// kHostPeerTimeout from its connection to send its line, then it is cut;
+// at most kMaxHostPeers wait at a time (the one waiting longest makes room
+// for a new one).
+//
+// Threads: Accept and Reply on one thread; Close from any.
+constexpr bigtime_t kHostPeerTimeout = 2000000;
+constexpr size_t kMaxHostPeers = 64;
+
 class HostListener
 {
 public:
@@ -64,9 +77,24 @@ public:
     void Close();
 
 private:
+    // A connection whose request line is on its way.
+    struct Peer {
+        int fd;
+        std::string line;
+        bigtime_t deadline;
+    };
+    enum class Progress { Waiting, Complete, Dropped };
+
+    void _AcceptPending();
+    Progress _ReadFrom(Peer* peer);
+    void _DropPeers();
+
     int fSocket = -1;
-    std::string fPath; // set by Listen before Accept runs
+    int fWake[2] = {-1, -1}; // Close writes to [1] to wake Accept
+    std::string fPath;       // set by Listen before Accept runs
     std::atomic<bool> fClosed{false};
+    std::vector<Peer> fPeers; // Accept's thread only, oldest first
+    bool fBackOff = false;    // out of descriptors: pause accepting
 };
 
 } // namespace deskbar

@@ -2,7 +2,9 @@
 // the shelf host that holds one replicant.
 #include "deskbar/Shelf.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -18,6 +20,7 @@
 #include "app/Roster.h"
 #include "deskbar/HostSocket.h"
 #include "interface/Dragger.h"
+#include "interface/Screen.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "kernel/OS.h"
@@ -129,12 +132,9 @@ int run_shelf_host(int fd)
         deskbar::write_host_status(fd, B_BAD_VALUE);
         return 1;
     }
-    BPoint where, offset;
     const char* className = nullptr;
     instantiation_func instantiate = nullptr;
-    if (archive.FindPoint("_drop_point_", &where) != B_OK ||
-        archive.FindPoint("_drop_offset_", &offset) != B_OK ||
-        archive.FindString("class", &className) != B_OK ||
+    if (archive.FindString("class", &className) != B_OK ||
         (instantiate = find_instantiate(className)) == nullptr) {
         deskbar::write_host_status(fd, B_BAD_VALUE);
         return 1;
@@ -146,6 +146,12 @@ int run_shelf_host(int fd)
         delete app;
         return 1;
     }
+    BRect frame;
+    if (fit_archived_view(&archive, BScreen().Frame(), &frame) != B_OK) {
+        deskbar::write_host_status(fd, B_BAD_VALUE);
+        delete app;
+        return 1;
+    }
     BArchivable* object = instantiate(&archive);
     auto* view = dynamic_cast<BView*>(object);
     if (view == nullptr) {
@@ -154,7 +160,9 @@ int run_shelf_host(int fd)
         delete app;
         return 1;
     }
-    BRect frame = view->Bounds().OffsetToCopy(where.x - offset.x, where.y - offset.y);
+    // The view may have made itself another size; the window takes it.
+    frame.right = frame.left + view->Bounds().Width();
+    frame.bottom = frame.top + view->Bounds().Height();
     auto* window = new ShelfWindow(frame);
     view->MoveTo(0, 0);
     window->AddChild(view);
@@ -169,6 +177,31 @@ int run_shelf_host(int fd)
 }
 
 } // namespace
+
+status_t fit_archived_view(BMessage* archive, BRect screen, BRect* window)
+{
+    auto finite = [](float value) { return std::isfinite(value); };
+    BRect frame;
+    BPoint where, offset;
+    if (archive == nullptr || window == nullptr || !screen.IsValid() ||
+        archive->FindRect("_frame", &frame) != B_OK ||
+        archive->FindPoint("_drop_point_", &where) != B_OK ||
+        archive->FindPoint("_drop_offset_", &offset) != B_OK)
+        return B_BAD_VALUE;
+    if (!finite(frame.left) || !finite(frame.top) || !finite(frame.right) ||
+        !finite(frame.bottom) || !frame.IsValid() || !finite(where.x) || !finite(where.y) ||
+        !finite(offset.x) || !finite(offset.y))
+        return B_BAD_VALUE;
+    // A difference of finite floats may still be infinite: min takes care.
+    float width = std::min(frame.right - frame.left, screen.Width());
+    float height = std::min(frame.bottom - frame.top, screen.Height());
+    if (archive->ReplaceRect("_frame", BRect(0, 0, width, height)) != B_OK)
+        return B_BAD_VALUE;
+    float left = std::clamp(where.x - offset.x, screen.left, screen.right - width);
+    float top = std::clamp(where.y - offset.y, screen.top, screen.bottom - height);
+    *window = BRect(left, top, left + width, top + height);
+    return B_OK;
+}
 
 void install_desktop_shelf()
 {

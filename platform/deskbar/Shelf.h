@@ -18,6 +18,7 @@
 #pragma once
 
 #include "app/Message.h"
+#include "interface/Rect.h"
 #include "support/SupportDefs.h"
 
 constexpr char kShelfHostArgument[] = "--shelf-host";
@@ -32,6 +33,15 @@ void install_desktop_shelf();
 // view; B_ENTRY_NOT_FOUND when no program file has that signature;
 // B_TIMED_OUT; B_ERROR when the host ended without saying why.
 [[nodiscard]] status_t send_to_desktop_shelf(const BMessage& archive);
+
+// Fits a dropped view to `screen` before it is re-created: its archived
+// "_frame" is cut to the screen's size (at the origin), and *window, the
+// shelf window's frame, lies where the view's top-left corner was (the
+// drop point less the grip offset), moved wholly onto the screen.
+// B_BAD_VALUE when the frame, "_drop_point_" or "_drop_offset_" is missing,
+// not finite or inverted. The archive comes from another process: a
+// 40000 x 40000 view would otherwise ask for gigabytes of pixels.
+[[nodiscard]] status_t fit_archived_view(BMessage* archive, BRect screen, BRect* window);
 
 // For the program's main: when the arguments ask for the shelf host role,
 // runs it to its end, stores its exit status and returns true; otherwise

@@ -42,7 +42,7 @@ class BusThread;
 // (any more) (false).
 constexpr uint32 kMsgStatusItemShown = four_cc("_SNS");
 // The host's request, int32 "action" (a StatusAction) at the point "where"
-// (screen coordinates).
+// (screen coordinates in pixels, as the host gives them).
 constexpr uint32 kMsgStatusItemAction = four_cc("_SNA");
 // int32 "index": the menu entry the user chose in the host's menu.
 constexpr uint32 kMsgStatusMenuClicked = four_cc("_SNM");

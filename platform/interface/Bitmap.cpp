@@ -7,6 +7,7 @@
 #include "app/Message.h"
 #include "interface/Region.h"
 #include "interface/View.h"
+#include "server/DisplayServer.h"
 #include "support/TypeConstants.h"
 
 namespace
@@ -40,8 +41,9 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
     }
     _Init(source->Bounds(),
           (acceptsViews ? uint32(B_BITMAP_ACCEPTS_VIEWS) : 0u) |
-              (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0u),
-          source->ColorSpace(), source->BytesPerRow());
+              (needsContiguous ? uint32(B_BITMAP_IS_CONTIGUOUS) : 0u) |
+              (source->fFlags & B_BITMAP_SCREEN_SCALE),
+          source->ColorSpace(), source->BytesPerRow(), source->HostScale());
     if (fStatus == B_OK)
         memcpy(fBits.get(), source->fBits.get(), size_t(BitsLength()));
 }
@@ -64,7 +66,8 @@ BBitmap::BBitmap(BMessage* archive)
         archive->FindData("_data", B_RAW_TYPE, &data, &size) != B_OK)
         return;
     archive->FindInt32("_bmflags", &flags);
-    _Init(frame, uint32(flags), color_space(space), bytesPerRow);
+    // An archive holds a picture of its pixels, one per unit.
+    _Init(frame, uint32(flags) & ~uint32(B_BITMAP_SCREEN_SCALE), color_space(space), bytesPerRow);
     // The pixels must be exactly what the rows need: neither cut short
     // nor padded with something else.
     if (fStatus == B_OK && (data == nullptr || size != ssize_t(BitsLength()))) {
@@ -79,12 +82,22 @@ BBitmap::BBitmap(BMessage* archive)
 
 void BBitmap::_Init(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
 {
+    display::Scale scale;
+    if (flags & B_BITMAP_SCREEN_SCALE)
+        scale = display::DisplayServer::Get()->DisplayScale();
+    _Init(bounds, flags, space, bytesPerRow, scale);
+}
+
+void BBitmap::_Init(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow,
+                    const display::Scale& scale)
+{
     fStatus = B_BAD_VALUE;
     fFlags = flags;
     fSpace = space;
+    SetHostScale(scale);
     if (!is_32_bit(space) || !bounds.IsValid())
         return;
-    display::IntRect pixels = BRegion::ToPixels(bounds.OffsetToCopy(0, 0));
+    display::IntRect pixels = scale.FrameToPixels(BRegion::ToPixels(bounds.OffsetToCopy(0, 0)));
     if (pixels.Width() <= 0 || pixels.Height() <= 0 || pixels.Width() > display::kMaxSurfaceEdge ||
         pixels.Height() > display::kMaxSurfaceEdge)
         return;
@@ -141,9 +154,13 @@ status_t BBitmap::Archive(BMessage* into, bool deep) const
     status_t status = BArchivable::Archive(into, deep);
     if (status != B_OK)
         return status;
-    into->AddRect("_frame", fBounds);
+    BRect frame = fBounds;
+    if (fFlags & B_BITMAP_SCREEN_SCALE)
+        frame = BRect(0, 0, float(fWidth - 1), float(fHeight - 1));
+    into->AddRect("_frame", frame);
     into->AddInt32("_cspace", int32(fSpace));
-    into->AddInt32("_bmflags", int32(fFlags & ~uint32(B_BITMAP_ACCEPTS_VIEWS)));
+    into->AddInt32("_bmflags",
+                   int32(fFlags & ~uint32(B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_SCREEN_SCALE)));
     into->AddInt32("_rowbytes", fBytesPerRow);
     return into->AddData("_data", B_RAW_TYPE, fBits.get(), BitsLength());
 }

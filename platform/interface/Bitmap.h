@@ -12,6 +12,13 @@
 // The archive form: a message of class "BBitmap" with the rectangle
 // "_frame", int32 "_cspace", "_bmflags" and "_rowbytes", and the pixels as
 // B_RAW_TYPE "_data" (rows of "_rowbytes" bytes, top to bottom).
+//
+// A bitmap has one pixel per unit of its bounds, unless it is made with
+// B_BITMAP_SCREEN_SCALE: it then has the display's scale (server/Scale.h)
+// times as many, its bounds and its views' coordinates are units, Bits()
+// are its pixels, and it draws into a window one pixel for one; made to
+// keep what a view has drawn at the screen's detail. Its archive is the
+// plain picture of its pixels.
 #pragma once
 
 #include <memory>
@@ -33,6 +40,7 @@ enum : uint32 {
     B_BITMAP_IS_CONTIGUOUS = 0x00000010 | B_BITMAP_IS_LOCKED,
     B_BITMAP_IS_OFFSCREEN = 0x00000020,
     B_BITMAP_NO_SERVER_LINK = 0x00000100,
+    B_BITMAP_SCREEN_SCALE = 0x00010000,
 };
 
 constexpr int32 B_ANY_BYTES_PER_ROW = -1;
@@ -65,6 +73,9 @@ public:
     int32 BytesPerRow() const { return fBytesPerRow; }
     color_space ColorSpace() const { return fSpace; }
     uint32 Flags() const { return fFlags; }
+    // Pixels per unit of the bounds (the display's scale with
+    // B_BITMAP_SCREEN_SCALE, else 1).
+    float PixelsPerUnit() const { return HostScale().Factor(); }
 
     // Copies raw bytes of `space` (B_RGB32, B_RGBA32, B_RGB24 or B_GRAY8,
     // rows of `bytesPerRow`, or packed rows with B_ANY_BYTES_PER_ROW)
@@ -93,6 +104,8 @@ private:
     friend class BView;
 
     void _Init(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);
+    void _Init(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow,
+               const display::Scale& scale);
 
     const display::PixelBuffer& HostPixels() override { return fPixels; }
     BWindow* HostWindow() override { return nullptr; }

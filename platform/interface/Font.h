@@ -1,5 +1,6 @@
-// Fonts: a family and style, a size in points (one point is one pixel on
-// the screen), and the measuring of text.
+// Fonts: a family and style, a size in points (one point is one unit, a
+// pixel of the screen at 1x; text is drawn at the display's scale), and the
+// measuring of text in units.
 //
 // The system fonts: be_plain_font is DejaVu Sans 12, be_bold_font DejaVu
 // Sans Bold 12, be_fixed_font DejaVu Sans Mono 12. A BFont is plain data

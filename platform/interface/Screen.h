@@ -14,7 +14,8 @@ public:
 
     bool IsValid() const { return true; }
     status_t InitCheck() const { return B_OK; }
-    // The whole screen (0, 0, width - 1, height - 1).
+    // The whole screen (0, 0, width - 1, height - 1) in units, as window
+    // frames are (the pixels divided by the display's scale).
     BRect Frame() const;
     color_space ColorSpace() const { return B_RGB32; }
 };

@@ -680,7 +680,8 @@ void BView::GetClippingRegion(BRegion* region) const
     region->MakeEmpty();
     if (fHost == nullptr)
         return;
-    display::Region visible = const_cast<BView*>(this)->_VisibleRegion();
+    display::Region visible =
+        fHost->HostScale().ToUnits(const_cast<BView*>(this)->_VisibleRegion());
     BPoint offset = _HostOffset();
     visible.OffsetBy(-display::pixel_of(offset.x), -display::pixel_of(offset.y));
     region->Pixels() = visible;

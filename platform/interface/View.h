@@ -48,6 +48,11 @@ namespace display
 class Painter;
 }
 
+// Options of DrawBitmap.
+enum : uint32 {
+    B_FILTER_BITMAP_BILINEAR = 0x00000100,
+};
+
 class BView : public BHandler
 {
 public:
@@ -203,8 +208,12 @@ public:
     void EndLineArray();
 
     // Draws the source rectangle of the bitmap into the destination,
-    // scaled to it when the sizes differ.
+    // scaled to it when the sizes differ: by the nearest pixel, or smooth
+    // (averaged when smaller, interpolated when larger) with the option
+    // B_FILTER_BITMAP_BILINEAR and whenever the bitmap's scale is not the
+    // view's (a picture of 1x pixels in a window of a larger scale).
     void DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination);
+    void DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination, uint32 options);
     void DrawBitmap(const BBitmap* bitmap, BRect destination);
     void DrawBitmap(const BBitmap* bitmap, BPoint where);
     void DrawBitmap(const BBitmap* bitmap); // at the pen

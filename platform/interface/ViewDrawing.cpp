@@ -43,7 +43,8 @@ display::Region BView::_BoundsInHost() const
 {
     display::Region area(fHost->HostPixels().Bounds());
     for (const BView* view = this; view != nullptr; view = view->fParent)
-        area.IntersectWith(BRegion::ToPixels(view->Bounds().OffsetByCopy(view->_HostOffset())));
+        area.IntersectWith(fHost->HostPixelRect(
+            BRegion::ToPixels(view->Bounds().OffsetByCopy(view->_HostOffset()))));
     return area;
 }
 
@@ -59,7 +60,8 @@ display::Region BView::_VisibleRegion()
         BPoint offset = _HostOffset();
         for (BView* child : fChildren) {
             if (child->fHidden == 0)
-                visible.Exclude(BRegion::ToPixels(child->fFrame.OffsetByCopy(offset)));
+                visible.Exclude(
+                    fHost->HostPixelRect(BRegion::ToPixels(child->fFrame.OffsetByCopy(offset))));
         }
     }
     fClipCache = visible;
@@ -78,7 +80,7 @@ Painter* BView::_Prepare()
     if (fState.hasClip) {
         display::Region user = fState.clip.Pixels();
         user.OffsetBy(display::pixel_of(offset.x), display::pixel_of(offset.y));
-        clip.IntersectWith(user);
+        clip.IntersectWith(fHost->HostScale().ToPixels(user));
     }
     if (clip.IsEmpty())
         return nullptr;
@@ -121,7 +123,7 @@ void BView::_DrawTree(const display::Region& area)
             painter.SetBlend(fill);
             painter.FillRegion(visible);
         }
-        display::IntRect box = visible.Bounds();
+        display::IntRect box = fHost->HostScale().ToUnits(visible.Bounds());
         updateRect = BRect(float(box.left), float(box.top), float(box.right), float(box.bottom))
                          .OffsetByCopy(-offset.x, -offset.y);
         if (fFlags & B_WILL_DRAW) {
@@ -268,7 +270,7 @@ void BView::FillRegion(BRegion* region, pattern p)
         BPoint offset = _HostOffset();
         display::Region moved = region->Pixels();
         moved.OffsetBy(display::pixel_of(offset.x), display::pixel_of(offset.y));
-        painter->FillRegion(moved, p);
+        painter->FillRegion(fHost->HostScale().ToPixels(moved), p);
         _Drew();
     }
 }
@@ -304,11 +306,25 @@ void BView::EndLineArray()
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 {
+    DrawBitmap(bitmap, source, destination, 0);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination, uint32 options)
+{
     if (bitmap == nullptr || !bitmap->IsValid())
         return;
     if (Painter* painter = _Prepare()) {
+        // The source in the bitmap's own pixels.
+        const display::Scale& scale = bitmap->HostScale();
+        display::IntRect from = scale.ToPixels(BRegion::ToPixels(source));
+        FRect sourcePixels{float(from.left), float(from.top), float(from.right),
+                           float(from.bottom)};
+        // A bitmap enlarged by the screen's scale rather than by the
+        // caller is a picture to show finer, not pixels to show as blocks.
+        bool smooth = (options & B_FILTER_BITMAP_BILINEAR) != 0 || !(scale == fHost->HostScale());
         // Both 32-bit spaces carry alpha for B_OP_OVER and B_OP_ALPHA.
-        painter->DrawPixels(bitmap->Pixels(), true, frect(source), frect(destination));
+        painter->DrawPixels(bitmap->Pixels(), true, sourcePixels, frect(destination),
+                            smooth ? display::Sampling::Smooth : display::Sampling::Nearest);
         _Drew();
     }
 }
@@ -394,7 +410,7 @@ void BView::Invalidate(BRect rect)
         return;
     // The area with everything in it, children included.
     display::Region area = _BoundsInHost();
-    area.IntersectWith(BRegion::ToPixels(rect.OffsetByCopy(_HostOffset())));
+    area.IntersectWith(fHost->HostPixelRect(BRegion::ToPixels(rect.OffsetByCopy(_HostOffset()))));
     if (!area.IsEmpty())
         fHost->HostInvalidate(area);
 }

@@ -2,8 +2,10 @@
 // interface kit.
 //
 // A host owns the top view of its tree and the pixels the tree draws in;
-// its coordinates are those pixels' (0, 0 at the top left). All calls come
-// from the thread that holds the host's lock.
+// its coordinates are units (0, 0 at the top left), which its scale maps
+// to those pixels: a window's is the display's, a bitmap's 1 unless it is
+// made for the screen. Regions of the host (clipping, updates) are in
+// pixels. All calls come from the thread that holds the host's lock.
 #pragma once
 
 #include "interface/Point.h"
@@ -36,13 +38,28 @@ public:
 
     // One painter per tree, reused by every view's drawing.
     display::Painter& HostPainter() { return fPainter; }
+    const display::Scale& HostScale() const { return fScale; }
+    // The pixels of a rectangle of units (whole units, as BRegion takes them).
+    display::IntRect HostPixelRect(const display::IntRect& units) const
+    {
+        return fScale.ToPixels(units);
+    }
     // Bumped by every change of geometry, visibility or hierarchy, so that
     // views know when their cached clipping is stale.
     uint32 Generation() const { return fGeneration; }
     void Changed() { fGeneration++; }
 
+protected:
+    void SetHostScale(const display::Scale& scale)
+    {
+        fScale = scale;
+        fPainter.SetScale(scale);
+        Changed();
+    }
+
 private:
     display::Painter fPainter;
+    display::Scale fScale;
     uint32 fGeneration = 1;
 };
 

@@ -62,8 +62,8 @@ display::DisplayServer* server()
     return display::DisplayServer::Get();
 }
 
-// The window's pixel size: a frame includes both edges.
-display::IntRect pixel_frame(BRect frame)
+// The window's frame in whole units: a frame includes both edges.
+display::IntRect unit_frame(BRect frame)
 {
     return BRegion::ToPixels(frame);
 }
@@ -93,12 +93,14 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
     fLook = look;
     fFeel = feel;
     fFlags = flags;
-    display::IntRect pixels = pixel_frame(frame);
-    fPixels.Resize(std::min(pixels.Width(), display::kMaxSurfaceEdge),
-                   std::min(pixels.Height(), display::kMaxSurfaceEdge));
+    // The window keeps the display's scale of when it was made.
+    display::Scale scale = server()->DisplayScale();
+    SetHostScale(scale);
+    display::IntRect units = unit_frame(frame);
+    _ResizePixels(units);
     fTopView = new TopView(Bounds());
     fTopView->_Attach(this);
-    fDisplayId = server()->CreateWindow(_Spec(), pixels, BMessenger(this));
+    fDisplayId = server()->CreateWindow(_Spec(), scale, units, BMessenger(this));
     BApplication::AddWindow(this);
 }
 
@@ -153,7 +155,7 @@ display::WindowSpec BWindow::_Spec() const
     spec.minimizable = !(fFlags & B_NOT_MINIMIZABLE);
     spec.avoidFocus = (fFlags & B_AVOID_FOCUS) != 0 || spec.popup;
     BRect frame = Frame();
-    // Limits are in frame units (a width of 99 is 100 pixels).
+    // Limits are in frame units (a width of 99 is 100 units).
     spec.minWidth = noH ? int32(frame.Width()) + 1 : int32(fMinWidth) + 1;
     spec.maxWidth = noH ? int32(frame.Width()) + 1 : int32(std::min(fMaxWidth, 16000.0f)) + 1;
     spec.minHeight = noV ? int32(frame.Height()) + 1 : int32(fMinHeight) + 1;
@@ -349,7 +351,7 @@ void BWindow::MoveTo(BPoint where)
         std::lock_guard<std::mutex> lock(fFrameLock);
         fFrame = frame;
     }
-    server()->MoveResizeWindow(fDisplayId, pixel_frame(frame));
+    server()->MoveResizeWindow(fDisplayId, unit_frame(frame));
     FrameMoved(where);
 }
 
@@ -374,7 +376,7 @@ void BWindow::_ApplyFrame(BRect frame, bool tellServer)
     BRect old = Frame();
     if (frame == old)
         return;
-    display::IntRect pixels = pixel_frame(frame);
+    display::IntRect units = unit_frame(frame);
     {
         std::lock_guard<std::mutex> lock(fFrameLock);
         fFrame = frame;
@@ -382,18 +384,24 @@ void BWindow::_ApplyFrame(BRect frame, bool tellServer)
     if (tellServer) {
         if (fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
             _UpdateSpec(); // the fixed size follows the frame
-        server()->MoveResizeWindow(fDisplayId, pixels);
+        server()->MoveResizeWindow(fDisplayId, units);
     }
     if (frame.LeftTop() != old.LeftTop())
         FrameMoved(frame.LeftTop());
     if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
-        fPixels.Resize(std::min(pixels.Width(), display::kMaxSurfaceEdge),
-                       std::min(pixels.Height(), display::kMaxSurfaceEdge));
+        _ResizePixels(units);
         Changed();
         fTopView->_SetFrame(Bounds());
         FrameResized(frame.Width(), frame.Height());
         _InvalidateAll();
     }
+}
+
+void BWindow::_ResizePixels(const display::IntRect& units)
+{
+    display::IntRect pixels = HostScale().FrameToPixels(units);
+    fPixels.Resize(std::min(pixels.Width(), display::kMaxSurfaceEdge),
+                   std::min(pixels.Height(), display::kMaxSurfaceEdge));
 }
 
 void BWindow::CenterOnScreen()

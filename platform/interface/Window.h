@@ -1,6 +1,9 @@
 // A window: a looper with its own thread (started by the first Show) and a
 // tree of views drawn into the window's pixels, which the display server
-// shows. The frame is the content area in screen coordinates.
+// shows. The frame is the content area in screen coordinates, in units:
+// the window's pixels are the display's scale times as many (see
+// server/Scale.h), and its views, their drawing, fonts and input are in
+// units as well.
 //
 // Lifecycle: the thread that creates a window holds its lock until the
 // first Show() starts the window's thread. Quit() ends the window and
@@ -193,6 +196,8 @@ private:
     display::WindowSpec _Spec() const;
     void _UpdateSpec();
     void _ApplyFrame(BRect frame, bool tellServer);
+    // Gives the pixels the size of a frame of whole units at the scale.
+    void _ResizePixels(const display::IntRect& units);
     void _InvalidateAll();
     void _Update();
     void _HandleMouse(BMessage* message);

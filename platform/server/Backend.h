@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/InputEvent.h"
+#include "server/Scale.h"
 #include "server/ServerWindow.h"
 
 namespace display
@@ -33,6 +34,8 @@ public:
     virtual status_t Open(EventSink* sink) = 0;
     virtual void Close() = 0;
     virtual IntRect ScreenFrame() = 0;
+    // The scale the display asks for (read once, when it is opened).
+    virtual Scale DisplayScale() { return Scale(); }
     // Reads the display's events and hands them to the sink until one
     // arrives or `wakeFd` becomes readable; returns then. Never spins: with
     // nothing to do it sleeps in poll().

@@ -164,8 +164,10 @@ int32 DisplayServer::_ThreadEntry(void* data)
     auto* launch = static_cast<LaunchData*>(data);
     DisplayServer* self = launch->server;
     status_t status = self->fBackend->Open(self);
-    if (status == B_OK)
+    if (status == B_OK) {
         self->fScreen = self->fBackend->ScreenFrame();
+        self->fScale.store(self->fBackend->DisplayScale(), std::memory_order_relaxed);
+    }
     launch->opened.set_value(status); // `launch` is gone after this
     if (status != B_OK)
         return status;
@@ -245,12 +247,14 @@ IntRect DisplayServer::ScreenFrame()
     return fScreen;
 }
 
-int32 DisplayServer::CreateWindow(const WindowSpec& spec, IntRect frame, const BMessenger& target)
+int32 DisplayServer::CreateWindow(const WindowSpec& spec, const Scale& scale, IntRect frame,
+                                  const BMessenger& target)
 {
-    frame = sane_frame(frame);
+    frame = sane_frame(scale.FrameToPixels(sane_frame(frame)));
     std::lock_guard<std::recursive_mutex> lock(fLock);
     int32 id = fNextId++;
-    auto window = std::make_shared<ServerWindow>(id, spec, frame, target);
+    auto window =
+        std::make_shared<ServerWindow>(id, scale, spec_in_pixels(spec, scale), frame, target);
     window->ResizeSurface(frame);
     fWindows[id] = window;
     _Queue([this, window] { fBackend->CreateWindow(window.get()); });
@@ -321,7 +325,7 @@ void DisplayServer::UpdateWindow(int32 id, const WindowSpec& spec)
     std::shared_ptr<ServerWindow> window = _Find(id);
     if (window == nullptr)
         return;
-    _Queue([this, window, spec] {
+    _Queue([this, window, spec = spec_in_pixels(spec, window->scale)] {
         window->spec = spec;
         fBackend->UpdateWindow(window.get());
     });
@@ -332,7 +336,7 @@ void DisplayServer::MoveResizeWindow(int32 id, IntRect frame)
     std::shared_ptr<ServerWindow> window = _Find(id);
     if (window == nullptr)
         return;
-    frame = sane_frame(frame);
+    frame = sane_frame(window->scale.FrameToPixels(sane_frame(frame)));
     {
         std::lock_guard<std::recursive_mutex> lock(fLock);
         window->frame = frame;
@@ -386,10 +390,11 @@ void DisplayServer::FramePresented(ServerWindow* window)
 
 void DisplayServer::GetPointer(int32* x, int32* y, uint32* buttons) const
 {
+    Scale scale = DisplayScale();
     if (x != nullptr)
-        *x = fPointerX.load(std::memory_order_relaxed);
+        *x = scale.UnitAt(fPointerX.load(std::memory_order_relaxed));
     if (y != nullptr)
-        *y = fPointerY.load(std::memory_order_relaxed);
+        *y = scale.UnitAt(fPointerY.load(std::memory_order_relaxed));
     if (buttons != nullptr)
         *buttons = fButtons.load(std::memory_order_relaxed);
 }

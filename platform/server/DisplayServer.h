@@ -6,6 +6,12 @@
 // (B_MOUSE_DOWN, B_KEY_DOWN, B_QUIT_REQUESTED for the close box ...) posted
 // to the window's looper, with "where" in the window's coordinates.
 //
+// The server owns the display's scale (Scale.h): windows give their
+// frames and size limits in units and hand over pixels of that scale; the
+// messages they receive ("where", "screen_where", moves and sizes) are in
+// units, the unit whose pixels hold the point. Screen frames, window
+// frames of Windows(), injected input and copied pixels are in pixels.
+//
 // Threads: every public method may be called from any thread and returns
 // without waiting for the server thread, except Sync, WaitForIdle and
 // WaitForPresented, which wait at most their time-out. A window's looper
@@ -50,7 +56,7 @@ constexpr uint32 kMsgTrayChanged = four_cc("_TRY");
 struct WindowInfo {
     int32 id = 0;
     std::string title;
-    IntRect frame;
+    IntRect frame; // pixels
     bool visible = false;
     bool active = false;
     bool popup = false;
@@ -75,17 +81,26 @@ public:
     BackendKind Kind() const { return fKind; }
     IntRect ScreenFrame();
 
-    // A new, hidden window; its id (> 0). Events go to `target`.
-    int32 CreateWindow(const WindowSpec& spec, IntRect frame, const BMessenger& target);
+    // The display's scale: what X11 asks for ("Xft.dpi" in the X
+    // resources, GDK_SCALE over it); 1 with the headless backend.
+    Scale DisplayScale() const { return fScale.load(std::memory_order_relaxed); }
+    // Tests: the scale of the windows made from now on.
+    void SetDisplayScale(const Scale& scale) { fScale.store(scale, std::memory_order_relaxed); }
+
+    // A new, hidden window of the scale (DisplayScale() when the window
+    // was made), its frame in units; its id (> 0). Events go to `target`.
+    int32 CreateWindow(const WindowSpec& spec, const Scale& scale, IntRect frame,
+                       const BMessenger& target);
     void DestroyWindow(int32 id);
     // The window's thread runs (and so takes part in WaitForIdle).
     void WindowLooping(int32 id);
     void ShowWindow(int32 id, bool show);
     void ActivateWindow(int32 id);
     void UpdateWindow(int32 id, const WindowSpec& spec);
+    // The frame in units.
     void MoveResizeWindow(int32 id, IntRect frame);
-    // Copies `damage` (window coordinates) of the pixels into the window's
-    // surface and queues it to be shown.
+    // Copies `damage` (window coordinates, pixels) of the pixels into the
+    // window's surface and queues it to be shown.
     void Present(int32 id, const PixelBuffer& pixels, const Region& damage);
 
     // The colour of the tray a tray icon window is docked in (see
@@ -98,7 +113,8 @@ public:
     std::vector<uint32> ApplicationIcon();
 
     uint32 Modifiers() const { return fModifiers.load(std::memory_order_relaxed); }
-    // The pointer in screen coordinates and the buttons held.
+    // The pointer in screen coordinates (units of the display's scale) and
+    // the buttons held.
     void GetPointer(int32* x, int32* y, uint32* buttons) const;
 
     // Waits until the server thread has handled everything queued before.
@@ -163,6 +179,7 @@ private:
     int32 fNextId = 1;
     bool fQuitting = false;
     IntRect fScreen;
+    std::atomic<Scale> fScale{Scale()};
     std::vector<uint32> fApplicationIcon;
 
     // Input state (server thread, under fLock).

@@ -365,7 +365,7 @@ FaceMetrics FontEngine::Metrics(int32 faceId, float size)
 float FontEngine::StringWidth(int32 face, float size, const char* text, int32 length)
 {
     std::lock_guard<std::mutex> lock(fLock);
-    return float(_Walk(face, size, text, length, nullptr));
+    return float(_Walk(face, size, Scale(), text, length, nullptr));
 }
 
 int32 FontEngine::Layout(int32 face, float size, const char* text, int32 length,
@@ -373,7 +373,15 @@ int32 FontEngine::Layout(int32 face, float size, const char* text, int32 length,
 {
     std::lock_guard<std::mutex> lock(fLock);
     glyphs->clear();
-    return _Walk(face, size, text, length, glyphs);
+    return _Walk(face, size, Scale(), text, length, glyphs);
+}
+
+int32 FontEngine::Layout(int32 face, float size, const Scale& scale, const char* text, int32 length,
+                         std::vector<PlacedGlyph>* glyphs)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    glyphs->clear();
+    return _Walk(face, size, scale, text, length, glyphs);
 }
 
 size_t FontEngine::CachedGlyphs()
@@ -389,13 +397,16 @@ FontEngine::Face* FontEngine::_FaceAt(int32 face)
     return fPrivate->faces[size_t(face)].get();
 }
 
-int32 FontEngine::_Walk(int32 faceId, float size, const char* text, int32 length,
-                        std::vector<PlacedGlyph>* glyphs)
+int32 FontEngine::_Walk(int32 faceId, float size, const Scale& scale, const char* text,
+                        int32 length, std::vector<PlacedGlyph>* glyphs)
 {
     Face* face = _FaceAt(faceId);
     if (face == nullptr || text == nullptr || length <= 0)
         return 0;
     int32 size64 = size_to_64(size);
+    // The sizes are clamped apart: a 1000-unit font at 2x is drawn at the
+    // largest size, its place still that of the units.
+    int32 scaledSize64 = scale.IsOne() ? size64 : size_to_64(size * scale.Factor());
     const char* end = text + length;
     const char* p = text;
     int32 pen = 0;
@@ -405,8 +416,13 @@ int32 FontEngine::_Walk(int32 faceId, float size, const char* text, int32 length
         std::shared_ptr<const GlyphImage> glyph = _Glyph(faceId, face, size64, index);
         if (glyph == nullptr)
             continue;
-        if (glyphs != nullptr)
-            glyphs->push_back(PlacedGlyph{glyph, pen});
+        if (glyphs != nullptr && scaledSize64 == size64) {
+            glyphs->push_back(PlacedGlyph{glyph, scale.Edge(pen)});
+        } else if (glyphs != nullptr) {
+            std::shared_ptr<const GlyphImage> drawn = _Glyph(faceId, face, scaledSize64, index);
+            if (drawn != nullptr)
+                glyphs->push_back(PlacedGlyph{drawn, scale.Edge(pen)});
+        }
         pen += glyph->advance;
     }
     return pen;

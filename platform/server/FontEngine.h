@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/Scale.h"
 #include "support/SupportDefs.h"
 
 namespace display
@@ -69,6 +70,12 @@ public:
     // the total advance, equal to StringWidth.
     int32 Layout(int32 face, float size, const char* text, int32 length,
                  std::vector<PlacedGlyph>* glyphs);
+    // The same text laid out in units and drawn at a scale: the pen offsets
+    // and the advance are those of `size` (what StringWidth measures, so
+    // that a layout made in units holds at every scale); the images are
+    // those of size x factor, each at the pixel edge of its unit offset.
+    int32 Layout(int32 face, float size, const Scale& scale, const char* text, int32 length,
+                 std::vector<PlacedGlyph>* glyphs);
 
     // Number of glyph images held (for tests of the cache bound).
     size_t CachedGlyphs();
@@ -86,7 +93,7 @@ private:
     void _ReleaseConfig();
     std::shared_ptr<const GlyphImage> _Glyph(int32 faceId, Face* face, int32 size64,
                                              uint32 glyphIndex);
-    int32 _Walk(int32 face, float size, const char* text, int32 length,
+    int32 _Walk(int32 face, float size, const Scale& scale, const char* text, int32 length,
                 std::vector<PlacedGlyph>* glyphs);
 
     std::mutex fLock;

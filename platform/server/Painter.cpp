@@ -64,9 +64,7 @@ void Painter::_FillIntRect(IntRect rect, const pattern& p)
 
 void Painter::FillRect(FRect r, const pattern& p)
 {
-    _FillIntRect(IntRect{pixel_of(r.left + fOriginX), pixel_of(r.top + fOriginY),
-                         pixel_of(r.right + fOriginX), pixel_of(r.bottom + fOriginY)},
-                 p);
+    _FillIntRect(_PixelBox(r), p);
 }
 
 void Painter::FillRegion(const Region& region, const pattern& p)
@@ -77,23 +75,28 @@ void Painter::FillRegion(const Region& region, const pattern& p)
 
 void Painter::StrokeRect(FRect r, const pattern& p)
 {
-    IntRect box{pixel_of(r.left + fOriginX), pixel_of(r.top + fOriginY),
-                pixel_of(r.right + fOriginX), pixel_of(r.bottom + fOriginY)};
+    IntRect box = _UnitBox(r);
     if (!box.IsValid())
         return;
+    // The outline is worked out in units and each side filled as the
+    // pixels of its units, so that the sides meet at every scale.
     int32 n = std::max(1, int32(std::lround(fPenSize)));
     // A wide pen straddles the outline, the extra pixel going outwards.
     int32 in = (n - 1) / 2;
     int32 out = n - 1 - in;
     IntRect outer{box.left - out, box.top - out, box.right + out, box.bottom + out};
     if (outer.Width() <= 2 * n || outer.Height() <= 2 * n) {
-        _FillIntRect(outer, p);
+        _FillIntRect(fScale.ToPixels(outer), p);
         return;
     }
-    _FillIntRect(IntRect{outer.left, outer.top, outer.right, outer.top + n - 1}, p);
-    _FillIntRect(IntRect{outer.left, outer.bottom - n + 1, outer.right, outer.bottom}, p);
-    _FillIntRect(IntRect{outer.left, outer.top + n, outer.left + n - 1, outer.bottom - n}, p);
-    _FillIntRect(IntRect{outer.right - n + 1, outer.top + n, outer.right, outer.bottom - n}, p);
+    IntRect sides[4] = {
+        {outer.left, outer.top, outer.right, outer.top + n - 1},
+        {outer.left, outer.bottom - n + 1, outer.right, outer.bottom},
+        {outer.left, outer.top + n, outer.left + n - 1, outer.bottom - n},
+        {outer.right - n + 1, outer.top + n, outer.right, outer.bottom - n},
+    };
+    for (const IntRect& side : sides)
+        _FillIntRect(fScale.ToPixels(side), p);
     (void)in;
 }
 
@@ -127,11 +130,35 @@ void Painter::StrokeLine(FPoint from, FPoint to, const pattern& p)
     int32 x1 = pixel_of(to.x + fOriginX);
     int32 y1 = pixel_of(to.y + fOriginY);
     if (y0 == y1) {
-        _FillIntRect(IntRect{std::min(x0, x1), y0, std::max(x0, x1), y0}, p);
+        _FillIntRect(fScale.ToPixels(IntRect{std::min(x0, x1), y0, std::max(x0, x1), y0}), p);
         return;
     }
     if (x0 == x1) {
-        _FillIntRect(IntRect{x0, std::min(y0, y1), x0, std::max(y0, y1)}, p);
+        _FillIntRect(fScale.ToPixels(IntRect{x0, std::min(y0, y1), x0, std::max(y0, y1)}), p);
+        return;
+    }
+    if (!fScale.IsOne()) {
+        // What Bresenham draws, at the finer grid: along its major axis
+        // from the first unit's outer edge to the last one's, one unit
+        // thick across that axis, through the units' middles.
+        IntRect first = fScale.ToPixels(IntRect{x0, y0, x0, y0});
+        IntRect last = fScale.ToPixels(IntRect{x1, y1, x1, y1});
+        FPoint a{float(first.left + first.right) / 2, float(first.top + first.bottom) / 2};
+        FPoint b{float(last.left + last.right) / 2, float(last.top + last.bottom) / 2};
+        float dx = b.x - a.x;
+        float dy = b.y - a.y;
+        float h = fScale.Factor() / 2;
+        bool xMajor = std::abs(dx) >= std::abs(dy);
+        // Half a unit further at each end along the major axis.
+        float t = h / (xMajor ? std::abs(dx) : std::abs(dy));
+        FPoint from{a.x - dx * t, a.y - dy * t};
+        FPoint to{b.x + dx * t, b.y + dy * t};
+        FPoint across = xMajor ? FPoint{0, h} : FPoint{h, 0};
+        FPoint quad[4] = {{from.x + across.x, from.y + across.y},
+                          {to.x + across.x, to.y + across.y},
+                          {to.x - across.x, to.y - across.y},
+                          {from.x - across.x, from.y - across.y}};
+        _FillPolygonPixels(quad, 4, nullptr, p);
         return;
     }
     // Bresenham, both end points included.
@@ -165,19 +192,57 @@ void Painter::FillPolygon(const FPoint* points, int32 count, const pattern& p)
     if (points == nullptr || count < 3)
         return;
     std::vector<FPoint> pts(static_cast<size_t>(count));
+    std::vector<float> bands(static_cast<size_t>(count), 0.0f);
+    PolygonBands extra{bands.data(), 0, 0};
+    // At 1x the pixels on the outline are in: where it runs along a row
+    // or a column of unit centres, a polygon covers half a unit more. At
+    // a larger scale those units' pixels are in, the band of (factor - 1)
+    // / 2 pixels beyond the outline mapped.
+    float band = (fScale.Factor() - 1) / 2;
+    auto onCentres = [](float v) { return v == std::floor(v); };
     float top = 1e30f;
     float bottom = -1e30f;
     for (int32 i = 0; i < count; i++) {
-        pts[size_t(i)] = FPoint{points[i].x + fOriginX, points[i].y + fOriginY};
-        if (!std::isfinite(pts[size_t(i)].x) || !std::isfinite(pts[size_t(i)].y))
-            return;
-        top = std::min(top, pts[size_t(i)].y);
-        bottom = std::max(bottom, pts[size_t(i)].y);
+        top = std::min(top, points[i].y + fOriginY);
+        bottom = std::max(bottom, points[i].y + fOriginY);
     }
+    for (int32 i = 0; i < count; i++) {
+        FPoint a{points[i].x + fOriginX, points[i].y + fOriginY};
+        FPoint b{points[(i + 1) % count].x + fOriginX, points[(i + 1) % count].y + fOriginY};
+        pts[size_t(i)] = _ToPixels(points[i]);
+        if (a.x == b.x && onCentres(a.x))
+            bands[size_t(i)] = band;
+        if (a.y == b.y && onCentres(a.y) && a.y == top)
+            extra.top = band;
+        if (a.y == b.y && onCentres(a.y) && a.y == bottom)
+            extra.bottom = band;
+    }
+    _FillPolygonPixels(pts.data(), count, band > 0 ? &extra : nullptr, p);
+}
+
+void Painter::_FillPolygonPixels(const FPoint* pts, int32 count, const PolygonBands* bands,
+                                 const pattern& p)
+{
     constexpr float kEpsilon = 1e-3f;
-    int32 y0 = std::max(int32(std::ceil(top - kEpsilon)), fClipBounds.top);
-    int32 y1 = std::min(int32(std::floor(bottom + kEpsilon)), fClipBounds.bottom);
-    std::vector<float> crossings;
+    float top = 1e30f;
+    float bottom = -1e30f;
+    for (int32 i = 0; i < count; i++) {
+        if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y))
+            return;
+        top = std::min(top, pts[i].y);
+        bottom = std::max(bottom, pts[i].y);
+    }
+    // Rows in the band beyond the top and bottom are sampled there.
+    float topBand = bands != nullptr ? bands->top : 0;
+    float bottomBand = bands != nullptr ? bands->bottom : 0;
+    int32 y0 = std::max(int32(std::ceil(top - kEpsilon - topBand)), fClipBounds.top);
+    int32 y1 = std::min(int32(std::floor(bottom + kEpsilon + bottomBand)), fClipBounds.bottom);
+    struct Crossing {
+        float x;
+        float tolerance;
+        bool operator<(const Crossing& o) const { return x < o.x; }
+    };
+    std::vector<Crossing> crossings;
     std::vector<std::pair<int32, int32>> spans;
     for (int32 y = y0; y <= y1; y++) {
         spans.clear();
@@ -186,22 +251,24 @@ void Painter::FillPolygon(const FPoint* points, int32 count, const pattern& p)
         // top and bottom outline without double-counting a vertex.
         for (int pass = 0; pass < 2; pass++) {
             crossings.clear();
-            float sy = float(y);
+            float sy = bands != nullptr ? std::clamp(float(y), top, bottom) : float(y);
             for (int32 i = 0; i < count; i++) {
-                FPoint a = pts[size_t(i)];
-                FPoint b = pts[size_t((i + 1) % count)];
+                FPoint a = pts[i];
+                FPoint b = pts[(i + 1) % count];
                 if (a.y == b.y)
                     continue;
                 if (a.y > b.y)
                     std::swap(a, b);
                 bool active = pass == 0 ? (a.y <= sy && sy < b.y) : (a.y < sy && sy <= b.y);
                 if (active)
-                    crossings.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+                    crossings.push_back(
+                        Crossing{a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y),
+                                 kEpsilon + (bands != nullptr ? bands->edges[i] : 0)});
             }
             std::sort(crossings.begin(), crossings.end());
             for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-                float l = std::ceil(crossings[i] - kEpsilon);
-                float r = std::floor(crossings[i + 1] + kEpsilon);
+                float l = std::ceil(crossings[i].x - crossings[i].tolerance);
+                float r = std::floor(crossings[i + 1].x + crossings[i + 1].tolerance);
                 l = std::max(l, float(fClipBounds.left));
                 r = std::min(r, float(fClipBounds.right));
                 if (l <= r)
@@ -238,7 +305,8 @@ void Painter::StrokePolygon(const FPoint* points, int32 count, bool closed, cons
         StrokeLine(points[count - 1], points[0], p);
 }
 
-void Painter::DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceRect, FRect dest)
+void Painter::DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceRect, FRect dest,
+                         Sampling sampling)
 {
     if (!source.IsValid())
         return;
@@ -246,14 +314,18 @@ void Painter::DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceR
     int32 sy0 = pixel_of(sourceRect.top);
     int32 sw = pixel_of(sourceRect.right) - sx0 + 1;
     int32 sh = pixel_of(sourceRect.bottom) - sy0 + 1;
-    int32 dx0 = pixel_of(dest.left + fOriginX);
-    int32 dy0 = pixel_of(dest.top + fOriginY);
-    int32 dw = pixel_of(dest.right + fOriginX) - dx0 + 1;
-    int32 dh = pixel_of(dest.bottom + fOriginY) - dy0 + 1;
+    IntRect destRect = _PixelBox(dest);
+    int32 dx0 = destRect.left;
+    int32 dy0 = destRect.top;
+    int32 dw = destRect.Width();
+    int32 dh = destRect.Height();
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return;
     uint32 opaque = hasAlpha ? 0 : 0xff000000;
-    IntRect destRect{dx0, dy0, dx0 + dw - 1, dy0 + dh - 1};
+    if (sampling == Sampling::Smooth) {
+        _DrawSmooth(source, IntRect{sx0, sy0, sx0 + sw - 1, sy0 + sh - 1}, destRect, opaque);
+        return;
+    }
     for (const IntRect& clip : fClip.Rects()) {
         IntRect area = destRect & clip;
         for (int32 y = area.top; y <= area.bottom; y++) {
@@ -276,9 +348,16 @@ float Painter::DrawString(const char* text, int32 length, FPoint pen)
 {
     if (text == nullptr || length <= 0 || fText.face < 0)
         return 0;
-    int32 advance = FontEngine::Default().Layout(fText.face, fText.size, text, length, &fGlyphs);
+    int32 advance =
+        FontEngine::Default().Layout(fText.face, fText.size, fScale, text, length, &fGlyphs);
+    // The pen's unit, then its pixels: the baseline is the lower edge of
+    // the unit's last row of pixels.
     int32 baseX = pixel_of(pen.x + fOriginX);
     int32 baseY = pixel_of(pen.y + fOriginY);
+    if (!fScale.IsOne()) {
+        baseX = fScale.Edge(baseX);
+        baseY = fScale.Edge(baseY + 1) - 1;
+    }
     // Text always composes over what is there; in copy mode as in over.
     BlendState blend = fBlend;
     if (blend.mode == B_OP_COPY)

@@ -7,6 +7,14 @@
 // (halves round up). Lines, rectangles and polygons are drawn crisp;
 // ellipses, rounded corners and text are anti-aliased.
 //
+// At a scale other than 1 (see Scale.h) coordinates, the origin and pen
+// sizes are in units and the clip is in pixels of the target. Rectangles,
+// straight lines and bitmaps' places are taken in whole units, as at 1x,
+// and cover the pixels of those units; polygons, ellipses, rounded
+// rectangles and text are drawn from their geometry at the finer grid,
+// and text from glyphs of the scaled size (its advances stay those of
+// units). 8 x 8 patterns repeat per 8 units.
+//
 // A Painter borrows its target and is used by one thread at a time; it
 // keeps no state between calls other than what its setters put in.
 #pragma once
@@ -16,6 +24,7 @@
 #include "server/FontEngine.h"
 #include "server/PixelOps.h"
 #include "server/Region.h"
+#include "server/Scale.h"
 
 namespace display
 {
@@ -49,6 +58,14 @@ struct TextStyle {
     float size = 12;
 };
 
+// How DrawPixels picks source pixels when the sizes differ.
+enum class Sampling {
+    Nearest, // the nearest source pixel (blocks when enlarging)
+    // Area averaging when shrinking, else bilinear, weighted by alpha (a
+    // transparent pixel comes out as 0, whatever its colour).
+    Smooth,
+};
+
 class Painter
 {
 public:
@@ -62,6 +79,8 @@ public:
         fOriginX = x;
         fOriginY = y;
     }
+    void SetScale(const Scale& scale) { fScale = scale; }
+    const Scale& GetScale() const { return fScale; }
     void SetBlend(const BlendState& state) { fBlend = state; }
     const BlendState& Blend() const { return fBlend; }
     void SetPenSize(float size) { fPenSize = size; }
@@ -82,10 +101,11 @@ public:
     // Fills the region (given in target pixels, not moved by the origin).
     void FillRegion(const Region& region, const pattern& p = B_SOLID_HIGH);
 
-    // Draws `source` rectangle of the pixels scaled (nearest pixel) into
-    // `dest`. With `hasAlpha` false the source is opaque apart from the
-    // magic transparent colour.
-    void DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceRect, FRect dest);
+    // Draws `source` rectangle of the pixels (in source pixels) scaled
+    // into `dest`. With `hasAlpha` false the source is opaque apart from
+    // the magic transparent colour.
+    void DrawPixels(const PixelBuffer& source, bool hasAlpha, FRect sourceRect, FRect dest,
+                    Sampling sampling = Sampling::Nearest);
 
     // Draws UTF-8 text with its baseline start at `pen`; the baseline is
     // the lower edge of the pen's pixel row. Returns the advance.
@@ -98,14 +118,39 @@ private:
         int32 right;
     };
 
+    // The whole units a rectangle covers (origin added), and their pixels.
+    IntRect _UnitBox(FRect rect) const
+    {
+        return IntRect{pixel_of(rect.left + fOriginX), pixel_of(rect.top + fOriginY),
+                       pixel_of(rect.right + fOriginX), pixel_of(rect.bottom + fOriginY)};
+    }
+    IntRect _PixelBox(FRect rect) const { return fScale.ToPixels(_UnitBox(rect)); }
+    // A point in target pixels (continuous).
+    FPoint _ToPixels(FPoint point) const
+    {
+        return FPoint{fScale.ToPixels(point.x + fOriginX), fScale.ToPixels(point.y + fOriginY)};
+    }
+    // Pixels beyond a polygon's outline that count as in: per edge (by
+    // its index) across, and above the top and below the bottom.
+    struct PolygonBands {
+        const float* edges;
+        float top;
+        float bottom;
+    };
+    // Fills the polygon given in target pixels: the pixels whose centres
+    // are inside or on the outline, or within the bands of it.
+    void _FillPolygonPixels(const FPoint* points, int32 count, const PolygonBands* bands,
+                            const pattern& p);
+    void _DrawSmooth(const PixelBuffer& source, IntRect from, IntRect to, uint32 opaque);
     void _FillSpan(int32 y, int32 left, int32 right, const pattern& p);
     void _FillIntRect(IntRect rect, const pattern& p);
     // Anti-aliased fill of a shape given as, per sample row at height sy,
     // up to two intervals [x0, x1) in continuous coordinates.
     template <typename Intervals>
     void _FillCoverage(float top, float bottom, Intervals intervals, const pattern& p);
-    void _Ellipse(FRect rect, float pen, const pattern& p);
-    void _RoundRect(FRect rect, float xRadius, float yRadius, float pen, const pattern& p);
+    // Both in target pixels: the centre and radii, or the pixel box.
+    void _Ellipse(FPoint centre, float rx, float ry, float pen, const pattern& p);
+    void _RoundRect(IntRect box, float xRadius, float yRadius, float pen, const pattern& p);
     // Calls f(row, left, right) for the parts of the span inside the clip.
     template <typename F>
     void _ForClipped(int32 y, int32 left, int32 right, F f)
@@ -122,6 +167,10 @@ private:
     void _ApplyCoverage(int32 y, int32 left, const float* coverage, int32 count, const pattern& p);
     bool _IsHigh(const pattern& p, int32 x, int32 y) const
     {
+        if (!fScale.IsOne()) {
+            x = fScale.UnitAt(x);
+            y = fScale.UnitAt(y);
+        }
         return (p.data[y & 7] & (0x80 >> (x & 7))) != 0;
     }
 
@@ -131,6 +180,7 @@ private:
     float fOriginX = 0;
     float fOriginY = 0;
     float fPenSize = 1;
+    Scale fScale;
     BlendState fBlend;
     TextStyle fText;
     std::vector<float> fCoverage;

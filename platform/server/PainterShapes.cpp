@@ -134,20 +134,24 @@ void Painter::_ApplyCoverage(int32 y, int32 left, const float* coverage, int32 c
 
 void Painter::FillEllipse(FRect rect, const pattern& p)
 {
-    _Ellipse(rect, 0, p);
+    float f = fScale.Factor();
+    _Ellipse(_ToPixels(FPoint{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}),
+             ((rect.right - rect.left) / 2 + 0.5f) * f, ((rect.bottom - rect.top) / 2 + 0.5f) * f,
+             0, p);
 }
 
 void Painter::StrokeEllipse(FRect rect, const pattern& p)
 {
-    _Ellipse(rect, std::max(1.0f, fPenSize), p);
+    float f = fScale.Factor();
+    _Ellipse(_ToPixels(FPoint{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}),
+             ((rect.right - rect.left) / 2 + 0.5f) * f, ((rect.bottom - rect.top) / 2 + 0.5f) * f,
+             std::max(1.0f, fPenSize) * f, p);
 }
 
-void Painter::_Ellipse(FRect rect, float pen, const pattern& p)
+void Painter::_Ellipse(FPoint centre, float rx, float ry, float pen, const pattern& p)
 {
-    float cx = (rect.left + rect.right) / 2 + fOriginX;
-    float cy = (rect.top + rect.bottom) / 2 + fOriginY;
-    float rx = (rect.right - rect.left) / 2 + 0.5f;
-    float ry = (rect.bottom - rect.top) / 2 + 0.5f;
+    float cx = centre.x;
+    float cy = centre.y;
     if (!(rx > 0 && ry > 0))
         return;
     // A pen of 0 fills; otherwise the inner ellipse is cut out.
@@ -173,20 +177,22 @@ void Painter::_Ellipse(FRect rect, float pen, const pattern& p)
 
 void Painter::FillRoundRect(FRect rect, float xRadius, float yRadius, const pattern& p)
 {
-    _RoundRect(rect, xRadius, yRadius, 0, p);
+    float f = fScale.Factor();
+    _RoundRect(_PixelBox(rect), xRadius * f, yRadius * f, 0, p);
 }
 
 void Painter::StrokeRoundRect(FRect rect, float xRadius, float yRadius, const pattern& p)
 {
-    _RoundRect(rect, xRadius, yRadius, std::max(1.0f, std::round(fPenSize)), p);
+    float f = fScale.Factor();
+    // A whole number of units, as the straight sides of StrokeRect.
+    float pen = std::max(1.0f, std::round(fPenSize)) * f;
+    _RoundRect(_PixelBox(rect), xRadius * f, yRadius * f, pen, p);
 }
 
-void Painter::_RoundRect(FRect rect, float xRadius, float yRadius, float pen, const pattern& p)
+void Painter::_RoundRect(IntRect box, float xRadius, float yRadius, float pen, const pattern& p)
 {
-    Outline o{float(pixel_of(rect.left + fOriginX)) - 0.5f,
-              float(pixel_of(rect.top + fOriginY)) - 0.5f,
-              float(pixel_of(rect.right + fOriginX)) + 0.5f,
-              float(pixel_of(rect.bottom + fOriginY)) + 0.5f};
+    Outline o{float(box.left) - 0.5f, float(box.top) - 0.5f, float(box.right) + 0.5f,
+              float(box.bottom) + 0.5f};
     float rx = std::max(0.0f, xRadius);
     float ry = std::max(0.0f, yRadius);
     Outline in{o.l + pen, o.t + pen, o.r - pen, o.b - pen};

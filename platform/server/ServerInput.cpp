@@ -13,9 +13,17 @@ namespace display
 namespace
 {
 
+// A point of the screen in the window's units: the unit that holds it.
 BPoint window_point(const ServerWindow* window, int32 x, int32 y)
 {
-    return BPoint(float(x - window->frame.left), float(y - window->frame.top));
+    const Scale& scale = window->scale;
+    return BPoint(float(scale.UnitAt(x - window->frame.left)),
+                  float(scale.UnitAt(y - window->frame.top)));
+}
+
+BPoint screen_point(const ServerWindow* window, int32 x, int32 y)
+{
+    return BPoint(float(window->scale.UnitAt(x)), float(window->scale.UnitAt(y)));
 }
 
 } // namespace
@@ -172,7 +180,7 @@ void DisplayServer::_HandleMouse(InputEvent& event)
             BMessage exited(B_MOUSE_MOVED);
             exited.AddInt64("when", event.when);
             exited.AddPoint("where", window_point(old->second.get(), event.x, event.y));
-            exited.AddPoint("screen_where", BPoint(float(event.x), float(event.y)));
+            exited.AddPoint("screen_where", screen_point(old->second.get(), event.x, event.y));
             exited.AddInt32("buttons", int32(event.buttons));
             exited.AddInt32("modifiers", int32(event.modifiers));
             exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
@@ -186,7 +194,7 @@ void DisplayServer::_HandleMouse(InputEvent& event)
     if (target == nullptr)
         return;
     BPoint where = window_point(target, event.x, event.y);
-    BPoint screenWhere(float(event.x), float(event.y));
+    BPoint screenWhere = screen_point(target, event.x, event.y);
 
     auto fill = [&](BMessage* message) {
         message->AddInt64("when", event.when);
@@ -301,18 +309,21 @@ void DisplayServer::_HandleFrame(InputEvent& event)
     if (!frame.IsValid() || frame == old)
         return;
     window->frame = frame;
+    // The window's looper hears of it in units: a change that stays
+    // within the same units still tells the same frame.
+    IntRect units = window->scale.FrameToUnits(frame);
     if (frame.left != old.left || frame.top != old.top) {
         BMessage moved(B_WINDOW_MOVED);
         moved.AddInt64("when", event.when);
-        moved.AddPoint("where", BPoint(float(frame.left), float(frame.top)));
+        moved.AddPoint("where", BPoint(float(units.left), float(units.top)));
         _Post(window, &moved);
     }
     if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
         window->ResizeSurface(frame);
         BMessage resized(B_WINDOW_RESIZED);
         resized.AddInt64("when", event.when);
-        resized.AddFloat("width", float(frame.Width() - 1));
-        resized.AddFloat("height", float(frame.Height() - 1));
+        resized.AddFloat("width", float(units.Width() - 1));
+        resized.AddFloat("height", float(units.Height() - 1));
         _Post(window, &resized);
     }
 }

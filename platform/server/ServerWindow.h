@@ -13,6 +13,7 @@
 
 #include "app/Messenger.h"
 #include "server/Region.h"
+#include "server/Scale.h"
 
 namespace display
 {
@@ -42,6 +43,10 @@ struct WindowSpec {
     int32 maxHeight = kMaxSurfaceEdge;
 };
 
+// The spec with its size limits in pixels of `scale` (they are given in
+// units).
+WindowSpec spec_in_pixels(const WindowSpec& spec, const Scale& scale);
+
 // What a backend keeps per window.
 class BackendWindow
 {
@@ -52,8 +57,10 @@ public:
 class ServerWindow
 {
 public:
-    ServerWindow(int32 id, const WindowSpec& spec, IntRect frame, const BMessenger& target)
+    ServerWindow(int32 id, const Scale& scale, const WindowSpec& spec, IntRect frame,
+                 const BMessenger& target)
         : id(id)
+        , scale(scale)
         , spec(spec)
         , frame(frame)
         , target(target)
@@ -61,6 +68,9 @@ public:
     }
 
     const int32 id;
+    // Units to pixels, for the window's life; its looper speaks units, the
+    // backend pixels.
+    const Scale scale;
 
     // Gives the surface the size of the frame, keeping what overlaps; the
     // rest shows the panel colour until the window draws it. Takes the
@@ -68,8 +78,8 @@ public:
     void ResizeSurface(IntRect frame);
 
     // server lock
-    WindowSpec spec;
-    IntRect frame;     // content area, screen coordinates
+    WindowSpec spec;   // limits in pixels
+    IntRect frame;     // content area, screen coordinates in pixels
     BMessenger target; // the window's looper
     bool visible = false;
     bool everShown = false;

@@ -104,6 +104,8 @@ status_t X11Backend::Open(EventSink* sink)
     if (fDisplay == nullptr)
         return B_IO_ERROR;
     XSetErrorHandler(handle_x_error);
+    // Xlib has read the root window's RESOURCE_MANAGER when it connected.
+    fScale = scale_from_settings(XResourceManagerString(fDisplay), getenv("GDK_SCALE"));
     fScreen = DefaultScreen(fDisplay);
     fRoot = RootWindow(fDisplay, fScreen);
     fVisual = DefaultVisual(fDisplay, fScreen);

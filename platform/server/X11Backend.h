@@ -58,6 +58,7 @@ public:
     status_t Open(EventSink* sink) override;
     void Close() override;
     IntRect ScreenFrame() override;
+    Scale DisplayScale() override { return fScale; }
     void WaitForEvents(int wakeFd, EventSink* sink) override;
 
     void CreateWindow(ServerWindow* window) override;
@@ -160,6 +161,7 @@ private:
     EventSink* fSink = nullptr;
     Display* fDisplay = nullptr;
     int fScreen = 0;
+    Scale fScale;
     Window fRoot = 0;
     Visual* fVisual = nullptr;
     int fDepth = 0;

@@ -33,6 +33,14 @@ int open_flags(uint32 mode)
     return flags;
 }
 
+// B_OK for a regular file; what a BFile says of anything else.
+status_t type_status(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return B_OK;
+    return S_ISDIR(mode) ? B_IS_A_DIRECTORY : B_BAD_TYPE;
+}
+
 ssize_t result_of(ssize_t n)
 {
     return n < 0 ? status_from_errno(errno) : n;
@@ -52,16 +60,30 @@ BFile::BFile(const entry_ref* ref, uint32 openMode)
 
 status_t BFile::SetTo(const char* path, uint32 openMode)
 {
-    status_t status = _Open(path, open_flags(openMode), 0644);
-    fMode = openMode;
-    if (status == B_OK) {
-        struct stat info;
-        if (fstat(fFd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    // Only regular files are opened. Anything else at the path is refused
+    // before open(2) touches it where possible (opening a device can have
+    // effects of its own); the node opens without blocking (a FIFO would
+    // wait for a peer inside open(2)), and the check after the open closes
+    // the gap between the two. A regular file then blocks as usual.
+    struct stat info;
+    if (path != nullptr && stat(path, &info) == 0) {
+        if (status_t type = type_status(info.st_mode); type != B_OK) {
             Unset();
-            return fStatus = B_IS_A_DIRECTORY;
+            return fStatus = type;
         }
     }
-    return status;
+    status_t status = _Open(path, open_flags(openMode), 0644);
+    fMode = openMode;
+    if (status != B_OK)
+        return status;
+    status_t type = fstat(fFd, &info) == 0 ? type_status(info.st_mode) : status_from_errno(errno);
+    if (type == B_OK && fcntl(fFd, F_SETFL, fcntl(fFd, F_GETFL) & ~O_NONBLOCK) != 0)
+        type = status_from_errno(errno);
+    if (type != B_OK) {
+        Unset();
+        return fStatus = type;
+    }
+    return B_OK;
 }
 
 void BFile::Unset()

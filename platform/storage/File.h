@@ -1,5 +1,9 @@
 // A regular file: a node with attributes whose data is a positionable
 // stream. Owned by one thread at a time.
+//
+// SetTo opens regular files only (a link is followed): a directory gives
+// B_IS_A_DIRECTORY, a FIFO, device or socket B_BAD_TYPE, and neither is
+// left open nor waited on.
 #pragma once
 
 #include "storage/Node.h"

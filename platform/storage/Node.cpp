@@ -107,7 +107,9 @@ status_t BNode::_Open(const char* path, int flags, mode_t mode)
     Unset();
     if (path == nullptr || path[0] == '\0')
         return fStatus = B_BAD_VALUE;
-    int fd = open(path, flags | O_CLOEXEC, mode);
+    // Never waits in open(2): a node may be a FIFO without a peer. Only
+    // attributes are read through a node's own descriptor.
+    int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0)
         return fStatus = status_from_errno(errno);
     fFd = fd;

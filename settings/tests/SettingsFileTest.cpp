@@ -3,112 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <vector>
 
-#include "settings/SettingsFile.h"
-#include "settings/WPrefs.h"
-#include "settings/tests/TempSettingsDir.h"
-#include "storage/Node.h"
-#include "support/TypeConstants.h"
-#include "support/alert.h"
+#include "settings/tests/SettingsFileFixture.h"
+
+using namespace settings_test;
 
 namespace
 {
-
-std::vector<std::string> gAlerts;
-
-void capture_alert(const char* text)
-{
-    gAlerts.emplace_back(text);
-}
-
-const char kOldAlert[] = "Nimbolo Error: Your preferences are old. They are being deleted and "
-                         "filled with default values.";
-
-class SettingsFile : public ::testing::TestWithParam<AttributeBackend>
-{
-protected:
-    void SetUp() override
-    {
-        set_attribute_backend(GetParam());
-        gAlerts.clear();
-        fOldSink = set_alert_sink(capture_alert);
-    }
-    void TearDown() override
-    {
-        set_alert_sink(fOldSink);
-        set_attribute_backend(AttributeBackend::Automatic);
-    }
-
-    std::string Path() const { return fSettings.File(kSettingsFileName); }
-
-    // The stored bytes of an attribute, read past the record.
-    std::string Stored(const char* name)
-    {
-        BNode node(Path().c_str());
-        attr_info info;
-        if (node.GetAttrInfo(name, &info) != B_OK)
-            return "<missing>";
-        std::string value(size_t(info.size), '\0');
-        EXPECT_EQ(node.ReadAttr(name, info.type, 0, value.data(), value.size()),
-                  ssize_t(value.size()));
-        return value;
-    }
-    type_code StoredType(const char* name)
-    {
-        BNode node(Path().c_str());
-        attr_info info;
-        return node.GetAttrInfo(name, &info) == B_OK ? info.type : 0;
-    }
-    void Store(const char* name, type_code type, const std::string& bytes)
-    {
-        BNode node(Path().c_str());
-        ASSERT_EQ(node.WriteAttr(name, type, 0, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-    void StoreInt(const char* name, int32 value)
-    {
-        Store(name, B_INT32_TYPE, std::string(reinterpret_cast<const char*>(&value), 4));
-    }
-    void CreateFile()
-    {
-        BFile file(Path().c_str(), B_READ_WRITE | B_CREATE_FILE);
-        ASSERT_EQ(file.InitCheck(), B_OK);
-    }
-    std::vector<std::string> Names()
-    {
-        BNode node(Path().c_str());
-        std::vector<std::string> names;
-        char name[B_ATTR_NAME_LENGTH];
-        while (node.GetNextAttrName(name) == B_OK)
-            names.emplace_back(name);
-        return names;
-    }
-
-    TempSettingsDir fSettings;
-    alert_sink fOldSink = nullptr;
-};
-
-std::string le32(uint32 value)
-{
-    std::string out;
-    for (int i = 0; i < 4; i++)
-        out.push_back(char(value >> (8 * i)));
-    return out;
-}
-
-std::string rect_bytes(float l, float t, float r, float b)
-{
-    std::string out;
-    for (float f : {l, t, r, b}) {
-        uint32 bits;
-        memcpy(&bits, &f, 4);
-        out += le32(bits);
-    }
-    return out;
-}
 
 TEST_P(SettingsFile, NoFile_IsCreatedEmptyWithEveryDefaultWritten)
 {
@@ -275,55 +181,145 @@ TEST_P(SettingsFile, ByteForms_OfATextARectAndThePackedColour)
 
 TEST_P(SettingsFile, Save_WritesVersionFirstAndTheProxyPortLast)
 {
-    // Without a settings file every access fails and says so, in order.
-    std::string blocker = fSettings.File("plain-file");
-    {
-        BFile file(blocker.c_str(), B_READ_WRITE | B_CREATE_FILE);
-    }
-    setenv("XDG_CONFIG_HOME", (blocker + "/sub").c_str(), 1);
-    {
-        WPrefs prefs;
-        EXPECT_EQ(gAlerts.size(), kSettingCount); // one per attribute read
-        for (const std::string& text : gAlerts)
-            EXPECT_EQ(text.find("Nimbolo Error: Unknown error reading "), 0u) << text;
-        gAlerts.clear();
-        prefs.Save();
-        ASSERT_EQ(gAlerts.size(), kSettingCount);
-        EXPECT_EQ(gAlerts.front(),
-                  "Nimbolo Error: Unknown error writing version:\nInitialization failed\n");
-        EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error writing opProxyPort:\n"), 0u);
-        gAlerts.clear();
-    }
-    EXPECT_EQ(gAlerts.size(), kSettingCount); // the destructor saves again
+    WPrefs prefs;
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
+    // From now on every write fails and says so, in order: the store beside
+    // the file cannot be read (a directory stands in its place).
+    set_attribute_backend(AttributeBackend::Fallback);
+    std::string store = fSettings.File(".Nimbolo_settings.attr");
+    (void)remove(store.c_str());
+    ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
+    prefs.Save();
+    ASSERT_EQ(gAlerts.size(), kSettingCount);
+    EXPECT_EQ(gAlerts.front(), "Nimbolo Error: Unknown error writing version:\nIs a directory\n");
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error writing opProxyPort:\n"), 0u);
+    for (const std::string& text : gAlerts)
+        EXPECT_EQ(text.find("Nimbolo Error: Unknown error writing "), 0u) << text;
 }
 
-TEST_P(SettingsFile, UnreadableAttribute_ShowsTheAlertAndLoadingGoesOn)
+TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
 {
     CreateFile();
     StoreInt("version", 150);
     StoreInt("opUpdateSpeed", 45);
-    if (GetParam() == AttributeBackend::Automatic) {
-        // Too short to carry a type code: not ours, cannot be read.
-        ASSERT_EQ(setxattr(Path().c_str(), "user.opMetric", "\1", 1, 0), 0);
+    // A store that cannot be read at all: every attribute says so.
+    set_attribute_backend(AttributeBackend::Fallback);
+    std::string store = fSettings.File(".Nimbolo_settings.attr");
+    (void)remove(store.c_str());
+    ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
+    WPrefs prefs;
+    EXPECT_EQ(gAlerts.size(), kSettingCount);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error reading opProxyPort:\n"), 0u);
+    EXPECT_EQ(prefs.opUpdateSpeed, 15);
+    EXPECT_STREQ(prefs.opLocCode, "----");
+    // No "version" could be read: the file is not taken for an old one.
+    struct stat info;
+    EXPECT_EQ(stat(Path().c_str(), &info), 0);
+    gAlerts.clear();
+}
+
+// Values shorter than 4 bytes are no settings: each takes its default,
+// which replaces it. As extended attributes they are written by something
+// else (too short to carry even a type code); the store beside the file
+// holds them as short values.
+TEST_P(SettingsFile, ShortAttributes_TakeTheirDefaults)
+{
+    CreateFile();
+    StoreInt("version", 150);
+    StoreInt("opUpdateSpeed", 45);
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string stored; // the default written back
+    } cases[] = {
+        {"opMetric", "\1", std::string(1, '\1')},
+        {"opProxyPort", std::string(), le32(0)},
+        {"opWinRect", "RE", rect_bytes(10, 30, 110, 110)},
+        {"rgb", "LON", le32(0xFFD8D8D8)},
+        {"opInDeskbar", std::string(), std::string(1, '\0')},
+    };
+    for (const Case& c : cases) {
+        if (GetParam() == AttributeBackend::Automatic) {
+            ASSERT_EQ(setxattr(Path().c_str(), (std::string("user.") + c.name).c_str(),
+                               c.raw.data(), c.raw.size(), 0),
+                      0)
+                << c.name;
+        } else {
+            Store(c.name, find_setting(c.name)->type, c.raw);
+        }
+    }
+    // Two bytes are a whole text in the store beside the file, but no
+    // attribute of ours as an extended attribute.
+    const bool foreignText = GetParam() == AttributeBackend::Automatic;
+    if (foreignText) {
+        ASSERT_EQ(setxattr(Path().c_str(), "user.opLocName", "CS", 2, 0), 0);
+    }
+    WPrefs prefs;
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+    EXPECT_TRUE(prefs.opMetric);
+    EXPECT_EQ(prefs.opProxyPort, 0);
+    EXPECT_EQ(prefs.opWinRect, kDefaultWinRect);
+    EXPECT_EQ(prefs.rgb, (rgb_color{216, 216, 216, 255}));
+    EXPECT_FALSE(prefs.opInDeskbar);
+    if (foreignText) {
+        EXPECT_STREQ(prefs.opLocName, "None");
+        EXPECT_EQ(Stored("opLocName"), std::string("None", 5));
+    }
+    EXPECT_EQ(prefs.opUpdateSpeed, 45); // the others load as they are
+    for (const Case& c : cases)
+        EXPECT_EQ(Stored(c.name), c.stored) << c.name;
+}
+
+// A frame no window can open at (not a finite number, out of any screen's
+// range, inverted) counts as missing: its default is used and written back
+// at once.
+TEST_P(SettingsFile, InsaneFrames_AreReplacedByTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float huge = std::numeric_limits<float>::max();
+    struct Case {
+        const char* what;
+        BRect stored;
+        bool kept;
+    } cases[] = {
+        {"NaN left", BRect(nan, 30, 110, 110), false},
+        {"NaN bottom", BRect(10, 30, 110, nan), false},
+        {"infinite right", BRect(10, 30, inf, 110), false},
+        {"-inf top", BRect(10, -inf, 110, 110), false},
+        {"3.4e38 everywhere", BRect(huge, huge, huge, huge), false},
+        {"-3.4e38 to 3.4e38", BRect(-huge, -huge, huge, huge), false},
+        {"past the coordinate range", BRect(13824, 13824, 40000, 40000), false},
+        {"inverted", BRect(110, 110, 10, 30), false},
+        {"a single point", BRect(300, 300, 300, 300), true},
+        {"negative but in range", BRect(-500, -400, -300, -200), true},
+        {"at the range's edge", BRect(-32767, -32767, 32767, 32767), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateFile();
+        StoreInt("version", 150);
+        for (const char* name : {"opWinRect", "opPrefRect", "opInfoRect"})
+            Store(name, B_RECT_TYPE,
+                  rect_bytes(c.stored.left, c.stored.top, c.stored.right, c.stored.bottom));
         WPrefs prefs;
-        ASSERT_EQ(gAlerts.size(), 1u);
-        EXPECT_EQ(gAlerts[0], "Nimbolo Error: Unknown error reading opMetric:\nBad data\n");
-        EXPECT_TRUE(prefs.opMetric); // keeps its default
-        EXPECT_EQ(prefs.opUpdateSpeed, 45);
-    } else {
-        // A store that cannot be read at all: every attribute says so.
-        std::string store = fSettings.File(".Nimbolo_settings.attr");
-        ASSERT_EQ(remove(store.c_str()), 0);
-        ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
-        WPrefs prefs;
-        EXPECT_EQ(gAlerts.size(), kSettingCount);
-        EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error reading opProxyPort:\n"), 0u);
-        EXPECT_EQ(prefs.opUpdateSpeed, 15);
-        EXPECT_STREQ(prefs.opLocCode, "----");
-        // No "version" could be read: the file is not taken for an old one.
-        struct stat info;
-        EXPECT_EQ(stat(Path().c_str(), &info), 0);
-        gAlerts.clear();
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        struct Frame {
+            const char* name;
+            BRect value;
+            BRect fallback;
+        } frames[] = {
+            {"opWinRect", prefs.opWinRect, kDefaultWinRect},
+            {"opPrefRect", prefs.opPrefRect, kDefaultPrefRect},
+            {"opInfoRect", prefs.opInfoRect, kDefaultInfoRect},
+        };
+        for (const Frame& f : frames) {
+            BRect expected = c.kept ? c.stored : f.fallback;
+            EXPECT_EQ(f.value, expected) << f.name;
+            EXPECT_EQ(Stored(f.name),
+                      rect_bytes(expected.left, expected.top, expected.right, expected.bottom))
+                << f.name;
+        }
     }
 }
 

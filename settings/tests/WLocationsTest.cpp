@@ -343,9 +343,58 @@ TEST_F(WLocationsFile, UnreadableEntry_IsNeverReplaced)
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     WLocations locations;
     EXPECT_EQ(codes_of(locations.root).size(), 9u);
+    EXPECT_TRUE(locations.fileUnreadable);
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A file that gives no station to choose falls back to the built-in list
+// and says so; the file stays as it is. A list with a station is the
+// user's, however odd the rest of it.
+TEST_F(WLocationsFile, FileWithoutStations_GivesTheBuiltInListAndSaysSo)
+{
+    std::string binary;
+    for (int i = 0; i < 4096; i++)
+        binary.push_back(char((i * 131 + 7) % 256));
+    struct Case {
+        const char* what;
+        std::string text;
+        bool unreadable;
+    } cases[] = {
+        {"empty", "", true},
+        {"binary", binary, true},
+        {"a zero byte first", std::string(1, '\0') + "[Main]\nregions=AA\n", true},
+        {"text that is no list", "Nothing to see here.\nloc\n", true},
+        {"a root without entries", "[Main]\nname=World\nregions=\n", true},
+        {"regions that are not there", "[Main]\nregions=AA BB\n\n[CC]\nname=Else\n", true},
+        {"one station", "[Main]\nregions=AA\n\n[AA]\nname=Mine\nloc0=Home KHOM ------ ---\n",
+         false},
+    };
+    std::string path = fSettings.File(kLocationsFileName);
+    for (const Case& c : cases) {
+        write_file(path, c.text);
+        WLocations locations;
+        EXPECT_EQ(locations.fileUnreadable, c.unreadable) << c.what;
+        EXPECT_EQ(codes_of(locations.root).size(), c.unreadable ? 9u : 1u) << c.what;
+        EXPECT_EQ(read_file(path), c.text) << c.what << ": the file was changed";
+    }
+
+    // Neither is a FIFO ever opened for reading (which would wait for a
+    // writer) nor replaced.
+    ASSERT_EQ(remove(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    WLocations fromFifo;
+    EXPECT_TRUE(fromFifo.fileUnreadable);
+    EXPECT_EQ(codes_of(fromFifo.root).size(), 9u);
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A missing file is no fault: it is written and nothing is said.
+    ASSERT_EQ(remove(path.c_str()), 0);
+    WLocations fresh;
+    EXPECT_FALSE(fresh.fileUnreadable);
 }
 
 TEST(BuiltInList, RegionsStatesAndCounts)

@@ -186,6 +186,9 @@ int cli_serve(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Files go out by sendfile, which has no MSG_NOSIGNAL: a client that
+    // leaves mid-file must end that connection, not the server.
+    signal(SIGPIPE, SIG_IGN);
     int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
     TCP_Listener listener(port, kBacklog, int32(address.s_addr));

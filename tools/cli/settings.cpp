@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "commands.h"
+#include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
 #include "settings/WPrefs.h"
+#include "settings/WindowFrame.h"
 #include "storage/FindDirectory.h"
 #include "storage/Node.h"
 #include "storage/Path.h"
@@ -88,19 +90,33 @@ int read_snapshot(Snapshot* snapshot)
     if (status != B_OK)
         return fail(1,
                     std::string("cannot find the settings directory: ") + strerror_status(status));
-    BNode node(path.Path());
-    if (node.InitCheck() == B_ENTRY_NOT_FOUND)
+    SettingsFileInfo info = inspect_settings_file(path.Path());
+    if (info.entry == SettingsEntry::Missing)
         return 0; // no file yet: the defaults, and the version a new file gets
+    if (info.entry == SettingsEntry::NotAFile)
+        return fail(1, std::string("the settings file ") + info.problem + ": " + path.Path());
+    if (info.entry == SettingsEntry::Unusable)
+        return fail(1, std::string("cannot look at the settings file: ") +
+                           strerror_status(info.error));
+    BNode node(info.file.c_str());
     if (node.InitCheck() != B_OK)
         return fail(1, std::string("cannot open the settings file: ") +
                            strerror_status(node.InitCheck()));
     snapshot->version = 0; // an existing file without "version"
     for (size_t i = 0; i < kSettingCount; i++) {
-        status = read_setting(&node, kSettings[i], snapshot->Field(kSettings[i]));
+        const WSetting& setting = kSettings[i];
+        void* field = snapshot->Field(setting);
+        // The applet takes the default of a frame it cannot use.
+        BRect fallback;
+        if (setting.kind == SettingKind::Rect)
+            fallback = *static_cast<BRect*>(field);
+        status = read_setting(&node, setting, field);
         if (status != B_OK && status != B_ENTRY_NOT_FOUND) {
-            return fail(1, std::string("cannot read ") + kSettings[i].name + ": " +
+            return fail(1, std::string("cannot read ") + setting.name + ": " +
                                strerror_status(status));
         }
+        if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(field)))
+            *static_cast<BRect*>(field) = fallback;
     }
     return 0;
 }
@@ -147,7 +163,7 @@ bool parse_rect(const char* text, BRect* rect)
     if (*p != '\0')
         return false;
     *rect = BRect(numbers[0], numbers[1], numbers[2], numbers[3]);
-    return true;
+    return frame_is_sane(*rect);
 }
 
 // "#rrggbbaa".
@@ -188,7 +204,8 @@ const char* kind_hint(const WSetting& setting)
     case SettingKind::Int:
         return "a 32-bit integer";
     case SettingKind::Rect:
-        return "four numbers: left top right bottom";
+        return "four numbers: left top right bottom, each within 32767, right >= left and "
+               "bottom >= top";
     case SettingKind::Color:
         return "#rrggbbaa";
     case SettingKind::Text:
@@ -237,6 +254,11 @@ int set(const char* key, const std::string& value)
         return fail(2, std::string("bad value for ") + key + " (" + kind_hint(*setting) + "): \"" +
                            value + "\"");
     }
+    // A path the record could not use (a directory, a FIFO, ...) is said
+    // here, once, before the record says it in its own words.
+    Snapshot current;
+    if (int status = read_snapshot(&current); status != 0)
+        return status;
     {
         // Nothing else shares this record; its destructor takes the lock
         // and saves.

@@ -76,6 +76,28 @@ refused "text too long for its field" set opLocCode ABCDE
 refused "version is the applet's" set version 100
 refused "missing value" set opMetric
 refused "unknown subcommand" remove opMetric
+refused "rect that is not a number" set opWinRect nan 2 3 4
+refused "rect past any screen" set opWinRect 0 0 40000 40000
+refused "inverted rect" set opWinRect 300 400 1 2
+
+# A frame the applet cannot use reads as its default.
+"$cli" settings set opWinRect 1 2 300 400.5
+setfattr -n user.opWinRect -v 0sUkVDVAAAwH8AAMB/AADAfwAAwH8= "$XDG_CONFIG_HOME/Nimbolo_settings" 2>/dev/null &&
+    check "NaN rect reads as the default" "$("$cli" settings get opWinRect)" "10 30 110 110"
+
+# Anything but a regular file at the path: one line, status 1, left alone.
+rm -f "$XDG_CONFIG_HOME/Nimbolo_settings" "$XDG_CONFIG_HOME/.Nimbolo_settings.attr"
+mkfifo "$XDG_CONFIG_HOME/Nimbolo_settings"
+for args in "list" "get opMetric" "set opMetric false"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    "$cli" settings $args >/dev/null 2>"$XDG_CONFIG_HOME/err"
+    rc=$?
+    check "FIFO refused by $args" "rc=$rc lines=$(wc -l < "$XDG_CONFIG_HOME/err") fifo=$([ -p "$XDG_CONFIG_HOME/Nimbolo_settings" ] && echo y)" \
+        "rc=1 lines=1 fifo=y"
+done
+check "FIFO message" "$(cat "$XDG_CONFIG_HOME/err")" \
+    "nimbolo-cli settings: the settings file is a named pipe (FIFO): $XDG_CONFIG_HOME/Nimbolo_settings"
+rm -f "$XDG_CONFIG_HOME/Nimbolo_settings"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"

@@ -44,13 +44,16 @@ expect decode-metric 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decod
 expect decode-imperial 0 "$here/kxyz-imperial.expected" "$here/kxyz-reply.txt" decode KXYZ --imperial
 expect decode-lower-case-code 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode kxyz
 # A station of the built-in list is shown by its name; carriage returns are
-# no separators, so a CR LF reply runs on to its end.
+# no separators, so a CR LF reply runs on to its end (the CRs of its groups
+# written escaped).
 expect decode-station-name 0 "$here/padk-imperial.expected" "$here/padk-reply.txt" decode PADK --imperial
 # The NWS file (a date line first), raw replies after METAR or SPECI, and
 # the world-wide forms.
 expect decode-nws-file 0 "$here/ulmm-metric.expected" "$here/ulmm-file.txt" decode ULMM
 expect decode-raw-metar 0 "$here/cyvm-imperial.expected" "$here/cyvm-raw.txt" decode CYVM --imperial
 expect decode-raw-speci 0 "$here/klzu-metric.expected" "$here/klzu-raw.txt" decode KLZU
+# Terminal escape sequences in groups are written escaped, a long group cut.
+expect decode-hostile-groups 0 "$here/hostile.expected" "$here/hostile-reply.txt" decode KXYZ
 expect decode-no-station 0 "$here/no-station.expected" "$here/zone-page.txt" decode KXYZ
 expect decode-empty-input 0 "$here/no-station.expected" /dev/null decode KXYZ
 expect forecast-zone 0 "$here/akz021.expected" "$here/zone-page.txt" forecast AKZ021

@@ -1,9 +1,9 @@
-// The hand-written shape checks must accept exactly what their patterns
-// match, or a decoder would answer differently with and without them.
+// The hand-written matchers must accept exactly what their patterns match:
+// the patterns define the group languages, the matchers are what decodes.
 
 #include <fstream>
+#include <map>
 #include <random>
-#include <regex.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,52 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "weather/GroupShapes.h"
+#include "weather/WPattern.h"
+#include "weather/tests/GuardedText.h"
 
 namespace
 {
-
-struct Shape {
-    const char* name;
-    bool (*check)(const char*);
-    const char* pattern;
-};
-
-const Shape kShapes[] = {
-    {"time", is_time_group, kTimePattern}, {"wind", is_wind_group, kWindPattern},
-    {"vis", is_vis_group, kVisPattern},    {"sky", is_sky_group, kSkyPattern},
-    {"temp", is_temp_group, kTempPattern}, {"pres", is_pres_group, kPresPattern},
-    {"cond", is_cond_group, kCondPattern},
-};
-
-class Compiled
-{
-public:
-    explicit Compiled(const char* pattern) { fOk = regcomp(&fRegex, pattern, REG_EXTENDED) == 0; }
-    ~Compiled()
-    {
-        if (fOk)
-            regfree(&fRegex);
-    }
-    bool ok() const { return fOk; }
-    bool matches(const std::string& text) const
-    {
-        return regexec(&fRegex, text.c_str(), 0, nullptr, 0) == 0;
-    }
-    // Leftmost match start in text[from, end), or -1.
-    long search(const std::string& text, size_t from) const
-    {
-        regmatch_t m[1];
-        m[0].rm_so = static_cast<regoff_t>(from);
-        m[0].rm_eo = static_cast<regoff_t>(text.size());
-        if (regexec(&fRegex, text.c_str(), 1, m, REG_STARTEND) != 0)
-            return -1;
-        return m[0].rm_so;
-    }
-
-private:
-    regex_t fRegex;
-    bool fOk;
-};
 
 std::vector<std::string> corpus_groups()
 {
@@ -71,17 +30,18 @@ std::vector<std::string> corpus_groups()
 
 // Valid groups of every kind and the awkward forms around them.
 const char* const kSeeds[] = {
-    "121651Z",  "19011KT",     "19011G25KT", "190105KT", "VRB03KT",   "00000KT",   "10SM",
-    "3SM",      "1/2SM",       "1/16SM",     "M1/4SM",   "CLR",       "FEW020",    "BKN250",
-    "28/17",    "02/M01",      "M05/M10",    "A3002",    "Q1013",     "RA",        "-RA",
-    "+SN",      "-SHRA",       "+TSRA",      "VCFG",     "FZFG",      "+FC",       "TS+FC",
-    "-+FC",     "FC",          "MIFG",       "VCSH",     "SHRA+",     "P6SM",      "9999",
-    "05005MPS", "SKC",         "VV002",      "BKN015CB", "28/",       "10SMX",     "A30021",
-    "1 1/2SM",  "RMK",         "AO2",        "SLP966",   "T00890078", "P10SM",     "3/4SM",
-    "M5/8SM",   "2 1/16SM",    "0800",       "4000NE",   "9999NDV",   "3500E",     "CAVOK",
-    "VRB02MPS", "33005G10MPS", "27010KMH",   "NSC",      "NCD",       "VV///",     "SCT030TCU",
-    "FEW///",   "OVC012///",   "BKN//////",  "FEW///CB", "//////CB",  "R05/0400N", "350V080",
-    "NOSIG",
+    "121651Z",  "19011KT",     "19011G25KT", "190105KT", "VRB03KT",     "00000KT",   "10SM",
+    "3SM",      "1/2SM",       "1/16SM",     "M1/4SM",   "CLR",         "FEW020",    "BKN250",
+    "28/17",    "02/M01",      "M05/M10",    "A3002",    "Q1013",       "RA",        "-RA",
+    "+SN",      "-SHRA",       "+TSRA",      "VCFG",     "FZFG",        "+FC",       "TS+FC",
+    "-+FC",     "FC",          "MIFG",       "VCSH",     "SHRA+",       "P6SM",      "9999",
+    "05005MPS", "SKC",         "VV002",      "BKN015CB", "28/",         "10SMX",     "A30021",
+    "1 1/2SM",  "RMK",         "AO2",        "SLP966",   "T00890078",   "P10SM",     "3/4SM",
+    "M5/8SM",   "2 1/16SM",    "0800",       "4000NE",   "9999NDV",     "3500E",     "CAVOK",
+    "VRB02MPS", "33005G10MPS", "27010KMH",   "NSC",      "NCD",         "VV///",     "SCT030TCU",
+    "FEW///",   "OVC012///",   "BKN//////",  "FEW///CB", "//////CB",    "R05/0400N", "350V080",
+    "NOSIG",    "++FC",        "-TS+FC",     "+TSFC",    "VCTSRA",      "1234SW",    "3000NW",
+    "9999S",    "1/SM",        "M1/SM",      "P1SM",     "VRB123G45KT", "OVC///TCU",
 };
 
 const char kAlphabet[] = "0129MZ/SKTGVRBACLNOEFWQ+-PUDIHYX \r\t\x80";
@@ -127,17 +87,39 @@ TEST(GroupShapes, AgreeWithTheirPatterns)
 {
     std::set<std::string> texts = candidates();
     ASSERT_GT(texts.size(), 40000u);
-    for (const Shape& shape : kShapes) {
-        Compiled re(shape.pattern);
-        ASSERT_TRUE(re.ok()) << shape.name;
+    std::map<std::string, unsigned> kinds; // what regexec says, as group_kinds' bits
+    for (const WGroupLanguage& shape : kGroupLanguages) {
+        WPattern re(shape.pattern);
+        ASSERT_TRUE(re.IsCompiled()) << shape.name;
         size_t accepted = 0;
         for (const std::string& text : texts) {
-            bool expected = re.matches(text);
+            bool expected = re.Matches(text.c_str());
             accepted += expected;
-            ASSERT_EQ(shape.check(text.c_str()), expected)
+            ASSERT_EQ(shape.matches(text.c_str()), expected)
                 << shape.name << " on \"" << text << "\"";
+            if (expected)
+                kinds[text] |= shape.kind;
         }
         EXPECT_GT(accepted, 0u) << shape.name << " saw no matching text";
+    }
+    for (const std::string& text : texts)
+        ASSERT_EQ(group_kinds(text.c_str()), kinds[text]) << "group_kinds on \"" << text << "\"";
+}
+
+TEST(GroupShapes, MatchersReadNothingPastTheTerminator)
+{
+    // Every prefix of every seed ends at the last readable byte, so a
+    // matcher that looks past a terminator where the text ends early
+    // crashes here.
+    for (const char* seed : kSeeds) {
+        std::string s(seed);
+        for (size_t n = 0; n <= s.size(); n++) {
+            GuardedText text(s.substr(0, n));
+            ASSERT_NE(text.get(), nullptr);
+            for (const WGroupLanguage& shape : kGroupLanguages)
+                (void)shape.matches(text.get());
+            (void)group_kinds(text.get());
+        }
     }
 }
 
@@ -145,18 +127,18 @@ TEST(GroupShapes, RealReportsHoldGroupsOfEveryKind)
 {
     std::vector<std::string> groups = corpus_groups();
     ASSERT_GT(groups.size(), 5000u) << "the report corpus is missing";
-    for (const Shape& shape : kShapes) {
+    for (const WGroupLanguage& shape : kGroupLanguages) {
         size_t n = 0;
         for (const std::string& g : groups)
-            n += shape.check(g.c_str());
+            n += shape.matches(g.c_str());
         EXPECT_GT(n, 10u) << shape.name;
     }
 }
 
 TEST(GroupShapes, ZoneLineSearchFindsTheLeftmostMatch)
 {
-    Compiled re(kZonePattern);
-    ASSERT_TRUE(re.ok());
+    WPattern re(kZonePattern);
+    ASSERT_TRUE(re.IsCompiled());
     const char* const kPieces[] = {"AKZ", "ALZ", "Z",  "A",   "K",     "020",     "02",
                                    "0",   "1",   "-",  ">",   ">022-", "221200-", "\r\n",
                                    "\n",  " ",   "$$", "ZZZ", "a"};
@@ -168,9 +150,9 @@ TEST(GroupShapes, ZoneLineSearchFindsTheLeftmostMatch)
         for (int n = count(random); n > 0; n--)
             page += kPieces[piece(random)];
         for (size_t from = 0; from <= page.size(); from += 1 + from / 3) {
-            long expected = re.search(page, from);
+            ptrdiff_t expected = re.Search(page.data(), from, page.size());
             size_t found = find_zone_line(page.data(), from, page.size());
-            long got = found == page.size() ? -1 : static_cast<long>(found);
+            ptrdiff_t got = found == page.size() ? -1 : static_cast<ptrdiff_t>(found);
             ASSERT_EQ(got, expected) << "page \"" << page << "\" from " << from;
         }
     }

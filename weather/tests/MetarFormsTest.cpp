@@ -265,9 +265,10 @@ TEST(MetarForms, ReportIsFoundInEveryReplyForm)
         "2.0 miles | 30.0 inHg | 100%";
     for (const std::string& reply : replies) {
         Decoded d = decode("KLZU", reply, false);
-        // A CR LF reply keeps the CR on its last group, as any reply does.
-        std::string unknown =
-            reply.find('\r') != std::string::npos ? "BR, RMK, AO2, P0000\r" : "BR, RMK, AO2, P0000";
+        // A CR LF reply keeps the CR on its last group, as any reply does;
+        // it is written escaped.
+        std::string unknown = reply.find('\r') != std::string::npos ? "BR, RMK, AO2, P0000\\r"
+                                                                    : "BR, RMK, AO2, P0000";
         EXPECT_EQ(d.rows, expected) << reply;
         EXPECT_EQ(d.unknown, unknown) << reply;
     }

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,18 @@ TEST(ParseMetar, HumidityFromTemperatureAndDewPoint)
     }
 }
 
+TEST(ParseMetar, DewPointEqualToTheTemperatureIsFullHumidity)
+{
+    // Every temperature a group can hold, from M99 to 99.
+    for (int t = -99; t <= 99; t++) {
+        char value[4];
+        snprintf(value, sizeof(value), "%s%02d", t < 0 ? "M" : "", t < 0 ? -t : t);
+        Record r;
+        r.Parse("KXYZ", std::string("\nKXYZ ") + value + "/" + value);
+        EXPECT_EQ(r.weather.hum, 100) << value;
+    }
+}
+
 TEST(ParseMetar, AbsurdDewPointDoesNotOverflowHumidity)
 {
     Record r;
@@ -154,7 +167,20 @@ TEST(ParseMetar, SeparatorsAreSpacesAndLineFeedsOnly)
     std::string out = r.Parse("KXYZ", "\nKXYZ   28/17\r\n\tA3002  FEW020\nOVC010 ");
     EXPECT_EQ(r.weather.temp, kBlankValue);
     EXPECT_EQ(r.weather.sky, 5);
-    EXPECT_EQ(out, "unknown metar token \"28/17\r\"\nunknown metar token \"\tA3002\"\n");
+    EXPECT_EQ(out, "unknown metar token \"28/17\\r\"\nunknown metar token \"\\tA3002\"\n");
+}
+
+TEST(ParseMetar, UnknownGroupsAreEscapedAndCut)
+{
+    // A hostile reply: a terminal escape sequence and a group of 100 KB
+    // before a group that still decodes.
+    Record r;
+    std::string out =
+        r.Parse("KXYZ", "\nKXYZ \x1b]0;x\x07\x1b[2J " + std::string(100000, 'X') + " 28/17");
+    EXPECT_EQ(r.weather.temp, 28);
+    EXPECT_EQ(out, "unknown metar token \"\\x1b]0;x\\x07\\x1b[2J\"\n"
+                   "unknown metar token \"" +
+                       std::string(64, 'X') + "\"...\n");
 }
 
 TEST(ParseMetar, LastSkyGroupAndFirstPresentWeatherWin)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -270,6 +271,31 @@ TEST_F(HostsX11, Shelf_ReplicantAtTheDropPointUntilItAsksToGo)
         << "the replicant was not deleted";
 }
 
+// A view archived far larger than any screen (40000 x 40000 would take
+// gigabytes of pixels) is cut to the screen and shown on it.
+TEST_F(HostsX11, Shelf_AHugeArchivedViewIsCutToTheScreen)
+{
+    ASSERT_EQ(be_roster->AddAppPath(kItemSignature, NIMBOLO_TEST_ITEM), B_OK);
+    BMessage archive = Archive("TestReplicant");
+    archive.ReplaceRect("_frame", BRect(0, 0, 39999, 39999));
+    ASSERT_EQ(send_to_desktop_shelf(archive), B_OK);
+    ASSERT_TRUE(eventually([&] { return ShelfWindows().size() == 1; }, kWait));
+    Window window = ShelfWindows()[0];
+    int x = -1, y = -1;
+    Window child;
+    XTranslateCoordinates(fDisplay, window, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(fDisplay, window, &attributes), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 480);
+
+    ASSERT_EQ(run_program({"xdotool", "mousemove", "320", "240", "click", "1"}), 0);
+    EXPECT_TRUE(eventually([&] { return ShelfWindows().empty(); }, kWait))
+        << "the replicant was not deleted";
+}
+
 TEST_F(HostsX11, Shelf_ArchivesItCannotMakeAreRefused)
 {
     ASSERT_EQ(be_roster->AddAppPath(kItemSignature, NIMBOLO_TEST_ITEM), B_OK);
@@ -282,6 +308,9 @@ TEST_F(HostsX11, Shelf_ArchivesItCannotMakeAreRefused)
     BMessage noAddOn(B_ARCHIVED_OBJECT);
     noAddOn.AddString("class", "TestReplicant");
     EXPECT_EQ(send_to_desktop_shelf(noAddOn), B_BAD_VALUE);
+    BMessage notANumber = Archive("TestReplicant");
+    notANumber.ReplaceRect("_frame", BRect(0, 0, std::numeric_limits<float>::quiet_NaN(), 19));
+    EXPECT_EQ(send_to_desktop_shelf(notANumber), B_BAD_VALUE);
     EXPECT_TRUE(ShelfWindows().empty());
 }
 

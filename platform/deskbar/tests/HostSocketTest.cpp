@@ -2,7 +2,10 @@
 // reply per connection, and the start report of a host.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "deskbar/HostSocket.h"
 #include "kernel/OS.h"
@@ -118,6 +122,109 @@ TEST_F(HostSocket, Listener_PrivateSocketOneReplyPerRequestThenGone)
     listener.Close();
     EXPECT_NE(stat(path.c_str(), &st), 0) << "the socket file outlived Close";
     EXPECT_EQ(host_request(path, "has", &reply, 2000000), B_ENTRY_NOT_FOUND);
+}
+
+// A connection to the host's socket that says nothing (yet).
+int connect_idle(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the host ends the connection within `timeout` microseconds.
+bool cut_within(int fd, bigtime_t timeout)
+{
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        bigtime_t left = deadline - system_time();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, int((left + 999) / 1000)) > 0) {
+            char byte;
+            return recv(fd, &byte, 1, 0) <= 0;
+        }
+    }
+}
+
+TEST_F(HostSocket, Listener_AnswersAtOnceWhilePeersSitIdle)
+{
+    std::string path;
+    ASSERT_EQ(host_socket_path("tray", "Nimbolo", &path), B_OK);
+    HostListener listener;
+    ASSERT_EQ(listener.Listen(path), B_OK);
+    std::thread server = Serve(&listener, 3);
+
+    // Ten peers of our own user that connect and say nothing, one that
+    // stops in the middle of its line, and one that floods past the limit.
+    std::vector<int> idle;
+    for (int i = 0; i < 10; i++) {
+        idle.push_back(connect_idle(path));
+        ASSERT_GE(idle.back(), 0);
+    }
+    int partial = connect_idle(path);
+    ASSERT_GE(partial, 0);
+    ASSERT_EQ(send(partial, "ha", 2, MSG_NOSIGNAL), 2);
+    int flood = connect_idle(path);
+    ASSERT_GE(flood, 0);
+    const std::string tooLong(1000, 'x');
+    ASSERT_EQ(send(flood, tooLong.data(), tooLong.size(), MSG_NOSIGNAL), ssize_t(tooLong.size()));
+
+    // Each answer arrives well within a peer's time-out: nobody waits for
+    // the silent ones.
+    std::string reply;
+    EXPECT_EQ(host_request(path, "has", &reply, kHostPeerTimeout / 2), B_OK)
+        << "the answer waited for idle peers";
+    EXPECT_EQ(reply, "re:has");
+    EXPECT_EQ(host_request(path, "ping", &reply, kHostPeerTimeout / 2), B_OK);
+    EXPECT_EQ(reply, "re:ping");
+    EXPECT_TRUE(cut_within(flood, kHostPeerTimeout)) << "a line past the limit was kept";
+
+    // The silent ones are cut when their time is up.
+    for (int fd : idle)
+        EXPECT_TRUE(cut_within(fd, 3 * kHostPeerTimeout)) << "an idle peer was kept";
+    EXPECT_TRUE(cut_within(partial, 3 * kHostPeerTimeout)) << "a cut-off line was kept";
+
+    // More peers than may wait at once: the oldest make room, and a request
+    // is still answered.
+    std::vector<int> crowd;
+    for (size_t i = 0; i < 2 * kMaxHostPeers; i++) {
+        crowd.push_back(connect_idle(path));
+        ASSERT_GE(crowd.back(), 0);
+    }
+    EXPECT_EQ(host_request(path, "has", &reply, kHostPeerTimeout / 2), B_OK);
+    server.join();
+    for (int fd : idle)
+        close(fd);
+    for (int fd : crowd)
+        close(fd);
+    close(partial);
+    close(flood);
+}
+
+// A host that has waited longer than a peer's time-out still gives the
+// next peer its whole time: the tray's "remove" comes after minutes of
+// silence.
+TEST_F(HostSocket, Listener_AnswersAfterALongSilence)
+{
+    std::string path;
+    ASSERT_EQ(host_socket_path("tray", "Nimbolo", &path), B_OK);
+    HostListener listener;
+    ASSERT_EQ(listener.Listen(path), B_OK);
+    std::thread server = Serve(&listener, 1);
+    // The silence itself is the case under test, not a wait for an event.
+    std::this_thread::sleep_for(std::chrono::microseconds(kHostPeerTimeout * 3 / 2));
+    std::string reply;
+    EXPECT_EQ(host_request(path, "remove", &reply, kHostPeerTimeout), B_OK);
+    EXPECT_EQ(reply, "re:remove");
+    server.join();
 }
 
 TEST_F(HostSocket, Listener_StaleSocketOfAnEndedHostIsReplaced)

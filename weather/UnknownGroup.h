@@ -1,0 +1,45 @@
+// The diagnostic line for a METAR group that no decoder takes:
+//
+//     unknown metar token "GROUP"
+//
+// The group comes from the network and may hold anything, so it is shown
+// safely for a terminal: tab and carriage return as \t and \r, the other
+// control bytes, DEL and the bytes from 0x80 on as \xHH (two lower-case
+// hex digits), and a backslash and a quote as \\ and \" so that the shown
+// text reads back unambiguously. At most the first kUnknownGroupShown bytes
+// of the group are shown; a longer group has "..." after the closing quote.
+// A group of printable ASCII up to that length appears exactly as it is.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t kUnknownGroupShown = 64;
+// The prefix, every shown byte escaped to four characters, the closing
+// quote, "..." and the line feed.
+constexpr size_t kUnknownLineSize =
+    sizeof("unknown metar token \"") - 1 + 4 * kUnknownGroupShown + sizeof("\"...\n") - 1;
+
+// Writes the line for `group` (zero-terminated) into `line`, without a
+// terminator; its length.
+[[nodiscard]] size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize]);
+
+// The lines of the unknown groups of one report, gathered and written to
+// stdout in one piece: one stdio call per report (or per buffer full), so
+// lines of reports decoded on several threads do not interleave and each
+// line costs no lock of its own. Written when the buffer cannot take
+// another line, on Flush and when destroyed. One thread uses an object.
+class WUnknownGroupLines
+{
+public:
+    WUnknownGroupLines() = default;
+    ~WUnknownGroupLines() { Flush(); }
+    WUnknownGroupLines(const WUnknownGroupLines&) = delete;
+    WUnknownGroupLines& operator=(const WUnknownGroupLines&) = delete;
+
+    void Add(const char* group);
+    void Flush();
+
+private:
+    char fBuffer[8 * kUnknownLineSize];
+    size_t fLength = 0;
+};

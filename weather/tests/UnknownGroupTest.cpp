@@ -1,0 +1,80 @@
+// The line written for a group that no decoder takes: printable groups as
+// they are, everything a terminal would act on escaped, long groups cut.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "weather/UnknownGroup.h"
+
+namespace
+{
+
+std::string line_for(const std::string& group)
+{
+    char line[kUnknownLineSize];
+    size_t n = format_unknown_group(group.c_str(), line);
+    EXPECT_LE(n, sizeof(line));
+    return std::string(line, n);
+}
+
+} // namespace
+
+TEST(UnknownGroup, ShownSafelyForATerminal)
+{
+    const std::string max(64, 'A');
+    const std::string esc64(64, '\x1b');
+    std::string escaped64;
+    for (int i = 0; i < 64; i++)
+        escaped64 += "\\x1b";
+    struct Case {
+        std::string group;
+        std::string shown; // between the quotes and after them
+    } const cases[] = {
+        {"RMK", "RMK\""},
+        {"1 1/2SM", "1 1/2SM\""},
+        {"20/15</pre>", "20/15</pre>\""},
+        {"", "\""},
+        {"AO2\r", "AO2\\r\""},
+        {"\tA3002", "\\tA3002\""},
+        // An escape sequence that would clear the screen and retitle the
+        // window.
+        {"\x1b[2J\x1b]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07\""},
+        {"\x7f\x80\x9b\xff", "\\x7f\\x80\\x9b\\xff\""},
+        {"\x01\x1f ~", "\\x01\\x1f ~\""},
+        // Escapes in the text itself stay apart from the ones added.
+        {"a\\x1b\"b", "a\\\\x1b\\\"b\""},
+        {max, max + "\""},
+        {max + "B", max + "\"..."},
+        {std::string(100000, 'A'), max + "\"..."},
+        {esc64, escaped64 + "\""},
+        {esc64 + "\x1b", escaped64 + "\"..."},
+        {std::string(63, 'A') + "\xff" + "B", std::string(63, 'A') + "\\xff\"..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(line_for(c.group), "unknown metar token \"" + c.shown + "\n")
+            << "group of " << c.group.size() << " bytes";
+    }
+}
+
+TEST(UnknownGroup, LinesAreWrittenToStandardOutputInOrder)
+{
+    // More lines of the longest form than the buffer takes at once, then a
+    // short one: every line comes out whole and in order.
+    const std::string longGroup(200, '\x1b');
+    std::string expected;
+    testing::internal::CaptureStdout();
+    {
+        WUnknownGroupLines lines;
+        for (int i = 0; i < 20; i++) {
+            lines.Add(longGroup.c_str());
+            expected += line_for(longGroup);
+        }
+        lines.Add("AO2\x1b[31m");
+        expected += "unknown metar token \"AO2\\x1b[31m\"\n";
+        lines.Flush();
+        lines.Add("SLP966");
+        expected += "unknown metar token \"SLP966\"\n";
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
