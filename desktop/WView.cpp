@@ -102,17 +102,19 @@ void WView::Init()
     // The windows of every host carry the sun as the program's icon.
     install_app_icon();
 
-    // Each item shows the window's shortcut for it (Alt and the key); the
-    // menu itself binds none.
+    // In the applet's window each item shows the window's shortcut for it
+    // (Alt and the key; the menu itself binds none). The tray's and the
+    // desktop's windows have no shortcuts, so there the items show none.
+    bool inWindow = !prefs->opInDeskbar && !isReplicant;
+    auto key = [inWindow](uint32 what) { return inWindow ? shortcut_key(what) : char(0); };
     contextMenu = std::make_unique<BPopUpMenu>("contextmenu", false, false, B_ITEMS_IN_COLUMN);
     deskbarItem =
-        new BMenuItem("Deskbar Mode", new BMessage(kMsgDeskbarMode), shortcut_key(kMsgDeskbarMode));
-    aboutItem = new BMenuItem("About Nimbolo", new BMessage(kMsgAbout), shortcut_key(kMsgAbout));
-    prefsItem =
-        new BMenuItem("Preferences", new BMessage(kMsgPreferences), shortcut_key(kMsgPreferences));
-    updateItem = new BMenuItem("Update", new BMessage(kMsgUpdate), shortcut_key(kMsgUpdate));
-    infoItem = new BMenuItem("Info", new BMessage(kMsgInfo), shortcut_key(kMsgInfo));
-    quitItem = new BMenuItem("Quit", new BMessage(kMsgQuit), shortcut_key(kMsgQuit));
+        new BMenuItem("Deskbar Mode", new BMessage(kMsgDeskbarMode), key(kMsgDeskbarMode));
+    aboutItem = new BMenuItem("About Nimbolo", new BMessage(kMsgAbout), key(kMsgAbout));
+    prefsItem = new BMenuItem("Preferences", new BMessage(kMsgPreferences), key(kMsgPreferences));
+    updateItem = new BMenuItem("Update", new BMessage(kMsgUpdate), key(kMsgUpdate));
+    infoItem = new BMenuItem("Info", new BMessage(kMsgInfo), key(kMsgInfo));
+    quitItem = new BMenuItem("Quit", new BMessage(kMsgQuit), key(kMsgQuit));
     contextMenu->AddItem(deskbarItem);
     contextMenu->AddSeparatorItem();
     contextMenu->AddItem(aboutItem);

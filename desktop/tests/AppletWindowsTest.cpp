@@ -714,6 +714,14 @@ TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
         "Info Alt+I",         "-", "Quit Alt+Q"};
     EXPECT_EQ(labels, expected);
     EXPECT_FALSE(deskbarMarked) << "the window is not in the tray";
+    // The tray's view: no shortcuts bound there, none shown.
+    {
+        auto* trayPrefs = new WPrefs(WPrefsStorage::MemoryOnly);
+        trayPrefs->opInDeskbar = true;
+        WView tray(BRect(0, 0, 16, 16), trayPrefs);
+        for (int32 i = 0; i < tray.ContextMenu()->CountItems(); i++)
+            EXPECT_EQ(tray.ContextMenu()->ItemAt(i)->Shortcut(), 0) << i;
+    }
 
     // The menu item and the platform's request show the same box, titled
     // as an About box; asked twice, one box comes to the front.
