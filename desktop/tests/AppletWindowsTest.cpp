@@ -3,6 +3,7 @@
 // save question of the close box, and the frame kept across starts.
 #include "desktop/tests/AppletTestSupport.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -546,9 +547,10 @@ TEST_F(AppletWindowsTest, TypingInTheStationListFindsStationsAndStates)
     OpenApplet(prefs);
     WPrefsWindow* window = OpenPrefsWindow();
     ASSERT_NE(window, nullptr);
-    bigtime_t now = 1000000000;
+    // Read on the window's thread, moved on by the test's.
+    std::atomic<bigtime_t> now{1000000000};
     ASSERT_TRUE(with_locked(window, [&] {
-        window->locationList->SetTypeAheadClock([&now] { return now; });
+        window->locationList->SetTypeAheadClock([&now] { return now.load(); });
         EXPECT_TRUE(window->locationList->IsFocus());
     }));
     auto type = [&](const char* text) {

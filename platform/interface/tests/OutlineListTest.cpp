@@ -3,6 +3,8 @@
 // one selection, scrolling a row into view, walks over every item.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <memory>
 
 #include "app/Message.h"
@@ -340,14 +342,15 @@ TEST_F(OutlineListTest, PageKeysHomeAndEndMoveTheSelectionWithTheFocus)
 // the way to it; Backspace and a pause of a second start anew.
 TEST_F(OutlineListTest, TypingJumpsToTheBestMatchAndOpensItsHeadings)
 {
-    bigtime_t now = 1000000000;
+    // Read on the window's thread, moved on by the test's.
+    std::atomic<bigtime_t> now{1000000000};
     locked(fWindow, [&] {
         Add("Europe", 0);        // 11
         Add("Switzerland", 1);   // 12
         Add("Gen\xC3\xA8ve", 2); // 13 Genève
         Add("Z\xC3\xBCrich", 2); // 14 Zürich
         Add("Basel", 2);         // 15
-        fList->SetTypeAheadClock([&now] { return now; });
+        fList->SetTypeAheadClock([&now] { return now.load(); });
     });
     Show();
     locked(fWindow, [&] { fList->MakeFocus(true); });
