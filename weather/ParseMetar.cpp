@@ -245,8 +245,7 @@ void parse_metar(WWeather* w, const char* station, char* reply)
     char* report = metar_find_report(station, reply);
     if (report == nullptr)
         return;
-    if (w->sem.get() != B_OK)
-        return;
-    metar_decode_report(w, report);
-    w->sem.rel();
+    WSemHolder hold(w->sem);
+    if (hold.IsHeld())
+        metar_decode_report(w, report);
 }
