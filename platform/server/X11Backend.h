@@ -117,7 +117,21 @@ private:
         return static_cast<X11Window*>(window->backend.get());
     }
     ServerWindow* _WindowFor(Window xid);
+    // One method per kind of X event; _HandleEvent dispatches.
     void _HandleEvent(XEvent& event);
+    void _OnShmCompletion(XShmCompletionEvent& event);
+    void _OnExpose(XExposeEvent& event);
+    void _OnMap(XMapEvent& event);
+    void _OnUnmap(XUnmapEvent& event);
+    void _OnConfigure(XConfigureEvent& event);
+    void _OnFocus(XFocusChangeEvent& event);
+    void _OnClientMessage(XClientMessageEvent& event);
+    void _OnPointerMoved(XEvent& event);
+    void _OnPointerLeft(XCrossingEvent& event);
+    // An input event of `type` for `window` (none: 0), stamped now.
+    InputEvent _NewEvent(InputType type, const ServerWindow* window) const;
+    // The pointer's root position, buttons and modifiers from an X state.
+    void _SetPointer(InputEvent* event, int rootX, int rootY, unsigned int state);
     void _HandleKey(XKeyEvent& event, bool down);
     void _HandleButton(XButtonEvent& event, bool down);
     uint32 _Modifiers(unsigned int state);
