@@ -27,6 +27,29 @@ constexpr uint32 kMsgHasData = four_cc("wvhd");
 // The view's own check, every few seconds, for an update that is due after
 // a suspend or a jump of the clock, and for a status line that time changed.
 constexpr uint32 kMsgCheckDue = four_cc("wvdu");
+// Another start of the program on the same settings (WInstance.h): bring
+// the applet's windows to the front.
+constexpr uint32 kMsgBringForward = four_cc("wvfw");
+
+// The window's shortcuts, each with the Command key (Alt): the message
+// each sends to the view; the context menu shows them beside its items.
+struct WShortcut {
+    char key;
+    uint32 what;
+};
+constexpr WShortcut kViewShortcuts[] = {
+    {'d', kMsgDeskbarMode}, {'a', kMsgAbout},  {'p', kMsgPreferences},
+    {'i', kMsgInfo},        {'u', kMsgUpdate}, {'q', kMsgQuit},
+};
+// The key of the shortcut that sends `what`, 0 for none.
+constexpr char shortcut_key(uint32 what)
+{
+    for (const WShortcut& shortcut : kViewShortcuts) {
+        if (shortcut.what == what)
+            return shortcut.key;
+    }
+    return 0;
+}
 
 // Between the weather view and the preferences window.
 constexpr uint32 kMsgPrefsUpdated = four_cc("wpup");

@@ -1,5 +1,7 @@
 #include "desktop/WInfoWindow.h"
 
+#include <iterator>
+
 #include "app/Message.h"
 #include "app/Messenger.h"
 #include "desktop/WAlertsText.h"
@@ -13,6 +15,7 @@
 #include "interface/TextView.h"
 #include "settings/WPrefs.h"
 #include "settings/WindowFrame.h"
+#include "weather/FeelsLike.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -93,11 +96,14 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         const char* label;
         BStringView** value;
     };
+    // The feels-like row has its place under the temperature but shows
+    // only while the air feels otherwise; the rows below it then move down
+    // by one row and the window grows by as much.
     const Row rows[] = {
         {"Location:", &locationText}, {"METAR Time:", &timeText}, {"Temperature:", &tempText},
-        {"Dew:", &dewText},           {"Sky:", &skyText},         {"Conditions:", &condText},
-        {"Wind:", &windText},         {"Visibility:", &visText},  {"Pressure:", &presText},
-        {"Humidity:", &humText},
+        {"Feels Like:", &feelsText},  {"Dew:", &dewText},         {"Sky:", &skyText},
+        {"Conditions:", &condText},   {"Wind:", &windText},       {"Visibility:", &visText},
+        {"Pressure:", &presText},     {"Humidity:", &humText},
     };
     float fontSize = be_plain_font->Size();
     BRect r = current->Bounds();
@@ -107,13 +113,26 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     for (const Row& row : rows) {
         BRect labelFrame = r;
         labelFrame.left = r.left + labelWidth - current->StringWidth(row.label);
-        current->AddChild(new BStringView(labelFrame, "", row.label,
-                                          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW));
+        auto* label = new BStringView(labelFrame, "", row.label, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                                      B_WILL_DRAW);
+        current->AddChild(label);
         BRect valueFrame = r;
         valueFrame.left = r.left + labelWidth + kLabelGap;
         *row.value =
             new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         current->AddChild(*row.value);
+        if (row.value == &feelsText) {
+            feelsLabel = label;
+            label->Hide();
+            feelsText->Hide();
+            // The rows that follow take its place until it shows.
+            feelsStep = (*row.value)->Bounds().bottom + kRowStep - fontSize;
+            continue;
+        }
+        if (feelsLabel != nullptr) {
+            belowFeels.push_back(label);
+            belowFeels.push_back(*row.value);
+        }
         r.OffsetBy(0, (*row.value)->Bounds().bottom + kRowStep - fontSize);
     }
 
@@ -127,6 +146,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     statusText->SetWordWrap(true);
     statusText->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     current->AddChild(statusText);
+    belowFeels.push_back(statusText);
     statusFrame.bottom = statusFrame.top + kStatusLines * statusText->LineHeight();
     statusText->ResizeTo(statusFrame.Width(), statusFrame.Height());
     statusText->SetTextRect(statusFrame.OffsetToCopy(0, 0));
@@ -169,6 +189,14 @@ void WInfoWindow::Update()
     // next getter runs.
     for (size_t i = 0; i < std::size(values); i++)
         values[i]->SetText((weather->*getters[i])());
+    // While an update is under way the row keeps its place (and shows a
+    // space, as the others do), so that the window does not jump.
+    char feels[32];
+    bool feelsShown = feels_like_text(*weather, feels, sizeof(feels));
+    if (weather->updating) {
+        copy_setting(feels, " ");
+        feelsShown = !feelsText->IsHidden();
+    }
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
     statusText->SetText(status);
@@ -179,11 +207,40 @@ void WInfoWindow::Update()
         forecastText->SetText(weather->GetForeStr());
     alertsText->SetText(alerts_tab_text(*weather).c_str());
     weather->sem.rel();
+    feelsText->SetText(feels);
+    _ShowFeelsLike(feelsShown);
+}
+
+void WInfoWindow::_ShowFeelsLike(bool show)
+{
+    if (show == !feelsText->IsHidden())
+        return;
+    float step = show ? feelsStep : -feelsStep;
+    for (BView* view : belowFeels)
+        view->MoveBy(0, step);
+    if (show) {
+        feelsLabel->Show();
+        feelsText->Show();
+    } else {
+        feelsLabel->Hide();
+        feelsText->Hide();
+    }
+    ResizeBy(0, step);
+}
+
+BRect WInfoWindow::StoredFrame() const
+{
+    // The window keeps the frame the user left it at; the row that comes
+    // and goes with the weather is not part of it.
+    BRect frame = Frame();
+    if (!feelsText->IsHidden())
+        frame.bottom -= feelsStep;
+    return frame;
 }
 
 void WInfoWindow::SavePos()
 {
-    BRect frame = Frame();
+    BRect frame = StoredFrame();
     prefs->sem.get();
     prefs->opInfoRect = frame;
     prefs->sem.rel();

@@ -1,6 +1,9 @@
 // The information window: the decoded current conditions in ten labelled
-// rows and the status line of the last update (tab "Current Conditions"),
-// and the forecast text or why there is none (tab "Forecast").
+// rows, an eleventh ("Feels Like:", under the temperature) while the wind
+// chill or the heat index differs from the temperature, and the status line
+// of the last update (tab "Current Conditions"); the forecast text or why
+// there is none (tab "Forecast"). The window is one row taller while the
+// feels-like row shows; the frame it stores is always the one without it.
 //
 // Ownership: the window owns its messenger to the weather view; the
 // preferences and weather records are the view's, borrowed for as long as
@@ -16,12 +19,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "interface/Window.h"
 
 class BMessenger;
 class BStringView;
 class BTextView;
+class BView;
 class WPrefs;
 class WWeather;
 
@@ -35,9 +40,13 @@ public:
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
 
-    // Refreshes every text from the weather record.
+    // Refreshes every text from the weather record, and shows or hides
+    // the feels-like row.
     void Update();
+    // Stores StoredFrame() in opInfoRect.
     void SavePos();
+    // The window's frame without the feels-like row.
+    BRect StoredFrame() const;
 
     WPrefs* prefs;
     WWeather* weather;
@@ -45,6 +54,7 @@ public:
     BStringView* locationText;
     BStringView* timeText;
     BStringView* tempText;
+    BStringView* feelsText;
     BStringView* dewText;
     BStringView* skyText;
     BStringView* condText;
@@ -57,4 +67,12 @@ public:
     BTextView* forecastText;
     // The Alerts tab (WAlertsText.h).
     BTextView* alertsText;
+
+private:
+    void _ShowFeelsLike(bool show);
+
+    BStringView* feelsLabel = nullptr;
+    // The rows under the feels-like row and the status line.
+    std::vector<BView*> belowFeels;
+    float feelsStep = 0;
 };

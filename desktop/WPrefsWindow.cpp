@@ -17,6 +17,7 @@
 #include "interface/ScrollView.h"
 #include "interface/Slider.h"
 #include "interface/StringView.h"
+#include "interface/TypeAhead.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "settings/WindowFrame.h"
@@ -347,6 +348,29 @@ void WListItem::DrawItem(BView* owner, BRect frame, bool complete)
     SetEnabled(true);
     BStringItem::DrawItem(owner, frame, complete);
     SetEnabled(enabled);
+}
+
+int32 WListItem::TypeAheadRank(const std::string& typed) const
+{
+    bool station = location->children == nullptr;
+    if (!station && OutlineLevel() == 0)
+        return kMatchNone;
+    // A group's code is its section key: a state's own is after the
+    // region's ("US_WA").
+    const char* code = location->code;
+    if (const char* own = strrchr(code, '_'); !station && own != nullptr)
+        code = own + 1;
+    std::string folded = fold_for_search(code);
+    if (!typed.empty() && folded == typed)
+        return kMatchExact;
+    int32 byName = BStringItem::TypeAheadRank(typed);
+    if (byName == kMatchExact)
+        return byName;
+    if (station && typed.size() == 3 && folded.size() == 4 && folded.ends_with(typed))
+        return kMatchCode;
+    if (byName != kMatchNone)
+        return byName;
+    return text_match_rank(folded, typed) != kMatchNone ? kMatchContains : kMatchNone;
 }
 
 int32 WPrefsWindow_Dialogue()

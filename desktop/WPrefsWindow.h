@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "interface/ListItem.h"
 #include "interface/Window.h"
@@ -84,6 +85,12 @@ private:
 
 // A row of the location list: the location's name, drawn like an enabled
 // row even when it is a heading (disabled, so that it cannot be chosen).
+//
+// Typing into the list finds stations and states (not regions) by name or
+// code: a code typed whole ("ksea", a state's "wa") first, then the three
+// letters that end a station's code (the airport's own code: "sea" for
+// KSEA), then the name's start, a word of the name, and text inside the
+// name or the code.
 class WListItem : public BStringItem
 {
 public:
@@ -92,6 +99,7 @@ public:
     ~WListItem() override;
 
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+    int32 TypeAheadRank(const std::string& typed) const override;
 
     WLocation* location; // borrowed from the window's tree
 };

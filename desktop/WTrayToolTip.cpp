@@ -1,10 +1,16 @@
 #include "desktop/WTrayToolTip.h"
 
-std::string tray_tooltip_text(const char* temperature, const char* conditions, const char* status)
+std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
+                              const char* conditions, const char* status)
 {
     std::string text;
     if (temperature != nullptr) {
         text = temperature;
+        if (feelsLike != nullptr && feelsLike[0] != '\0') {
+            text += " (feels like ";
+            text += feelsLike;
+            text += ')';
+        }
         if (conditions != nullptr && conditions[0] != '\0') {
             text += ", ";
             text += conditions;

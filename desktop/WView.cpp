@@ -13,7 +13,10 @@
 #include "app/Roster.h"
 #include "desktop/WDefs.h"
 #include "desktop/WInfoWindow.h"
+#include "desktop/WInstance.h"
+#include "desktop/WPictures.h"
 #include "desktop/WPrefsWindow.h"
+#include "interface/Alert.h"
 #include "interface/Bitmap.h"
 #include "interface/Dragger.h"
 #include "interface/InterfaceDefs.h"
@@ -39,6 +42,27 @@ constexpr bigtime_t kDueCheckInterval = 5000000;
 constexpr float kClickToOpenSize = 10;
 
 const char kCreditsLine[] = "Copyright 2002 Quarvel";
+
+// Asks the open About box to come to the front.
+constexpr uint32 kMsgActivateAbout = four_cc("wvaa");
+
+// The About box: a box of its own, titled as one, not an error's; it
+// closes and frees itself when its button is pressed.
+class WAboutBox : public BAlert
+{
+public:
+    explicit WAboutBox(const char* text)
+        : BAlert("About Nimbolo", text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT)
+    {
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == kMsgActivateAbout)
+            Activate(true);
+        else
+            BAlert::MessageReceived(message);
+    }
+};
 
 } // namespace
 
@@ -75,13 +99,22 @@ void WView::Init()
 
     MakeImage();
 
+    // The windows of every host carry the sun as the program's icon.
+    install_app_icon();
+
+    // In the applet's window each item shows the window's shortcut for it
+    // (Alt and the key; the menu itself binds none). The tray's and the
+    // desktop's windows have no shortcuts, so there the items show none.
+    bool inWindow = !prefs->opInDeskbar && !isReplicant;
+    auto key = [inWindow](uint32 what) { return inWindow ? shortcut_key(what) : char(0); };
     contextMenu = std::make_unique<BPopUpMenu>("contextmenu", false, false, B_ITEMS_IN_COLUMN);
-    deskbarItem = new BMenuItem("Deskbar Mode", new BMessage(kMsgDeskbarMode));
-    aboutItem = new BMenuItem("About Nimbolo", new BMessage(kMsgAbout));
-    prefsItem = new BMenuItem("Preferences", new BMessage(kMsgPreferences));
-    updateItem = new BMenuItem("Update", new BMessage(kMsgUpdate));
-    infoItem = new BMenuItem("Info", new BMessage(kMsgInfo));
-    quitItem = new BMenuItem("Quit", new BMessage(kMsgQuit));
+    deskbarItem =
+        new BMenuItem("Deskbar Mode", new BMessage(kMsgDeskbarMode), key(kMsgDeskbarMode));
+    aboutItem = new BMenuItem("About Nimbolo", new BMessage(kMsgAbout), key(kMsgAbout));
+    prefsItem = new BMenuItem("Preferences", new BMessage(kMsgPreferences), key(kMsgPreferences));
+    updateItem = new BMenuItem("Update", new BMessage(kMsgUpdate), key(kMsgUpdate));
+    infoItem = new BMenuItem("Info", new BMessage(kMsgInfo), key(kMsgInfo));
+    quitItem = new BMenuItem("Quit", new BMessage(kMsgQuit), key(kMsgQuit));
     contextMenu->AddItem(deskbarItem);
     contextMenu->AddSeparatorItem();
     contextMenu->AddItem(aboutItem);
@@ -195,6 +228,9 @@ void WView::MessageReceived(BMessage* message)
     case kMsgQuit:
         _QuitCommand();
         break;
+    case kMsgBringForward:
+        _BringForward();
+        break;
     default:
         BView::MessageReceived(message);
         break;
@@ -203,7 +239,16 @@ void WView::MessageReceived(BMessage* message)
 
 void WView::_About()
 {
-    alert("Nimbolo %0.1f\n%s", kNimboloVersion, kCreditsLine);
+    // One box at a time: asked again, the open one comes to the front.
+    if (aboutBox != nullptr && aboutBox->IsValid()) {
+        aboutBox->SendMessage(kMsgActivateAbout);
+        return;
+    }
+    char text[kAlertTextSize];
+    (void)snprintf(text, sizeof(text), "Nimbolo %0.1f\n%s", kNimboloVersion, kCreditsLine);
+    auto* box = new WAboutBox(text);
+    aboutBox = std::make_unique<BMessenger>(box);
+    box->Go(nullptr);
 }
 
 void WView::_Paste(BMessage* message)
@@ -272,6 +317,17 @@ void WView::_CheckDue()
         if (infoMessenger != nullptr)
             infoMessenger->SendMessage(kMsgInfoUpdate);
     }
+}
+
+void WView::_BringForward()
+{
+    // The applet's window, then the windows it opened over it.
+    if (Window() != nullptr)
+        Window()->Activate(true);
+    if (infoMessenger != nullptr)
+        infoMessenger->SendMessage(kMsgInfoActivate);
+    if (prefsMessenger != nullptr)
+        prefsMessenger->SendMessage(kMsgPrefsActivate);
 }
 
 // Mouse gestures
@@ -431,6 +487,10 @@ void WView::Quit()
 {
     ClosePrefs();
     CloseInfo();
+    // An About box does not outlive the applet.
+    if (aboutBox != nullptr && aboutBox->IsValid())
+        aboutBox->SendMessage(B_QUIT_REQUESTED);
+    aboutBox.reset();
     contextRunner.reset();
     pulseRunner.reset();
     dueRunner.reset();

@@ -131,6 +131,8 @@ private:
     void _CheckDue();
     void _SwitchMode();
     void _QuitCommand();
+    // Another start on the same settings asked for the applet's windows.
+    void _BringForward();
     // True while the view still has what the message needs (before Quit).
     bool _Alive() const { return prefs != nullptr && weather != nullptr && image != nullptr; }
 
@@ -138,6 +140,8 @@ private:
     std::unique_ptr<WPrefs> prefs;
     std::unique_ptr<BMessenger> prefsMessenger;
     std::unique_ptr<BMessenger> infoMessenger;
+    // The open About box, if any (it frees itself when closed).
+    std::unique_ptr<BMessenger> aboutBox;
     std::unique_ptr<BBitmap> image;
     BView* imageView = nullptr; // owned by image
     std::unique_ptr<BFont> imageFont;

@@ -10,45 +10,29 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "desktop/WDefs.h"
+#include "desktop/WFirstStart.h"
 #include "desktop/WIconLayout.h"
+#include "desktop/WPictures.h"
 #include "desktop/WTextInk.h"
 #include "desktop/WTrayIcon.h"
 #include "desktop/WTrayToolTip.h"
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"
 #include "interface/Font.h"
+#include "interface/Screen.h"
+#include "interface/Window.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
 #include "storage/Resources.h"
+#include "weather/FeelsLike.h"
 #include "weather/WWeather.h"
 
 namespace
 {
 
-constexpr uint32 kBitmapResourceType = four_cc("BBMP");
-
 IconLayout layout_of(const WPrefs& prefs)
 {
     return prefs.opInDeskbar ? IconLayout::Deskbar : IconLayout::Window;
-}
-
-// The condition picture of resource `id` from the program file; nullptr
-// when it cannot be read.
-std::unique_ptr<BBitmap> load_picture(int32 id)
-{
-    entry_ref ref;
-    BFile file;
-    if (be_roster->FindApp(kAppSignature, &ref) != B_OK ||
-        file.SetTo(ref.path.c_str(), B_READ_ONLY) != B_OK)
-        return nullptr;
-    BResources resources(&file);
-    size_t size = 0;
-    const void* data = resources.LoadResource(kBitmapResourceType, id, &size);
-    BMessage archive;
-    if (data == nullptr || archive.Unflatten(static_cast<const char*>(data), ssize_t(size)) != B_OK)
-        return nullptr;
-    auto picture = std::make_unique<BBitmap>(&archive);
-    return picture->IsValid() ? std::move(picture) : nullptr;
 }
 
 } // namespace
@@ -87,7 +71,7 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
     // large twin is the even id before it.
     int32 id = weather->ChooseBitmapId() & ~int32(1);
     weather->sem.rel();
-    return load_picture(id);
+    return load_condition_picture(id);
 }
 
 bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
@@ -196,12 +180,14 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     if (weather->updating) {
         *text = "Updating";
     } else if (weather->ShowsNoValue()) {
-        *text = tray_tooltip_text(nullptr, nullptr, status);
+        *text = tray_tooltip_text(nullptr, nullptr, nullptr, status);
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
-        *text = tray_tooltip_text(temperature.c_str(), conditions.c_str(), status);
+        char feels[32];
+        (void)feels_like_text(*weather, feels, sizeof(feels));
+        *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status);
     }
     weather->sem.rel();
 }
@@ -217,6 +203,15 @@ void WView::Draw(BRect updateRect)
     bool firstOpen = prefs->opFirstOpen;
     prefs->opFirstOpen = false;
     prefs->sem.rel();
+    if (firstOpen) {
+        // Side by side beside the applet, not one over the other at their
+        // default frames.
+        BRect applet = Window() != nullptr ? Window()->Frame() : Frame();
+        BRect screen = BScreen(Window()).Frame();
+        prefs->sem.get();
+        place_side_by_side(screen, applet, &prefs->opInfoRect, &prefs->opPrefRect);
+        prefs->sem.rel();
+    }
     if (firstOpen && Looper() != nullptr) {
         Looper()->PostMessage(kMsgInfo, this);
         Looper()->PostMessage(kMsgPreferences, this);

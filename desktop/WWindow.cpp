@@ -22,16 +22,6 @@ BRect window_frame(WPrefs* prefs)
                         kMinHeight);
 }
 
-struct ViewShortcut {
-    char key;
-    uint32 what;
-};
-
-constexpr ViewShortcut kShortcuts[] = {
-    {'d', kMsgDeskbarMode}, {'a', kMsgAbout},  {'p', kMsgPreferences},
-    {'i', kMsgInfo},        {'u', kMsgUpdate},
-};
-
 } // namespace
 
 WWindow::WWindow(WPrefs* prefs_)
@@ -41,7 +31,7 @@ WWindow::WWindow(WPrefs* prefs_)
 {
     view = new WView(Bounds(), prefs);
     AddChild(view);
-    for (const ViewShortcut& shortcut : kShortcuts)
+    for (const WShortcut& shortcut : kViewShortcuts)
         AddShortcut(uint32(shortcut.key), B_COMMAND_KEY, new BMessage(shortcut.what), view);
 }
 

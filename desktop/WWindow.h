@@ -1,6 +1,6 @@
 // The applet's own window: the weather view over the whole content area,
-// the five Command shortcuts of the view's menu, and the close that stores
-// the window's frame and ends the program.
+// the Command (Alt) shortcuts of the view's menu items (kViewShortcuts),
+// and the close that stores the window's frame and ends the program.
 //
 // Ownership: the window owns the view (a child); the view owns the
 // preferences record, which the window only borrows.

@@ -1,12 +1,18 @@
-// nimbolo: the weather applet. It takes no arguments; everything it does
-// follows from the settings file. In tray mode it only installs the view in
-// the tray and ends; otherwise it opens its window and runs until that
-// window closes. The tray and the desktop start the same program file with
-// a host argument of their own to hold a view of it.
+// nimbolo: the weather applet. Apart from --help and --version it takes no
+// arguments; everything it does follows from the settings file. In tray
+// mode it only installs the view in the tray and ends; otherwise it opens
+// its window and runs until that window closes. The tray and the desktop
+// start the same program file with a host argument of their own to hold a
+// view of it.
+#include <cstdio>
+
 #include "app/Application.h"
+#include "app/Messenger.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/Shelf.h"
+#include "desktop/WCommandLine.h"
 #include "desktop/WDefs.h"
+#include "desktop/WInstance.h"
 #include "desktop/WView.h"
 #include "desktop/WWindow.h"
 #include "kernel/OS.h"
@@ -17,6 +23,23 @@ int main(int argc, char** argv)
     if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
                         run_shelf_host_if_asked(argc, argv, &status))
         return status;
+    if (int status = 0;
+        handle_command_line(argc, argv, stdout, stderr, &status) == CommandLineAction::Exit)
+        return status;
+    // One applet per settings directory: a second start brings the first
+    // one's windows forward instead.
+    WInstance instance;
+    switch (instance.Claim()) {
+    case InstanceClaim::HandedOver:
+        return 0;
+    case InstanceClaim::NoAnswer:
+        (void)fprintf(stderr, "nimbolo: another nimbolo runs on these settings but does not "
+                              "answer\n");
+        return 1;
+    case InstanceClaim::First:
+    case InstanceClaim::Failed:
+        break;
+    }
     auto* app = new BApplication(kAppSignature);
     // A view dragged out of the window by its handle goes to the desktop.
     install_desktop_shelf();
@@ -26,6 +49,8 @@ int main(int argc, char** argv)
         // The tray's view loads its own preferences; this record goes now,
         // before the tray's copy can change the file.
         delete prefs;
+        // The tray keeps its one item by itself (the old one is replaced).
+        instance.Release();
         if (WView::IsInDeskbar())
             WView::RemoveFromDeskbar();
         WView::AddToDeskbar();
@@ -37,6 +62,8 @@ int main(int argc, char** argv)
         auto* window = new WWindow(prefs);
         window->Show();
         windowThread = window->Thread();
+        // Without a runtime directory the applet runs alone, unguarded.
+        (void)instance.Serve(BMessenger(window->view));
     }
     app->Run();
     // Run returns as soon as the window has agreed to close; its thread
@@ -44,6 +71,8 @@ int main(int argc, char** argv)
     // error box shown while the window closed (a failed switch to the tray)
     // stays until it is read.
     BApplication::WaitForWindowsToEnd(windowThread);
+    // The settings are written: a new start may have them now.
+    instance.Release();
     delete app;
     return 0;
 }

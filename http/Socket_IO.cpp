@@ -172,8 +172,13 @@ status_t Socket_IO::SetTimeouts(bigtime_t connectTimeout, bigtime_t receiveTimeo
     timeval send = to_timeval(connectTimeout < 0 ? 0 : connectTimeout);
     timeval receive = to_timeval(receiveTimeout < 0 ? 0 : receiveTimeout);
     if (setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof(send)) != 0 ||
-        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof(receive)) != 0)
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof(receive)) != 0) {
+        fTimeoutsKnown = false;
         return socket_error();
+    }
+    fSendTimeout = fAppliedSend = connectTimeout < 0 ? 0 : connectTimeout;
+    fReceiveTimeout = fAppliedReceive = receiveTimeout < 0 ? 0 : receiveTimeout;
+    fTimeoutsKnown = true;
     return B_OK;
 }
 
@@ -206,9 +211,10 @@ void Socket_IO::SetDeadline(bigtime_t deadline)
 {
     if (deadline == fDeadline)
         return;
-    if (fDeadline == 0) {
+    if (fDeadline == 0 && !fTimeoutsKnown) {
         fReceiveTimeout = fAppliedReceive = read_timeout(socket, SO_RCVTIMEO);
         fSendTimeout = fAppliedSend = read_timeout(socket, SO_SNDTIMEO);
+        fTimeoutsKnown = true;
     }
     fDeadline = deadline;
     if (deadline == 0) {

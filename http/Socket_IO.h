@@ -85,6 +85,8 @@ private:
     bigtime_t fSendTimeout = 0;
     bigtime_t fAppliedReceive = 0;
     bigtime_t fAppliedSend = 0;
+    // The time-outs above are known (set through SetTimeouts, or read).
+    bool fTimeoutsKnown = false;
 };
 
 class TCP_IO : public Socket_IO

@@ -34,12 +34,11 @@ bool frame_fits_screen(BRect frame, BRect screen, float minWidth, float minHeigh
 BRect usable_frame(WPrefs* prefs, BRect WPrefs::*field, BRect fallback, BRect screen,
                    float minWidth, float minHeight)
 {
-    prefs->sem.get();
+    WSemHolder hold(prefs->sem);
     BRect frame = prefs->*field;
     if (!frame_fits_screen(frame, screen, minWidth, minHeight)) {
         frame = fallback;
         prefs->*field = fallback;
     }
-    prefs->sem.rel();
     return frame;
 }

@@ -52,6 +52,9 @@ constexpr int32 kSkyOvercast = 5;
 constexpr double kKnotsPerMetreSecond = 1.943844;
 constexpr double kKilometresPerNauticalMile = 1.852;
 constexpr double kMetresPerMile = 1609.344;
+// Inches of mercury per hectopascal, as the rules state it (deliberately
+// not the physical 0.02953).
+constexpr double kInchesOfMercuryPerHectopascal = 0.02963742;
 constexpr double kTenKilometres = 10000.0;
 
 constexpr int32 kDirVariable = 1;
@@ -305,8 +308,7 @@ bool metar_tok_pres(WWeather* w, char* group)
     if (group[0] == 'A') {
         w->pres = number(group + 1, 2) + number(group + 3, 2) / 100.0;
     } else {
-        // Hectopascals to inches of mercury.
-        w->pres = number(group + 1, 4) * 0.02963742;
+        w->pres = number(group + 1, 4) * kInchesOfMercuryPerHectopascal;
     }
     return true;
 }

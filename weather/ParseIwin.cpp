@@ -161,8 +161,7 @@ void parse_iwin(WWeather* w, const char* zone, char* page)
         return;
     std::unique_ptr<char[]> text = iwin_extract(w, zone, page);
     // Swapped in under the lock; the previous text is released after it.
-    if (w->sem.get() != B_OK)
-        return;
-    w->fore.swap(text);
-    w->sem.rel();
+    WSemHolder hold(w->sem);
+    if (hold.IsHeld())
+        w->fore.swap(text);
 }

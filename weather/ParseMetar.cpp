@@ -157,20 +157,32 @@ int32 relative_humidity(int32 temp, int32 dew)
     return static_cast<int32>(percent);
 }
 
+// The factors of the metric display, as the rules state them: km/h per
+// knot, kilometres per statute mile, millimetres per inch (of mercury).
+constexpr double kKilometresPerHourPerKnot = 1.851965;
+constexpr double kKilometresPerMile = 1.609344;
+constexpr double kMillimetresPerInch = 25.4;
+// Fahrenheit from Celsius: F = C * 9 / 5 + 32.
+constexpr int32 kFahrenheitPerCelsiusNumerator = 9;
+constexpr int32 kFahrenheitPerCelsiusDenominator = 5;
+constexpr int32 kFahrenheitAtFreezing = 32;
+
 // Converts the values that this report delivered; fields that it did not
 // set keep their value, already converted by an earlier report.
 void convert_units(WWeather* w, const bool (&taken)[kDecoderCount])
 {
     if (w->IsMetric()) {
         if (taken[kWind])
-            w->windSpeed = static_cast<int32>(w->windSpeed * 1.851965);
+            w->windSpeed = static_cast<int32>(w->windSpeed * kKilometresPerHourPerKnot);
         if (taken[kVis])
-            w->vis *= 1.609344;
+            w->vis *= kKilometresPerMile;
         if (taken[kPres])
-            w->pres *= 25.4;
+            w->pres *= kMillimetresPerInch;
     } else if (taken[kTemp]) {
-        w->temp = w->temp * 9 / 5 + 32;
-        w->dew = w->dew * 9 / 5 + 32;
+        w->temp = w->temp * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
+                  kFahrenheitAtFreezing;
+        w->dew = w->dew * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
+                 kFahrenheitAtFreezing;
     }
 }
 
@@ -233,8 +245,7 @@ void parse_metar(WWeather* w, const char* station, char* reply)
     char* report = metar_find_report(station, reply);
     if (report == nullptr)
         return;
-    if (w->sem.get() != B_OK)
-        return;
-    metar_decode_report(w, report);
-    w->sem.rel();
+    WSemHolder hold(w->sem);
+    if (hold.IsHeld())
+        metar_decode_report(w, report);
 }

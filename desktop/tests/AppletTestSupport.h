@@ -37,6 +37,8 @@ using updatetest::Reply;
 constexpr char kSeattleReport[] =
     "KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967 RMK AO2";
 constexpr char kBostonReport[] = "KBOS 221554Z 04012KT 10SM OVC030 M02/M07 A3012";
+// Calm and mild: the air feels as warm as it is.
+constexpr char kPortlandReport[] = "KPDX 221553Z 00000KT 10SM FEW050 15/08 A3001";
 constexpr char kSeattleForecast[] = ".TODAY...Rain. Highs in the upper 40s.";
 constexpr char kBostonForecast[] = ".TODAY...Cloudy. Highs around 30.";
 
@@ -195,6 +197,9 @@ private:
         else if (target == "/metar?cccc=KBOS")
             reply.body =
                 updatetest::metar_page(updatetest::observed_minutes_ago(kBostonReport, fReportAge));
+        else if (target == "/metar?cccc=KPDX")
+            reply.body = updatetest::metar_page(
+                updatetest::observed_minutes_ago(kPortlandReport, fReportAge));
         else if (target == "/iwin/WA/zone.html")
             reply.body = updatetest::forecast_page("WAZ558-221800-", kSeattleForecast);
         else if (target == "/iwin/MA/zone.html")

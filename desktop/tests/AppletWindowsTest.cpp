@@ -3,6 +3,7 @@
 // save question of the close box, and the frame kept across starts.
 #include "desktop/tests/AppletTestSupport.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "interface/Slider.h"
 #include "interface/StringView.h"
 #include "interface/TextView.h"
+#include "interface/tests/WidgetTestSupport.h"
 #include "settings/WLocations.h"
 
 namespace applet
@@ -183,13 +185,32 @@ TEST_F(AppletWindowsTest, TheFirstStartOpensTheInformationThenThePreferencesWind
     })) << "both windows should open at the first draw";
     EXPECT_LT(position_of(open_window<WInfoWindow>()), position_of(open_window<WPrefsWindow>()))
         << "the information window comes first";
+    // Side by side, not one over the other.
+    BRect infoFrame, prefsFrame;
+    BRect infoStored;
+    ASSERT_TRUE(with_locked(open_window<WInfoWindow>(), [&] {
+        infoFrame = open_window<WInfoWindow>()->Frame();
+        infoStored = open_window<WInfoWindow>()->StoredFrame();
+    }));
+    ASSERT_TRUE(with_locked(open_window<WPrefsWindow>(),
+                            [&] { prefsFrame = open_window<WPrefsWindow>()->Frame(); }));
+    EXPECT_FALSE(infoFrame.Intersects(prefsFrame)) << "one over the other";
+    EXPECT_LT(infoFrame.right, prefsFrame.left);
+    // Moved by the user, the windows store where they were left.
+    ASSERT_TRUE(with_locked(open_window<WPrefsWindow>(),
+                            [&] { open_window<WPrefsWindow>()->MoveTo(300, 250); }));
+    test::wait_idle();
 
     // Quitting closes both without a question (nothing was changed).
     CloseApplet();
     EXPECT_TRUE(no_alert_open());
 
-    // The next start opens the applet's window alone.
-    OpenApplet(new WPrefs);
+    // The next start opens the applet's window alone; the frames are the
+    // ones the windows were left at.
+    auto* next = new WPrefs;
+    EXPECT_EQ(next->opInfoRect, infoStored);
+    EXPECT_EQ(next->opPrefRect.LeftTop(), BPoint(300, 250));
+    OpenApplet(next);
     EXPECT_FALSE(InfoOpen());
     EXPECT_FALSE(PrefsOpen());
     EXPECT_EQ(DisplayServer::Get()->Windows().size(), 1u);
@@ -211,6 +232,9 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
                        "C");
     EXPECT_EQ(rows[4], "Overcast");
     EXPECT_EQ(rows[9], "87%");
+    // 9 °C in a wind of 14 knots feels like 6 °C.
+    EXPECT_EQ(text_of(info->feelsText), "6 \xC2\xB0"
+                                        "C");
     EXPECT_TRUE(eventually([&] {
         std::string forecast;
         with_locked(info, [&] { forecast = info->forecastText->Text(); });
@@ -218,21 +242,24 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     })) << "the forecast tab";
 
     // The rows: labels right-aligned to one column, values 5 units to the
-    // right of it, 20 units apart.
+    // right of it, 20 units apart; "Feels Like:" is the fourth.
     ASSERT_TRUE(with_locked(info, [&] {
         BView* page = info->locationText->Parent();
-        // The ten rows, then the status line under them.
-        ASSERT_EQ(page->CountChildren(), 21);
-        EXPECT_EQ(page->ChildAt(20), info->statusText);
+        // The eleven rows, then the status line under them.
+        ASSERT_EQ(page->CountChildren(), 23);
+        EXPECT_EQ(page->ChildAt(22), info->statusText);
+        EXPECT_EQ(page->ChildAt(7), info->feelsText);
+        EXPECT_EQ(static_cast<BStringView*>(page->ChildAt(6))->Text(), std::string("Feels Like:"));
         EXPECT_FLOAT_EQ(info->statusText->Frame().left, 10);
-        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 10);
+        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 11);
         EXPECT_LE(info->statusText->Frame().bottom, page->Bounds().bottom - 10)
             << "the window grows to hold the status line";
         float labelRight = page->ChildAt(0)->Frame().left +
                            page->StringWidth(static_cast<BStringView*>(page->ChildAt(0))->Text());
-        for (int32 row = 0; row < 10; row++) {
+        for (int32 row = 0; row < 11; row++) {
             auto* label = static_cast<BStringView*>(page->ChildAt(2 * row));
             BView* value = page->ChildAt(2 * row + 1);
+            EXPECT_FALSE(label->IsHidden()) << label->Text();
             EXPECT_FLOAT_EQ(label->Frame().left + page->StringWidth(label->Text()), labelRight)
                 << label->Text();
             EXPECT_FLOAT_EQ(value->Frame().left, labelRight + 5);
@@ -258,6 +285,90 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
         }
         return now[0] == "Seattle-Tacoma Intl";
     })) << "spaces while updating";
+    // The feels-like row keeps its place meanwhile: the window does not jump.
+    EXPECT_EQ(text_of(info->feelsText), " ");
+    EXPECT_TRUE(with_locked(info, [&] { EXPECT_FALSE(info->feelsText->IsHidden()); }));
+}
+
+// The feels-like row comes and goes with the weather; the window grows by
+// one row only while it shows, and the frame it stores stays the user's.
+TEST_F(AppletWindowsTest, TheFeelsLikeRowShowsOnlyWhenTheAirFeelsOtherwise)
+{
+    WPrefs* prefs = MakePrefs();
+    copy_setting(prefs->opLocName, "Portland Intl");
+    copy_setting(prefs->opLocCode, "KPDX");
+    OpenApplet(prefs);
+    ASSERT_TRUE(WaitForReport(15));
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+
+    struct Layout {
+        bool feelsShown;
+        float height; // of the window
+        float humidityTop;
+        BRect stored; // what it would store
+    };
+    auto layout = [&] {
+        Layout now{};
+        with_locked(info, [&] {
+            now.feelsShown = !info->feelsText->IsHidden();
+            now.height = info->Frame().Height();
+            now.humidityTop = info->humText->Frame().top;
+            now.stored = info->StoredFrame();
+        });
+        return now;
+    };
+    // Calm at 15 °C: ten rows.
+    Layout calm = layout();
+    EXPECT_FALSE(calm.feelsShown);
+    EXPECT_FLOAT_EQ(calm.humidityTop, 10 + 20 * 9);
+    EXPECT_EQ(calm.stored, info->Frame());
+
+    // Seattle, 9 °C in a wind: the row under the temperature, the rest one
+    // row lower, the window one row taller.
+    auto moveTo = [&](const char* name, const char* code, int32 temp) {
+        prefs->sem.get();
+        copy_setting(prefs->opLocName, name);
+        copy_setting(prefs->opLocCode, code);
+        prefs->sem.rel();
+        Send(kMsgUpdate);
+        ASSERT_TRUE(WaitForReport(temp));
+        ASSERT_TRUE(eventually([&] { return info_rows(info)[2] != " "; }));
+        test::wait_idle();
+    };
+    moveTo("Seattle-Tacoma Intl", "KSEA", 9);
+    Layout windy = layout();
+    EXPECT_TRUE(windy.feelsShown);
+    EXPECT_FLOAT_EQ(windy.height, calm.height + 20);
+    EXPECT_FLOAT_EQ(windy.humidityTop, calm.humidityTop + 20);
+    EXPECT_EQ(windy.stored, calm.stored);
+    EXPECT_EQ(text_of(info->feelsText), "6 \xC2\xB0"
+                                        "C");
+    // Its text is drawn where the row is.
+    BRect row;
+    ASSERT_TRUE(with_locked(info, [&] {
+        row = info->ConvertFromScreen(info->feelsText->ConvertToScreen(info->feelsText->Bounds()));
+    }));
+    EXPECT_GT(test::dark_pixels(info->DisplayId(), row), 10) << "the value is drawn";
+
+    // Back to calm air: ten rows and the old height again.
+    moveTo("Portland Intl", "KPDX", 15);
+    Layout again = layout();
+    EXPECT_FALSE(again.feelsShown);
+    EXPECT_FLOAT_EQ(again.height, calm.height);
+    EXPECT_FLOAT_EQ(again.humidityTop, calm.humidityTop);
+
+    // Closed while the row shows, the window stores the frame without it.
+    moveTo("Seattle-Tacoma Intl", "KSEA", 9);
+    BRect withoutRow = layout().stored;
+    Send(kMsgInfoClose);
+    ASSERT_TRUE(eventually([this] { return !InfoOpen(); }));
+    WPrefs* record = fView->Prefs();
+    record->sem.get();
+    BRect saved = record->opInfoRect;
+    record->sem.rel();
+    EXPECT_EQ(saved, withoutRow);
+    EXPECT_FLOAT_EQ(saved.Height(), calm.stored.Height());
 }
 
 TEST_F(AppletWindowsTest, ALongValueIsCutAtItsField)
@@ -424,6 +535,104 @@ TEST_F(AppletWindowsTest, QuitWithAChangedPreferencesWindowAsksAndCancelKeepsAll
     EXPECT_EQ(StoredSettings(), "KSEA 15");
 }
 
+// Typing into the focused station list jumps to the station or state
+// whose name or code matches, opening its region and state; Backspace and
+// a pause of a second start anew. The station found is the one saved.
+TEST_F(AppletWindowsTest, TypingInTheStationListFindsStationsAndStates)
+{
+    WPrefs* prefs = MakePrefs();
+    copy_setting(prefs->opLocName, "None");
+    copy_setting(prefs->opLocCode, "----");
+    copy_setting(prefs->opLocZone, "------");
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    // Read on the window's thread, moved on by the test's.
+    std::atomic<bigtime_t> now{1000000000};
+    ASSERT_TRUE(with_locked(window, [&] {
+        window->locationList->SetTypeAheadClock([&now] { return now.load(); });
+        EXPECT_TRUE(window->locationList->IsFocus());
+    }));
+    auto type = [&](const char* text) {
+        for (const char* p = text; *p != '\0';) {
+            size_t length = static_cast<unsigned char>(*p) >= 0xC0 ? 2 : 1;
+            std::string bytes(p, length);
+            test::key(bytes.c_str(), uint32(static_cast<unsigned char>(bytes[0])));
+            p += length;
+            now += 150000;
+        }
+        test::wait_idle();
+    };
+    struct Found {
+        std::string keyboard;  // the row with the focus
+        std::string selection; // the selected row, "" for none
+        std::string state;     // the keyboard row's heading, open
+        bool inView = false;
+    };
+    auto found = [&] {
+        Found f;
+        with_locked(window, [&] {
+            BOutlineListView* list = window->locationList;
+            auto* row = static_cast<BStringItem*>(list->ItemAt(list->KeyboardIndex()));
+            auto* selected = static_cast<BStringItem*>(list->ItemAt(list->CurrentSelection()));
+            f.keyboard = row != nullptr ? row->Text() : "";
+            f.selection = selected != nullptr ? selected->Text() : "";
+            if (row == nullptr)
+                return;
+            BListItem* up = list->Superitem(row);
+            f.state =
+                up != nullptr && up->IsExpanded() ? static_cast<BStringItem*>(up)->Text() : "";
+            f.inView = list->Bounds().Contains(list->ItemFrame(list->KeyboardIndex()));
+        });
+        return f;
+    };
+    struct Case {
+        const char* typed;
+        bool pauseBefore;
+        const char* keyboard;
+        const char* selection;
+        const char* state;
+    } const cases[] = {
+        // Not Roseau, nor Seattle Boeing Field: KSEA ends with "sea".
+        {"sea", false, "Seattle-Tacoma Intl", "Seattle-Tacoma Intl", "Washington"},
+        {"ksea", true, "Seattle-Tacoma Intl", "Seattle-Tacoma Intl", "Washington"},
+        {"bos", true, "Boston Logan Intl", "Boston Logan Intl", "Massachusetts"},
+        {"Z\xC3\x9CRICH", true, "Zurich-Kloten", "Zurich-Kloten", "Switzerland"}, // ZÜRICH
+        {"zurich", true, "Zurich-Kloten", "Zurich-Kloten", "Switzerland"},
+        {"q", false, "Zurich-Kloten", "Zurich-Kloten", "Switzerland"}, // "zurichq": a miss
+        // A state by its code: opened, with the focus. The selection stays
+        // where the "w" before it went (the first name with a w: Weedon
+        // Field), since a heading cannot be chosen.
+        {"wa", true, "Washington", "Weedon Field", "United States"},
+        {"\x08M\xC3\xBCnchen", false, "Munchen", "Munchen", "Germany"}, // Backspace, München
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.pauseBefore)
+            now += kTypeAheadPause;
+        type(c.typed);
+        Found f = found();
+        EXPECT_EQ(f.keyboard, c.keyboard);
+        EXPECT_EQ(f.selection, c.selection);
+        EXPECT_EQ(f.state, c.state);
+        EXPECT_TRUE(f.inView);
+    }
+    // The state found is open.
+    ASSERT_TRUE(with_locked(window, [&] {
+        for (int32 i = 0; i < window->locationList->FullListCountItems(); i++) {
+            auto* item = static_cast<WListItem*>(window->locationList->FullListItemAt(i));
+            if (item->location->children != nullptr &&
+                strcmp(item->location->name, "Washington") == 0) {
+                EXPECT_TRUE(item->IsExpanded());
+            }
+        }
+    }));
+    // What was found is what Save stores.
+    post_to(window, kMsgPrefsSave);
+    ASSERT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(StoredSettings(), "EDDM metric 15");
+}
+
 TEST_F(AppletWindowsTest, CancelNeverAsks)
 {
     OpenApplet();
@@ -488,20 +697,123 @@ TEST_F(AppletWindowsTest, TheMenuAndTheAboutBox)
         BPopUpMenu* menu = fView->ContextMenu();
         for (int32 i = 0; i < menu->CountItems(); i++) {
             BMenuItem* item = menu->ItemAt(i);
-            labels.push_back(dynamic_cast<BSeparatorItem*>(item) != nullptr ? "-" : item->Label());
+            if (dynamic_cast<BSeparatorItem*>(item) != nullptr) {
+                labels.push_back("-");
+                continue;
+            }
+            // The label and the shortcut shown beside it.
+            uint32 keys = 0;
+            char key = item->Shortcut(&keys);
+            std::string label = item->Label();
+            if (key != 0 && keys == B_COMMAND_KEY)
+                label += std::string(" Alt+") + char(toupper(key));
+            labels.push_back(label);
         }
         deskbarMarked = menu->ItemAt(0)->IsMarked();
     }));
     const std::vector<std::string> expected = {
-        "Deskbar Mode", "-", "About Nimbolo", "Preferences", "Update", "Info", "-", "Quit"};
+        "Deskbar Mode Alt+D", "-", "About Nimbolo Alt+A", "Preferences Alt+P", "Update Alt+U",
+        "Info Alt+I",         "-", "Quit Alt+Q"};
     EXPECT_EQ(labels, expected);
     EXPECT_FALSE(deskbarMarked) << "the window is not in the tray";
+    // The tray's view: no shortcuts bound there, none shown.
+    {
+        auto* trayPrefs = new WPrefs(WPrefsStorage::MemoryOnly);
+        trayPrefs->opInDeskbar = true;
+        WView tray(BRect(0, 0, 16, 16), trayPrefs);
+        for (int32 i = 0; i < tray.ContextMenu()->CountItems(); i++)
+            EXPECT_EQ(tray.ContextMenu()->ItemAt(i)->Shortcut(), 0) << i;
+    }
 
-    // The menu item and the platform's request show the same box.
+    // The menu item and the platform's request show the same box, titled
+    // as an About box; asked twice, one box comes to the front.
     Send(kMsgAbout);
     Send(B_ABOUT_REQUESTED);
-    const std::string about = "Nimbolo Error: Nimbolo 1.5\nCopyright 2002 Quarvel";
-    EXPECT_EQ(AlertCatcher::Texts(), (std::vector<std::string>{about, about}));
+    BAlert* about = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        about = open_window<BAlert>();
+        return about != nullptr && is_shown(about);
+    })) << "no About box";
+    test::wait_idle();
+    int boxes = 0;
+    for (int32 i = 0; i < BApplication::CountWindows(); i++)
+        boxes += dynamic_cast<BAlert*>(BApplication::WindowAt(i)) != nullptr;
+    EXPECT_EQ(boxes, 1);
+    std::string title;
+    std::string text;
+    ASSERT_TRUE(with_locked(about, [&] {
+        title = about->Title();
+        text = about->TextView()->Text();
+    }));
+    EXPECT_EQ(title, "About Nimbolo");
+    EXPECT_EQ(text, "Nimbolo 1.5\nCopyright 2002 Quarvel");
+    EXPECT_TRUE(AlertCatcher::Texts().empty()) << "not an error";
+    // Its button closes it.
+    BRect button;
+    ASSERT_TRUE(with_locked(about, [&] {
+        BButton* ok = about->ButtonAt(0);
+        button = ok->ConvertToScreen(ok->Bounds());
+    }));
+    test::click(int32(button.left) + 8, int32(button.top) + 8);
+    EXPECT_TRUE(eventually(no_alert_open));
+}
+
+// A second start on the same settings asks the view to bring its windows
+// forward: the applet's, then the information and preferences windows
+// over it.
+TEST_F(AppletWindowsTest, BringingForwardActivatesTheAppletsWindows)
+{
+    OpenApplet();
+    WInfoWindow* info = OpenInfoWindow();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto active = [](const BWindow* w) {
+        for (const display::WindowInfo& i : DisplayServer::Get()->Windows()) {
+            if (i.id == w->DisplayId())
+                return i.active;
+        }
+        return false;
+    };
+    with_locked(fWindow, [&] { fWindow->Activate(true); });
+    test::wait_idle();
+    ASSERT_TRUE(active(fWindow));
+    Send(kMsgBringForward);
+    // The two come over the applet's window, each on its own thread: one
+    // of them ends in front.
+    EXPECT_TRUE(eventually([&] { return active(window) || active(info); }))
+        << "the applet's other windows";
+    EXPECT_FALSE(active(fWindow));
+}
+
+// Alt and the key of a menu item do what the item does, Alt+Q included.
+TEST_F(AppletWindowsTest, TheWindowsShortcutsAreTheMenus)
+{
+    BApplication app(kAppSignature);
+    OpenApplet();
+    std::thread user([this] {
+        EXPECT_TRUE(WaitForReport(9));
+        // The applet's window has the keyboard, as after a click on it.
+        with_locked(fWindow, [&] { fWindow->Activate(true); });
+        test::wait_idle();
+        test::key("u", 'u', B_COMMAND_KEY);
+        EXPECT_TRUE(eventually([&] { return fService.ReportsFor("KSEA") >= 2; })) << "Alt+U";
+        EXPECT_TRUE(WaitForReport(9));
+        test::key("i", 'i', B_COMMAND_KEY);
+        EXPECT_TRUE(eventually([&] { return InfoOpen(); })) << "Alt+I";
+        test::wait_idle();
+        with_locked(fWindow, [&] { fWindow->Activate(true); });
+        test::wait_idle();
+        test::key("q", 'q', B_COMMAND_KEY);
+    });
+    thread_id windowThread = fWindow->Thread();
+    app.Run(); // until Alt+Q
+    user.join();
+    fWindow = nullptr;
+    fView = nullptr;
+    status_t result = B_OK;
+    wait_for_thread(windowThread, &result);
+    EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; }));
 }
 
 // Quit from the menu, with a running application: the window's frame is
@@ -566,8 +878,12 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
         ASSERT_NE(info, nullptr);
         ASSERT_NE(preferences, nullptr);
         BRect frames[3];
+        BRect infoStored;
         with_locked(fWindow, [&] { frames[0] = fWindow->Frame(); });
-        with_locked(info, [&] { frames[1] = info->Frame(); });
+        with_locked(info, [&] {
+            frames[1] = info->Frame();
+            infoStored = info->StoredFrame();
+        });
         with_locked(preferences, [&] { frames[2] = preferences->Frame(); });
         EXPECT_EQ(frames[0], c.kept ? c.frame : kDefaultWinRect);
         // The information window grows by itself when its rows need it.
@@ -580,7 +896,8 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
         // Written back: the next start opens there too.
         WPrefs stored;
         EXPECT_EQ(stored.opWinRect, frames[0]);
-        EXPECT_EQ(stored.opInfoRect, frames[1]);
+        // Without the feels-like row, which comes and goes with the weather.
+        EXPECT_EQ(stored.opInfoRect, infoStored);
         EXPECT_EQ(stored.opPrefRect, frames[2]);
     }
 }

@@ -128,10 +128,12 @@ TEST_F(HostingSni, WatcherAndHost_ItemWithEveryProperty)
         return line.rfind("tooltip text ", 0) == 0;
     });
     ASSERT_NE(tip, props.end());
-    // The service's report: 9 °C in mist (BR), observed at 15:53 UTC.
-    // The second line is the record's status line.
+    // The service's report: 9 °C in mist (BR) and a wind of 14 knots, which
+    // feels like 6 °C, observed at 15:53 UTC. The second line is the
+    // record's status line.
     EXPECT_EQ(tip->rfind("tooltip text 9 \xC2\xB0"
-                         "C, Moderate mist\\nObserved ",
+                         "C (feels like 6 \xC2\xB0"
+                         "C), Moderate mist\\nObserved ",
                          0),
               0u)
         << *tip;

@@ -296,29 +296,36 @@ TEST(TrayIcon, ScaledPictureAveragesAreasAndKeepsTransparencyClean)
 
 TEST(TrayToolTip, ValuesThenTheStatusLine)
 {
+    const std::string deg = "\xC2\xB0";
     const struct {
         const char* temperature;
+        const char* feelsLike;
         const char* conditions;
         const char* status;
-        const char* text;
+        std::string text;
     } cases[] = {
         {"9 \xC2\xB0"
          "C",
-         "Rain", "Observed 4:53 pm, 20 min ago",
-         "9 \xC2\xB0"
-         "C, Rain\nObserved 4:53 pm, 20 min ago"},
+         nullptr, "Rain", "Observed 4:53 pm, 20 min ago",
+         "9 " + deg + "C, Rain\nObserved 4:53 pm, 20 min ago"},
         {"9 \xC2\xB0"
          "C",
-         "", "Observed 4:53 pm, 2 h 20 min ago (out of date)",
-         "9 \xC2\xB0"
-         "C\nObserved 4:53 pm, 2 h 20 min ago (out of date)"},
-        {nullptr, nullptr,
+         "6 \xC2\xB0"
+         "C",
+         "Rain", "Observed 4:53 pm, 20 min ago",
+         "9 " + deg + "C (feels like 6 " + deg + "C), Rain\nObserved 4:53 pm, 20 min ago"},
+        {"9 \xC2\xB0"
+         "C",
+         "", "", "Observed 4:53 pm, 2 h 20 min ago (out of date)",
+         "9 " + deg + "C\nObserved 4:53 pm, 2 h 20 min ago (out of date)"},
+        {nullptr, nullptr, nullptr,
          "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s",
          "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s"},
-        {"?", "", "", "?"},
+        {"?", nullptr, "", "", "?"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tray_tooltip_text(c.temperature, c.conditions, c.status), c.text) << c.status;
+        EXPECT_EQ(tray_tooltip_text(c.temperature, c.feelsLike, c.conditions, c.status), c.text)
+            << c.status;
 }
 
 } // namespace

@@ -6,6 +6,7 @@ target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
 # colour drops), driving the nimbolo program itself.
 nimbolo_add_test(desktop_hosting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramX11Test.cpp
   LIBS nimbolo_desktop X11)
 # The stand-in StatusNotifierItem watcher of the tray's tests
 # (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).

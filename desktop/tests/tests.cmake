@@ -9,6 +9,8 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/AppletWindowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppletGesturesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusLineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FirstStartTest.cpp
   LIBS nimbolo_desktop nimbolo_http)
 # The sixteen pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)

@@ -58,7 +58,7 @@ class ShelfWindow : public BWindow
 {
 public:
     explicit ShelfWindow(BRect frame)
-        : BWindow(frame, "Desktop", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+        : BWindow(frame, "Desktop", B_NO_BORDER_WINDOW_LOOK, B_DESKTOP_WINDOW_FEEL,
                   B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
                       B_NOT_CLOSABLE)
     {

@@ -4,6 +4,7 @@
 
 #include "interface/ControlLook.h"
 #include "interface/Font.h"
+#include "interface/TypeAhead.h"
 #include "interface/View.h"
 
 namespace look = BPrivate::look;
@@ -31,6 +32,11 @@ void BListItem::Update(BView* owner, const BFont* font)
     fWidth = owner != nullptr ? owner->Bounds().Width() : 0;
 }
 
+int32 BListItem::TypeAheadRank(const std::string&) const
+{
+    return kMatchNone;
+}
+
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
     : BListItem(outlineLevel, expanded)
     , fText(text != nullptr ? text : "")
@@ -42,6 +48,21 @@ BStringItem::~BStringItem() = default;
 void BStringItem::SetText(const char* text)
 {
     fText = text != nullptr ? text : "";
+    fFoldedValid = false;
+}
+
+const std::string& BStringItem::FoldedText() const
+{
+    if (!fFoldedValid) {
+        fFolded = fold_for_search(fText.c_str());
+        fFoldedValid = true;
+    }
+    return fFolded;
+}
+
+int32 BStringItem::TypeAheadRank(const std::string& typed) const
+{
+    return text_match_rank(FoldedText(), typed);
 }
 
 void BStringItem::Update(BView* owner, const BFont* font)

@@ -49,6 +49,10 @@ public:
     virtual void DrawItem(BView* owner, BRect frame, bool complete = false) = 0;
     // Measures the row with the owner's font.
     virtual void Update(BView* owner, const BFont* font);
+    // How well the row matches text typed into its list, folded by
+    // fold_for_search: a rank of TypeAhead.h, lower is better. An item
+    // without text matches nothing.
+    virtual int32 TypeAheadRank(const std::string& typed) const;
 
 private:
     friend class BListView;
@@ -76,11 +80,18 @@ public:
 
     // Copies the text; the owner redraws the row when told (InvalidateItem).
     virtual void SetText(const char* text);
+    // The rank of the text (text_match_rank).
+    int32 TypeAheadRank(const std::string& typed) const override;
+    // The text folded for searching.
+    const std::string& FoldedText() const;
     const char* Text() const { return fText.c_str(); }
     // From the row's top to its text's baseline.
     float BaselineOffset() const { return fBaselineOffset; }
 
 private:
     std::string fText;
+    // Made when first asked for.
+    mutable std::string fFolded;
+    mutable bool fFoldedValid = false;
     float fBaselineOffset = 0;
 };

@@ -545,9 +545,80 @@ void BListView::MouseDown(BPoint where)
     }
 }
 
+void BListView::SetTypeAheadClock(BTypeAhead::Clock clock)
+{
+    fTypeAhead.SetClock(std::move(clock));
+}
+
+int32 BListView::EnabledRowNear(int32 index, int32 direction) const
+{
+    for (int32 pass = 0; pass < 2; pass++, direction = -direction) {
+        for (int32 i = index; i >= 0 && i < CountItems(); i += direction) {
+            if (fList[size_t(i)]->IsEnabled())
+                return i;
+        }
+    }
+    return index;
+}
+
+int32 BListView::BestTypeAheadMatch(const std::vector<BListItem*>& items, const std::string& typed)
+{
+    int32 best = -1;
+    int32 bestRank = kMatchNone;
+    for (size_t i = 0; i < items.size(); i++) {
+        int32 rank = items[i]->TypeAheadRank(typed);
+        if (rank == kMatchNone || (best >= 0 && rank >= bestRank))
+            continue;
+        best = int32(i);
+        bestRank = rank;
+        if (rank == kMatchExact)
+            break;
+    }
+    return best;
+}
+
+bool BListView::TypeAheadTo(const std::string& typed)
+{
+    int32 row = BestTypeAheadMatch(fList, typed);
+    if (row < 0)
+        return false;
+    MoveKeyboardTo(row);
+    return true;
+}
+
+bool BListView::TypeAheadKey(const char* bytes, int32 numBytes)
+{
+    int32 held = 0;
+    if (BMessage* message = Window() != nullptr ? Window()->CurrentMessage() : nullptr)
+        message->FindInt32("modifiers", &held);
+    auto first = static_cast<unsigned char>(bytes[0]);
+    if (numBytes == 1 && first == B_BACKSPACE) {
+        fTypeAhead.Reset();
+        return true;
+    }
+    bool character =
+        numBytes > 1 ? first >= 0xC2 : first > B_SPACE && first != B_DELETE && first < 0x80;
+    if (numBytes == 1 && first == B_SPACE)
+        character = fTypeAhead.IsTyping();
+    if ((held & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0 || !character) {
+        fTypeAhead.Reset();
+        return false;
+    }
+    // A miss leaves the rows as they are; the text stays, so that typing
+    // on does not jump to a match of its tail.
+    (void)TypeAheadTo(fTypeAhead.Add(bytes, numBytes));
+    return true;
+}
+
 void BListView::KeyDown(const char* bytes, int32 numBytes)
 {
-    if (numBytes != 1 || fList.empty()) {
+    if (numBytes < 1 || fList.empty()) {
+        BView::KeyDown(bytes, numBytes);
+        return;
+    }
+    if (TypeAheadKey(bytes, numBytes))
+        return;
+    if (numBytes != 1) {
         BView::KeyDown(bytes, numBytes);
         return;
     }
@@ -563,17 +634,18 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
     case B_DOWN_ARROW:
         MoveKeyboardTo(current < 0 ? 0 : std::min(last, current + 1));
         break;
+    // The selection goes along: the nearest row that can be selected.
     case B_PAGE_UP:
-        MoveKeyboardTo(std::max(int32(0), current - page));
+        MoveKeyboardTo(EnabledRowNear(std::max(int32(0), current - page), -1));
         break;
     case B_PAGE_DOWN:
-        MoveKeyboardTo(std::min(last, std::max(current, int32(0)) + page));
+        MoveKeyboardTo(EnabledRowNear(std::min(last, std::max(current, int32(0)) + page), 1));
         break;
     case B_HOME:
-        MoveKeyboardTo(0);
+        MoveKeyboardTo(EnabledRowNear(0, 1));
         break;
     case B_END:
-        MoveKeyboardTo(last);
+        MoveKeyboardTo(EnabledRowNear(last, -1));
         break;
     case B_ENTER:
         if (CurrentSelection(0) >= 0)

@@ -3,10 +3,19 @@
 //
 // Mouse: a click selects the row under it (Shift extends and Command
 // toggles in a multiple-selection list); a second click on a selected row
-// invokes. Keyboard (with the focus): Up and Down, Page Up and Down, Home
-// and End move the keyboard row (framed in blue) and select it; Enter
-// invokes. Disabled items are never selected: the keyboard row may rest on
-// one, and the selection stays where it was.
+// invokes. Keyboard (with the focus): Up and Down move the keyboard row
+// (framed in blue) and select it; Enter invokes. Disabled items are never
+// selected: Up and Down may rest the keyboard row on one, and the selection
+// stays where it was. Page Up and Down, Home and End go to the nearest
+// enabled row (the first or last for Home and End), so that the selection
+// moves with them.
+//
+// Type-ahead: characters typed with the focus (no Command or Control held)
+// collect into a text (TypeAhead.h) and move the keyboard row to the item
+// that matches it best (BListItem::TypeAheadRank; the first of the best in
+// list order); when none matches, nothing moves. Backspace, a pause of a
+// second, or any other key starts the text anew. Space is part of the text
+// while one is being typed.
 //
 // Messages: the selection message goes to the target whenever the
 // selection changes, the invocation message (the invoker's) on an
@@ -22,6 +31,7 @@
 
 #include "interface/Invoker.h"
 #include "interface/ListItem.h"
+#include "interface/TypeAhead.h"
 #include "interface/View.h"
 
 enum list_view_type : uint32 {
@@ -104,13 +114,31 @@ public:
     virtual void SetListType(list_view_type type);
     list_view_type ListType() const { return fType; }
 
+    // The clock of the type-ahead's pause; nullptr for the system's.
+    void SetTypeAheadClock(BTypeAhead::Clock clock);
+    // The text typed so far (folded), empty after a reset.
+    const std::string& TypeAheadText() const { return fTypeAhead.Text(); }
+
+    // The keyboard row, -1 for none.
+    int32 KeyboardIndex() const;
+
 protected:
     // Draws one row; the outline list adds its latch here.
     virtual void DrawItem(BListItem* item, BRect itemRect, bool complete = false);
-    // The keyboard row, -1 for none.
-    int32 KeyboardIndex() const;
     // Moves the keyboard row (selecting it when it is enabled) and shows it.
     void MoveKeyboardTo(int32 index);
+    // The enabled row nearest to `index` in `direction` (+1 or -1), else
+    // in the other; `index` itself when no row is enabled.
+    int32 EnabledRowNear(int32 index, int32 direction) const;
+    // Moves the keyboard row to the item matching the typed text best;
+    // false (nothing moved) when none matches. The outline list searches
+    // hidden items too.
+    virtual bool TypeAheadTo(const std::string& typed);
+    // A key for the type-ahead: true when it was taken (a character, or
+    // Backspace); any other key resets the text and is left to the caller.
+    bool TypeAheadKey(const char* bytes, int32 numBytes);
+    // The row of the best match among `items` (kMatchNone: none).
+    static int32 BestTypeAheadMatch(const std::vector<BListItem*>& items, const std::string& typed);
     // Inserts and removes rows shown, without the outline's bookkeeping.
     void _InsertRows(int32 at, BListItem* const* items, int32 count);
     void _EraseRows(int32 from, int32 count);
@@ -141,6 +169,7 @@ private:
 
     list_view_type fType;
     std::unique_ptr<BMessage> fSelectionMessage;
+    BTypeAhead fTypeAhead;
     BListItem* fKeyboardItem = nullptr;
 
     // The tops of the rows, computed when needed.

@@ -382,6 +382,22 @@ void BOutlineListView::MouseDown(BPoint where)
     BListView::MouseDown(where);
 }
 
+bool BOutlineListView::TypeAheadTo(const std::string& typed)
+{
+    BListItem* item = FullListItemAt(BestTypeAheadMatch(fFullList, typed));
+    if (item == nullptr)
+        return false;
+    std::vector<BListItem*> chain;
+    for (BListItem* up = item->fSuper; up != nullptr; up = up->fSuper)
+        chain.push_back(up);
+    for (auto up = chain.rbegin(); up != chain.rend(); ++up)
+        Expand(*up);
+    if (item->HasSubitems())
+        Expand(item);
+    MoveKeyboardTo(IndexOf(item));
+    return true;
+}
+
 void BOutlineListView::KeyDown(const char* bytes, int32 numBytes)
 {
     int32 row = KeyboardIndex();
@@ -392,6 +408,8 @@ void BOutlineListView::KeyDown(const char* bytes, int32 numBytes)
         BListView::KeyDown(bytes, numBytes);
         return;
     }
+    if (TypeAheadKey(bytes, numBytes))
+        return;
     switch (bytes[0]) {
     case B_RIGHT_ARROW:
         if (!item->HasSubitems())

@@ -14,7 +14,10 @@
 //
 // Keyboard: Up and Down move over all rows shown; Right expands the row's
 // item (or, expanded, goes to its first subitem), Left collapses it (or
-// goes to its superitem); Space toggles it.
+// goes to its superitem); Space toggles it (unless it is part of a text
+// being typed). The type-ahead searches every item, shown or not: the
+// match's superitems are expanded, and so is the match itself when it has
+// subitems.
 #pragma once
 
 #include "interface/ListView.h"
@@ -66,6 +69,7 @@ public:
 
 protected:
     void DrawItem(BListItem* item, BRect itemRect, bool complete = false) override;
+    bool TypeAheadTo(const std::string& typed) override;
     const std::vector<BListItem*>& _WalkedItems() const override { return fFullList; }
 
 private:

@@ -138,6 +138,7 @@ display::WindowSpec BWindow::_Spec() const
     }
     spec.popup = fFeel == B_POPUP_MENU_WINDOW_FEEL;
     spec.trayIcon = fFeel == B_TRAY_ICON_WINDOW_FEEL;
+    spec.desktop = fFeel == B_DESKTOP_WINDOW_FEEL;
     if (spec.trayIcon)
         spec.decoration = display::Decoration::Borderless;
     if (spec.popup)

@@ -14,10 +14,12 @@ target_sources(nimbolo_platform PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/ListView.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/OutlineListView.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TabView.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TypeAhead.cpp
 )
 
 if(NIMBOLO_TESTS)
   nimbolo_add_test(controls_tests
     SOURCES tests/ControlsTest.cpp tests/OutlineListTest.cpp tests/TextTabTest.cpp
+      tests/TypeAheadTest.cpp
     LIBS nimbolo_platform)
 endif()

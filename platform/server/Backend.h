@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "server/InputEvent.h"
 #include "server/Scale.h"
@@ -59,6 +60,10 @@ public:
     // B_NAME_NOT_FOUND while no tray runs; B_BUSY while it is not docked
     // yet; B_UNSUPPORTED where the display has no tray.
     virtual status_t TrayBackground(ServerWindow*, rgb_color*) { return B_UNSUPPORTED; }
+    // The program's icon for its windows, those shown now and those to
+    // come: for each size its width, its height and then its pixels, row by
+    // row, as 0xAARRGGBB with straight alpha (the layout of _NET_WM_ICON).
+    virtual void SetApplicationIcon(const std::vector<uint32>&) {}
 };
 
 std::unique_ptr<Backend> make_headless_backend();

@@ -489,6 +489,21 @@ std::vector<WindowInfo> DisplayServer::Windows()
     return list;
 }
 
+void DisplayServer::SetApplicationIcon(std::vector<uint32> icon)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fLock);
+        fApplicationIcon = icon;
+    }
+    _Queue([this, icon = std::move(icon)] { fBackend->SetApplicationIcon(icon); });
+}
+
+std::vector<uint32> DisplayServer::ApplicationIcon()
+{
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    return fApplicationIcon;
+}
+
 status_t DisplayServer::TrayBackground(int32 id, rgb_color* color)
 {
     std::shared_ptr<ServerWindow> window = _Find(id);

@@ -107,6 +107,11 @@ public:
     // Backend::TrayBackground); B_BAD_VALUE for an unknown window.
     status_t TrayBackground(int32 id, rgb_color* color);
 
+    // The program's icon for all its windows (Backend::SetApplicationIcon
+    // gives the layout); ApplicationIcon tells the one set last.
+    void SetApplicationIcon(std::vector<uint32> icon);
+    std::vector<uint32> ApplicationIcon();
+
     uint32 Modifiers() const { return fModifiers.load(std::memory_order_relaxed); }
     // The pointer in screen coordinates (units of the display's scale) and
     // the buttons held.
@@ -154,7 +159,23 @@ private:
     // EventSink, on the server thread with fLock held.
     void HandleEvent(InputEvent& event) override;
     void FramePresented(ServerWindow* window) override;
+    // One method per kind of input event; HandleEvent dispatches.
+    ServerWindow* _WindowOf(const InputEvent& event);
+    void _NoteModifiers(const InputEvent& event);
+    void _HandleClose(const InputEvent& event);
+    void _HandleActivated(const InputEvent& event);
+    void _HandleColorDrop(const InputEvent& event);
+    void _HandleTrayChanged(const InputEvent& event);
     void _HandleMouse(InputEvent& event);
+    void _PointerLeft(const InputEvent& event);
+    void _MouseDown(const InputEvent& event, ServerWindow* target);
+    void _MouseUp(const InputEvent& event, ServerWindow* target);
+    void _MouseMoved(const InputEvent& event, ServerWindow* target);
+    void _MouseWheel(const InputEvent& event, ServerWindow* target);
+    // The fields every mouse message carries: when, where (in the window),
+    // screen_where, buttons, modifiers.
+    static void _FillMouseMessage(BMessage* message, const InputEvent& event,
+                                  const ServerWindow* window);
     void _HandleKey(InputEvent& event);
     void _HandleFrame(InputEvent& event);
     void _Post(ServerWindow* window, BMessage* message);
@@ -175,6 +196,7 @@ private:
     bool fQuitting = false;
     IntRect fScreen;
     std::atomic<Scale> fScale{Scale()};
+    std::vector<uint32> fApplicationIcon;
 
     // Input state (server thread, under fLock).
     int32 fCaptureWindow = 0; // where the held buttons went down

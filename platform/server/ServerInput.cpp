@@ -75,20 +75,7 @@ void DisplayServer::HandleEvent(InputEvent& event)
     NoteActivity();
     if (event.when == 0)
         event.when = system_time();
-    bool input = event.type != InputType::FrameChanged && event.type != InputType::Activated &&
-                 event.type != InputType::CloseRequested && event.type != InputType::ColorDropped &&
-                 event.type != InputType::TrayChanged;
-    uint32 old = input ? fModifiers.exchange(event.modifiers) : event.modifiers;
-    if (old != event.modifiers) {
-        auto focus = fWindows.find(fFocusWindow);
-        if (focus != fWindows.end()) {
-            BMessage changed(B_MODIFIERS_CHANGED);
-            changed.AddInt64("when", event.when);
-            changed.AddInt32("modifiers", int32(event.modifiers));
-            changed.AddInt32("be:old_modifiers", int32(old));
-            _Post(focus->second.get(), &changed);
-        }
-    }
+    _NoteModifiers(event);
     switch (event.type) {
     case InputType::MouseDown:
     case InputType::MouseUp:
@@ -103,67 +90,117 @@ void DisplayServer::HandleEvent(InputEvent& event)
         break;
     case InputType::ModifiersChanged:
         break;
-    case InputType::CloseRequested: {
-        auto found = fWindows.find(event.window);
-        if (found != fWindows.end()) {
-            BMessage quit(B_QUIT_REQUESTED);
-            _Post(found->second.get(), &quit);
-        }
+    case InputType::CloseRequested:
+        _HandleClose(event);
         break;
-    }
-    case InputType::Activated: {
-        auto found = fWindows.find(event.window);
-        if (found == fWindows.end())
-            break;
-        ServerWindow* window = found->second.get();
-        if (event.active) {
-            if (fFocusWindow != 0 && fFocusWindow != window->id) {
-                auto old = fWindows.find(fFocusWindow);
-                if (old != fWindows.end() && old->second->active) {
-                    old->second->active = false;
-                    BMessage off(B_WINDOW_ACTIVATED);
-                    off.AddInt64("when", event.when);
-                    off.AddBool("active", false);
-                    _Post(old->second.get(), &off);
-                }
-            }
-            fFocusWindow = window->id;
-            _Raise(window);
-        } else if (fFocusWindow == window->id) {
-            fFocusWindow = 0;
-        }
-        if (window->active != event.active) {
-            window->active = event.active;
-            BMessage activated(B_WINDOW_ACTIVATED);
-            activated.AddInt64("when", event.when);
-            activated.AddBool("active", event.active);
-            _Post(window, &activated);
-        }
+    case InputType::Activated:
+        _HandleActivated(event);
         break;
-    }
     case InputType::FrameChanged:
         _HandleFrame(event);
         break;
-    case InputType::ColorDropped: {
-        // The window gives it to the view under the drop point.
-        auto found = fWindows.find(event.window);
-        if (found == fWindows.end())
-            break;
-        BMessage paste(B_PASTE_COLOR);
-        paste.AddData("RGBColor", B_RGB_COLOR_TYPE, &event.color, sizeof(event.color));
-        paste.AddPoint(kDropPointField, window_point(found->second.get(), event.x, event.y));
-        _Post(found->second.get(), &paste);
+    case InputType::ColorDropped:
+        _HandleColorDrop(event);
+        break;
+    case InputType::TrayChanged:
+        _HandleTrayChanged(event);
         break;
     }
-    case InputType::TrayChanged: {
-        auto found = fWindows.find(event.window);
-        if (found == fWindows.end())
-            break;
+}
+
+ServerWindow* DisplayServer::_WindowOf(const InputEvent& event)
+{
+    auto found = fWindows.find(event.window);
+    return found != fWindows.end() ? found->second.get() : nullptr;
+}
+
+void DisplayServer::_NoteModifiers(const InputEvent& event)
+{
+    // Only input carries the modifiers that are down.
+    bool input = event.type != InputType::FrameChanged && event.type != InputType::Activated &&
+                 event.type != InputType::CloseRequested && event.type != InputType::ColorDropped &&
+                 event.type != InputType::TrayChanged;
+    if (!input)
+        return;
+    uint32 old = fModifiers.exchange(event.modifiers);
+    if (old == event.modifiers)
+        return;
+    auto focus = fWindows.find(fFocusWindow);
+    if (focus == fWindows.end())
+        return;
+    BMessage changed(B_MODIFIERS_CHANGED);
+    changed.AddInt64("when", event.when);
+    changed.AddInt32("modifiers", int32(event.modifiers));
+    changed.AddInt32("be:old_modifiers", int32(old));
+    _Post(focus->second.get(), &changed);
+}
+
+void DisplayServer::_HandleClose(const InputEvent& event)
+{
+    if (ServerWindow* window = _WindowOf(event)) {
+        BMessage quit(B_QUIT_REQUESTED);
+        _Post(window, &quit);
+    }
+}
+
+void DisplayServer::_HandleActivated(const InputEvent& event)
+{
+    ServerWindow* window = _WindowOf(event);
+    if (window == nullptr)
+        return;
+    if (event.active) {
+        if (fFocusWindow != 0 && fFocusWindow != window->id) {
+            auto old = fWindows.find(fFocusWindow);
+            if (old != fWindows.end() && old->second->active) {
+                old->second->active = false;
+                BMessage off(B_WINDOW_ACTIVATED);
+                off.AddInt64("when", event.when);
+                off.AddBool("active", false);
+                _Post(old->second.get(), &off);
+            }
+        }
+        fFocusWindow = window->id;
+        _Raise(window);
+    } else if (fFocusWindow == window->id) {
+        fFocusWindow = 0;
+    }
+    if (window->active != event.active) {
+        window->active = event.active;
+        BMessage activated(B_WINDOW_ACTIVATED);
+        activated.AddInt64("when", event.when);
+        activated.AddBool("active", event.active);
+        _Post(window, &activated);
+    }
+}
+
+void DisplayServer::_HandleColorDrop(const InputEvent& event)
+{
+    // The window gives it to the view under the drop point.
+    ServerWindow* window = _WindowOf(event);
+    if (window == nullptr)
+        return;
+    BMessage paste(B_PASTE_COLOR);
+    paste.AddData("RGBColor", B_RGB_COLOR_TYPE, &event.color, sizeof(event.color));
+    paste.AddPoint(kDropPointField, window_point(window, event.x, event.y));
+    _Post(window, &paste);
+}
+
+void DisplayServer::_HandleTrayChanged(const InputEvent& event)
+{
+    if (ServerWindow* window = _WindowOf(event)) {
         BMessage changed(kMsgTrayChanged);
-        _Post(found->second.get(), &changed);
-        break;
+        _Post(window, &changed);
     }
-    }
+}
+
+void DisplayServer::_FillMouseMessage(BMessage* message, const InputEvent& event,
+                                      const ServerWindow* window)
+{
+    message->AddInt64("when", event.when);
+    message->AddPoint("where", window_point(window, event.x, event.y));
+    message->AddPoint("screen_where", screen_point(window, event.x, event.y));
+    message->AddInt32("buttons", int32(event.buttons));
+    message->AddInt32("modifiers", int32(event.modifiers));
 }
 
 void DisplayServer::_HandleMouse(InputEvent& event)
@@ -173,100 +210,105 @@ void DisplayServer::_HandleMouse(InputEvent& event)
     fButtons.store(event.buttons, std::memory_order_relaxed);
 
     if (event.type == InputType::PointerLeft) {
-        if (fCaptureWindow != 0 || _TopPopup() != nullptr)
-            return;
-        auto old = fWindows.find(fPointerWindow);
-        if (old != fWindows.end()) {
-            BMessage exited(B_MOUSE_MOVED);
-            exited.AddInt64("when", event.when);
-            exited.AddPoint("where", window_point(old->second.get(), event.x, event.y));
-            exited.AddPoint("screen_where", screen_point(old->second.get(), event.x, event.y));
-            exited.AddInt32("buttons", int32(event.buttons));
-            exited.AddInt32("modifiers", int32(event.modifiers));
-            exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
-            _Post(old->second.get(), &exited);
-        }
-        fPointerWindow = 0;
+        _PointerLeft(event);
         return;
     }
-
     ServerWindow* target = _MouseTarget(event);
     if (target == nullptr)
         return;
-    BPoint where = window_point(target, event.x, event.y);
-    BPoint screenWhere = screen_point(target, event.x, event.y);
-
-    auto fill = [&](BMessage* message) {
-        message->AddInt64("when", event.when);
-        message->AddPoint("where", where);
-        message->AddPoint("screen_where", screenWhere);
-        message->AddInt32("buttons", int32(event.buttons));
-        message->AddInt32("modifiers", int32(event.modifiers));
-    };
-
     switch (event.type) {
-    case InputType::MouseDown: {
-        if (fCaptureWindow == 0 && !target->spec.popup)
-            fCaptureWindow = target->id;
-        bool near = std::abs(event.x - fLastClickX) <= kDoubleClickDistance &&
-                    std::abs(event.y - fLastClickY) <= kDoubleClickDistance;
-        if (target->id == fLastClickWindow && event.button == fLastClickButton && near &&
-            event.clock - fLastClickClock <= kDoubleClickInterval)
-            fClicks++;
-        else
-            fClicks = 1;
-        fLastClickWindow = target->id;
-        fLastClickButton = event.button;
-        fLastClickClock = event.clock;
-        fLastClickX = event.x;
-        fLastClickY = event.y;
-        BMessage down(B_MOUSE_DOWN);
-        fill(&down);
-        down.AddInt32("clicks", fClicks);
-        _Post(target, &down);
+    case InputType::MouseDown:
+        _MouseDown(event, target);
         break;
-    }
-    case InputType::MouseUp: {
-        if (event.buttons == 0)
-            fCaptureWindow = 0;
-        BMessage up(B_MOUSE_UP);
-        fill(&up);
-        _Post(target, &up);
+    case InputType::MouseUp:
+        _MouseUp(event, target);
         break;
-    }
-    case InputType::MouseMoved: {
-        uint32 transit = B_INSIDE_VIEW;
-        if (target->id != fPointerWindow) {
-            auto old = fWindows.find(fPointerWindow);
-            if (old != fWindows.end()) {
-                BMessage exited(B_MOUSE_MOVED);
-                fill(&exited);
-                exited.ReplacePoint("where", window_point(old->second.get(), event.x, event.y));
-                exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
-                _Post(old->second.get(), &exited);
-            }
-            transit = B_ENTERED_VIEW;
-            fPointerWindow = target->id;
-        } else if (!target->frame.Contains(event.x, event.y)) {
-            transit = B_OUTSIDE_VIEW;
-        }
-        BMessage moved(B_MOUSE_MOVED);
-        fill(&moved);
-        moved.AddInt32("be:transit", int32(transit));
-        _Post(target, &moved);
+    case InputType::MouseMoved:
+        _MouseMoved(event, target);
         break;
-    }
-    case InputType::MouseWheel: {
-        BMessage wheel(B_MOUSE_WHEEL_CHANGED);
-        fill(&wheel);
-        wheel.AddFloat("be:wheel_delta_x", event.wheelX);
-        wheel.AddFloat("be:wheel_delta_y", event.wheelY);
-        _Post(target, &wheel);
+    case InputType::MouseWheel:
+        _MouseWheel(event, target);
         break;
-    }
     default:
         break;
     }
+}
+
+void DisplayServer::_PointerLeft(const InputEvent& event)
+{
+    if (fCaptureWindow != 0 || _TopPopup() != nullptr)
+        return;
+    auto old = fWindows.find(fPointerWindow);
+    if (old != fWindows.end()) {
+        BMessage exited(B_MOUSE_MOVED);
+        _FillMouseMessage(&exited, event, old->second.get());
+        exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
+        _Post(old->second.get(), &exited);
+    }
+    fPointerWindow = 0;
+}
+
+void DisplayServer::_MouseDown(const InputEvent& event, ServerWindow* target)
+{
+    if (fCaptureWindow == 0 && !target->spec.popup)
+        fCaptureWindow = target->id;
+    bool near = std::abs(event.x - fLastClickX) <= kDoubleClickDistance &&
+                std::abs(event.y - fLastClickY) <= kDoubleClickDistance;
+    if (target->id == fLastClickWindow && event.button == fLastClickButton && near &&
+        event.clock - fLastClickClock <= kDoubleClickInterval)
+        fClicks++;
+    else
+        fClicks = 1;
+    fLastClickWindow = target->id;
+    fLastClickButton = event.button;
+    fLastClickClock = event.clock;
+    fLastClickX = event.x;
+    fLastClickY = event.y;
+    BMessage down(B_MOUSE_DOWN);
+    _FillMouseMessage(&down, event, target);
+    down.AddInt32("clicks", fClicks);
+    _Post(target, &down);
+}
+
+void DisplayServer::_MouseUp(const InputEvent& event, ServerWindow* target)
+{
+    if (event.buttons == 0)
+        fCaptureWindow = 0;
+    BMessage up(B_MOUSE_UP);
+    _FillMouseMessage(&up, event, target);
+    _Post(target, &up);
+}
+
+void DisplayServer::_MouseMoved(const InputEvent& event, ServerWindow* target)
+{
+    uint32 transit = B_INSIDE_VIEW;
+    if (target->id != fPointerWindow) {
+        auto old = fWindows.find(fPointerWindow);
+        if (old != fWindows.end()) {
+            BMessage exited(B_MOUSE_MOVED);
+            _FillMouseMessage(&exited, event, target);
+            exited.ReplacePoint("where", window_point(old->second.get(), event.x, event.y));
+            exited.AddInt32("be:transit", int32(B_EXITED_VIEW));
+            _Post(old->second.get(), &exited);
+        }
+        transit = B_ENTERED_VIEW;
+        fPointerWindow = target->id;
+    } else if (!target->frame.Contains(event.x, event.y)) {
+        transit = B_OUTSIDE_VIEW;
+    }
+    BMessage moved(B_MOUSE_MOVED);
+    _FillMouseMessage(&moved, event, target);
+    moved.AddInt32("be:transit", int32(transit));
+    _Post(target, &moved);
+}
+
+void DisplayServer::_MouseWheel(const InputEvent& event, ServerWindow* target)
+{
+    BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+    _FillMouseMessage(&wheel, event, target);
+    wheel.AddFloat("be:wheel_delta_x", event.wheelX);
+    wheel.AddFloat("be:wheel_delta_y", event.wheelY);
+    _Post(target, &wheel);
 }
 
 void DisplayServer::_HandleKey(InputEvent& event)

@@ -31,6 +31,9 @@ struct WindowSpec {
     bool closable = true;
     bool minimizable = true;
     bool avoidFocus = false;
+    // Part of the desktop (a replicant shelf): below the normal windows and
+    // on no taskbar or pager.
+    bool desktop = false;
     // Docks into the desktop's system tray; while no tray runs it shows as
     // a small frameless window, and docks when a tray appears.
     bool trayIcon = false;

@@ -150,6 +150,10 @@ status_t X11Backend::Open(EventSink* sink)
                                      "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                                      "_NET_WM_STATE",
                                      "_NET_WM_STATE_MODAL",
+                                     "_NET_WM_STATE_BELOW",
+                                     "_NET_WM_STATE_SKIP_TASKBAR",
+                                     "_NET_WM_STATE_SKIP_PAGER",
+                                     "_NET_WM_ICON",
                                      "_NET_ACTIVE_WINDOW",
                                      "_NET_SUPPORTING_WM_CHECK",
                                      "_NET_WM_PID",
@@ -250,6 +254,25 @@ void X11Backend::_SetIdentity(Window xid)
     long pid = long(getpid());
     XChangeProperty(fDisplay, xid, fAtoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
+    _SetIcon(xid);
+}
+
+void X11Backend::_SetIcon(Window xid)
+{
+    if (fIcon.empty())
+        return;
+    XChangeProperty(fDisplay, xid, fAtoms[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(fIcon.data()), int(fIcon.size()));
+}
+
+void X11Backend::SetApplicationIcon(const std::vector<uint32>& icon)
+{
+    fIcon.assign(icon.begin(), icon.end());
+    for (const auto& [xid, window] : fWindows) {
+        if (!window->spec.popup)
+            _SetIcon(xid);
+    }
+    XFlush(fDisplay);
 }
 
 void X11Backend::CreateWindow(ServerWindow* window)
@@ -360,11 +383,20 @@ void X11Backend::UpdateWindow(ServerWindow* window)
         type = fAtoms[kNetWmWindowTypeUtility];
     XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    if (spec.modal) {
-        Atom modal = fAtoms[kNetWmStateModal];
-        XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmState], XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&modal), 1);
+    // The states a window starts in (read by the window manager when the
+    // window is mapped).
+    Atom states[3];
+    int stateCount = 0;
+    if (spec.modal)
+        states[stateCount++] = fAtoms[kNetWmStateModal];
+    if (spec.desktop) {
+        states[stateCount++] = fAtoms[kNetWmStateBelow];
+        states[stateCount++] = fAtoms[kNetWmStateSkipTaskbar];
+        states[stateCount++] = fAtoms[kNetWmStateSkipPager];
     }
+    if (stateCount > 0)
+        XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmState], XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states), stateCount);
     XFlush(fDisplay);
 }
 

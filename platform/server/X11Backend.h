@@ -70,6 +70,7 @@ public:
     void Present(ServerWindow* window, const Region& damage) override;
     status_t Inject(const InputEvent&) override { return B_UNSUPPORTED; }
     status_t TrayBackground(ServerWindow* window, rgb_color* color) override;
+    void SetApplicationIcon(const std::vector<uint32>& icon) override;
 
 private:
     enum AtomIndex {
@@ -85,6 +86,10 @@ private:
         kNetWmWindowTypePopupMenu,
         kNetWmState,
         kNetWmStateModal,
+        kNetWmStateBelow,
+        kNetWmStateSkipTaskbar,
+        kNetWmStateSkipPager,
+        kNetWmIcon,
         kNetActiveWindow,
         kNetSupportingWmCheck,
         kNetWmPid,
@@ -112,7 +117,21 @@ private:
         return static_cast<X11Window*>(window->backend.get());
     }
     ServerWindow* _WindowFor(Window xid);
+    // One method per kind of X event; _HandleEvent dispatches.
     void _HandleEvent(XEvent& event);
+    void _OnShmCompletion(XShmCompletionEvent& event);
+    void _OnExpose(XExposeEvent& event);
+    void _OnMap(XMapEvent& event);
+    void _OnUnmap(XUnmapEvent& event);
+    void _OnConfigure(XConfigureEvent& event);
+    void _OnFocus(XFocusChangeEvent& event);
+    void _OnClientMessage(XClientMessageEvent& event);
+    void _OnPointerMoved(XEvent& event);
+    void _OnPointerLeft(XCrossingEvent& event);
+    // An input event of `type` for `window` (none: 0), stamped now.
+    InputEvent _NewEvent(InputType type, const ServerWindow* window) const;
+    // The pointer's root position, buttons and modifiers from an X state.
+    void _SetPointer(InputEvent* event, int rootX, int rootY, unsigned int state);
     void _HandleKey(XKeyEvent& event, bool down);
     void _HandleButton(XButtonEvent& event, bool down);
     uint32 _Modifiers(unsigned int state);
@@ -144,9 +163,10 @@ private:
     // brought up to date before input or a drop at a screen point.
     void _NoteTrayOrigin(ServerWindow* window, int rootX, int rootY);
     void _SetXdndAware(Window xid);
-    // The program's class hint and process id, by which window managers
-    // and trays tell its windows apart.
+    // The program's class hint, process id and icon, by which window
+    // managers, taskbars and trays tell its windows apart.
     void _SetIdentity(Window xid);
+    void _SetIcon(Window xid);
 
     // Drops (X11Drop.cpp): colours offered as application/x-color.
     bool _HandleDropEvent(XEvent& event);
@@ -161,6 +181,8 @@ private:
     int fDepth = 0;
     GC fGC = nullptr;
     Atom fAtoms[kAtomCount] = {};
+    // _NET_WM_ICON as Xlib takes 32-bit properties: one long per value.
+    std::vector<unsigned long> fIcon;
 
     // The visual's pixel format.
     bool fDirectCopy = false; // 32 bits, B G R X in memory: rows copy as they are

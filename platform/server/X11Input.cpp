@@ -162,10 +162,7 @@ void X11Backend::_HandleKey(XKeyEvent& x, bool down)
     int length = XLookupString(&x, text, sizeof(text) - 1, &sym, nullptr);
     _TrackModifierKey(sym, down);
 
-    InputEvent event;
-    event.type = down ? InputType::KeyDown : InputType::KeyUp;
-    event.window = window != nullptr ? window->id : 0;
-    event.when = system_time();
+    InputEvent event = _NewEvent(down ? InputType::KeyDown : InputType::KeyUp, window);
     event.clock = bigtime_t(x.time) * 1000;
     event.key = int32(x.keycode);
     // The state is from before the event: a modifier key changes it now.
@@ -231,167 +228,62 @@ void X11Backend::_HandleButton(XButtonEvent& x, bool down)
     fSink->HandleEvent(event);
 }
 
+InputEvent X11Backend::_NewEvent(InputType type, const ServerWindow* window) const
+{
+    InputEvent event;
+    event.type = type;
+    event.window = window != nullptr ? window->id : 0;
+    event.when = system_time();
+    return event;
+}
+
+void X11Backend::_SetPointer(InputEvent* event, int rootX, int rootY, unsigned int state)
+{
+    event->x = rootX;
+    event->y = rootY;
+    event->buttons = buttons_of(state);
+    event->modifiers = _Modifiers(state);
+}
+
 void X11Backend::_HandleEvent(XEvent& x)
 {
-    if (fShmAvailable || fShmCompletion >= 0) {
-        if (x.type == fShmCompletion) {
-            auto& done = reinterpret_cast<XShmCompletionEvent&>(x);
-            ServerWindow* window = _WindowFor(done.drawable);
-            X11Window* data = window != nullptr ? _Data(window) : nullptr;
-            if (data == nullptr || !data->usesShm || done.shmseg != data->shm.shmseg)
-                return;
-            if (data->pendingCompletions > 0)
-                data->pendingCompletions--;
-            if (data->pendingCompletions == 0 && !data->deferred.IsEmpty()) {
-                Region deferred = data->deferred;
-                data->deferred.MakeEmpty();
-                Present(window, deferred);
-            }
-            return;
-        }
+    if ((fShmAvailable || fShmCompletion >= 0) && x.type == fShmCompletion) {
+        _OnShmCompletion(reinterpret_cast<XShmCompletionEvent&>(x));
+        return;
     }
     if (_HandleTrayEvent(x) || _HandleDropEvent(x))
         return;
     switch (x.type) {
-    case Expose: {
-        ServerWindow* window = _WindowFor(x.xexpose.window);
-        if (window == nullptr)
-            return;
-        X11Window* data = _Data(window);
-        data->exposed.Include(IntRect{x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width - 1,
-                                      x.xexpose.y + x.xexpose.height - 1});
-        if (x.xexpose.count > 0)
-            return; // more pieces follow
-        Region exposed = data->exposed;
-        data->exposed.MakeEmpty();
-        Present(window, exposed); // from the surface, which holds the last frame
+    case Expose:
+        _OnExpose(x.xexpose);
         return;
-    }
-    case MapNotify: {
-        ServerWindow* window = _WindowFor(x.xmap.window);
-        if (window == nullptr)
-            return;
-        X11Window* data = _Data(window);
-        data->viewable = true;
-        if (window->spec.popup)
-            _UpdateGrab();
-        if (window->spec.trayIcon) {
-            InputEvent shown;
-            shown.type = InputType::TrayChanged;
-            shown.window = window->id;
-            fSink->HandleEvent(shown);
-        }
-        if (data->wantFocus) {
-            data->wantFocus = false;
-            _Focus(window, data);
-        }
+    case MapNotify:
+        _OnMap(x.xmap);
         return;
-    }
-    case UnmapNotify: {
-        ServerWindow* window = _WindowFor(x.xunmap.window);
-        if (window == nullptr)
-            return;
-        _Data(window)->viewable = false;
-        if (window->spec.popup)
-            _UpdateGrab();
+    case UnmapNotify:
+        _OnUnmap(x.xunmap);
         return;
-    }
-    case ConfigureNotify: {
-        ServerWindow* window = _WindowFor(x.xconfigure.window);
-        if (window == nullptr)
-            return;
-        X11Window* data = _Data(window);
-        int rootX = x.xconfigure.x;
-        int rootY = x.xconfigure.y;
-        if (!x.xconfigure.send_event) {
-            // A real event has coordinates in the (window manager's) parent.
-            Window child;
-            XTranslateCoordinates(fDisplay, data->xid, fRoot, 0, 0, &rootX, &rootY, &child);
-        }
-        IntRect frame{rootX, rootY, rootX + x.xconfigure.width - 1,
-                      rootY + x.xconfigure.height - 1};
-        if (frame == data->knownFrame)
-            return;
-        data->knownFrame = frame;
-        InputEvent event;
-        event.type = InputType::FrameChanged;
-        event.window = window->id;
-        event.when = system_time();
-        event.frame = frame;
-        fSink->HandleEvent(event);
+    case ConfigureNotify:
+        _OnConfigure(x.xconfigure);
         return;
-    }
     case FocusIn:
-    case FocusOut: {
-        // Grabs of our own menus move the focus only for their duration.
-        if (x.xfocus.mode == NotifyGrab || x.xfocus.mode == NotifyUngrab ||
-            x.xfocus.detail == NotifyPointer || x.xfocus.detail == NotifyInferior)
-            return;
-        ServerWindow* window = _WindowFor(x.xfocus.window);
-        if (window == nullptr || window->spec.popup)
-            return;
-        InputEvent event;
-        event.type = InputType::Activated;
-        event.window = window->id;
-        event.when = system_time();
-        event.active = x.type == FocusIn;
-        fSink->HandleEvent(event);
+    case FocusOut:
+        _OnFocus(x.xfocus);
         return;
-    }
-    case ClientMessage: {
-        ServerWindow* window = _WindowFor(x.xclient.window);
-        if (window == nullptr || x.xclient.message_type != fAtoms[kWmProtocols] ||
-            Atom(x.xclient.data.l[0]) != fAtoms[kWmDeleteWindow])
-            return;
-        InputEvent event;
-        event.type = InputType::CloseRequested;
-        event.window = window->id;
-        event.when = system_time();
-        fSink->HandleEvent(event);
+    case ClientMessage:
+        _OnClientMessage(x.xclient);
         return;
-    }
     case ButtonPress:
     case ButtonRelease:
         _HandleButton(x.xbutton, x.type == ButtonPress);
         return;
     case MotionNotify:
-    case EnterNotify: {
-        if (x.type == EnterNotify && x.xcrossing.mode != NotifyNormal)
-            return;
-        if (x.type == MotionNotify) {
-            // Only the latest position counts: skip the queued-up ones.
-            while (XCheckTypedWindowEvent(fDisplay, x.xmotion.window, MotionNotify, &x)) {
-            }
-        }
-        Window xid = x.type == MotionNotify ? x.xmotion.window : x.xcrossing.window;
-        ServerWindow* window = _WindowFor(xid);
-        InputEvent event;
-        event.type = InputType::MouseMoved;
-        event.window = window != nullptr ? window->id : 0;
-        event.when = system_time();
-        bool motion = x.type == MotionNotify;
-        event.clock = bigtime_t(motion ? x.xmotion.time : x.xcrossing.time) * 1000;
-        event.x = motion ? x.xmotion.x_root : x.xcrossing.x_root;
-        event.y = motion ? x.xmotion.y_root : x.xcrossing.y_root;
-        unsigned int state = motion ? x.xmotion.state : x.xcrossing.state;
-        event.buttons = buttons_of(state);
-        event.modifiers = _Modifiers(state);
-        fSink->HandleEvent(event);
+    case EnterNotify:
+        _OnPointerMoved(x);
         return;
-    }
-    case LeaveNotify: {
-        if (x.xcrossing.mode != NotifyNormal || x.xcrossing.detail == NotifyInferior)
-            return;
-        InputEvent event;
-        event.type = InputType::PointerLeft;
-        event.when = system_time();
-        event.x = x.xcrossing.x_root;
-        event.y = x.xcrossing.y_root;
-        event.buttons = buttons_of(x.xcrossing.state);
-        event.modifiers = _Modifiers(x.xcrossing.state);
-        fSink->HandleEvent(event);
+    case LeaveNotify:
+        _OnPointerLeft(x.xcrossing);
         return;
-    }
     case KeyPress:
     case KeyRelease:
         _HandleKey(x.xkey, x.type == KeyPress);
@@ -399,6 +291,139 @@ void X11Backend::_HandleEvent(XEvent& x)
     default:
         return;
     }
+}
+
+void X11Backend::_OnShmCompletion(XShmCompletionEvent& done)
+{
+    ServerWindow* window = _WindowFor(done.drawable);
+    X11Window* data = window != nullptr ? _Data(window) : nullptr;
+    if (data == nullptr || !data->usesShm || done.shmseg != data->shm.shmseg)
+        return;
+    if (data->pendingCompletions > 0)
+        data->pendingCompletions--;
+    if (data->pendingCompletions == 0 && !data->deferred.IsEmpty()) {
+        Region deferred = data->deferred;
+        data->deferred.MakeEmpty();
+        Present(window, deferred);
+    }
+}
+
+void X11Backend::_OnExpose(XExposeEvent& x)
+{
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr)
+        return;
+    X11Window* data = _Data(window);
+    data->exposed.Include(IntRect{x.x, x.y, x.x + x.width - 1, x.y + x.height - 1});
+    if (x.count > 0)
+        return; // more pieces follow
+    Region exposed = data->exposed;
+    data->exposed.MakeEmpty();
+    Present(window, exposed); // from the surface, which holds the last frame
+}
+
+void X11Backend::_OnMap(XMapEvent& x)
+{
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr)
+        return;
+    X11Window* data = _Data(window);
+    data->viewable = true;
+    if (window->spec.popup)
+        _UpdateGrab();
+    if (window->spec.trayIcon) {
+        InputEvent shown = _NewEvent(InputType::TrayChanged, window);
+        fSink->HandleEvent(shown);
+    }
+    if (data->wantFocus) {
+        data->wantFocus = false;
+        _Focus(window, data);
+    }
+}
+
+void X11Backend::_OnUnmap(XUnmapEvent& x)
+{
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr)
+        return;
+    _Data(window)->viewable = false;
+    if (window->spec.popup)
+        _UpdateGrab();
+}
+
+void X11Backend::_OnConfigure(XConfigureEvent& x)
+{
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr)
+        return;
+    X11Window* data = _Data(window);
+    int rootX = x.x;
+    int rootY = x.y;
+    if (!x.send_event) {
+        // A real event has coordinates in the (window manager's) parent.
+        Window child;
+        XTranslateCoordinates(fDisplay, data->xid, fRoot, 0, 0, &rootX, &rootY, &child);
+    }
+    IntRect frame{rootX, rootY, rootX + x.width - 1, rootY + x.height - 1};
+    if (frame == data->knownFrame)
+        return;
+    data->knownFrame = frame;
+    InputEvent event = _NewEvent(InputType::FrameChanged, window);
+    event.frame = frame;
+    fSink->HandleEvent(event);
+}
+
+void X11Backend::_OnFocus(XFocusChangeEvent& x)
+{
+    // Grabs of our own menus move the focus only for their duration.
+    if (x.mode == NotifyGrab || x.mode == NotifyUngrab || x.detail == NotifyPointer ||
+        x.detail == NotifyInferior)
+        return;
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr || window->spec.popup)
+        return;
+    InputEvent event = _NewEvent(InputType::Activated, window);
+    event.active = x.type == FocusIn;
+    fSink->HandleEvent(event);
+}
+
+void X11Backend::_OnClientMessage(XClientMessageEvent& x)
+{
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr || x.message_type != fAtoms[kWmProtocols] ||
+        Atom(x.data.l[0]) != fAtoms[kWmDeleteWindow])
+        return;
+    InputEvent event = _NewEvent(InputType::CloseRequested, window);
+    fSink->HandleEvent(event);
+}
+
+void X11Backend::_OnPointerMoved(XEvent& x)
+{
+    if (x.type == EnterNotify && x.xcrossing.mode != NotifyNormal)
+        return;
+    bool motion = x.type == MotionNotify;
+    if (motion) {
+        // Only the latest position counts: skip the queued-up ones.
+        while (XCheckTypedWindowEvent(fDisplay, x.xmotion.window, MotionNotify, &x)) {
+        }
+    }
+    ServerWindow* window = _WindowFor(motion ? x.xmotion.window : x.xcrossing.window);
+    InputEvent event = _NewEvent(InputType::MouseMoved, window);
+    event.clock = bigtime_t(motion ? x.xmotion.time : x.xcrossing.time) * 1000;
+    if (motion)
+        _SetPointer(&event, x.xmotion.x_root, x.xmotion.y_root, x.xmotion.state);
+    else
+        _SetPointer(&event, x.xcrossing.x_root, x.xcrossing.y_root, x.xcrossing.state);
+    fSink->HandleEvent(event);
+}
+
+void X11Backend::_OnPointerLeft(XCrossingEvent& x)
+{
+    if (x.mode != NotifyNormal || x.detail == NotifyInferior)
+        return;
+    InputEvent event = _NewEvent(InputType::PointerLeft, nullptr);
+    _SetPointer(&event, x.x_root, x.y_root, x.state);
+    fSink->HandleEvent(event);
 }
 
 } // namespace display

@@ -22,3 +22,31 @@ public:
 private:
     sem_id fSem;
 };
+
+// Holds a WSem for the rest of a scope: takes it when made, gives it back
+// when it goes (or at Release), so that no path out of the scope forgets
+// rel(). IsHeld is false when the lock was destroyed while waiting for it.
+class WSemHolder
+{
+public:
+    explicit WSemHolder(WSem& sem)
+        : fSem(&sem)
+        , fHeld(sem.get() == B_OK)
+    {
+    }
+    ~WSemHolder() { Release(); }
+    WSemHolder(const WSemHolder&) = delete;
+    WSemHolder& operator=(const WSemHolder&) = delete;
+
+    [[nodiscard]] bool IsHeld() const { return fHeld; }
+    void Release()
+    {
+        if (fHeld)
+            fSem->rel();
+        fHeld = false;
+    }
+
+private:
+    WSem* fSem;
+    bool fHeld;
+};

@@ -67,9 +67,11 @@ int cli_decode(int argc, char** argv)
     parse_metar(&weather, station, reply.data());
     weather.updating = false;
 
-    if (weather.sem.get() != B_OK)
-        return 1;
-    print_info_rows(weather);
-    weather.sem.rel();
+    {
+        WSemHolder hold(weather.sem);
+        if (!hold.IsHeld())
+            return 1;
+        print_info_rows(weather);
+    }
     return fflush(stdout) == 0 ? 0 : 1;
 }

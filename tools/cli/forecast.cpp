@@ -44,9 +44,11 @@ int cli_forecast(int argc, char** argv)
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     WWeather weather(&prefs, nullptr);
     parse_iwin(&weather, zone, page.data());
-    if (weather.sem.get() != B_OK)
-        return 1;
-    (void)printf("%s\n", weather.GetForeStr());
-    weather.sem.rel();
+    {
+        WSemHolder hold(weather.sem);
+        if (!hold.IsHeld())
+            return 1;
+        (void)printf("%s\n", weather.GetForeStr());
+    }
     return fflush(stdout) == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 
 class WWeather;
 
-// Prints the ten rows, "Location:" to "Humidity:", to stdout. The caller
-// holds the record's lock.
+// Prints the ten rows, "Location:" to "Humidity:", to stdout, with
+// "Feels Like:" under "Temperature:" when the air feels otherwise. The
+// caller holds the record's lock.
 void print_info_rows(const WWeather& weather);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,6 +177,7 @@ int cli_serve(int argc, char** argv)
     // Leaked on purpose: connection threads still ending after a stop that
     // timed out may use it until the process exits.
     auto* config = new ServeConfig{realRoot};
+    config->rootFd = open(realRoot, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (config->root == "/")
         config->root.clear(); // so that "root + /path" stays a plain path
 

@@ -34,8 +34,9 @@ constexpr off_t kMaxReportBytes = 64 * 1024;
 // The reports of the NWS layout, served as observed this many minutes ago.
 constexpr char kStationFiles[] = "/data/observations/metar/stations/";
 constexpr int kStationFileAge = 7;
-// An idle keep-alive connection is dropped after this long.
-constexpr bigtime_t kReceiveTimeout = 15000000;
+// No single read waits longer than a whole head may take to arrive, so that
+// the head's deadline never needs to shorten the socket's time-out.
+constexpr bigtime_t kReceiveTimeout = kHeadArrivalLimit;
 constexpr bigtime_t kSendTimeout = 15000000;
 constexpr bigtime_t kLingerTimeout = 1000000;
 
@@ -106,6 +107,7 @@ struct Reply {
     std::string type;
     std::unique_ptr<BDataIO> body;
     int64 length = 0;
+    int64 offset = 0;                 // of a file body: where in the file it begins
     std::vector<std::string> headers; // further complete header lines
     bool keepAlive = true;
 };
@@ -237,6 +239,7 @@ Reply file_reply(const HTTPRequest& request, int fd, const std::string& resolved
         body_reply(code, type != nullptr ? type : content_type_for(resolved), std::move(file),
                    kind == RangeKind::Satisfiable ? last - first + 1 : size);
     reply.headers = std::move(headers);
+    reply.offset = first;
     return reply;
 }
 
@@ -245,7 +248,7 @@ Reply static_reply(const HTTPRequest& request, const ServeConfig& config, const 
 {
     int fd = -1;
     std::string resolved;
-    PathResult result = open_below_root(config.root, path, &fd, &resolved);
+    PathResult result = open_below_root(config.root, path, &fd, &resolved, config.rootFd);
     if (result != PathResult::Opened)
         return error_for(result, path);
     return file_reply(request, fd, resolved, type);
@@ -286,7 +289,8 @@ Reply metar_reply(const ServeConfig& config, const std::string& query)
 
     int fd = -1;
     std::string resolved;
-    PathResult result = open_below_root(config.root, "/metar/" + code + ".txt", &fd, &resolved);
+    PathResult result =
+        open_below_root(config.root, "/metar/" + code + ".txt", &fd, &resolved, config.rootFd);
     if (result != PathResult::Opened)
         return error_reply(kHTTP_Not_Found, "No report for station " + code);
     FileIO file(fd);
@@ -321,7 +325,7 @@ Reply station_reply(const ServeConfig& config, const std::string& path)
 {
     int fd = -1;
     std::string resolved;
-    PathResult result = open_below_root(config.root, path, &fd, &resolved);
+    PathResult result = open_below_root(config.root, path, &fd, &resolved, config.rootFd);
     if (result != PathResult::Opened)
         return error_for(result, path);
     FileIO file(fd);
@@ -457,13 +461,11 @@ void add_date(HTTPResponse* response)
         response->AddHeader(kHEAD_DATE, date);
 }
 
-// Sends `length` bytes of the file from its current offset straight from
-// the page cache; false when the connection failed first.
-bool send_file(int socket, FileIO* file, int64 length)
+// Sends `length` bytes of the file from `from` straight from the page
+// cache; false when the connection failed first.
+bool send_file(int socket, FileIO* file, int64 from, int64 length)
 {
-    off_t offset = lseek(file->Descriptor(), 0, SEEK_CUR);
-    if (offset < 0)
-        return false;
+    off_t offset = off_t(from);
     while (length > 0) {
         ssize_t sent = sendfile(socket, file->Descriptor(), &offset, size_t(length));
         if (sent <= 0)
@@ -504,7 +506,7 @@ bool send_reply(HTTPRequest* request, Reply* reply, bool headOnly, int socket)
     auto* file = dynamic_cast<FileIO*>(response.GetMessageBody());
     if (file != nullptr && request->version[0] != '\0' && socket >= 0) {
         return response.SendHeaders(request->GetReplyIO(), false) >= 0 &&
-               send_file(socket, file, reply->length);
+               send_file(socket, file, reply->offset, reply->length);
     }
     int32 sent = request->SendReply(&response);
     if (sent < 0)

@@ -22,6 +22,7 @@
 
 struct ServeConfig {
     std::string root; // an absolute path without symbolic links or trailing '/'
+    int rootFd = -1;  // root opened as a directory, for lookups beneath it
 };
 
 // A request head must have arrived this long after the connection began to

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,9 +51,37 @@ PathResult open_regular(const std::string& root, const std::string& candidate, i
             return open_regular(root, std::string(real) + "/index.html", fd, resolved);
         return PathResult::Forbidden;
     }
-    fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK does nothing to a regular file's reads: it stays set.
     *fd = file;
     *resolved = real;
+    return PathResult::Opened;
+}
+
+// The same through openat2 beneath the root's descriptor: no link may lead
+// out of it and ".." cannot climb above it. -1 with errno ENOSYS where the
+// kernel lacks the call.
+PathResult open_beneath(int rootFd, const std::string& relative, int* fd, int depth = 0)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const char* path = relative.empty() ? "." : relative.c_str();
+    int file = int(syscall(SYS_openat2, rootFd, path, &how, sizeof(how)));
+    if (file < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return PathResult::NotFound;
+        return PathResult::Forbidden; // EXDEV (it would leave root), ELOOP, EACCES ...
+    }
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        bool directory = S_ISDIR(info.st_mode);
+        close(file);
+        if (directory && depth == 0)
+            return open_beneath(rootFd, relative.empty() ? "index.html" : relative + "/index.html",
+                                fd, 1);
+        return directory ? PathResult::NotFound : PathResult::Forbidden;
+    }
+    *fd = file;
     return PathResult::Opened;
 }
 
@@ -77,7 +107,7 @@ bool decode_path(const std::string& raw, std::string* decoded)
 }
 
 PathResult open_below_root(const std::string& root, const std::string& path, int* fd,
-                           std::string* resolved)
+                           std::string* resolved, int rootFd)
 {
     if (path.empty() || path[0] != '/')
         return PathResult::BadRequest;
@@ -96,6 +126,13 @@ PathResult open_below_root(const std::string& root, const std::string& path, int
         if (segment == "..")
             return PathResult::Forbidden;
         relative += "/" + segment;
+    }
+    if (rootFd >= 0) {
+        PathResult result = open_beneath(rootFd, relative.empty() ? "" : relative.substr(1), fd);
+        if (result != PathResult::Forbidden || errno != ENOSYS) {
+            *resolved = root + relative;
+            return result;
+        }
     }
     return open_regular(root, root + relative, fd, resolved);
 }

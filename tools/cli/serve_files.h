@@ -17,9 +17,11 @@ bool decode_path(const std::string& raw, std::string* decoded);
 // Opens the regular file a decoded request path names below root. ".."
 // segments, symbolic links that lead out of root, and anything that is not
 // a regular file (a directory is tried with index.html) are refused. On
-// success *fd is the open file and *resolved its real path.
+// success *fd is the open file and *resolved its path (the real one when
+// rootFd is -1). With rootFd, an open descriptor of root, the kernel
+// resolves the path and keeps it beneath root in one call.
 PathResult open_below_root(const std::string& root, const std::string& path, int* fd,
-                           std::string* resolved);
+                           std::string* resolved, int rootFd = -1);
 
 // The Content-Type for a file name, by its extension.
 const char* content_type_for(const std::string& name);

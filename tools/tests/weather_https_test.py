@@ -95,14 +95,18 @@ class WeatherOverHttps(unittest.TestCase):
         code, out, err = self.weather("--station", "KSEA")
         self.assertEqual(code, 0, err)
         lines = out.split("\n")
-        labels = [l.split(":")[0] for l in lines[:10]]
-        self.assertEqual(labels, ["Location", "METAR Time", "Temperature", "Dew", "Sky",
-                                  "Conditions", "Wind", "Visibility", "Pressure", "Humidity"])
+        # 9 °C in a wind of 14 knots (25 km/h): the wind chill under the
+        # temperature.
+        labels = [l.split(":")[0] for l in lines[:11]]
+        self.assertEqual(labels, ["Location", "METAR Time", "Temperature", "Feels Like", "Dew",
+                                  "Sky", "Conditions", "Wind", "Visibility", "Pressure",
+                                  "Humidity"])
         self.assertEqual(lines[0], "Location: Seattle-Tacoma Intl")
         self.assertEqual(lines[2], "Temperature: 9 \u00b0C")
         time_shown = lines[1][len("METAR Time: "):]
-        self.assertRegex(lines[10], r"^Observed " + re.escape(time_shown) + r", 1[01] min ago$")
-        self.assertEqual(lines[11], "")
+        self.assertEqual(lines[3], "Feels Like: 6 \u00b0C")
+        self.assertRegex(lines[11], r"^Observed " + re.escape(time_shown) + r", 1[01] min ago$")
+        self.assertEqual(lines[12], "")
         self.assertIn("Today: Rain.", out)
         self.assertNotIn("unknown metar token", out, "diagnostics belong on stderr")
 

@@ -3,6 +3,8 @@
 // one selection, scrolling a row into view, walks over every item.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <memory>
 
 #include "app/Message.h"
@@ -260,8 +262,8 @@ TEST_F(OutlineListTest, TheKeyboardWalksExpandsAndCollapses)
         {B_LEFT_ARROW, 7, 1, 3},   // to its state
         {B_LEFT_ARROW, 5, 1, -1},  // collapses it, hiding the selection
         {B_SPACE, 7, 1, -1},       // Space toggles
-        {B_HOME, 7, 0, -1},        //
-        {B_END, 7, 10, -1},        //
+        {B_HOME, 7, 2, 2},         // the first row that can be selected
+        {B_END, 7, 3, 3},          // the last one
     };
     for (const Step& step : steps) {
         press_key(step.key);
@@ -284,6 +286,129 @@ TEST_F(OutlineListTest, TheKeyboardWalksExpandsAndCollapses)
     // The list's focus shows on the scroll view's border as well.
     BRect border = locked(fWindow, [&] { return in_window(fScroll, fScroll->Bounds()); });
     EXPECT_GT(count_color(fWindow, border, BPrivate::look::focus()), 400);
+}
+
+// Page Up and Down, Home and End take the selection along: they stop on
+// the nearest row that can be selected, never on a heading.
+TEST_F(OutlineListTest, PageKeysHomeAndEndMoveTheSelectionWithTheFocus)
+{
+    // Under Oceania, for the test: Texas (11) with 40 stations (12 to 51),
+    // Utah (52) with 10 (53 to 62); every heading open.
+    locked(fWindow, [&] {
+        Add("Texas", 1);
+        for (int i = 0; i < 40; i++)
+            Add(("Texas " + std::to_string(i)).c_str(), 2);
+        Add("Utah", 1);
+        for (int i = 0; i < 10; i++)
+            Add(("Utah " + std::to_string(i)).c_str(), 2);
+        for (int32 i = 0; i < fList->FullListCountItems(); i++)
+            fList->Expand(fList->FullListItemAt(i));
+    });
+    Show();
+    locked(fWindow, [&] { fList->MakeFocus(true); });
+    // Every row is shown: rows and full-list indexes agree.
+    ASSERT_EQ(Rows(), 63);
+    int32 page = locked(fWindow, [&] {
+        return int32((fList->Bounds().Height() + 1) / (fList->ItemAt(0)->Height() + 1)) - 1;
+    });
+    ASSERT_GE(page, 10);
+    ASSERT_LE(page, 39);
+    struct Step {
+        int32 from; // the row selected first, -1 to go on from the last step
+        uint8 key;
+        int32 selection;
+    } const steps[] = {
+        {-1, B_HOME, 2},              // over two headings: Birmingham Intl
+        {-1, B_PAGE_UP, 2},           // nothing above it can be selected
+        {-1, B_PAGE_DOWN, 2 + page},  // a page on, among Texas' stations
+        {11 + page, B_PAGE_UP, 9},    // a page back lands on Texas: Calgary Intl
+        {52 - page, B_PAGE_DOWN, 53}, // a page on lands on Utah: its first station
+        {-1, B_END, 62},              //
+        {-1, B_PAGE_DOWN, 62},        //
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << int(step.key) << " from " << step.from);
+        if (step.from >= 0)
+            locked(fWindow, [&] { fList->Select(step.from); });
+        press_key(step.key);
+        wait_idle();
+        EXPECT_EQ(Selection(), step.selection);
+        EXPECT_EQ(locked(fWindow, [&] { return fList->KeyboardIndex(); }), step.selection)
+            << "the selection goes with the focus";
+    }
+}
+
+// Typing jumps to the best match, searching collapsed items too, and opens
+// the way to it; Backspace and a pause of a second start anew.
+TEST_F(OutlineListTest, TypingJumpsToTheBestMatchAndOpensItsHeadings)
+{
+    // Read on the window's thread, moved on by the test's.
+    std::atomic<bigtime_t> now{1000000000};
+    locked(fWindow, [&] {
+        Add("Europe", 0);        // 11
+        Add("Switzerland", 1);   // 12
+        Add("Gen\xC3\xA8ve", 2); // 13 Genève
+        Add("Z\xC3\xBCrich", 2); // 14 Zürich
+        Add("Basel", 2);         // 15
+        fList->SetTypeAheadClock([&now] { return now.load(); });
+    });
+    Show();
+    locked(fWindow, [&] { fList->MakeFocus(true); });
+    auto type = [&](const char* text) {
+        // One key per character, UTF-8 sequences whole.
+        for (const char* p = text; *p != '\0';) {
+            size_t length = (static_cast<unsigned char>(*p) >= 0xC0) ? 2 : 1;
+            std::string bytes(p, length);
+            key(bytes.c_str(), uint32(static_cast<unsigned char>(bytes[0])));
+            p += length;
+            now += 200000;
+        }
+        wait_idle();
+    };
+    struct Case {
+        const char* typed;
+        bool pauseBefore;
+        int32 keyboard;  // full-list index of the keyboard row
+        int32 selection; // full-list index
+    } const cases[] = {
+        {"zurich", false, 14, 14},    // accents ignored; collapsed rows searched
+        {"GEN", true, 13, 13},        // case ignored
+        {"\xC3\x89V", false, 13, 13}, // "ÉV": now "genev", still Genève
+        {"x", false, 13, 13},         // a miss: nothing moves
+        {"bas", false, 13, 13},       // still one text ("genevxbas"): a miss
+        {"bas", true, 15, 15},        // after a pause: Basel
+        {"\x08mob", false, 3, 3},     // Backspace starts anew: Mobile Rgnl
+        {"alask", true, 4, 3},        // a heading: opened, the selection stays
+        {"cal", true, 9, 9},          // Calgary Intl, under Canada and Alberta
+        {"rgnl", true, 3, 3},         // a word of "Mobile Rgnl"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.pauseBefore)
+            now += kTypeAheadPause;
+        type(c.typed);
+        EXPECT_EQ(
+            locked(fWindow,
+                   [&] { return fList->FullListIndexOf(fList->ItemAt(fList->KeyboardIndex())); }),
+            c.keyboard);
+        EXPECT_EQ(Selection(), c.selection);
+        // The match's headings are open and its row is in view.
+        locked(fWindow, [&] {
+            BListItem* item = Item(c.keyboard);
+            for (BListItem* up = fList->Superitem(item); up != nullptr; up = fList->Superitem(up))
+                EXPECT_TRUE(up->IsExpanded());
+            if (item->HasSubitems()) {
+                EXPECT_TRUE(item->IsExpanded());
+            }
+            BRect frame = fList->ItemFrame(fList->IndexOf(item));
+            EXPECT_TRUE(fList->Bounds().Contains(frame)) << "in view";
+        });
+    }
+    // Space belongs to a text being typed, else it toggles the row.
+    now += kTypeAheadPause;
+    type("mobile r");
+    EXPECT_EQ(Selection(), 3);
+    EXPECT_EQ(locked(fWindow, [&] { return fList->TypeAheadText(); }), "mobile r");
 }
 
 TEST_F(OutlineListTest, ScrollsTheSelectedRowIntoView)

@@ -1,0 +1,57 @@
+#include "desktop/WCommandLine.h"
+
+#include <cstring>
+
+#include "desktop/WDefs.h"
+#include "settings/SettingsFile.h"
+#include "storage/FindDirectory.h"
+#include "storage/Path.h"
+
+namespace
+{
+
+void print_usage(FILE* out)
+{
+    BPath settings;
+    bool known = find_directory(B_USER_SETTINGS_DIRECTORY, &settings, false) == B_OK &&
+                 settings.Append(kSettingsFileName) == B_OK;
+    (void)fprintf(out,
+                  "Usage: nimbolo [--help | --version]\n"
+                  "\n"
+                  "Shows the current weather at one place as an icon with the temperature,\n"
+                  "in a small window of its own or in the desktop's tray. Double-click the\n"
+                  "icon for the information window; right-click it for the menu\n"
+                  "(Deskbar Mode, About, Preferences, Update, Info, Quit; in the window\n"
+                  "also Alt+D, Alt+A, Alt+P, Alt+U, Alt+I, Alt+Q).\n"
+                  "\n"
+                  "Settings: %s\n"
+                  "(the weather sources and the proxy: nimbolo-cli settings)\n"
+                  "\n"
+                  "  -h, --help     show this help and exit\n"
+                  "  -V, --version  show the version and exit\n",
+                  known ? settings.Path() : "$XDG_CONFIG_HOME/Nimbolo_settings");
+}
+
+} // namespace
+
+CommandLineAction handle_command_line(int argc, char** argv, FILE* out, FILE* err, int* exitStatus)
+{
+    *exitStatus = 0;
+    if (argc <= 1)
+        return CommandLineAction::Run;
+    const char* arg = argv[1];
+    bool help = strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0;
+    bool version = strcmp(arg, "--version") == 0 || strcmp(arg, "-V") == 0;
+    if (argc == 2 && help) {
+        print_usage(out);
+    } else if (argc == 2 && version) {
+        (void)fprintf(out, "nimbolo %0.1f\n", kNimboloVersion);
+    } else {
+        // The first argument that is not understood.
+        const char* bad = help || version ? argv[2] : arg;
+        (void)fprintf(err, "nimbolo: %s \"%s\" (try nimbolo --help)\n",
+                      bad[0] == '-' ? "unknown option" : "unexpected argument", bad);
+        *exitStatus = 2;
+    }
+    return CommandLineAction::Exit;
+}

@@ -1,0 +1,171 @@
+// The nimbolo program on a private X server, as a desktop sees it: its
+// command line, the icon and class of its windows, the desktop replicant's
+// window hints, and one applet per settings directory.
+#include "desktop/tests/HostingX11Support.h"
+
+#include <algorithm>
+
+namespace test
+{
+namespace
+{
+
+// A 32-bit property of a window; Xlib gives one (signed) long per value.
+std::vector<unsigned long> cardinals(Display* display, Window w, const char* property, Atom kind)
+{
+    std::vector<unsigned long> values;
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, w, XInternAtom(display, property, False), 0, 1 << 20, False,
+                           kind, &type, &format, &items, &after, &value) == Success &&
+        value != nullptr && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(value);
+        for (unsigned long i = 0; i < items; i++)
+            values.push_back(longs[i] & 0xffffffffu);
+    }
+    XFree(value);
+    return values;
+}
+
+std::vector<std::string> atom_names(Display* display, Window w, const char* property)
+{
+    std::vector<std::string> names;
+    for (unsigned long atom : cardinals(display, w, property, XA_ATOM)) {
+        char* name = XGetAtomName(display, Atom(atom));
+        names.emplace_back(name != nullptr ? name : "");
+        XFree(name);
+    }
+    return names;
+}
+
+bool has(const std::vector<std::string>& names, const char* name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+using ProgramX11 = HostingX11;
+
+TEST_F(ProgramX11, HelpAndVersionPrintAndEnd)
+{
+    std::string out;
+    ASSERT_EQ(run_program({NIMBOLO_PROGRAM, "--help"}, &out), 0);
+    EXPECT_EQ(out.rfind("Usage: nimbolo [--help | --version]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("--version"), std::string::npos);
+    EXPECT_NE(out.find("Settings: " + fSettings.Path() + "/Nimbolo_settings\n"), std::string::npos)
+        << out;
+    out.clear();
+    ASSERT_EQ(run_program({NIMBOLO_PROGRAM, "--version"}, &out), 0);
+    EXPECT_EQ(out, "nimbolo 1.5\n");
+    for (const char* bad : {"--frobnicate", "KSEA"}) {
+        out.clear();
+        EXPECT_EQ(run_program({NIMBOLO_PROGRAM, bad}, &out), 2) << bad;
+        EXPECT_EQ(out, "") << "the complaint goes to stderr";
+    }
+    EXPECT_EQ(run_program({NIMBOLO_PROGRAM, "--help", "--version"}), 2);
+    // None of them opened a window or wrote settings.
+    EXPECT_EQ(TopLevel(kViewName), Window(0));
+    EXPECT_FALSE(std::ifstream(fSettings.File("Nimbolo_settings")).good());
+}
+
+// The windows carry the sun as their icon, at 16, 32 and 48 pixels, and the
+// program's class, by which taskbars group and name them.
+TEST_F(ProgramX11, WindowsCarryTheIconAndTheClassOfTheProgram)
+{
+    WriteSettings(false);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
+    XClassHint hint{nullptr, nullptr};
+    ASSERT_NE(XGetClassHint(fDisplay, window, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "nimbolo");
+    EXPECT_STREQ(hint.res_class, "Nimbolo");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    std::vector<unsigned long> icon;
+    ASSERT_TRUE(eventually(
+        [&] { return !(icon = cardinals(fDisplay, window, "_NET_WM_ICON", XA_CARDINAL)).empty(); },
+        kWait))
+        << "no _NET_WM_ICON";
+    std::vector<unsigned long> sizes;
+    for (size_t at = 0; at + 2 <= icon.size();) {
+        unsigned long width = icon[at], height = icon[at + 1];
+        ASSERT_EQ(width, height);
+        ASSERT_LE(at + 2 + width * height, icon.size());
+        sizes.push_back(width);
+        // The sun: an opaque, warm middle; see-through corners.
+        unsigned long middle = icon[at + 2 + (height / 2) * width + width / 2];
+        unsigned long corner = icon[at + 2];
+        EXPECT_EQ(middle >> 24, 0xffu) << width;
+        EXPECT_GT((middle >> 16) & 0xff, (middle & 0xff) + 60) << std::hex << middle;
+        EXPECT_EQ(corner >> 24, 0u) << width;
+        at += 2 + width * height;
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 32, 48}));
+
+    // The information window has them too.
+    int x, y;
+    Origin(window, &x, &y);
+    ASSERT_TRUE(Click(x + 30, y + 30, 1, 2));
+    Window info = 0;
+    ASSERT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait));
+    EXPECT_EQ(cardinals(fDisplay, info, "_NET_WM_ICON", XA_CARDINAL), icon);
+    EXPECT_EQ(window_class(fDisplay, info), "Nimbolo");
+}
+
+// A replicant on the desktop stays below the windows and off the taskbar
+// and the pager.
+TEST_F(ProgramX11, TheDesktopReplicantsWindowIsPartOfTheDesktop)
+{
+    WriteSettings(false);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window replicant = 0;
+    ASSERT_NO_FATAL_FAILURE(DragToDesktop(&replicant));
+    std::vector<std::string> states = atom_names(fDisplay, replicant, "_NET_WM_STATE");
+    for (const char* state :
+         {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(has(states, state)) << state;
+    // The applet's own window is an ordinary one.
+    Window window = TopLevel(kViewName);
+    ASSERT_NE(window, Window(0));
+    EXPECT_FALSE(has(atom_names(fDisplay, window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(
+        has(atom_names(fDisplay, window, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL"));
+}
+
+// A second start on the same settings brings the first one's window
+// forward and ends; there is still one window.
+TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
+{
+    WriteSettings(false);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
+    // The keyboard elsewhere.
+    XSetInputFocus(fDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(fDisplay, False);
+
+    ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0) << "the second start did not end by itself";
+    EXPECT_TRUE(eventually(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(fDisplay, &focus, &revert);
+            return focus == window;
+        },
+        kWait))
+        << "the first one's window did not come forward";
+    EXPECT_EQ(Named(kViewName).size(), 1u);
+    EXPECT_FALSE(applet.Ended()) << "the first one goes on";
+
+    // Other settings: another applet.
+    TempSettingsDir other;
+    WriteSettings(false);
+    Background second({NIMBOLO_PROGRAM}, Errors::Shown);
+    EXPECT_TRUE(eventually([&] { return Named(kViewName).size() == 2; }, kWait));
+}
+
+} // namespace
+} // namespace test

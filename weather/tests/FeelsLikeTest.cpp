@@ -1,0 +1,175 @@
+// The wind chill and the heat index against the NWS's own charts, where
+// each formula applies, and the record's "Feels Like:" text in both unit
+// systems.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "settings/WPrefs.h"
+#include "weather/FeelsLike.h"
+#include "weather/WWeather.h"
+
+namespace
+{
+
+const std::string kDeg = "\xC2\xB0";
+
+} // namespace
+
+// Cells of the NWS wind chill chart (temperature in °F across, wind in mph
+// down), which the service computes from its formula and rounds.
+TEST(FeelsLike, WindChillMatchesTheNwsChart)
+{
+    struct Row {
+        double wind;
+        int chart[18]; // 40, 35, ... -45 °F
+    } const rows[] = {
+        {5, {36, 31, 25, 19, 13, 7, 1, -5, -11, -16, -22, -28, -34, -40, -46, -52, -57, -63}},
+        {10, {34, 27, 21, 15, 9, 3, -4, -10, -16, -22, -28, -35, -41, -47, -53, -59, -66, -72}},
+        {15, {32, 25, 19, 13, 6, 0, -7, -13, -19, -26, -32, -39, -45, -51, -58, -64, -71, -77}},
+        {20, {30, 24, 17, 11, 4, -2, -9, -15, -22, -29, -35, -42, -48, -55, -61, -68, -74, -81}},
+        {30, {28, 22, 15, 8, 1, -5, -12, -19, -26, -33, -39, -46, -53, -60, -67, -73, -80, -87}},
+        {60, {25, 17, 10, 3, -4, -11, -19, -26, -33, -40, -48, -55, -62, -69, -76, -84, -91, -98}},
+    };
+    for (const Row& row : rows) {
+        for (int i = 0; i < 18; i++) {
+            double temp = 40 - 5 * i;
+            SCOPED_TRACE(testing::Message() << temp << " F, " << row.wind << " mph");
+            EXPECT_EQ(std::lround(wind_chill_f(temp, row.wind)), row.chart[i]);
+            EXPECT_EQ(std::lround(feels_like_f(temp, row.wind, 50)), row.chart[i]);
+        }
+    }
+}
+
+// Cells of the NWS heat index chart, where neither adjustment applies
+// (humidity 13 to 85 %, or above 87 °F).
+TEST(FeelsLike, HeatIndexMatchesTheNwsChart)
+{
+    struct Cell {
+        double temp;
+        double humidity;
+        int chart;
+    } const cells[] = {
+        {80, 40, 80},   {80, 60, 82},   {80, 80, 84},   {84, 40, 83},   {84, 70, 90},
+        {90, 40, 91},   {90, 50, 95},   {90, 60, 100},  {90, 70, 106},  {90, 80, 113},
+        {90, 90, 122},  {90, 100, 132}, {96, 55, 112},  {100, 40, 109}, {100, 50, 118},
+        {100, 60, 129}, {104, 40, 119}, {110, 40, 136},
+    };
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(testing::Message() << cell.temp << " F, " << cell.humidity << " %");
+        EXPECT_EQ(std::lround(heat_index_f(cell.temp, cell.humidity)), cell.chart);
+        EXPECT_EQ(std::lround(feels_like_f(cell.temp, 10, cell.humidity)), cell.chart);
+    }
+}
+
+// The adjustments and the simple estimate, each at a point where the
+// published terms give round numbers: at 95 °F and 5 % the dry-air term is
+// (13 - 5) / 4 * sqrt(17 / 17) = 2; at 80 °F and 95 % the humid-air term
+// is (95 - 85) / 10 * (87 - 80) / 5 = 1.4; at 80 °F and 10 % Steadman's
+// estimate, 0.5 (80 + 61 + 14.4 + 0.94) = 78.17, averaged with 80 stays
+// below 80 and is the index itself.
+TEST(FeelsLike, HeatIndexAdjustmentsAndTheSimpleEstimate)
+{
+    struct Cell {
+        double temp;
+        double humidity;
+        double expected;
+    } const cells[] = {
+        {95, 5, 90.1768 - 2},                             // Rothfusz 90.1768, less 2
+        {100, 12, 95.1278 - 0.25 * std::sqrt(12.0 / 17)}, // Rothfusz 95.1278, less the term
+        {100, 13, 95.3472},                               // 13 %: not dry enough
+        {80, 95, 86.3981 + 1.4},                          // Rothfusz 86.3981, plus 1.4
+        {85, 90, 101.5808 + 0.2},                         // plus 0.5 * 0.4
+        {88, 95, 117.1073},                               // 88 °F: too warm for it
+        {80, 10, 78.17},                                  // the simple estimate
+    };
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(testing::Message() << cell.temp << " F, " << cell.humidity << " %");
+        EXPECT_NEAR(heat_index_f(cell.temp, cell.humidity), cell.expected, 0.001);
+    }
+}
+
+TEST(FeelsLike, EachFormulaOnlyWhereItApplies)
+{
+    struct Case {
+        double temp;
+        double wind;
+        double humidity;
+        double expected;
+    } const cases[] = {
+        {51, 20, 50, 51},  // too warm for wind chill
+        {50, 3, 50, 50},   // wind of 3 mph: too little
+        {50, 3.1, 50, 0},  // just above: the chill (checked below)
+        {79, 5, 90, 79},   // too cool for the heat index
+        {95, 5, -1, 95},   // humidity unknown
+        {70, 30, 100, 70}, // between the two
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.temp << " F, " << c.wind << " mph, " << c.humidity);
+        double expected = c.expected != 0 ? c.expected : wind_chill_f(c.temp, c.wind);
+        EXPECT_DOUBLE_EQ(feels_like_f(c.temp, c.wind, c.humidity), expected);
+    }
+    EXPECT_LT(feels_like_f(50, 3.1, 50), 50);
+}
+
+// The record's text: in its own units, only when it differs from the
+// temperature shown.
+TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
+{
+    struct Case {
+        const char* what;
+        bool metric;
+        int32 temp;
+        int32 windDir;   // 0 calm, 1 variable, 2.. a direction
+        int32 windSpeed; // knots, or km/h in metric units
+        int32 hum;
+        const char* expected; // nullptr: none
+    } const cases[] = {
+        // -5 °C (23 °F) in 30 km/h (18.6 mph): 8.6 °F, -13.0 °C.
+        {"metric chill", true, -5, 10, 30, 80,
+         "-13 \xC2\xB0"
+         "C"},
+        // 0 °F in 13 knots (15 mph): the chart's -19.
+        {"imperial chill", false, 0, 6, 13, 70,
+         "-19 \xC2\xB0"
+         "F"},
+        {"variable wind", false, 0, 1, 13, 70,
+         "-19 \xC2\xB0"
+         "F"},
+        {"calm", false, 0, 0, 0, 70, nullptr},
+        {"no wind group", false, 0, 0, kBlankValue, 70, nullptr},
+        // 90 °F at 60 %: the chart's 100.
+        {"imperial heat", false, 90, 4, 5, 60,
+         "100 \xC2\xB0"
+         "F"},
+        // 35 °C is 95 °F; at 50 % the index is 105.3 °F, 40.7 °C.
+        {"metric heat", true, 35, 4, 10, 50,
+         "41 \xC2\xB0"
+         "C"},
+        {"no humidity", false, 90, 4, 5, kBlankValue, nullptr},
+        // 80 °F at 40 %: the index rounds to 80 itself.
+        {"same as the temperature", false, 80, 4, 5, 40, nullptr},
+        {"mild", true, 18, 10, 40, 50, nullptr},
+        {"no temperature", true, kBlankValue, 10, 40, 50, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WPrefs prefs(WPrefsStorage::MemoryOnly);
+        prefs.opMetric = c.metric;
+        WWeather weather(&prefs, nullptr);
+        weather.updating = false;
+        weather.temp = c.temp;
+        weather.windDir = c.windDir;
+        weather.windSpeed = c.windSpeed;
+        weather.hum = c.hum;
+        char text[32];
+        bool shown = feels_like_text(weather, text, sizeof(text));
+        EXPECT_EQ(shown, c.expected != nullptr);
+        EXPECT_STREQ(text, c.expected != nullptr ? c.expected : "");
+        // While an update is under way nothing shows, as for every value.
+        weather.updating = true;
+        EXPECT_FALSE(feels_like_text(weather, text, sizeof(text)));
+        EXPECT_STREQ(text, "");
+    }
+}
