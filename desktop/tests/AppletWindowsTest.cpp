@@ -559,9 +559,10 @@ TEST_F(AppletWindowsTest, TypingInTheStationListFindsStationsAndStates)
             std::string bytes(p, length);
             test::key(bytes.c_str(), uint32(static_cast<unsigned char>(bytes[0])));
             p += length;
+            // The clock moves on only once the window has taken the key.
+            test::wait_idle();
             now += 150000;
         }
-        test::wait_idle();
     };
     struct Found {
         std::string keyboard;  // the row with the focus

@@ -361,9 +361,11 @@ TEST_F(OutlineListTest, TypingJumpsToTheBestMatchAndOpensItsHeadings)
             std::string bytes(p, length);
             key(bytes.c_str(), uint32(static_cast<unsigned char>(bytes[0])));
             p += length;
+            // The window takes the key at the time it is given: the clock
+            // moves on only once the key is handled.
+            wait_idle();
             now += 200000;
         }
-        wait_idle();
     };
     struct Case {
         const char* typed;
