@@ -1,5 +1,6 @@
 #include "desktop/WTrayIcon.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/WIconLayout.h"
@@ -99,4 +100,52 @@ void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char*
                             uint8((digits.blue + 128) / 2));
     view->SetHighColor(digits);
     view->DrawString(text, pen);
+}
+
+rgb_color alert_badge_color(WAlertSeverity severity)
+{
+    switch (severity) {
+    case WAlertSeverity::Extreme:
+    case WAlertSeverity::Severe:
+        return {0xe0, 0x1b, 0x24, 255};
+    case WAlertSeverity::Moderate:
+        return {0xff, 0x78, 0x00, 255};
+    case WAlertSeverity::Minor:
+    case WAlertSeverity::Unknown:
+        break;
+    }
+    return {0xff, 0xd8, 0x00, 255};
+}
+
+bool alerts_need_attention(const std::vector<WAlert>& alerts)
+{
+    WAlertSeverity severity = WAlertSeverity::Unknown;
+    return most_severe(alerts, &severity) && severity >= WAlertSeverity::Severe;
+}
+
+BRect alert_badge_frame(int32 size)
+{
+    int32 across = std::max(int32(5), int32(std::lround(7.0 * size / kTrayLayoutSize)));
+    return BRect(0, 0, float(across - 1), float(across - 1));
+}
+
+int32 alert_badge_ring(int32 size)
+{
+    return std::max(int32(1), int32(std::lround(size / kTrayLayoutSize)));
+}
+
+void draw_alert_badge(BView* view, int32 size, BPoint origin, WAlertSeverity severity)
+{
+    BRect frame = alert_badge_frame(size);
+    frame.OffsetBy(origin);
+    // The ellipse's rectangle names the pixels it covers, both edges
+    // included, as a filled rectangle's does.
+    BRect outer = frame;
+    view->SetDrawingMode(B_OP_OVER);
+    view->SetHighColor(kAlertBadgeRing);
+    view->FillEllipse(outer);
+    float ring = float(alert_badge_ring(size));
+    outer.InsetBy(ring, ring);
+    view->SetHighColor(alert_badge_color(severity));
+    view->FillEllipse(outer);
 }

@@ -17,7 +17,9 @@
 
 #include "interface/GraphicsDefs.h"
 #include "interface/Point.h"
+#include "interface/Rect.h"
 #include "support/SupportDefs.h"
+#include "weather/WAlerts.h"
 
 class BBitmap;
 class BView;
@@ -53,3 +55,23 @@ BBitmap* scale_picture(const BBitmap& picture, int32 size);
 // digits (values out of date) are drawn halfway to middle grey.
 void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char* text,
                     DigitTone tone, bool dimmed = false);
+
+// The alert badge: a disc in the colour of the most severe alert shown
+// (red for Extreme and Severe, orange for Moderate, yellow for Minor and
+// for alerts of unknown severity), with a dark ring that keeps it apart
+// from light panels and light pictures (every disc colour stands out from
+// dark ones by itself). It sits in the top-left corner, over the picture,
+// where it hides none of the right-aligned digits; 7/17 of the icon's edge
+// across, the ring 1/17 of it wide (at least 1 pixel).
+rgb_color alert_badge_color(WAlertSeverity severity);
+constexpr rgb_color kAlertBadgeRing{0x10, 0x10, 0x10, 255};
+// The badge's square (disc and ring) in an icon of `size` pixels whose
+// top-left corner is at the origin, and the ring's width.
+BRect alert_badge_frame(int32 size);
+int32 alert_badge_ring(int32 size);
+// True while `alerts` holds a Severe or Extreme one: the tray item then
+// asks for the user's attention.
+bool alerts_need_attention(const std::vector<WAlert>& alerts);
+// Draws the badge into `view` (its bitmap locked) for an icon of `size`
+// pixels whose top-left corner is at `origin`.
+void draw_alert_badge(BView* view, int32 size, BPoint origin, WAlertSeverity severity);

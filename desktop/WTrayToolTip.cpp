@@ -1,11 +1,15 @@
 #include "desktop/WTrayToolTip.h"
 
 std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
-                              const char* conditions, const char* status)
+                              const char* conditions, const char* status, const char* alert)
 {
     std::string text;
+    if (alert != nullptr && alert[0] != '\0')
+        text = alert;
     if (temperature != nullptr) {
-        text = temperature;
+        if (!text.empty())
+            text += '\n';
+        text += temperature;
         if (feelsLike != nullptr && feelsLike[0] != '\0') {
             text += " (feels like ";
             text += feelsLike;

@@ -31,6 +31,7 @@
 #include "desktop/WIconLayout.h"
 #include "interface/Point.h"
 #include "interface/View.h"
+#include "weather/WAlerts.h"
 
 class BBitmap;
 class BFont;
@@ -97,6 +98,7 @@ public:
     // click updates, and the menu pops up at the point asked for.
     BBitmap* TrayPicture(int32 size) override;
     void GetTrayToolTip(std::string* title, std::string* text) override;
+    bool TrayNeedsAttention() override;
     BPopUpMenu* TrayMenu() override { return contextMenu.get(); }
     void TrayActivate(BPoint where) override;
     void TraySecondaryActivate(BPoint where) override;
@@ -124,6 +126,9 @@ private:
     // no value and none on its way; false when it shows none. *stale tells
     // whether it is to be drawn dimmed (out of date).
     bool _TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale);
+    // The severity of the most severe alert shown and its event; false
+    // while none is shown.
+    bool _ShownAlert(WAlertSeverity* severity, std::string* event = nullptr);
     void _About();
     void _Paste(BMessage* message);
     void _UpdateNow();

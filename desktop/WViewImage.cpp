@@ -74,6 +74,29 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
     return load_condition_picture(id);
 }
 
+bool WView::_ShownAlert(WAlertSeverity* severity, std::string* event)
+{
+    weather->sem.get();
+    std::vector<WAlert> alerts = weather->ShownAlerts();
+    weather->sem.rel();
+    if (!most_severe(alerts, severity))
+        return false;
+    // Shown alerts come the most severe first.
+    if (event != nullptr)
+        *event = alerts.front().event;
+    return true;
+}
+
+bool WView::TrayNeedsAttention()
+{
+    if (!_Alive())
+        return false;
+    weather->sem.get();
+    bool attention = alerts_need_attention(weather->ShownAlerts());
+    weather->sem.rel();
+    return attention;
+}
+
 bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
 {
     weather->sem.get();
@@ -106,6 +129,8 @@ void WView::UpdateImage()
     char text[kTemperatureTextSize];
     bool stale = false;
     bool withText = _TemperatureText(text, layout, &stale);
+    WAlertSeverity severity = WAlertSeverity::Unknown;
+    bool withBadge = _ShownAlert(&severity);
 
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
@@ -115,6 +140,8 @@ void WView::UpdateImage()
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
         draw_tray_icon(imageView, size, picture.get(), withText ? text : nullptr,
                        digit_tone(ViewColor()), stale);
+        if (withBadge)
+            draw_alert_badge(imageView, size, BPoint(0, 0), severity);
         imageView->Sync();
     } else {
         std::unique_ptr<BBitmap> icon(weather->ChooseBitmap());
@@ -123,6 +150,12 @@ void WView::UpdateImage()
             BRect destination = source;
             destination.OffsetTo(icon_position(layout, bounds, source));
             imageView->DrawBitmap(icon.get(), source, destination);
+            // On the picture's corner, at the picture's scale.
+            if (withBadge)
+                draw_alert_badge(imageView, int32(source.Width()) + 1, destination.LeftTop(),
+                                 severity);
+        } else if (withBadge) {
+            draw_alert_badge(imageView, kMaxTrayIconSize, BPoint(0, 0), severity);
         }
         icon.reset();
         imageView->Sync();
@@ -155,12 +188,16 @@ BBitmap* WView::TrayPicture(int32 size)
     bool stale = false;
     bool withText = _TemperatureText(text, IconLayout::Deskbar, &stale);
     std::unique_ptr<BBitmap> source = _TrayPictureSource(size);
+    WAlertSeverity severity = WAlertSeverity::Unknown;
+    bool withBadge = _ShownAlert(&severity);
     if (picture->Lock()) {
         view->SetFont(imageFont.get(), B_FONT_FAMILY_AND_STYLE);
         // The panel is not known: light digits, whose dark halo carries
         // them on light panels as well.
         draw_tray_icon(view, size, source.get(), withText ? text : nullptr, DigitTone::Light,
                        stale);
+        if (withBadge)
+            draw_alert_badge(view, size, BPoint(0, 0), severity);
         view->Sync();
         picture->Unlock();
     }
@@ -174,20 +211,24 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     prefs->sem.get();
     *title = prefs->opLocName;
     prefs->sem.rel();
+    WAlertSeverity severity = WAlertSeverity::Unknown;
+    std::string alert;
+    (void)_ShownAlert(&severity, &alert);
     weather->sem.get();
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
     if (weather->updating) {
-        *text = "Updating";
+        *text = tray_tooltip_text(nullptr, nullptr, nullptr, "Updating", alert.c_str());
     } else if (weather->ShowsNoValue()) {
-        *text = tray_tooltip_text(nullptr, nullptr, nullptr, status);
+        *text = tray_tooltip_text(nullptr, nullptr, nullptr, status, alert.c_str());
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
         char feels[32];
         (void)feels_like_text(*weather, feels, sizeof(feels));
-        *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status);
+        *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status,
+                                  alert.c_str());
     }
     weather->sem.rel();
 }

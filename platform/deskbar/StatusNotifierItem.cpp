@@ -269,12 +269,19 @@ void StatusNotifierItem::_SetShown(bool shown)
     (void)fEvents.SendMessage(&message);
 }
 
+const char* status_notifier_status(const StatusContent* content)
+{
+    return content != nullptr && content->needsAttention ? "NeedsAttention" : "Active";
+}
+
 void StatusNotifierItem::_Publish(std::shared_ptr<const StatusContent> content)
 {
     const SdBus& lib = fThread->Library();
     sd_bus* bus = fThread->Bus();
     bool menuChanged = fContent == nullptr || fContent->menu != content->menu;
+    std::string_view statusBefore = status_notifier_status(fContent.get());
     fContent = std::move(content);
+    std::string_view status = status_notifier_status(fContent.get());
     if (bus == nullptr)
         return;
     if (menuChanged) {
@@ -285,6 +292,8 @@ void StatusNotifierItem::_Publish(std::shared_ptr<const StatusContent> content)
     if (fRegistered) {
         (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewIcon", "");
         (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewToolTip", "");
+        if (status != statusBefore)
+            (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewStatus", "s", status.data());
     } else if (fReady && fRegisterCall == nullptr) {
         _Register();
     }
@@ -325,7 +334,7 @@ int StatusNotifierItem::_GetString(sd_bus*, const char*, const char*, const char
     if (name == "Category")
         value = "ApplicationStatus";
     else if (name == "Status")
-        value = "Active";
+        value = status_notifier_status(content);
     else if (name == "Id" && content != nullptr)
         value = content->id.c_str();
     else if (name == "Title" && content != nullptr)

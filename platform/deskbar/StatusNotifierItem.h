@@ -13,9 +13,9 @@
 // shows the item some other way (an XEmbed tray icon) while it is not.
 //
 // What the item shows is a StatusContent the owner hands over; NewIcon and
-// NewToolTip (and the menu's LayoutUpdated when the menu changed) follow
-// each new one. What the host asks of the item (Activate, SecondaryActivate,
-// ContextMenu, a menu entry clicked) comes to `events` as messages.
+// NewToolTip (and the menu's LayoutUpdated when the menu changed, NewStatus
+// when the Status did) follow each new one. What the host asks of the item (Activate,
+// SecondaryActivate, ContextMenu, a menu entry clicked) comes to `events` as messages.
 //
 // Threads: the public methods may be called from any thread (one at a
 // time); the bus is served by a BusThread of the item's own.
@@ -76,7 +76,11 @@ struct StatusContent {
     std::string toolTipTitle;
     std::string toolTipText;
     std::vector<StatusMenuEntry> menu;
+    bool needsAttention = false; // the owner asks for the user's attention
 };
+
+// The item's Status property for `content` (none yet: "Active").
+const char* status_notifier_status(const StatusContent* content);
 
 class StatusNotifierItem
 {

@@ -48,6 +48,7 @@ StatusContent tray_status_content(BView* view, BTrayItem* item)
             content.icons.push_back(status_pixmap(*picture));
     }
     item->GetTrayToolTip(&content.toolTipTitle, &content.toolTipText);
+    content.needsAttention = item->TrayNeedsAttention();
     if (BPopUpMenu* menu = item->TrayMenu()) {
         for (int32 i = 0; i < menu->CountItems(); i++) {
             BMenuItem* entry = menu->ItemAt(i);

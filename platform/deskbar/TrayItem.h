@@ -33,6 +33,9 @@ public:
     virtual BBitmap* TrayPicture(int32 size) = 0;
     // The tooltip's title and its text (lines separated by '\n').
     virtual void GetTrayToolTip(std::string* title, std::string* text) = 0;
+    // True while the item has something urgent to show, which trays mark
+    // (a StatusNotifierItem's Status NeedsAttention).
+    virtual bool TrayNeedsAttention() { return false; }
     // The item's menu (borrowed), whose entries the tray shows and invokes;
     // nullptr for none.
     virtual BPopUpMenu* TrayMenu() = 0;
