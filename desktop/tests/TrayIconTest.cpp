@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "deskbar/StatusNotifierItem.h"
 #include "desktop/WTrayIcon.h"
 #include "desktop/WTrayToolTip.h"
 #include "interface/Bitmap.h"
@@ -326,6 +327,191 @@ TEST(TrayToolTip, ValuesThenTheStatusLine)
     for (const auto& c : cases)
         EXPECT_EQ(tray_tooltip_text(c.temperature, c.feelsLike, c.conditions, c.status), c.text)
             << c.status;
+}
+
+TEST(TrayToolTip, TheAlertsEventComesFirst)
+{
+    const struct {
+        const char* temperature;
+        const char* status;
+        const char* alert;
+        std::string text;
+    } cases[] = {
+        {"9 C", "Observed 4:53 pm, 20 min ago", "Winter Storm Warning",
+         "Winter Storm Warning\n9 C, Rain\nObserved 4:53 pm, 20 min ago"},
+        {nullptr, "Cannot reach tgftp.nws.noaa.gov", "Flood Advisory",
+         "Flood Advisory\nCannot reach tgftp.nws.noaa.gov"},
+        {nullptr, "", "Flood Advisory", "Flood Advisory"},
+        {"9 C", "Observed 4:53 pm", "", "9 C, Rain\nObserved 4:53 pm"},
+        {"9 C", "Observed 4:53 pm", nullptr, "9 C, Rain\nObserved 4:53 pm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tray_tooltip_text(c.temperature, nullptr, c.temperature ? "Rain" : nullptr,
+                                    c.status, c.alert),
+                  c.text)
+            << c.status;
+}
+
+TEST(AlertBadge, ColourBySeverity)
+{
+    struct Case {
+        WAlertSeverity severity;
+        rgb_color colour;
+    };
+    const rgb_color red{0xe0, 0x1b, 0x24, 255}, orange{0xff, 0x78, 0x00, 255},
+        yellow{0xff, 0xd8, 0x00, 255};
+    const Case cases[] = {
+        {WAlertSeverity::Extreme, red},     {WAlertSeverity::Severe, red},
+        {WAlertSeverity::Moderate, orange}, {WAlertSeverity::Minor, yellow},
+        {WAlertSeverity::Unknown, yellow},
+    };
+    for (const Case& c : cases) {
+        rgb_color got = alert_badge_color(c.severity);
+        EXPECT_EQ(name(got), name(c.colour)) << alert_severity_name(c.severity);
+    }
+}
+
+TEST(AlertBadge, AttentionWhileASevereOrExtremeAlertIsShown)
+{
+    auto alert = [](WAlertSeverity severity) {
+        WAlert a;
+        a.severity = severity;
+        return a;
+    };
+    struct Case {
+        std::vector<WAlert> alerts;
+        bool attention;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{}, false, "Active"},
+        {{alert(WAlertSeverity::Unknown)}, false, "Active"},
+        {{alert(WAlertSeverity::Minor)}, false, "Active"},
+        {{alert(WAlertSeverity::Moderate), alert(WAlertSeverity::Minor)}, false, "Active"},
+        {{alert(WAlertSeverity::Severe)}, true, "NeedsAttention"},
+        {{alert(WAlertSeverity::Minor), alert(WAlertSeverity::Extreme)}, true, "NeedsAttention"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(alerts_need_attention(c.alerts), c.attention) << c.alerts.size();
+        deskbar::StatusContent content;
+        content.needsAttention = alerts_need_attention(c.alerts);
+        EXPECT_STREQ(deskbar::status_notifier_status(&content), c.status) << c.alerts.size();
+    }
+    EXPECT_STREQ(deskbar::status_notifier_status(nullptr), "Active") << "before any content";
+}
+
+// Lays the picture `icon` (straight alpha) over `panel`, as a host does.
+void compose_over(Canvas& icon, rgb_color panel, Canvas* shown)
+{
+    for (int32 y = 0; y < icon.size; y++) {
+        for (int32 x = 0; x < icon.size; x++) {
+            uint32 p = icon.At(x, y), a = p >> 24, d = opaque(panel);
+            uint32 out = 0xff000000;
+            for (int shift = 0; shift < 24; shift += 8)
+                out |= ((((p >> shift) & 0xff) * a + ((d >> shift) & 0xff) * (255 - a) + 127) / 255)
+                       << shift;
+            shown->Row(y)[x] = out;
+        }
+    }
+}
+
+// The badge as shown in `icon` (opaque) of the given colour: its disc's
+// middle in the colour, its rim dark, pixels beyond its square untouched
+// (against `plain`, the icon without the badge), and its edge apart from
+// the panel: the disc itself on dark panels, the ring on light ones.
+void expect_badge(Canvas& icon, Canvas& plain, rgb_color panel, WAlertSeverity severity)
+{
+    std::string where = name(panel) + " at " + std::to_string(icon.size);
+    BRect frame = alert_badge_frame(icon.size);
+    int32 across = int32(frame.Width()) + 1;
+    EXPECT_GE(across, 6) << where << ": legible at 16 pixels";
+    EXPECT_LE(across, icon.size / 2) << where << ": leaves the picture and digits in sight";
+    int32 middle = across / 2;
+    uint32 disc = icon.At(middle, middle);
+    uint32 rim = icon.At(middle, 0);
+    EXPECT_EQ(disc & 0xffffff, opaque(alert_badge_color(severity)) & 0xffffff) << where;
+    EXPECT_EQ(rim & 0xffffff, opaque(kAlertBadgeRing) & 0xffffff) << where;
+    EXPECT_GE(contrast(luminance(disc), luminance(rim)), 3.0) << where;
+    double panelLuminance = luminance(opaque(panel));
+    EXPECT_GE(std::max(contrast(luminance(disc), panelLuminance),
+                       contrast(luminance(rim), panelLuminance)),
+              3.0)
+        << where;
+    // The corner outside the disc is the icon as it was.
+    EXPECT_EQ(icon.At(0, 0), plain.At(0, 0)) << where;
+    for (int32 y = 0; y < icon.size; y++) {
+        for (int32 x = 0; x < icon.size; x++) {
+            if (x >= across || y >= across) {
+                ASSERT_EQ(icon.At(x, y), plain.At(x, y)) << where << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
+const rgb_color kDarkPanel{0x22, 0x22, 0x22, 255};
+const rgb_color kLightPanel{0xee, 0xee, 0xee, 255};
+
+TEST(AlertBadge, XEmbedIconsOverDarkAndLightPanels)
+{
+    for (rgb_color panel : {kDarkPanel, kLightPanel}) {
+        for (int32 size : {16, 17, 22, 24, 32, 48}) {
+            for (WAlertSeverity severity :
+                 {WAlertSeverity::Severe, WAlertSeverity::Moderate, WAlertSeverity::Minor}) {
+                Canvas plain(size, opaque(panel)), icon(size, opaque(panel));
+                std::unique_ptr<BBitmap> picture = two_tone_picture(tray_picture_size(size));
+                for (Canvas* c : {&plain, &icon}) {
+                    ASSERT_TRUE(c->bitmap.Lock());
+                    draw_tray_icon(c->view, size, picture.get(), kText, digit_tone(panel));
+                    if (c == &icon)
+                        draw_alert_badge(c->view, size, BPoint(0, 0), severity);
+                    c->view->Sync();
+                    c->bitmap.Unlock();
+                }
+                expect_badge(icon, plain, panel, severity);
+            }
+        }
+    }
+}
+
+TEST(AlertBadge, StatusPicturesOverDarkAndLightPanels)
+{
+    for (int32 size : {16, 22, 24, 32, 48, 64}) {
+        Canvas plain(size, 0), icon(size, 0);
+        std::unique_ptr<BBitmap> picture = two_tone_picture(tray_picture_size(size));
+        for (Canvas* c : {&plain, &icon}) {
+            ASSERT_TRUE(c->bitmap.Lock());
+            draw_tray_icon(c->view, size, picture.get(), kText, DigitTone::Light);
+            if (c == &icon)
+                draw_alert_badge(c->view, size, BPoint(0, 0), WAlertSeverity::Minor);
+            c->view->Sync();
+            c->bitmap.Unlock();
+        }
+        // The badge is opaque: whatever the panel, it is its own colours.
+        EXPECT_EQ(icon.At(alert_badge_ring(size) + 1, size / 6) >> 24, 0xffu) << size;
+        for (rgb_color panel : {kDarkPanel, kLightPanel}) {
+            Canvas shownPlain(size, 0), shown(size, 0);
+            compose_over(plain, panel, &shownPlain);
+            compose_over(icon, panel, &shown);
+            expect_badge(shown, shownPlain, panel, WAlertSeverity::Minor);
+        }
+    }
+}
+
+TEST(AlertBadge, DrawnAtTheGivenCorner)
+{
+    // The window's picture is 48 pixels with its corner inside the view.
+    Canvas plain(80, 0xff808080), icon(80, 0xff808080);
+    ASSERT_TRUE(icon.bitmap.Lock());
+    draw_alert_badge(icon.view, 48, BPoint(12, 2), WAlertSeverity::Extreme);
+    icon.view->Sync();
+    icon.bitmap.Unlock();
+    BRect frame = alert_badge_frame(48);
+    int32 middle = int32(frame.Width() + 1) / 2;
+    EXPECT_EQ(icon.At(12 + middle, 2 + middle) & 0xffffff,
+              opaque(alert_badge_color(WAlertSeverity::Extreme)) & 0xffffff);
+    EXPECT_EQ(icon.At(12 + middle, 2) & 0xffffff, opaque(kAlertBadgeRing) & 0xffffff);
+    EXPECT_EQ(icon.At(12 + middle, 1), plain.At(12 + middle, 1)) << "nothing above the corner";
+    EXPECT_EQ(icon.At(11, 2 + middle), plain.At(11, 2 + middle)) << "nothing left of it";
 }
 
 } // namespace
