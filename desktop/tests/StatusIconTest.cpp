@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/WTrayIcon.h"
 #include "interface/Font.h"
 #include "interface/MenuItem.h"
 #include "interface/PopUpMenu.h"
@@ -147,7 +148,7 @@ class TrayIconTest : public AppletTest
 protected:
     static constexpr rgb_color kHostColor{40, 60, 80, 255};
 
-    void OpenTray()
+    void OpenTray(rgb_color hostColor = kHostColor)
     {
         WPrefs* prefs = MakePrefs();
         prefs->opInDeskbar = true;
@@ -156,7 +157,7 @@ protected:
                             B_NORMAL_WINDOW_FEEL, 0);
         // The tray's host puts the view into a view of its own colour.
         auto* host = new BView(BRect(0, 0, 16, 16), "host", B_FOLLOW_ALL, B_WILL_DRAW);
-        host->SetViewColor(kHostColor);
+        host->SetViewColor(hostColor);
         fTrayView = new WView(BRect(0, 0, 16, 16), prefs);
         host->AddChild(fTrayView);
         fTray->AddChild(host);
@@ -165,7 +166,8 @@ protected:
     }
     void TearDown() override
     {
-        test::quit(fTray);
+        if (fTray != nullptr)
+            test::quit(fTray);
         AppletTest::TearDown();
     }
 
@@ -264,6 +266,74 @@ TEST_F(TrayIconTest, NumbersOfThreeCharactersHaveNoDegreeSign)
             EXPECT_EQ(lowRight, 0) << c.temp << " should end in the degree sign";
         else
             EXPECT_GT(lowRight, 0) << c.temp << " should end in a digit";
+    }
+}
+
+TEST_F(TrayIconTest, BadgeOfTheMostSevereAlertWhileOneIsShown)
+{
+    WAlert storm;
+    storm.event = "Winter Storm Warning";
+    storm.severity = WAlertSeverity::Severe;
+    WAlert advisory;
+    advisory.event = "Wind Advisory";
+    advisory.severity = WAlertSeverity::Minor;
+    BRect frame = alert_badge_frame(17);
+    int32 middle = int32(frame.Width() + 1) / 2;
+    for (rgb_color panel : {rgb_color{0x20, 0x20, 0x20, 255}, rgb_color{0xee, 0xee, 0xee, 255}}) {
+        OpenTray(panel);
+        struct Case {
+            std::vector<WAlert> alerts;
+            bool badge;
+            WAlertSeverity severity;
+            bool attention;
+            const char* firstLine;
+        };
+        const Case cases[] = {
+            {{storm, advisory}, true, WAlertSeverity::Severe, true, "Winter Storm Warning"},
+            {{advisory}, true, WAlertSeverity::Minor, false, "Wind Advisory"},
+            {{}, false, WAlertSeverity::Unknown, false, nullptr},
+        };
+        for (const Case& c : cases) {
+            std::string where =
+                std::to_string(panel.red) + " with " + std::to_string(c.alerts.size());
+            WWeather* weather = fTrayView->Weather();
+            weather->sem.get();
+            weather->alerts = c.alerts;
+            weather->sem.rel();
+            std::vector<std::vector<rgb_color>> shown = Shown(5);
+            rgb_color colour = alert_badge_color(c.severity);
+            rgb_color disc = shown[middle][middle];
+            EXPECT_EQ(test::same_rgb(disc, colour, 0), c.badge) << where;
+            if (c.badge) {
+                EXPECT_TRUE(test::same_rgb(shown[0][middle], kAlertBadgeRing, 0)) << where;
+            }
+
+            // The pictures a StatusNotifierItem publishes, their status and
+            // the tooltip.
+            bool attention = false;
+            std::string title, text;
+            std::unique_ptr<BBitmap> picture;
+            ASSERT_TRUE(with_locked(fTray, [&] {
+                picture.reset(fTrayView->TrayPicture(22));
+                attention = fTrayView->TrayNeedsAttention();
+                fTrayView->GetTrayToolTip(&title, &text);
+            }));
+            ASSERT_NE(picture, nullptr);
+            int32 m22 = int32(alert_badge_frame(22).Width() + 1) / 2;
+            const uint8* p =
+                static_cast<const uint8*>(picture->Bits()) + m22 * picture->BytesPerRow() + 4 * m22;
+            EXPECT_EQ(p[3] == 255 && test::same_rgb(make_color(p[2], p[1], p[0]), colour, 0),
+                      c.badge)
+                << where;
+            EXPECT_EQ(attention, c.attention) << where;
+            if (c.firstLine != nullptr) {
+                EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine) << where;
+            } else {
+                EXPECT_EQ(text.find("Warning"), std::string::npos) << where << ": " << text;
+            }
+        }
+        test::quit(fTray);
+        fTray = nullptr;
     }
 }
 
