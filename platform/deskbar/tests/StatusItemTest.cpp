@@ -7,6 +7,7 @@
 // does not start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -272,6 +273,30 @@ TEST_F(StatusItem, FollowsTheHostAndTheWatcher_NewContentIsSignalled)
     ASSERT_NO_FATAL_FAILURE(StartWatcher());
     EXPECT_EQ(fWatcher->WaitForEvent("registered "), "registered " + fItem->BusName());
     EXPECT_TRUE(eventually([&] { return Shown() == 1; }, kWait));
+}
+
+TEST_F(StatusItem, AttentionIsTheStatus_NewStatusWhenItChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRegistered());
+    fWatcher->ForgetEvents();
+    StatusContent urgent = sample_content();
+    urgent.needsAttention = true;
+    fItem->SetContent(urgent);
+    std::string status = fWatcher->WaitForEvent("signal NewStatus ");
+    EXPECT_EQ(status.substr(status.rfind(' ') + 1), "NeedsAttention") << status;
+    std::vector<std::string> props = Ask("props");
+    EXPECT_NE(std::find(props.begin(), props.end(), "prop Status NeedsAttention"), props.end());
+
+    // The same status again: no NewStatus; the next one that comes is the
+    // change back.
+    fWatcher->ForgetEvents();
+    fItem->SetContent(urgent);
+    EXPECT_NE(fWatcher->WaitForEvent("signal NewToolTip "), "");
+    fItem->SetContent(sample_content());
+    std::string back = fWatcher->WaitForEvent("signal NewStatus ");
+    EXPECT_EQ(back.substr(back.rfind(' ') + 1), "Active") << back;
+    props = Ask("props");
+    EXPECT_NE(std::find(props.begin(), props.end(), "prop Status Active"), props.end());
 }
 
 TEST(StatusPixmap, BitmapPixelsInNetworkOrderWithStraightAlpha)

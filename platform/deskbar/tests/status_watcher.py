@@ -13,7 +13,8 @@ its answers on standard output, one a line (events as they happen, too):
   ready                          printed once the name is owned
   registered SERVICE             an item registered (printed unasked)
   unregistered SERVICE           an item's owner left the bus (unasked)
-  signal MEMBER SENDER           NewIcon / NewToolTip of an item (unasked)
+  signal MEMBER SENDER [ARG]     NewIcon / NewToolTip / NewStatus STATUS of
+                                 an item (unasked)
   host on | host off             a host comes or goes        -> ok
   items                          -> items SERVICE,SERVICE...
   props SERVICE                  -> prop NAME VALUE ..., pixmap WxH BYTES
@@ -65,7 +66,7 @@ class Watcher(dbus.service.Object):
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
                                 "org.freedesktop.DBus", "org.freedesktop.DBus",
                                 "/org/freedesktop/DBus")
-        for member in ("NewIcon", "NewToolTip"):
+        for member in ("NewIcon", "NewToolTip", "NewStatus"):
             bus.add_signal_receiver(self.item_signal, member, ITEM,
                                     sender_keyword="sender",
                                     member_keyword="member")
@@ -128,8 +129,8 @@ class Watcher(dbus.service.Object):
                 say("unregistered " + service)
                 self.StatusNotifierItemUnregistered(service)
 
-    def item_signal(self, sender=None, member=None):
-        say("signal %s %s" % (member, sender))
+    def item_signal(self, *args, sender=None, member=None):
+        say(" ".join(["signal", str(member), str(sender)] + [str(a) for a in args]))
 
 
 def item_object(bus, service):
