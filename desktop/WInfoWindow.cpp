@@ -241,9 +241,8 @@ BRect WInfoWindow::StoredFrame() const
 void WInfoWindow::SavePos()
 {
     BRect frame = StoredFrame();
-    prefs->sem.get();
+    WSemHolder hold(prefs->sem);
     prefs->opInfoRect = frame;
-    prefs->sem.rel();
 }
 
 void WInfoWindow::MessageReceived(BMessage* message)

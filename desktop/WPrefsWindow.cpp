@@ -243,9 +243,8 @@ void WPrefsWindow::Save()
 void WPrefsWindow::SavePos()
 {
     BRect frame = Frame();
-    preferences->sem.get();
+    WSemHolder hold(preferences->sem);
     preferences->opPrefRect = frame;
-    preferences->sem.rel();
 }
 
 bool WPrefsWindow::HandleDialg(int32 button)

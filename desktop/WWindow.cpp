@@ -44,9 +44,8 @@ bool WWindow::QuitRequested()
     // After a switch to the tray the view has already released its
     // preferences (and written the frame).
     if (view->Prefs() != nullptr) {
-        prefs->sem.get();
+        WSemHolder hold(prefs->sem);
         prefs->opWinRect = Frame();
-        prefs->sem.rel();
     }
     if (be_app != nullptr)
         be_app->PostMessage(B_QUIT_REQUESTED);

@@ -406,7 +406,7 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
     HTTP_Io stream;
     if (request.alertsOnly) {
         bool fetched = request.alertUrl[0] != '\0' ? fetch_alerts(request, control, stream)
-                                                    : install_no_alerts(request, control);
+                                                   : install_no_alerts(request, control);
         if (fetched)
             (void)control.PostToTarget(request.target, kWeatherHasData);
         return;
@@ -512,10 +512,9 @@ void WWeather::Start(UpdateStages stages)
         }
     }
     // It never ran, so the request is still ours.
-    if (sem.get() == B_OK) {
+    WSemHolder hold(sem);
+    if (hold.IsHeld())
         status.attempting = false;
-        sem.rel();
-    }
 }
 
 bool WWeather::UpdateIfDue()

@@ -17,11 +17,15 @@ enum class Outcome { Running, Done, Failed };
 
 Outcome outcome_of(WWeather& weather)
 {
-    if (weather.sem.get() != B_OK)
-        return Outcome::Failed;
-    WStatusCode code = weather.status.code;
-    bool attempting = weather.status.attempting;
-    weather.sem.rel();
+    WStatusCode code;
+    bool attempting;
+    {
+        WSemHolder hold(weather.sem);
+        if (!hold.IsHeld())
+            return Outcome::Failed;
+        code = weather.status.code;
+        attempting = weather.status.attempting;
+    }
     if (code == WStatusCode::NoLocation || code == WStatusCode::BadSettings ||
         (code == WStatusCode::Failed && !attempting))
         return Outcome::Failed;
