@@ -156,9 +156,11 @@ void WView::SetPulse()
 {
     if (prefs == nullptr)
         return;
-    prefs->sem.get();
-    int32 minutes = prefs->opUpdateSpeed;
-    prefs->sem.rel();
+    int32 minutes;
+    {
+        WSemHolder hold(prefs->sem);
+        minutes = prefs->opUpdateSpeed;
+    }
     // A negative value from a damaged settings file counts as "never".
     if (minutes <= 0) {
         pulseRunner.reset();
@@ -263,9 +265,10 @@ void WView::_Paste(BMessage* message)
         return;
     const auto* bytes = static_cast<const uint8*>(data);
     rgb_color color = make_color(bytes[0], bytes[1], bytes[2], bytes[3]);
-    prefs->sem.get();
-    prefs->rgb = color;
-    prefs->sem.rel();
+    {
+        WSemHolder hold(prefs->sem);
+        prefs->rgb = color;
+    }
     SetViewColor(color);
     UpdateImage();
 }
@@ -274,10 +277,11 @@ void WView::_UpdateNow()
 {
     if (!_Alive())
         return;
-    weather->sem.get();
-    weather->BlankInfo();
-    weather->updating = true;
-    weather->sem.rel();
+    {
+        WSemHolder hold(weather->sem);
+        weather->BlankInfo();
+        weather->updating = true;
+    }
     if (infoMessenger != nullptr)
         infoMessenger->SendMessage(kMsgInfoUpdate);
     UpdateImage();
@@ -288,9 +292,10 @@ void WView::_HasData()
 {
     if (!_Alive())
         return;
-    weather->sem.get();
-    weather->updating = false;
-    weather->sem.rel();
+    {
+        WSemHolder hold(weather->sem);
+        weather->updating = false;
+    }
     if (infoMessenger != nullptr)
         infoMessenger->SendMessage(kMsgInfoUpdate);
     UpdateImage();
@@ -304,10 +309,12 @@ void WView::_CheckDue()
     // Time alone changes the status line ("25 min ago") and, past two
     // hours, the look of the temperature.
     char status[kStatusLineSize];
-    weather->sem.get();
-    weather->GetStatusStr(status, sizeof(status));
-    bool stale = weather->IsStale();
-    weather->sem.rel();
+    bool stale;
+    {
+        WSemHolder hold(weather->sem);
+        weather->GetStatusStr(status, sizeof(status));
+        stale = weather->IsStale();
+    }
     if (stale != shownStale) {
         shownStale = stale;
         UpdateImage();
@@ -540,9 +547,11 @@ void WView::_QuitCommand()
 {
     if (prefs == nullptr || !QuitRequested())
         return;
-    prefs->sem.get();
-    bool inDeskbar = prefs->opInDeskbar;
-    prefs->sem.rel();
+    bool inDeskbar;
+    {
+        WSemHolder hold(prefs->sem);
+        inDeskbar = prefs->opInDeskbar;
+    }
     if (inDeskbar) {
         RemoveFromDeskbar();
     } else if (isReplicant) {
