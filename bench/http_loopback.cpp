@@ -34,6 +34,16 @@ namespace
 constexpr size_t kBodySize = 100u << 20;
 constexpr size_t kReadSize = 64u << 10;
 
+// The file both servers serve: kBodySize bytes of a pattern that does not
+// repeat within a TLS record.
+std::string big_body()
+{
+    std::string body(kBodySize, '\0');
+    for (size_t i = 0; i < body.size(); i++)
+        body[i] = char(i * 31 + (i >> 12));
+    return body;
+}
+
 // One nginx for all benchmarks, stopped when the program ends.
 peers::Nginx* shared_nginx()
 {
@@ -41,10 +51,7 @@ peers::Nginx* shared_nginx()
     static bool filled = [] {
         if (!server.Error().empty())
             return false;
-        std::string body(kBodySize, '\0');
-        for (size_t i = 0; i < body.size(); i++)
-            body[i] = char(i * 31 + (i >> 12));
-        return server.Put("/big.bin", body);
+        return server.Put("/big.bin", big_body());
     }();
     (void)filled;
     return &server;
@@ -69,10 +76,7 @@ SecureServer* shared_secure_nginx()
         made->nginx = std::make_unique<peers::Nginx>(&files);
         made->error = made->nginx->Error();
         setenv("SSL_CERT_FILE", made->ca.CertFile().c_str(), 1);
-        std::string body(kBodySize, '\0');
-        for (size_t i = 0; i < body.size(); i++)
-            body[i] = char(i * 31 + (i >> 12));
-        if (made->error.empty() && !made->nginx->Put("/big.bin", body))
+        if (made->error.empty() && !made->nginx->Put("/big.bin", big_body()))
             made->error = "cannot write the file";
         return made;
     }();
@@ -178,11 +182,10 @@ void BM_CurlRead100MiB(benchmark::State& state)
 }
 BENCHMARK(BM_CurlRead100MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ReadVersusCurl(benchmark::State& state)
+// Both clients in turn on `url`, HTTP_Io's time as the iteration's; the
+// throughputs as counters. Returns HTTP_Io's total time over curl's, or -1.
+double read_versus_curl(benchmark::State& state, const std::string& url)
 {
-    if (!ready(state))
-        return;
-    std::string url = shared_nginx()->Url("/big.bin");
     double ours = 0;
     double theirs = 0;
     for (auto _ : state) {
@@ -190,7 +193,7 @@ void BM_ReadVersusCurl(benchmark::State& state)
         double b = time_curl(url);
         if (a < 0 || b < 0) {
             state.SkipWithError("a transfer failed");
-            return;
+            return -1;
         }
         ours += a;
         theirs += b;
@@ -199,7 +202,16 @@ void BM_ReadVersusCurl(benchmark::State& state)
     double mib = double(kBodySize) / (1 << 20) * double(state.iterations());
     state.counters["http_io_MiB_per_s"] = mib / ours;
     state.counters["curl_MiB_per_s"] = mib / theirs;
-    state.counters["ratio"] = theirs / ours;
+    return ours / theirs;
+}
+
+void BM_ReadVersusCurl(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    double timeRatio = read_versus_curl(state, shared_nginx()->Url("/big.bin"));
+    if (timeRatio > 0)
+        state.counters["ratio"] = 1 / timeRatio;
 }
 BENCHMARK(BM_ReadVersusCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -210,24 +222,9 @@ void BM_HTTPSReadVersusCurl(benchmark::State& state)
         state.SkipWithError(server->error.c_str());
         return;
     }
-    std::string url = server->nginx->Url("/big.bin");
-    double ours = 0;
-    double theirs = 0;
-    for (auto _ : state) {
-        double a = time_http_io(url);
-        double b = time_curl(url);
-        if (a < 0 || b < 0) {
-            state.SkipWithError("a transfer failed");
-            return;
-        }
-        ours += a;
-        theirs += b;
-        state.SetIterationTime(a);
-    }
-    double mib = double(kBodySize) / (1 << 20) * double(state.iterations());
-    state.counters["http_io_MiB_per_s"] = mib / ours;
-    state.counters["curl_MiB_per_s"] = mib / theirs;
-    state.counters["time_ratio"] = ours / theirs;
+    double timeRatio = read_versus_curl(state, server->nginx->Url("/big.bin"));
+    if (timeRatio > 0)
+        state.counters["time_ratio"] = timeRatio;
 }
 BENCHMARK(BM_HTTPSReadVersusCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

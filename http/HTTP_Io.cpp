@@ -388,7 +388,7 @@ status_t HTTP_Io::SetTo(const char* newURL, uint32 openMode, bool checkExists)
     ClearError();
     if (openMode != 0)
         return B_PERMISSION_DENIED;
-    if (newURL == nullptr || !is_clean_url(newURL))
+    if (newURL == nullptr)
         return Fail(HTTPFailure::BadURL, "", "", B_BAD_VALUE);
 
     uri = new brokenURI;

@@ -43,8 +43,8 @@ struct WindowSpec {
     int32 maxHeight = kMaxSurfaceEdge;
 };
 
-// The spec with its size limits in pixels of `scale` (they are given in
-// units).
+// A window's description with its size limits in pixels of `scale` (they are
+// given in units).
 WindowSpec spec_in_pixels(const WindowSpec& spec, const Scale& scale);
 
 // What a backend keeps per window.

@@ -11,20 +11,12 @@
 #include "settings/WPrefs.h"
 #include "weather/WWeather.h"
 
+#include "weather/tests/ForecastRecord.h"
+
 namespace
 {
 
-struct Record {
-    WPrefs prefs{WPrefsStorage::MemoryOnly};
-    WWeather weather{&prefs, nullptr};
-    Record() { weather.updating = false; }
-    std::string Extract(const char* zone, const std::string& page)
-    {
-        std::string text = page;
-        parse_iwin(&weather, zone, text.data());
-        return weather.GetForeStr();
-    }
-};
+using Record = ForecastRecord;
 
 std::string read_data(const char* name)
 {
