@@ -2,7 +2,9 @@
 // bench/applet-figures, which starts Xvfb, the sample weather service and
 // the demo settings):
 //   - exec to the first frame of the window on the screen (the window shows
-//     the panel colour at its corner),
+//     the panel colour at its corner), beside the same figure of a bare
+//     Xlib window (bench_bare_window, started in turn with the applet's
+//     runs and detected the same way) and the ratio of the two medians,
 //   - exec to the first temperature drawn (dark text pixels in the lower
 //     right part of the window),
 //   - threads and peak RSS (VmHWM) of the idle applet,
@@ -11,7 +13,7 @@
 //     station list drawn.
 // Times are medians of several runs, each a fresh process.
 //
-// Usage: bench_applet_figures NIMBOLO [RUNS] [IDLE_SECONDS]
+// Usage: bench_applet_figures NIMBOLO [RUNS] [IDLE_SECONDS] [BARE_WINDOW]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -283,12 +285,14 @@ void key(Display* display, KeySym modifier, KeySym symbol)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: bench_applet_figures NIMBOLO [RUNS] [IDLE_SECONDS]\n");
+        fprintf(stderr, "usage: bench_applet_figures NIMBOLO [RUNS] [IDLE_SECONDS] "
+                        "[BARE_WINDOW]\n");
         return 2;
     }
     const char* program = argv[1];
     int runs = argc > 2 ? atoi(argv[2]) : 7;
     int idleSeconds = argc > 3 ? atoi(argv[3]) : 60;
+    const char* bare = argc > 4 ? argv[4] : nullptr;
     Display_ display;
     if (*display == nullptr) {
         fprintf(stderr, "bench_applet_figures: no X display\n");
@@ -297,9 +301,26 @@ int main(int argc, char** argv)
 
     std::vector<double> firstFrame;
     std::vector<double> firstTemp;
+    std::vector<double> bareFrame;
+    long bareRss = -1;
     pid_t applet = 0;
     Window window = 0;
     for (int run = 0; run < runs; run++) {
+        // The bare window in turn with the applet, so that both see the
+        // same machine; the last applet stays for the figures below.
+        if (bare != nullptr) {
+            double t0 = now_ms();
+            pid_t pid = start(bare);
+            Window bareWindow = display.WaitForMap("Bare Xlib window", 5000);
+            if (bareWindow == 0 || !display.WaitForPixels(bareWindow, 101, 81, shows_panel, 5000)) {
+                fprintf(stderr, "bench_applet_figures: no bare window\n");
+                stop(pid);
+                return 1;
+            }
+            bareFrame.push_back(now_ms() - t0);
+            bareRss = status_value(pid, "VmHWM:");
+            stop(pid);
+        }
         double t0 = now_ms();
         applet = start(program);
         window = display.WaitForMap("Nimbolo", 5000);
@@ -320,6 +341,13 @@ int main(int argc, char** argv)
     }
     printf("exec to first frame:        %6.1f ms median (runs: %s)\n", median(firstFrame),
            runs_text(firstFrame).c_str());
+    if (bare != nullptr) {
+        printf("bare Xlib window, same way: %6.1f ms median (runs: %s)\n", median(bareFrame),
+               runs_text(bareFrame).c_str());
+        printf("first frame ratio:          %6.2f x the bare window (medians)\n",
+               median(firstFrame) / median(bareFrame));
+        printf("bare window peak RSS:       %6.2f MiB\n", double(bareRss) / 1024);
+    }
     printf("exec to first temperature:  %6.1f ms median (runs: %s)\n", median(firstTemp),
            runs_text(firstTemp).c_str());
 
@@ -328,15 +356,18 @@ int main(int argc, char** argv)
     printf("threads while idle:         %6ld\n", status_value(applet, "Threads:"));
     printf("peak RSS after start:       %6.2f MiB\n",
            double(status_value(applet, "VmHWM:")) / 1024);
-    long ticks = cpu_ticks(applet);
-    long switches = context_switches(applet);
-    sleep(unsigned(idleSeconds));
-    long usedTicks = cpu_ticks(applet) - ticks;
-    long woke = context_switches(applet) - switches;
-    printf("idle CPU over %d s:         %6.2f %% (%ld ticks of %ld Hz, %ld context switches)\n",
-           idleSeconds,
-           100.0 * double(usedTicks) / (double(idleSeconds) * double(sysconf(_SC_CLK_TCK))),
-           usedTicks, sysconf(_SC_CLK_TCK), woke);
+    // IDLE_SECONDS 0 leaves the idle figure out (for quick start-up runs).
+    if (idleSeconds > 0) {
+        long ticks = cpu_ticks(applet);
+        long switches = context_switches(applet);
+        sleep(unsigned(idleSeconds));
+        long usedTicks = cpu_ticks(applet) - ticks;
+        long woke = context_switches(applet) - switches;
+        printf("idle CPU over %d s:         %6.2f %% (%ld ticks of %ld Hz, %ld context switches)\n",
+               idleSeconds,
+               100.0 * double(usedTicks) / (double(idleSeconds) * double(sysconf(_SC_CLK_TCK))),
+               usedTicks, sysconf(_SC_CLK_TCK), woke);
+    }
 
     // Command-P (Alt+P) on the applet's window, then Escape to cancel.
     std::vector<double> prefsOpen;
