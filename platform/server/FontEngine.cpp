@@ -15,6 +15,7 @@
 #include FT_SYSTEM_H
 
 #include "kernel/SymbolLookup.h"
+#include "server/FontFile.h"
 #include "server/Utf8.h"
 
 namespace display
@@ -119,54 +120,6 @@ const Fontconfig* fontconfig()
 }
 
 } // namespace
-
-// A font file that FreeType reads through pread instead of a mapping: it
-// copies the few tables it keeps and reads each outline when the glyph is
-// first drawn. A mapped file would instead become resident 64 KiB around
-// every page touched, a third of the file for a Latin text.
-struct FontFile {
-    FT_StreamRec stream{};
-    int fd = -1;
-
-    FontFile() = default;
-    FontFile(const FontFile&) = delete;
-    FontFile& operator=(const FontFile&) = delete;
-    ~FontFile()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-
-    bool Open(const char* path)
-    {
-        fd = open(path, O_RDONLY | O_CLOEXEC);
-        struct stat info {
-        };
-        if (fd < 0 || fstat(fd, &info) != 0 || info.st_size <= 0)
-            return false;
-        stream.size = static_cast<unsigned long>(info.st_size);
-        stream.descriptor.value = fd;
-        stream.read = &Read;
-        return true;
-    }
-
-    // A seek is a read of no bytes, which FreeType checks against the size.
-    static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
-                              unsigned long count)
-    {
-        if (count == 0)
-            return offset <= stream->size ? 0 : 1;
-        unsigned long done = 0;
-        while (done < count) {
-            ssize_t n = pread(int(stream->descriptor.value), buffer + done, count - done,
-                              off_t(offset + done));
-            if (n <= 0)
-                break;
-            done += static_cast<unsigned long>(n);
-        }
-        return done;
-    }
-};
 
 struct FontEngine::Face {
     FontFile file; // outlives `face`, which reads from it
@@ -318,7 +271,7 @@ int32 FontEngine::_AddFace(const std::string& path, int index)
     auto face = std::make_unique<Face>();
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
-    args.stream = &face->file.stream;
+    args.stream = face->file.Stream();
     if (!face->file.Open(path.c_str()) ||
         FT_Open_Face(fPrivate->library, &args, index, &face->face) != 0)
         return B_ENTRY_NOT_FOUND;
