@@ -38,7 +38,7 @@ bool BMenu::AddItem(BMenuItem* item, int32 index)
     fItems.insert(fItems.begin() + index, std::unique_ptr<BMenuItem>(item));
     if (fRadioMode && item->IsMarked())
         _Chosen(item);
-    _Layout();
+    _LayoutIfShown();
     return true;
 }
 
@@ -64,7 +64,7 @@ BMenuItem* BMenu::RemoveItem(int32 index)
     item->fMenu = nullptr;
     item->fSelected = false;
     item->fFrame = BRect();
-    _Layout();
+    _LayoutIfShown();
     return item;
 }
 
@@ -208,6 +208,15 @@ void BMenu::_Layout()
     Invalidate();
 }
 
+void BMenu::_LayoutIfShown()
+{
+    // Measuring every label renders its glyphs: a menu that is being filled
+    // outside a window (a pop-up menu made at start) waits until it is
+    // sized or opened, where it is laid out anyway.
+    if (Window() != nullptr)
+        _Layout();
+}
+
 void BMenu::Draw(BRect updateRect)
 {
     BRect bounds = Bounds();
@@ -275,7 +284,7 @@ void BMenu::_SelectNext(int32 direction)
 void BMenu::_ItemChanged(BMenuItem* item, bool sizeChanged)
 {
     if (sizeChanged)
-        _Layout();
+        _LayoutIfShown();
     else if (item->fFrame.IsValid())
         Invalidate(item->fFrame);
 }

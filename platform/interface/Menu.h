@@ -78,6 +78,9 @@ private:
 
     // Gives every item its frame for the menu's current size.
     void _Layout();
+    // The same for a menu in a window; others are laid out when sized or
+    // opened.
+    void _LayoutIfShown();
     // The enabled item whose frame holds the point, or nullptr.
     BMenuItem* _ItemAt(BPoint where) const;
     BMenuItem* _Selected() const;
