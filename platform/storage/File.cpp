@@ -163,6 +163,15 @@ status_t BFile::SetSize(off_t size)
     return ftruncate(fFd, size) == 0 ? B_OK : status_from_errno(errno);
 }
 
+status_t BFile::GetStat(struct stat* info) const
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (info == nullptr)
+        return B_BAD_VALUE;
+    return fstat(fFd, info) == 0 ? B_OK : status_from_errno(errno);
+}
+
 status_t BFile::GetSize(off_t* size) const
 {
     if (fStatus != B_OK)

@@ -6,6 +6,8 @@
 // left open nor waited on.
 #pragma once
 
+#include <sys/stat.h>
+
 #include "storage/Node.h"
 #include "support/DataIO.h"
 
@@ -33,6 +35,8 @@ public:
     off_t Position() const override;
     status_t SetSize(off_t size) override;
     status_t GetSize(off_t* size) const;
+    // The file's status (fstat): device, inode, size, times.
+    status_t GetStat(struct stat* info) const;
 
 private:
     uint32 fMode = 0;

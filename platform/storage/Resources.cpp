@@ -3,6 +3,8 @@
 #include "support/ByteOrder.h"
 
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 
 #include "storage/File.h"
 
@@ -78,6 +80,20 @@ status_t find_elf_section(BFile* file, off_t* offset, uint64* size)
     return B_OK;
 }
 
+// Whether the file is the running program's own (the same file as
+// /proc/self/exe, looked up once).
+bool is_own_program(const struct stat& info)
+{
+    static const struct stat own = [] {
+        struct stat self {
+        };
+        if (stat("/proc/self/exe", &self) != 0)
+            self.st_ino = 0;
+        return self;
+    }();
+    return own.st_ino != 0 && info.st_dev == own.st_dev && info.st_ino == own.st_ino;
+}
+
 } // namespace
 
 BResources::BResources(BFile* file)
@@ -87,36 +103,62 @@ BResources::BResources(BFile* file)
 
 status_t BResources::SetTo(BFile* file)
 {
-    fResources.clear();
+    fSet.reset();
     if (file == nullptr || file->InitCheck() != B_OK)
         return fStatus = B_BAD_VALUE;
+    struct stat info {
+    };
+    if (file->GetStat(&info) != B_OK || !is_own_program(info)) {
+        fSet = _Read(file, &fStatus);
+        return fStatus;
+    }
+    // Its pictures are asked for several times at start (the window, its
+    // icon, the tray): one read and one parse serve them all.
+    static std::mutex lock;
+    static std::shared_ptr<const Set> own;
+    static status_t ownStatus = B_NO_INIT;
+    std::lock_guard<std::mutex> hold(lock);
+    if (ownStatus == B_NO_INIT)
+        own = _Read(file, &ownStatus);
+    fSet = own;
+    return fStatus = ownStatus;
+}
 
+std::shared_ptr<const BResources::Set> BResources::_Read(BFile* file, status_t* status)
+{
     char magic[4];
     off_t offset = 0;
     uint64 size = 0;
     if (read_exactly(file, 0, magic, sizeof(magic)) && memcmp(magic, kSetMagic, 4) == 0) {
         off_t fileSize = 0;
-        if (file->GetSize(&fileSize) != B_OK || uint64(fileSize) > kMaxSetSize)
-            return fStatus = B_BAD_DATA;
+        if (file->GetSize(&fileSize) != B_OK || uint64(fileSize) > kMaxSetSize) {
+            *status = B_BAD_DATA;
+            return nullptr;
+        }
         size = uint64(fileSize);
-    } else if (status_t status = find_elf_section(file, &offset, &size); status != B_OK) {
-        return fStatus = status;
+    } else if (status_t found = find_elf_section(file, &offset, &size); found != B_OK) {
+        *status = found;
+        return nullptr;
     }
+    *status = B_OK;
     if (size == 0)
-        return fStatus = B_OK;
+        return nullptr;
 
     std::string set(size_t(size), '\0');
+    auto resources = std::make_shared<Set>();
     if (!read_exactly(file, offset, set.data(), set.size()) ||
-        !BResourceSetWriter::Parse(set, &fResources)) {
-        fResources.clear();
-        return fStatus = B_BAD_DATA;
+        !BResourceSetWriter::Parse(set, resources.get())) {
+        *status = B_BAD_DATA;
+        return nullptr;
     }
-    return fStatus = B_OK;
+    return resources;
 }
 
 const BResources::Resource* BResources::_Find(type_code type, int32 id) const
 {
-    for (const Resource& resource : fResources) {
+    if (fSet == nullptr)
+        return nullptr;
+    for (const Resource& resource : *fSet) {
         if (resource.type == type && resource.id == id)
             return &resource;
     }
@@ -125,9 +167,9 @@ const BResources::Resource* BResources::_Find(type_code type, int32 id) const
 
 const BResources::Resource* BResources::_Find(type_code type, const char* name) const
 {
-    if (name == nullptr)
+    if (name == nullptr || fSet == nullptr)
         return nullptr;
-    for (const Resource& resource : fResources) {
+    for (const Resource& resource : *fSet) {
         if (resource.type == type && resource.name == name)
             return &resource;
     }

@@ -4,7 +4,9 @@
 // ".nimbolo_rsrc" (see nimbolo_add_resources in cmake/Nimbolo.cmake); a
 // file that is a bare resource set is read as well. The set is read once,
 // when the file is given; the data LoadResource returns belongs to the
-// BResources object and lives as long as it does.
+// BResources object and lives as long as it does. The running program's
+// own file is read once per process: every BResources of it shares that
+// set (the file of a running program does not change under it).
 //
 // Resource set layout, little-endian: "NRSC", uint32 version (1), uint32
 // count, then per resource: uint32 type code, int32 id, uint32 name length,
@@ -12,6 +14,7 @@
 // the data follows the table.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,7 @@ public:
     const void* LoadResource(type_code type, const char* name, size_t* outSize);
     bool HasResource(type_code type, int32 id) const;
     bool HasResource(type_code type, const char* name) const;
-    int32 CountResources() const { return int32(fResources.size()); }
+    int32 CountResources() const { return fSet != nullptr ? int32(fSet->size()) : 0; }
 
 private:
     struct Resource {
@@ -51,7 +54,10 @@ private:
     const Resource* _Find(type_code type, int32 id) const;
     const Resource* _Find(type_code type, const char* name) const;
 
-    std::vector<Resource> fResources;
+    using Set = std::vector<Resource>;
+    static std::shared_ptr<const Set> _Read(BFile* file, status_t* status);
+
+    std::shared_ptr<const Set> fSet; // nullptr: no resources
     status_t fStatus = B_NO_INIT;
 
     friend class BResourceSetWriter;

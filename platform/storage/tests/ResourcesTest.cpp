@@ -2,6 +2,7 @@
 #include "storage/File.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 #include "storage/tests/TempDir.h"
@@ -76,4 +77,38 @@ TEST(Resources, BareSetAndDamagedInput)
     BFile text(path.c_str(), B_READ_ONLY);
     EXPECT_EQ(BResources(&text).InitCheck(), B_BAD_DATA);
     EXPECT_EQ(BResources(nullptr).InitCheck(), B_BAD_VALUE);
+}
+
+TEST(Resources, TheProgramFileIsReadOncePerProcess)
+{
+    BFile first("/proc/self/exe", B_READ_ONLY);
+    BFile second("/proc/self/exe", B_READ_ONLY);
+    BResources one(&first);
+    BResources two(&second);
+    size_t size = 0;
+    const void* data = one.LoadResource(kTest, 1, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(two.LoadResource(kTest, 1, &size), data) << "both share the one set";
+    // The set outlives any one reader.
+    auto later = std::make_unique<BResources>(&first);
+    one.SetTo(nullptr);
+    EXPECT_EQ(later->LoadResource(kTest, 1, &size), data);
+    EXPECT_EQ(later->CountResources(), 3);
+}
+
+TEST(Resources, OtherFilesAreReadAnewEachTime)
+{
+    TempDir dir;
+    std::string path = dir.File("set");
+    for (const char* value : {"first", "other"}) { // the same size
+        BResourceSetWriter writer;
+        writer.AddResource(kTest, 0, "v", value, 5);
+        write_file(path, writer.Flatten());
+        BFile file(path.c_str(), B_READ_ONLY);
+        BResources resources(&file);
+        size_t size = 0;
+        const void* data = resources.LoadResource(kTest, 0, &size);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), size), value);
+    }
 }
