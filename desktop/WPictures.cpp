@@ -8,6 +8,7 @@
 #include "desktop/WDefs.h"
 #include "desktop/WTrayIcon.h"
 #include "interface/Bitmap.h"
+#include "interface/Font.h"
 #include "server/DisplayServer.h"
 #include "storage/File.h"
 #include "storage/Resources.h"
@@ -75,6 +76,14 @@ std::vector<uint32> app_icon_data()
         }
     }
     return icon;
+}
+
+void read_view_files_ahead()
+{
+    // Finding the program by its signature reads its resource set.
+    entry_ref ref;
+    (void)be_roster->FindApp(kAppSignature, &ref);
+    (void)be_plain_font->FaceId();
 }
 
 void install_app_icon()

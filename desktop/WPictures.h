@@ -23,6 +23,12 @@ std::unique_ptr<BBitmap> load_condition_picture(int32 id);
 // read.
 std::vector<uint32> app_icon_data();
 
+// Reads what a view's first frame needs from files: the program's
+// pictures (kept for the process, see BResources) and the face of the
+// plain font. main calls it while the display connects, so that the two
+// overlap; later readers find both ready. Any thread.
+void read_view_files_ahead();
+
 // Gives every window of the process the program's icon; once per process
 // (later calls do nothing). Any thread.
 void install_app_icon();

@@ -13,9 +13,11 @@
 #include "desktop/WCommandLine.h"
 #include "desktop/WDefs.h"
 #include "desktop/WInstance.h"
+#include "desktop/WPictures.h"
 #include "desktop/WView.h"
 #include "desktop/WWindow.h"
 #include "kernel/OS.h"
+#include "server/DisplayServer.h"
 #include "settings/WPrefs.h"
 
 int main(int argc, char** argv)
@@ -26,6 +28,9 @@ int main(int argc, char** argv)
     if (int status = 0;
         handle_command_line(argc, argv, stdout, stderr, &status) == CommandLineAction::Exit)
         return status;
+    // The X connection is made on the display's thread while this one
+    // claims the settings, loads them and reads the pictures and the font.
+    display::DisplayServer::Prepare();
     // One applet per settings directory: a second start brings the first
     // one's windows forward instead.
     WInstance instance;
@@ -44,6 +49,8 @@ int main(int argc, char** argv)
     // A view dragged out of the window by its handle goes to the desktop.
     install_desktop_shelf();
     auto* prefs = new WPrefs;
+    if (!prefs->opInDeskbar)
+        read_view_files_ahead();
     thread_id windowThread = B_ERROR;
     if (prefs->opInDeskbar) {
         // The tray's view loads its own preferences; this record goes now,

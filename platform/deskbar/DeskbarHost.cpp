@@ -273,6 +273,8 @@ bool run_deskbar_host_if_asked(int argc, char** argv, int* exitStatus)
 
 int run_deskbar_host(BView* (*instantiate)(), int readyFd)
 {
+    // The X connection is made while the application object is set up.
+    display::DisplayServer::Prepare();
     auto* app = new BApplication(kDeskbarSignature);
     // Without a display the item could be nowhere to be seen.
     if (display::DisplayServer::Get()->Kind() != display::BackendKind::X11) {

@@ -18,6 +18,10 @@ namespace
 
 std::mutex sServerLock;
 DisplayServer* sServer = nullptr;
+// A connection that Prepare started and nobody has waited for yet (both
+// under sServerLock).
+DisplayServer* sPending = nullptr;
+std::future<status_t> sPendingOpened;
 
 // The desktop behind the windows of the headless screen.
 constexpr uint32 kDesktopPixel = 0xff336698;
@@ -40,6 +44,18 @@ void shutdown_at_exit()
         sServer = nullptr;
         delete server;
     }
+    // A connection nobody came for: its thread ends once it is open.
+    delete sPending;
+    sPending = nullptr;
+}
+
+void shutdown_at_exit_once()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        atexit(shutdown_at_exit);
+    }
 }
 
 } // namespace
@@ -49,19 +65,23 @@ status_t DisplayServer::Start(BackendKind kind)
     std::lock_guard<std::mutex> lock(sServerLock);
     if (sServer != nullptr)
         return B_BUSY;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        atexit(shutdown_at_exit);
-    }
+    shutdown_at_exit_once();
 
     const char* display = getenv("DISPLAY");
     bool tryX11 = kind == BackendKind::X11 ||
                   (kind == BackendKind::Automatic && display != nullptr && display[0] != '\0');
+    std::unique_ptr<DisplayServer> pending(sPending);
+    sPending = nullptr;
     if (tryX11) {
-        auto server =
-            std::unique_ptr<DisplayServer>(new DisplayServer(BackendKind::X11, make_x11_backend()));
-        status_t status = server->_Launch();
+        std::unique_ptr<DisplayServer> server;
+        status_t status;
+        if (pending != nullptr) {
+            server = std::move(pending);
+            status = server->_Await(&sPendingOpened);
+        } else {
+            server.reset(new DisplayServer(BackendKind::X11, make_x11_backend()));
+            status = server->_Launch();
+        }
         if (status == B_OK) {
             sServer = server.release();
             return B_OK;
@@ -71,12 +91,26 @@ status_t DisplayServer::Start(BackendKind kind)
         fprintf(stderr, "display: cannot open the X display \"%s\"; windows stay off-screen\n",
                 display);
     }
+    pending.reset(); // a headless server was asked for
     auto server = std::unique_ptr<DisplayServer>(
         new DisplayServer(BackendKind::Headless, make_headless_backend()));
     status_t status = server->_Launch();
     if (status == B_OK)
         sServer = server.release();
     return status;
+}
+
+void DisplayServer::Prepare()
+{
+    std::lock_guard<std::mutex> lock(sServerLock);
+    const char* display = getenv("DISPLAY");
+    if (sServer != nullptr || sPending != nullptr || display == nullptr || display[0] == '\0')
+        return;
+    shutdown_at_exit_once();
+    auto server =
+        std::unique_ptr<DisplayServer>(new DisplayServer(BackendKind::X11, make_x11_backend()));
+    if (server->_Spawn(&sPendingOpened) == B_OK)
+        sPending = server.release();
 }
 
 DisplayServer* DisplayServer::Get()
@@ -105,12 +139,16 @@ bool DisplayServer::Running()
 void DisplayServer::Shutdown()
 {
     DisplayServer* server;
+    DisplayServer* pending;
     {
         std::lock_guard<std::mutex> lock(sServerLock);
         server = sServer;
         sServer = nullptr;
+        pending = sPending;
+        sPending = nullptr;
     }
     delete server;
+    delete pending;
 }
 
 DisplayServer::DisplayServer(BackendKind kind, std::unique_ptr<Backend> backend)
@@ -142,15 +180,29 @@ struct LaunchData {
 
 status_t DisplayServer::_Launch()
 {
+    std::future<status_t> opened;
+    status_t status = _Spawn(&opened);
+    return status == B_OK ? _Await(&opened) : status;
+}
+
+status_t DisplayServer::_Spawn(std::future<status_t>* opened)
+{
     if (fWakeFd < 0 || fBackend == nullptr)
         return B_NO_INIT;
-    LaunchData data{this, {}};
-    std::future<status_t> opened = data.opened.get_future();
-    fThread = spawn_thread(_ThreadEntry, "display server", B_DISPLAY_PRIORITY, &data);
+    auto data = std::make_unique<LaunchData>();
+    data->server = this;
+    *opened = data->opened.get_future();
+    fThread = spawn_thread(_ThreadEntry, "display server", B_DISPLAY_PRIORITY, data.get());
     if (fThread < 0)
         return fThread;
+    data.release(); // the thread's now
     resume_thread(fThread);
-    status_t status = opened.get();
+    return B_OK;
+}
+
+status_t DisplayServer::_Await(std::future<status_t>* opened)
+{
+    status_t status = opened->get();
     if (status != B_OK) {
         status_t ignored;
         wait_for_thread(fThread, &ignored);
@@ -161,14 +213,15 @@ status_t DisplayServer::_Launch()
 
 int32 DisplayServer::_ThreadEntry(void* data)
 {
-    auto* launch = static_cast<LaunchData*>(data);
+    std::unique_ptr<LaunchData> launch(static_cast<LaunchData*>(data));
     DisplayServer* self = launch->server;
     status_t status = self->fBackend->Open(self);
     if (status == B_OK) {
         self->fScreen = self->fBackend->ScreenFrame();
         self->fScale.store(self->fBackend->DisplayScale(), std::memory_order_relaxed);
     }
-    launch->opened.set_value(status); // `launch` is gone after this
+    launch->opened.set_value(status);
+    launch.reset();
     if (status != B_OK)
         return status;
     self->_Loop();

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,12 +71,18 @@ public:
     // runs already, or the backend's error (Automatic falls back to
     // headless when X11 cannot be opened).
     static status_t Start(BackendKind kind);
+    // Starts connecting to the X display of $DISPLAY on the server's thread
+    // and returns at once: the first Get() or Start() then waits only for
+    // what is left of the connection. Does nothing without $DISPLAY or
+    // when a server runs or is being started.
+    static void Prepare();
     // The running server; starts one (Automatic) on first use. Never null.
     static DisplayServer* Get();
     // Whether a server runs now (never starts one).
     static bool Running();
-    // Ends the server thread and closes the backend. Windows still open
-    // are forgotten: their later requests go to a new server.
+    // Ends the server thread and closes the backend (also of a connection
+    // Prepare started). Windows still open are forgotten: their later
+    // requests go to a new server.
     static void Shutdown();
 
     BackendKind Kind() const { return fKind; }
@@ -147,6 +154,10 @@ public:
 private:
     DisplayServer(BackendKind kind, std::unique_ptr<Backend> backend);
     status_t _Launch();
+    // Starts the server thread; `opened` tells when the backend is open.
+    status_t _Spawn(std::future<status_t>* opened);
+    // Waits for the backend; on failure the thread has ended.
+    status_t _Await(std::future<status_t>* opened);
     static int32 _ThreadEntry(void* data);
     void _Loop();
     // Runs `work` on the server thread with fLock held.

@@ -221,6 +221,44 @@ TEST_F(X11Test, AppearsAtItsFrameAndDrawsWhatTheHeadlessDisplayDraws)
     EXPECT_EQ(outside[0], 0u);
 }
 
+TEST_F(X11Test, APreparedConnectionBecomesTheServer)
+{
+    DisplayServer::Shutdown();
+    DisplayServer::Prepare();
+    DisplayServer::Prepare(); // already connecting: nothing more
+    EXPECT_FALSE(DisplayServer::Running()) << "Prepare returns before the server is there";
+    ASSERT_EQ(DisplayServer::Get()->Kind(), display::BackendKind::X11);
+    fWindow = show_window();
+    std::string name;
+    run_program({"xdotool", "getwindowname", WindowId()}, &name);
+    EXPECT_EQ(name, std::string(kTitle) + "\n");
+    quit(fWindow);
+    fWindow = nullptr;
+
+    // A headless server asked for takes the place of a prepared connection.
+    DisplayServer::Shutdown();
+    DisplayServer::Prepare();
+    ASSERT_EQ(DisplayServer::Start(display::BackendKind::Headless), B_OK);
+    EXPECT_EQ(DisplayServer::Get()->Kind(), display::BackendKind::Headless);
+
+    // One that is shut down before anybody used it is gone with it.
+    DisplayServer::Shutdown();
+    DisplayServer::Prepare();
+    DisplayServer::Shutdown();
+    EXPECT_FALSE(DisplayServer::Running());
+}
+
+TEST_F(X11Test, APreparedConnectionThatFailsLeavesTheHeadlessServer)
+{
+    DisplayServer::Shutdown();
+    std::string display = getenv("DISPLAY");
+    setenv("DISPLAY", "/nonexistent/socket:0", 1); // nobody listens there
+    DisplayServer::Prepare();
+    DisplayServer* server = DisplayServer::Get();
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(server->Kind(), display::BackendKind::Headless);
+}
+
 TEST_F(X11Test, HintsSayFixedSizeNoZoomAndWhereTheContentGoes)
 {
     fWindow = show_window();
