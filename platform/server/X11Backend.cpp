@@ -132,56 +132,52 @@ status_t X11Backend::Open(EventSink* sink)
     fDirectCopy = fBitsPerPixel == 32 && ImageByteOrder(fDisplay) == LSBFirst &&
                   fMasks[0] == 0xff0000 && fMasks[1] == 0xff00 && fMasks[2] == 0xff;
 
-    int major, minor;
-    Bool pixmaps;
-    fShmAvailable = XShmQueryVersion(fDisplay, &major, &minor, &pixmaps) == True;
-    if (fShmAvailable)
-        fShmCompletion = XShmGetEventBase(fDisplay) + ShmCompletion;
-
-    const char* names[kAtomCount] = {"WM_PROTOCOLS",
-                                     "WM_DELETE_WINDOW",
-                                     "_NET_WM_NAME",
-                                     "UTF8_STRING",
-                                     "_MOTIF_WM_HINTS",
-                                     "_NET_WM_WINDOW_TYPE",
-                                     "_NET_WM_WINDOW_TYPE_NORMAL",
-                                     "_NET_WM_WINDOW_TYPE_DIALOG",
-                                     "_NET_WM_WINDOW_TYPE_UTILITY",
-                                     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                                     "_NET_WM_STATE",
-                                     "_NET_WM_STATE_MODAL",
-                                     "_NET_WM_STATE_BELOW",
-                                     "_NET_WM_STATE_SKIP_TASKBAR",
-                                     "_NET_WM_STATE_SKIP_PAGER",
-                                     "_NET_WM_ICON",
-                                     "_NET_ACTIVE_WINDOW",
-                                     "_NET_SUPPORTING_WM_CHECK",
-                                     "_NET_WM_PID",
-                                     "_NET_SYSTEM_TRAY_OPCODE",
-                                     "_NET_SYSTEM_TRAY_VISUAL",
-                                     "_XEMBED_INFO",
-                                     "MANAGER",
-                                     "XdndAware",
-                                     "XdndEnter",
-                                     "XdndPosition",
-                                     "XdndStatus",
-                                     "XdndLeave",
-                                     "XdndDrop",
-                                     "XdndFinished",
-                                     "XdndSelection",
-                                     "XdndTypeList",
-                                     "XdndActionCopy",
-                                     "application/x-color",
-                                     "_NIMBOLO_DROP"};
-    XInternAtoms(fDisplay, const_cast<char**>(names), kAtomCount, False, fAtoms);
-    fGC = XCreateGC(fDisplay, fRoot, 0, nullptr);
-    // Held keys repeat as presses only, without a release between them.
-    Bool supported;
-    XkbSetDetectableAutoRepeat(fDisplay, True, &supported);
-    // A tray that starts announces itself with MANAGER on the root.
+    // The tray's selection of this screen is asked for with the others: one
+    // round trip for all of them.
     char selection[48];
     snprintf(selection, sizeof(selection), "_NET_SYSTEM_TRAY_S%d", fScreen);
-    fTraySelection = XInternAtom(fDisplay, selection, False);
+    const char* names[kAtomCount + 1] = {"WM_PROTOCOLS",
+                                         "WM_DELETE_WINDOW",
+                                         "_NET_WM_NAME",
+                                         "UTF8_STRING",
+                                         "_MOTIF_WM_HINTS",
+                                         "_NET_WM_WINDOW_TYPE",
+                                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                                         "_NET_WM_WINDOW_TYPE_DIALOG",
+                                         "_NET_WM_WINDOW_TYPE_UTILITY",
+                                         "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                         "_NET_WM_STATE",
+                                         "_NET_WM_STATE_MODAL",
+                                         "_NET_WM_STATE_BELOW",
+                                         "_NET_WM_STATE_SKIP_TASKBAR",
+                                         "_NET_WM_STATE_SKIP_PAGER",
+                                         "_NET_WM_ICON",
+                                         "_NET_ACTIVE_WINDOW",
+                                         "_NET_SUPPORTING_WM_CHECK",
+                                         "_NET_WM_PID",
+                                         "_NET_SYSTEM_TRAY_OPCODE",
+                                         "_NET_SYSTEM_TRAY_VISUAL",
+                                         "_XEMBED_INFO",
+                                         "MANAGER",
+                                         "XdndAware",
+                                         "XdndEnter",
+                                         "XdndPosition",
+                                         "XdndStatus",
+                                         "XdndLeave",
+                                         "XdndDrop",
+                                         "XdndFinished",
+                                         "XdndSelection",
+                                         "XdndTypeList",
+                                         "XdndActionCopy",
+                                         "application/x-color",
+                                         "_NIMBOLO_DROP",
+                                         selection};
+    Atom atoms[kAtomCount + 1];
+    XInternAtoms(fDisplay, const_cast<char**>(names), kAtomCount + 1, False, atoms);
+    std::copy(atoms, atoms + kAtomCount, fAtoms);
+    fTraySelection = atoms[kAtomCount];
+    fGC = XCreateGC(fDisplay, fRoot, 0, nullptr);
+    // A tray that starts announces itself with MANAGER on the root.
     XSelectInput(fDisplay, fRoot, StructureNotifyMask);
     _FindTray();
     XFlush(fDisplay);
@@ -539,7 +535,13 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
         return false;
     Visual* visual = data->visual != nullptr ? data->visual : fVisual;
     int depth = data->visual != nullptr ? data->depth : fDepth;
-    if (fShmAvailable) {
+    // A small window (the applet's, a tray icon) goes as plain requests:
+    // a shared segment would cost a round trip to attach and one to wait
+    // for each frame, more than copying its few kilobytes.
+    bool large =
+        size_t(window->surface.Buffer().width) * size_t(window->surface.Buffer().height) * 4 >
+        kBandBytes;
+    if (large && _ShmAvailable()) {
         XImage* image = XShmCreateImage(fDisplay, visual, unsigned(depth), ZPixmap, nullptr,
                                         &data->shm, unsigned(width), unsigned(height));
         if (image != nullptr) {
@@ -585,6 +587,20 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
     data->image = image;
     data->usesShm = false;
     return true;
+}
+
+bool X11Backend::_ShmAvailable()
+{
+    // Asked when the first large window needs it, not at every start.
+    if (!fShmQueried) {
+        fShmQueried = true;
+        int major, minor;
+        Bool pixmaps;
+        fShmAvailable = XShmQueryVersion(fDisplay, &major, &minor, &pixmaps) == True;
+        if (fShmAvailable)
+            fShmCompletion = XShmGetEventBase(fDisplay) + ShmCompletion;
+    }
+    return fShmAvailable;
 }
 
 void X11Backend::_DestroyImage(X11Window* data)
@@ -711,6 +727,14 @@ void X11Backend::Present(ServerWindow* window, const Region& damage)
         }
     }
     XFlush(fDisplay);
+    if (put && !fAutoRepeatSet) {
+        // Held keys repeat as presses only, without a release between
+        // them. Set once the first frame is on its way: its round trips
+        // need not delay it, and no key reaches a window before it shows.
+        fAutoRepeatSet = true;
+        Bool supported;
+        XkbSetDetectableAutoRepeat(fDisplay, True, &supported);
+    }
     if (put)
         fSink->FramePresented(window);
 }

@@ -138,6 +138,8 @@ private:
     void _TrackModifierKey(KeySym sym, bool down);
 
     bool _EnsureImage(ServerWindow* window, X11Window* data);
+    // Whether MIT-SHM can be used, asked of the X server once.
+    bool _ShmAvailable();
     void _DestroyImage(X11Window* data);
     // The image holds a band of rows starting at `bandTop` of the surface.
     void _Convert(const PixelBuffer& from, XImage* image, const IntRect& rect, int32 bandTop,
@@ -191,6 +193,8 @@ private:
     int fShifts[3] = {};
     int fBits[3] = {};
 
+    bool fShmQueried = false;
+    bool fAutoRepeatSet = false;
     bool fShmAvailable = false;
     int fShmCompletion = -1;
 
