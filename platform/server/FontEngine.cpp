@@ -119,6 +119,42 @@ const Fontconfig* fontconfig()
     return loaded;
 }
 
+// FreeType, opened when the first engine is made rather than by the loader
+// at exec: with the libraries it brings (libpng, zlib, brotli) that is a
+// good part of a start, and main opens it while the display connects.
+struct FreeType {
+    decltype(&FT_Init_FreeType) Init_FreeType = nullptr;
+    decltype(&FT_Done_FreeType) Done_FreeType = nullptr;
+    decltype(&FT_Open_Face) Open_Face = nullptr;
+    decltype(&FT_Done_Face) Done_Face = nullptr;
+    decltype(&FT_Get_Char_Index) Get_Char_Index = nullptr;
+    decltype(&FT_Set_Char_Size) Set_Char_Size = nullptr;
+    decltype(&FT_Load_Glyph) Load_Glyph = nullptr;
+    decltype(&FT_Render_Glyph) Render_Glyph = nullptr;
+};
+
+// The library's functions, or nullptr when it cannot be opened; opened once
+// and kept for the life of the process.
+const FreeType* freetype()
+{
+    static const FreeType* loaded = []() -> const FreeType* {
+        void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static FreeType ft;
+        bool complete = find_symbol(library, "FT_Init_FreeType", &ft.Init_FreeType) &&
+                        find_symbol(library, "FT_Done_FreeType", &ft.Done_FreeType) &&
+                        find_symbol(library, "FT_Open_Face", &ft.Open_Face) &&
+                        find_symbol(library, "FT_Done_Face", &ft.Done_Face) &&
+                        find_symbol(library, "FT_Get_Char_Index", &ft.Get_Char_Index) &&
+                        find_symbol(library, "FT_Set_Char_Size", &ft.Set_Char_Size) &&
+                        find_symbol(library, "FT_Load_Glyph", &ft.Load_Glyph) &&
+                        find_symbol(library, "FT_Render_Glyph", &ft.Render_Glyph);
+        return complete ? &ft : nullptr;
+    }();
+    return loaded;
+}
+
 } // namespace
 
 struct FontEngine::Face {
@@ -171,7 +207,7 @@ FontEngine::FontEngine(const char* knownFaceDir)
     : fPrivate(std::make_unique<Private>())
 {
     fPrivate->knownFaceDir = knownFaceDir != nullptr ? knownFaceDir : "";
-    if (FT_Init_FreeType(&fPrivate->library) != 0)
+    if (freetype() == nullptr || freetype()->Init_FreeType(&fPrivate->library) != 0)
         fPrivate->library = nullptr;
 }
 
@@ -180,10 +216,10 @@ FontEngine::~FontEngine()
     fPrivate->glyphs.clear();
     for (auto& face : fPrivate->faces) {
         if (face->face != nullptr)
-            FT_Done_Face(face->face);
+            freetype()->Done_Face(face->face);
     }
     if (fPrivate->library != nullptr)
-        FT_Done_FreeType(fPrivate->library);
+        freetype()->Done_FreeType(fPrivate->library);
     if (fPrivate->config != nullptr)
         fontconfig()->ConfigDestroy(fPrivate->config);
 }
@@ -273,7 +309,7 @@ int32 FontEngine::_AddFace(const std::string& path, int index)
     args.flags = FT_OPEN_STREAM;
     args.stream = face->file.Stream();
     if (!face->file.Open(path.c_str()) ||
-        FT_Open_Face(fPrivate->library, &args, index, &face->face) != 0)
+        freetype()->Open_Face(fPrivate->library, &args, index, &face->face) != 0)
         return B_ENTRY_NOT_FOUND;
     face->path = path;
     face->index = index;
@@ -365,7 +401,7 @@ int32 FontEngine::_Walk(int32 faceId, float size, const Scale& scale, const char
     int32 pen = 0;
     while (p < end && *p != '\0') {
         uint32 code = next_code_point(&p, end);
-        uint32 index = FT_Get_Char_Index(face->face, code);
+        uint32 index = freetype()->Get_Char_Index(face->face, code);
         std::shared_ptr<const GlyphImage> glyph = _Glyph(faceId, face, size64, index);
         if (glyph == nullptr)
             continue;
@@ -390,16 +426,16 @@ std::shared_ptr<const GlyphImage> FontEngine::_Glyph(int32 faceId, Face* face, i
         return cached->second;
 
     if (face->activeSize64 != size64) {
-        if (FT_Set_Char_Size(face->face, 0, size64, 72, 72) != 0)
+        if (freetype()->Set_Char_Size(face->face, 0, size64, 72, 72) != 0)
             return nullptr;
         face->activeSize64 = size64;
     }
     // Light hinting snaps to the pixel grid vertically only, which keeps
     // the shapes true while baselines and stems stay crisp.
-    if (FT_Load_Glyph(face->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0)
+    if (freetype()->Load_Glyph(face->face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->face->glyph;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
+    if (freetype()->Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
         return nullptr;
 
     auto image = std::make_shared<GlyphImage>();

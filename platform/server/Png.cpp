@@ -7,13 +7,51 @@
 
 #include <png.h>
 
+#include "kernel/SymbolLookup.h"
+
 namespace display
 {
+
+namespace
+{
+
+// libpng, opened when a picture is first read or written: the applet's
+// start does not need it (FreeType, which uses it, is opened at run time
+// too).
+struct Libpng {
+    decltype(&png_image_write_to_file) image_write_to_file = nullptr;
+    decltype(&png_image_begin_read_from_file) image_begin_read_from_file = nullptr;
+    decltype(&png_image_finish_read) image_finish_read = nullptr;
+    decltype(&png_image_free) image_free = nullptr;
+};
+
+// nullptr when the library cannot be opened; opened once.
+const Libpng* libpng()
+{
+    static const Libpng* loaded = []() -> const Libpng* {
+        void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Libpng png;
+        bool complete = find_symbol(library, "png_image_write_to_file", &png.image_write_to_file) &&
+                        find_symbol(library, "png_image_begin_read_from_file",
+                                    &png.image_begin_read_from_file) &&
+                        find_symbol(library, "png_image_finish_read", &png.image_finish_read) &&
+                        find_symbol(library, "png_image_free", &png.image_free);
+        return complete ? &png : nullptr;
+    }();
+    return loaded;
+}
+
+} // namespace
 
 status_t write_png(const char* path, const PixelBuffer& pixels, PngAlpha alpha)
 {
     if (!pixels.IsValid())
         return B_BAD_VALUE;
+    const Libpng* png = libpng();
+    if (png == nullptr)
+        return B_UNSUPPORTED;
     bool keepAlpha = alpha == PngAlpha::Keep;
     int32 channels = keepAlpha ? 4 : 3;
     std::vector<uint8> rows(size_t(pixels.width) * size_t(pixels.height) * size_t(channels));
@@ -35,8 +73,8 @@ status_t write_png(const char* path, const PixelBuffer& pixels, PngAlpha alpha)
     image.width = png_uint_32(pixels.width);
     image.height = png_uint_32(pixels.height);
     image.format = keepAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path, 0, rows.data(), 0, nullptr);
-    png_image_free(&image);
+    int ok = png->image_write_to_file(&image, path, 0, rows.data(), 0, nullptr);
+    png->image_free(&image);
     if (!ok) {
         unlink(path); // no half-written file left behind
         return B_IO_ERROR;
@@ -48,25 +86,28 @@ status_t read_png(const char* path, OwnedPixels* pixels)
 {
     if (access(path, R_OK) != 0)
         return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_PERMISSION_DENIED;
+    const Libpng* png = libpng();
+    if (png == nullptr)
+        return B_UNSUPPORTED;
     png_image image;
     memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path))
+    if (!png->image_begin_read_from_file(&image, path))
         return B_BAD_DATA;
     if (image.width == 0 || image.height == 0 || image.width > png_uint_32(kMaxSurfaceEdge) ||
         image.height > png_uint_32(kMaxSurfaceEdge)) {
-        png_image_free(&image);
+        png->image_free(&image);
         return B_BAD_DATA;
     }
     image.format = PNG_FORMAT_BGRA;
     if (!pixels->Resize(int32(image.width), int32(image.height))) {
-        png_image_free(&image);
+        png->image_free(&image);
         return B_NO_MEMORY;
     }
     const PixelBuffer& buffer = pixels->Buffer();
-    if (!png_image_finish_read(&image, nullptr, buffer.bits, png_int_32(buffer.stride * 4),
-                               nullptr)) {
-        png_image_free(&image);
+    if (!png->image_finish_read(&image, nullptr, buffer.bits, png_int_32(buffer.stride * 4),
+                                nullptr)) {
+        png->image_free(&image);
         return B_BAD_DATA;
     }
     return B_OK;
