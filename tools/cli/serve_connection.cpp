@@ -98,7 +98,7 @@ void ServeConnection::WaitForHead(const ServeContext& context)
 {
     fPhase = fInputEnd > 0 ? Phase::Head : Phase::Idle;
     fSince = context.now;
-    fDeadline = context.now + kHeadArrivalLimit;
+    fDeadline = context.now + context.limits.headArrival;
     fWait = Wait::Input;
     fTried = 0;
 }
@@ -252,7 +252,7 @@ void ServeConnection::Answer(ServeContext& context)
         fReply.page.clear();
         fBodyLeft = 0;
     }
-    fDeadline = context.now + kSendTimeout;
+    fDeadline = context.now + context.limits.send;
     Send(context);
 }
 
@@ -267,7 +267,7 @@ void ServeConnection::Refusal(ServeContext& context, HeadError error, bool tooLa
     fHeadSent = 0;
     fPageSent = 0;
     fBodyLeft = fReply.length;
-    fDeadline = context.now + kSendTimeout;
+    fDeadline = context.now + context.limits.send;
     Send(context);
 }
 
@@ -331,7 +331,7 @@ void ServeConnection::Send(ServeContext& context)
     if (blocked) {
         fWait = Wait::Output;
         if (progress)
-            fDeadline = context.now + kSendTimeout;
+            fDeadline = context.now + context.limits.send;
         return;
     }
     EndAnswer(context);
@@ -361,7 +361,7 @@ void ServeConnection::StartLinger(ServeContext& context)
     fSince = context.now;
     fWait = Wait::Input;
     fDrained = 0;
-    fDeadline = context.now + kLingerTimeout;
+    fDeadline = context.now + context.limits.linger;
     Drain(context);
 }
 
@@ -376,7 +376,7 @@ void ServeConnection::Drain(ServeContext& context)
         if (n <= 0)
             break;
         fDrained += size_t(n);
-        fDeadline = context.now + kLingerTimeout;
+        fDeadline = context.now + context.limits.linger;
     }
     Close();
 }

@@ -40,9 +40,17 @@ inline constexpr bigtime_t kSendTimeout = 15000000;
 // its last bytes.
 inline constexpr bigtime_t kLingerTimeout = 1000000;
 
+// The time limits of a connection (tests shorten them).
+struct ServeLimits {
+    bigtime_t headArrival = kHeadArrivalLimit;
+    bigtime_t send = kSendTimeout;
+    bigtime_t linger = kLingerTimeout;
+};
+
 // What the connections of one server share.
 struct ServeContext {
     const ServeConfig* config = nullptr;
+    ServeLimits limits;
     bool stopping = false;
     bigtime_t now = 0;  // system_time() of the events being handled
     char date[64] = {}; // the Date header's value for now

@@ -14,7 +14,7 @@ namespace
 
 // Tags of the two descriptors that are not connections.
 constexpr uint64 kListenerTag = 0;
-constexpr uint64 kSignalsTag = 1;
+constexpr uint64 kStopTag = 1;
 constexpr int kEventsPerWait = 128;
 // Accepts per wake-up, so that a flood of new connections leaves room for
 // the open ones.
@@ -30,12 +30,17 @@ uint32 events_for(ServeConnection::Wait wait)
 
 } // namespace
 
-ServeLoop::ServeLoop(const ServeConfig& config, int listener, int signals)
+ServeLoop::ServeLoop(const ServeConfig& config, int listener, int stop, const ServeLimits& limits)
     : fListener(listener)
-    , fSignals(signals)
+    , fStop(stop)
 {
     fContext.config = &config;
+    fContext.limits = limits;
+    // Room for every connection there can be, so that opening and closing
+    // them allocates nothing once their objects exist.
     fOpen.reserve(kMaxConnections);
+    fAll.reserve(kMaxConnections);
+    fSpare.reserve(kMaxConnections);
 }
 
 ServeLoop::~ServeLoop()
@@ -60,9 +65,9 @@ bool ServeLoop::Run()
     listen.data.u64 = kListenerTag;
     epoll_event stop{};
     stop.events = EPOLLIN;
-    stop.data.u64 = kSignalsTag;
+    stop.data.u64 = kStopTag;
     if (epoll_ctl(fEpoll, EPOLL_CTL_ADD, fListener, &listen) != 0 ||
-        epoll_ctl(fEpoll, EPOLL_CTL_ADD, fSignals, &stop) != 0)
+        epoll_ctl(fEpoll, EPOLL_CTL_ADD, fStop, &stop) != 0)
         return false;
 
     epoll_event events[kEventsPerWait];
@@ -77,7 +82,7 @@ bool ServeLoop::Run()
         fContext.Tick();
         for (int i = 0; i < count; i++) {
             uint64 tag = events[i].data.u64;
-            if (tag == kSignalsTag) {
+            if (tag == kStopTag) {
                 stopping = true;
             } else if (tag == kListenerTag) {
                 Accept();

@@ -23,14 +23,17 @@ inline constexpr int kCloseIdleFrom = kMaxConnections * 7 / 8;
 class ServeLoop
 {
 public:
-    // listener: a listening socket; signals: a signalfd of the stop
-    // signals. Both stay the caller's.
-    ServeLoop(const ServeConfig& config, int listener, int signals);
+    // listener: a listening socket; stop: a descriptor that becomes
+    // readable when the server is to stop (the signalfd of the stop
+    // signals). Both stay the caller's.
+    ServeLoop(const ServeConfig& config, int listener, int stop,
+              const ServeLimits& limits = ServeLimits());
     ~ServeLoop();
     ServeLoop(const ServeLoop&) = delete;
     ServeLoop& operator=(const ServeLoop&) = delete;
 
-    // Serves until a stop signal; false when the loop itself failed.
+    // Serves until the stop descriptor is readable, then closes every
+    // connection; false when the loop itself failed.
     [[nodiscard]] bool Run();
 
 private:
@@ -62,7 +65,7 @@ private:
     ServeContext fContext;
     int fEpoll = -1;
     int fListener;
-    int fSignals;
+    int fStop;
     bool fListenerPaused = false;
     bigtime_t fResumeListener = 0;
     DeadlineList fLists[kListCount];
