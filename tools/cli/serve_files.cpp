@@ -42,7 +42,7 @@ bool append_path(char* path, size_t* length, const char* text, size_t count)
 // The real path of a candidate and an open regular file for it, refusing
 // whatever resolves outside root.
 PathResult open_regular(const std::string& root, const char* candidate, int* fd, char* resolved,
-                        int depth = 0)
+                        struct stat* info, int depth = 0)
 {
     char real[PATH_MAX];
     if (realpath(candidate, real) == nullptr)
@@ -54,13 +54,12 @@ PathResult open_regular(const std::string& root, const char* candidate, int* fd,
     int file = open(real, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file < 0)
         return errno == ENOENT ? PathResult::NotFound : PathResult::Forbidden;
-    struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        bool directory = S_ISDIR(info.st_mode);
+    if (fstat(file, info) != 0 || !S_ISREG(info->st_mode)) {
+        bool directory = S_ISDIR(info->st_mode);
         close(file);
         size_t length = strlen(real);
         if (directory && depth == 0 && append_path(real, &length, "/index.html", 11))
-            return open_regular(root, real, fd, resolved, 1);
+            return open_regular(root, real, fd, resolved, info, 1);
         return directory ? PathResult::NotFound : PathResult::Forbidden;
     }
     // O_NONBLOCK does nothing to a regular file's reads: it stays set.
@@ -75,7 +74,8 @@ PathResult open_regular(const std::string& root, const char* candidate, int* fd,
 // out of it and ".." cannot climb above it. `relative` (kMaxPathLength
 // bytes) gets "/index.html" appended for a directory. Forbidden with errno
 // ENOSYS where the kernel lacks the call.
-PathResult open_beneath(int rootFd, char* relative, size_t length, int* fd, int depth = 0)
+PathResult open_beneath(int rootFd, char* relative, size_t length, int* fd, struct stat* info,
+                        int depth = 0)
 {
     open_how how{};
     how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
@@ -87,12 +87,11 @@ PathResult open_beneath(int rootFd, char* relative, size_t length, int* fd, int 
             return PathResult::NotFound;
         return PathResult::Forbidden; // EXDEV (it would leave root), ELOOP, EACCES ...
     }
-    struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        bool directory = S_ISDIR(info.st_mode);
+    if (fstat(file, info) != 0 || !S_ISREG(info->st_mode)) {
+        bool directory = S_ISDIR(info->st_mode);
         close(file);
         if (directory && depth == 0 && append_path(relative, &length, "/index.html", 11))
-            return open_beneath(rootFd, relative, length, fd, 1);
+            return open_beneath(rootFd, relative, length, fd, info, 1);
         return directory ? PathResult::NotFound : PathResult::Forbidden;
     }
     *fd = file;
@@ -128,8 +127,11 @@ bool decode_path(const char* raw, size_t length, char* decoded)
 }
 
 PathResult open_below_root(const std::string& root, const char* path, int* fd, char* resolved,
-                           int rootFd)
+                           int rootFd, struct stat* info)
 {
+    struct stat ignored;
+    if (info == nullptr)
+        info = &ignored;
     if (path[0] != '/')
         return PathResult::BadRequest;
     // Rebuild the path from its segments: "." and empty ones go, ".." is
@@ -151,7 +153,7 @@ PathResult open_below_root(const std::string& root, const char* path, int* fd, c
         at = slash + 1;
     }
     if (rootFd >= 0) {
-        PathResult result = open_beneath(rootFd, relative, length, fd);
+        PathResult result = open_beneath(rootFd, relative, length, fd, info);
         if (result != PathResult::Forbidden || errno != ENOSYS) {
             size_t used = 0;
             resolved[0] = '\0';
@@ -167,7 +169,7 @@ PathResult open_below_root(const std::string& root, const char* path, int* fd, c
     if (!append_path(candidate, &used, root.data(), root.size()) ||
         !append_path(candidate, &used, relative, length))
         return PathResult::NotFound;
-    return open_regular(root, candidate, fd, resolved);
+    return open_regular(root, candidate, fd, resolved, info);
 }
 
 const char* content_type_for(const char* name)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <cstddef>
+#include <sys/stat.h>
 
 // Why a path could not be opened.
 enum class PathResult { Opened, NotFound, Forbidden, BadRequest };
@@ -24,9 +25,11 @@ inline constexpr size_t kMaxPathLength = 4096;
 // success *fd is the open file and `resolved` (kMaxPathLength bytes) its
 // path, index.html included (the real path when rootFd is -1). With rootFd,
 // an open descriptor of root, the kernel resolves the path and keeps it
-// beneath root in one call, and nothing is allocated.
+// beneath root in one call, and nothing is allocated. `info`, when given,
+// receives the file's status.
 [[nodiscard]] PathResult open_below_root(const std::string& root, const char* path, int* fd,
-                                         char* resolved, int rootFd = -1);
+                                         char* resolved, int rootFd = -1,
+                                         struct stat* info = nullptr);
 
 // The Content-Type for a file name, by its extension.
 const char* content_type_for(const char* name);

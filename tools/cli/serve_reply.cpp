@@ -113,16 +113,9 @@ void error_for(PathResult result, const char* path, Reply* reply)
         reply->SetError(kHTTP_Not_Found, std::string("Not Found: ") + path);
 }
 
-void file_reply(const HTTPRequest& request, int fd, const char* resolved, const char* type,
-                Reply* reply)
+void file_reply(const HTTPRequest& request, int fd, int64 size, const char* resolved,
+                const char* type, Reply* reply)
 {
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        close(fd);
-        reply->SetError(kHTTP_Internal_Server_Error, "The file cannot be read");
-        return;
-    }
-    int64 size = info.st_size;
     char range[4096];
     int64 first = 0;
     int64 last = size - 1;
@@ -159,11 +152,12 @@ void static_reply(const HTTPRequest& request, const ServeConfig& config, const c
 {
     int fd = -1;
     char resolved[kMaxPathLength];
-    PathResult result = open_below_root(config.root, path, &fd, resolved, config.rootFd);
+    struct stat info;
+    PathResult result = open_below_root(config.root, path, &fd, resolved, config.rootFd, &info);
     if (result != PathResult::Opened)
         error_for(result, path, reply);
     else
-        file_reply(request, fd, resolved, type, reply);
+        file_reply(request, fd, int64(info.st_size), resolved, type, reply);
 }
 
 // The value of name=value in a query of &-separated items, unescaped.
