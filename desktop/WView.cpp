@@ -518,12 +518,14 @@ void WView::_SwitchMode()
 {
     if (prefs == nullptr || !QuitRequested())
         return;
-    prefs->sem.get();
-    bool wasInDeskbar = prefs->opInDeskbar;
-    if (!wasInDeskbar && !isReplicant && Window() != nullptr)
-        prefs->opWinRect = Window()->Frame();
-    prefs->opInDeskbar = !prefs->opInDeskbar;
-    prefs->sem.rel();
+    bool wasInDeskbar;
+    {
+        WSemHolder hold(prefs->sem);
+        wasInDeskbar = prefs->opInDeskbar;
+        if (!wasInDeskbar && !isReplicant && Window() != nullptr)
+            prefs->opWinRect = Window()->Frame();
+        prefs->opInDeskbar = !prefs->opInDeskbar;
+    }
 
     Quit();
 
