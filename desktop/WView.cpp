@@ -306,20 +306,23 @@ void WView::_CheckDue()
     if (!_Alive())
         return;
     (void)weather->UpdateIfDue();
-    // Time alone changes the status line ("25 min ago") and, past two
-    // hours, the look of the temperature.
+    // Time alone changes the status line ("25 min ago"), past two hours
+    // the look of the temperature, and ends alerts.
     char status[kStatusLineSize];
     bool stale;
+    size_t alertCount;
     {
         WSemHolder hold(weather->sem);
         weather->GetStatusStr(status, sizeof(status));
         stale = weather->IsStale();
+        alertCount = weather->ShownAlerts().size();
     }
-    if (stale != shownStale) {
+    bool alertsChanged = alertCount != shownAlertCount;
+    if (stale != shownStale || alertsChanged) {
         shownStale = stale;
         UpdateImage();
     }
-    if (shownStatus != status) {
+    if (shownStatus != status || alertsChanged) {
         shownStatus = status;
         if (infoMessenger != nullptr)
             infoMessenger->SendMessage(kMsgInfoUpdate);

@@ -76,13 +76,15 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
     return load_condition_picture(id);
 }
 
-bool WView::_ShownAlert(WAlertSeverity* severity, std::string* event)
+bool WView::_ShownAlert(WAlertSeverity* severity, std::string* event, size_t* count)
 {
     std::vector<WAlert> alerts;
     {
         WSemHolder hold(weather->sem);
         alerts = weather->ShownAlerts();
     }
+    if (count != nullptr)
+        *count = alerts.size();
     if (!most_severe(alerts, severity))
         return false;
     // Shown alerts come the most severe first.
@@ -132,7 +134,7 @@ void WView::UpdateImage()
     bool stale = false;
     bool withText = _TemperatureText(text, layout, &stale);
     WAlertSeverity severity = WAlertSeverity::Unknown;
-    bool withBadge = _ShownAlert(&severity);
+    bool withBadge = _ShownAlert(&severity, nullptr, &shownAlertCount);
 
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
