@@ -28,6 +28,9 @@ constexpr const char* kNoServerErrors[] = {
     "org.freedesktop.DBus.Error.NameHasNoOwner",
 };
 
+// A call not answered in time (sd-bus's own, or the bus daemon's).
+constexpr char kNoReply[] = "org.freedesktop.DBus.Error.NoReply";
+
 NotificationSender* sender_of(void* self)
 {
     return static_cast<NotificationSender*>(self);
@@ -164,8 +167,10 @@ int NotificationSender::_OnCapabilities(sd_bus_message* reply, void* self, sd_bu
     lib.slot_unref(done); // sd-bus holds it until the callback returns
     if (lib.message_is_method_error(reply, nullptr) != 0) {
         NotifyOutcome outcome = _ErrorOutcome(lib, reply);
-        if (outcome == NotifyOutcome::NoServer) {
-            // Asked again when a server comes.
+        if (outcome == NotifyOutcome::NoServer ||
+            lib.message_is_method_error(reply, kNoReply) != 0) {
+            // No server, or one that does not answer: what waits fails, and
+            // the next notification asks again.
             sender->fCapabilities = Capabilities::Unknown;
             sender->_FailQueued(outcome);
             return 0;
