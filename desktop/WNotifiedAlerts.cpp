@@ -5,6 +5,7 @@
 #include <charconv>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -94,35 +95,45 @@ bool shown_id(const std::vector<WAlert>& shown, const std::string& id)
                        [&](const WAlert& alert) { return alert.id == id; });
 }
 
-// An advisory lock of the directory that holds `path`, held while the
-// object lives; none when it cannot be had in time.
-class DirectoryLock
+// An advisory lock of the file at `path` (made empty when missing), held
+// while the object lives; none when it cannot be had in time. Since the
+// file is replaced by a rename, a lock taken on the file that was there
+// before is let go and taken on the new one.
+class FileLock
 {
 public:
-    explicit DirectoryLock(const std::string& path)
+    explicit FileLock(const std::string& path)
     {
-        size_t slash = path.rfind('/');
-        std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        fFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int i = 0; fFd >= 0 && i < kLockTries; i++) {
-            if (flock(fFd, LOCK_EX | LOCK_NB) == 0)
+        for (int i = 0; i < kLockTries; i++) {
+            int fd =
+                open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+            if (fd < 0)
                 return;
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                break;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held, there;
+                if (fstat(fd, &held) == 0 && stat(path.c_str(), &there) == 0 &&
+                    held.st_ino == there.st_ino && held.st_dev == there.st_dev) {
+                    fFd = fd;
+                    return;
+                }
+                close(fd);
+                continue;
+            }
+            int error = errno;
+            close(fd);
+            if (error != EWOULDBLOCK && error != EINTR)
+                return;
             (void)snooze(kLockPause);
         }
         // Unlocked, the worst is an alert notified by two copies at once.
-        if (fFd >= 0)
-            close(fFd);
-        fFd = -1;
     }
-    ~DirectoryLock()
+    ~FileLock()
     {
         if (fFd >= 0)
             close(fFd); // releases the lock
     }
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 
 private:
     int fFd = -1;
@@ -225,7 +236,7 @@ WNotifiedFile::Change(const std::function<bool(std::vector<WNotifiedAlert>*)>& c
         (void)change(&none);
         return B_NO_INIT;
     }
-    DirectoryLock lock(fPath);
+    FileLock lock(fPath);
     std::vector<WNotifiedAlert> alerts = Read();
     if (!change(&alerts))
         return B_OK;

@@ -59,9 +59,8 @@ void prune_notified_alerts(std::vector<WNotifiedAlert>* alerts, const std::vecto
 
 // The file at `path` (none for an empty path: it reads as empty, and
 // Change changes nothing but gives B_NO_INIT), changed under a lock shared by every copy of the
-// applet (an advisory lock of the directory it lies in, waited for a
-// short while at most: a copy that keeps it locked does not stop this
-// one).
+// applet (an advisory lock of the file, waited for a short while at most:
+// a copy that keeps it locked does not stop this one).
 class WNotifiedFile
 {
 public:

@@ -136,8 +136,8 @@ TEST(NotifiedAlerts, TheFileIsReadUpToItsBoundAndReplacedWhole)
 
     // Nothing changed: nothing written.
     EXPECT_EQ(file.Change([](std::vector<WNotifiedAlert>*) { return false; }), B_OK);
+    EXPECT_EQ(slurp(path), "");
     struct stat info;
-    EXPECT_NE(stat(path.c_str(), &info), 0);
 
     EXPECT_EQ(file.Change([](std::vector<WNotifiedAlert>* alerts) {
         alerts->push_back({"urn:a", 10});
