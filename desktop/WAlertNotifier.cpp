@@ -54,8 +54,9 @@ WAlertNotifier::WAlertNotifier(std::string path, bigtime_t timeout)
 
 WAlertNotifier::~WAlertNotifier()
 {
-    // Ends the sender's thread: nothing of this object runs any more.
-    fSender.reset();
+    // Ends the sender's thread, which uses fSender itself, before the
+    // sender goes.
+    fSender->Stop();
 }
 
 status_t WAlertNotifier::Start()

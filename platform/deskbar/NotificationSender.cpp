@@ -49,6 +49,11 @@ NotificationSender::NotificationSender(NotificationSource source, Done done,
 
 NotificationSender::~NotificationSender()
 {
+    Stop();
+}
+
+void NotificationSender::Stop()
+{
     if (fThread == nullptr)
         return;
     fThread->Stop();

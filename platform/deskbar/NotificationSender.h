@@ -16,7 +16,7 @@
 // (a first one, or another after it) is announced through `serverCame`, on
 // that thread too, once the bus is connected.
 //
-// Threads: Send, Post and the destructor may be called from any thread, one
+// Threads: Send, Post, Stop and the destructor may be called from any thread, one
 // at a time; the callbacks run on the sender's thread, like work given to
 // Post, one at a time.
 #pragma once
@@ -84,6 +84,9 @@ public:
     void Send(uint64 ticket, Notification notification);
     // Runs `work` on the sender's thread.
     void Post(std::function<void()> work);
+    // Ends the sender's thread at once, abandoning the calls unanswered:
+    // nothing of the callbacks runs any more. The destructor calls it.
+    void Stop();
 
     // The body as it goes to a server that reads markup, or not.
     static std::string BodyFor(const std::string& body, bool markup);
