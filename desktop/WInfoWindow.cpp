@@ -184,7 +184,7 @@ void WInfoWindow::Update()
                               &WWeather::GetDewStr,  &WWeather::GetSkyStr,  &WWeather::GetCondStr,
                               &WWeather::GetWindStr, &WWeather::GetVisStr,  &WWeather::GetPresStr,
                               &WWeather::GetHumStr};
-    weather->sem.get();
+    WSemHolder hold(weather->sem);
     // The getters share one buffer: each text is handed over before the
     // next getter runs.
     for (size_t i = 0; i < std::size(values); i++)
@@ -206,7 +206,7 @@ void WInfoWindow::Update()
     else
         forecastText->SetText(weather->GetForeStr());
     alertsText->SetText(alerts_tab_text(*weather).c_str());
-    weather->sem.rel();
+    hold.Release();
     feelsText->SetText(feels);
     _ShowFeelsLike(feelsShown);
 }

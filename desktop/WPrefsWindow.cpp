@@ -84,7 +84,8 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     GetSizeLimits(nullptr, &maxWidth, nullptr, &maxHeight);
     SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
 
-    preferences->sem.get();
+    // The settings are read throughout the build.
+    WSemHolder hold(preferences->sem);
 
     auto* background = new BView(Bounds(), "", B_FOLLOW_ALL, B_WILL_DRAW);
     background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -170,8 +171,6 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
 
     AddShortcut('s', B_COMMAND_KEY, new BMessage(kMsgPrefsSave));
     AddShortcut('.', B_COMMAND_KEY, new BMessage(B_CANCEL));
-
-    preferences->sem.rel();
 }
 
 WPrefsWindow::~WPrefsWindow()
@@ -213,6 +212,7 @@ bool WPrefsWindow::Saved()
 {
     if (cancelled)
         return true;
+    WSemHolder hold(preferences->sem);
     bool saved = frequencySlider->Value() * kMinutesPerStep == preferences->opUpdateSpeed;
     if (const WLocation* location = _SelectedLocation(); location != nullptr) {
         if (!is_stored_location(*preferences, *location))
@@ -225,17 +225,18 @@ bool WPrefsWindow::Saved()
 
 void WPrefsWindow::Save()
 {
-    preferences->sem.get();
-    preferences->opUpdateSpeed = frequencySlider->Value() * kMinutesPerStep;
-    if (const WLocation* location = _SelectedLocation(); location != nullptr) {
-        copy_setting(preferences->opLocName, location->name);
-        copy_setting(preferences->opLocCode, location->code);
-        copy_setting(preferences->opLocZone, location->zone);
-        copy_setting(preferences->opLocRadar, location->radar);
+    {
+        WSemHolder hold(preferences->sem);
+        preferences->opUpdateSpeed = frequencySlider->Value() * kMinutesPerStep;
+        if (const WLocation* location = _SelectedLocation(); location != nullptr) {
+            copy_setting(preferences->opLocName, location->name);
+            copy_setting(preferences->opLocCode, location->code);
+            copy_setting(preferences->opLocZone, location->zone);
+            copy_setting(preferences->opLocRadar, location->radar);
+        }
+        preferences->opMetric = is_on(metricBox);
+        preferences->opDetailed = is_on(detailedBox);
     }
-    preferences->opMetric = is_on(metricBox);
-    preferences->opDetailed = is_on(detailedBox);
-    preferences->sem.rel();
     if (viewMessenger != nullptr)
         viewMessenger->SendMessage(kMsgPrefsUpdated);
 }

@@ -335,20 +335,23 @@ void WView::_CheckDue()
     if (!_Alive())
         return;
     (void)weather->UpdateIfDue();
-    // Time alone changes the status line ("25 min ago") and, past two
-    // hours, the look of the temperature.
+    // Time alone changes the status line ("25 min ago"), past two hours
+    // the look of the temperature, and ends alerts.
     char status[kStatusLineSize];
     bool stale;
+    size_t alertCount;
     {
         WSemHolder hold(weather->sem);
         weather->GetStatusStr(status, sizeof(status));
         stale = weather->IsStale();
+        alertCount = weather->ShownAlerts().size();
     }
-    if (stale != shownStale) {
+    bool alertsChanged = alertCount != shownAlertCount;
+    if (stale != shownStale || alertsChanged) {
         shownStale = stale;
         UpdateImage();
     }
-    if (shownStatus != status) {
+    if (shownStatus != status || alertsChanged) {
         shownStatus = status;
         if (infoMessenger != nullptr)
             infoMessenger->SendMessage(kMsgInfoUpdate);
@@ -549,12 +552,14 @@ void WView::_SwitchMode()
 {
     if (prefs == nullptr || !QuitRequested())
         return;
-    prefs->sem.get();
-    bool wasInDeskbar = prefs->opInDeskbar;
-    if (!wasInDeskbar && !isReplicant && Window() != nullptr)
-        prefs->opWinRect = Window()->Frame();
-    prefs->opInDeskbar = !prefs->opInDeskbar;
-    prefs->sem.rel();
+    bool wasInDeskbar;
+    {
+        WSemHolder hold(prefs->sem);
+        wasInDeskbar = prefs->opInDeskbar;
+        if (!wasInDeskbar && !isReplicant && Window() != nullptr)
+            prefs->opWinRect = Window()->Frame();
+        prefs->opInDeskbar = !prefs->opInDeskbar;
+    }
 
     Quit();
 

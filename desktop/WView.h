@@ -133,7 +133,8 @@ private:
     bool _TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale);
     // The severity of the most severe alert shown and its event; false
     // while none is shown.
-    bool _ShownAlert(WAlertSeverity* severity, std::string* event = nullptr);
+    bool _ShownAlert(WAlertSeverity* severity, std::string* event = nullptr,
+                     size_t* count = nullptr);
     void _About();
     void _Paste(BMessage* message);
     void _UpdateNow();
@@ -172,6 +173,9 @@ private:
     std::unique_ptr<BMessageRunner> dueRunner;
     std::string shownStatus;
     bool shownStale = false;
+    // How many alerts were in force when the image was last made, so that
+    // one that ends between updates takes its badge with it.
+    size_t shownAlertCount = 0;
     std::unique_ptr<BMessageRunner> contextRunner;
     BPoint lastMousePoint{-1, -1};
     bool clickArmed = false;

@@ -31,9 +31,8 @@ status_t WView::Archive(BMessage* into, bool deep) const
 {
     // The copy on the shelf loads its settings from the file.
     if (prefs != nullptr) {
-        prefs->sem.get();
+        WSemHolder hold(prefs->sem);
         prefs->Save();
-        prefs->sem.rel();
     }
     (void)BView::Archive(into, deep);
     into->AddString("add_on", kAppSignature);

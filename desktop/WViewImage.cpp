@@ -66,19 +66,25 @@ std::unique_ptr<BBitmap> WView::_TrayPictureSource(int32 size)
 {
     if (size <= 17)
         return std::unique_ptr<BBitmap>(weather->ChooseBitmap());
-    weather->sem.get();
-    // The record's choice for the tray is the small picture (odd id); its
-    // large twin is the even id before it.
-    int32 id = weather->ChooseBitmapId() & ~int32(1);
-    weather->sem.rel();
+    int32 id;
+    {
+        WSemHolder hold(weather->sem);
+        // The record's choice for the tray is the small picture (odd id);
+        // its large twin is the even id before it.
+        id = weather->ChooseBitmapId() & ~int32(1);
+    }
     return load_condition_picture(id);
 }
 
-bool WView::_ShownAlert(WAlertSeverity* severity, std::string* event)
+bool WView::_ShownAlert(WAlertSeverity* severity, std::string* event, size_t* count)
 {
-    weather->sem.get();
-    std::vector<WAlert> alerts = weather->ShownAlerts();
-    weather->sem.rel();
+    std::vector<WAlert> alerts;
+    {
+        WSemHolder hold(weather->sem);
+        alerts = weather->ShownAlerts();
+    }
+    if (count != nullptr)
+        *count = alerts.size();
     if (!most_severe(alerts, severity))
         return false;
     // Shown alerts come the most severe first.
@@ -91,20 +97,18 @@ bool WView::TrayNeedsAttention()
 {
     if (!_Alive())
         return false;
-    weather->sem.get();
-    bool attention = alerts_need_attention(weather->ShownAlerts());
-    weather->sem.rel();
-    return attention;
+    WSemHolder hold(weather->sem);
+    return alerts_need_attention(weather->ShownAlerts());
 }
 
 bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
 {
-    weather->sem.get();
+    WSemHolder hold(weather->sem);
     int32 temp = weather->temp;
     bool updating = weather->updating;
     *stale = weather->IsStale();
     bool noValue = weather->ShowsNoValue();
-    weather->sem.rel();
+    hold.Release();
     if (temp != kBlankValue && !updating) {
         format_temperature(text, temp, layout);
         return true;
@@ -130,7 +134,7 @@ void WView::UpdateImage()
     bool stale = false;
     bool withText = _TemperatureText(text, layout, &stale);
     WAlertSeverity severity = WAlertSeverity::Unknown;
-    bool withBadge = _ShownAlert(&severity);
+    bool withBadge = _ShownAlert(&severity, nullptr, &shownAlertCount);
 
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
@@ -208,13 +212,14 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
 {
     if (!_Alive())
         return;
-    prefs->sem.get();
-    *title = prefs->opLocName;
-    prefs->sem.rel();
+    {
+        WSemHolder hold(prefs->sem);
+        *title = prefs->opLocName;
+    }
     WAlertSeverity severity = WAlertSeverity::Unknown;
     std::string alert;
     (void)_ShownAlert(&severity, &alert);
-    weather->sem.get();
+    WSemHolder hold(weather->sem);
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
     if (weather->updating) {
@@ -230,7 +235,6 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
         *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status,
                                   alert.c_str());
     }
-    weather->sem.rel();
 }
 
 void WView::Draw(BRect updateRect)
@@ -240,18 +244,19 @@ void WView::Draw(BRect updateRect)
     if (image->IsValid())
         DrawBitmap(image.get(), updateRect, updateRect);
 
-    prefs->sem.get();
-    bool firstOpen = prefs->opFirstOpen;
-    prefs->opFirstOpen = false;
-    prefs->sem.rel();
+    bool firstOpen;
+    {
+        WSemHolder hold(prefs->sem);
+        firstOpen = prefs->opFirstOpen;
+        prefs->opFirstOpen = false;
+    }
     if (firstOpen) {
         // Side by side beside the applet, not one over the other at their
         // default frames.
         BRect applet = Window() != nullptr ? Window()->Frame() : Frame();
         BRect screen = BScreen(Window()).Frame();
-        prefs->sem.get();
+        WSemHolder hold(prefs->sem);
         place_side_by_side(screen, applet, &prefs->opInfoRect, &prefs->opPrefRect);
-        prefs->sem.rel();
     }
     if (firstOpen && Looper() != nullptr) {
         Looper()->PostMessage(kMsgInfo, this);

@@ -82,10 +82,8 @@ BBitmap* WWeather::ChooseBitmap()
     // The update thread writes the fields under the lock; they are read
     // under it too, and the file is loaded after it is given back.
     int32 id;
-    if (sem.get() == B_OK) {
-        id = ChooseBitmapId();
-        sem.rel();
-    } else {
+    {
+        WSemHolder hold(sem);
         id = ChooseBitmapId();
     }
     BMessage archive;

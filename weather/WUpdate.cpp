@@ -52,35 +52,25 @@ size_t page_capacity(int64 announced)
     return size_t(std::min<int64>(announced, int64(kMaxPageCapacity)));
 }
 
-// Takes "weather sem" for a change of the record, the caller being inside
-// it (EnterRecord); false, with nothing taken, when the record is being
-// destroyed, also when that began while the thread waited for the lock.
-bool lock_record(WUpdateControl& control, WWeather* weather)
-{
-    control.SetStage(WUpdateControl::Stage::WaitingForRecord);
-    if (weather->sem.get() != B_OK)
-        return false;
-    if (control.IsCancelled()) {
-        weather->sem.rel();
-        return false;
-    }
-    return true;
-}
-
-// Runs `change` on the record under its lock; false when the record is
-// being destroyed (nothing was changed).
+// Runs `change` on the record under "weather sem", the thread being inside
+// the record (EnterRecord); false when the record is being destroyed, also
+// when that began while the thread waited for the lock (nothing changed).
 template <typename Change>
 bool change_record(const httpThreadData& request, WUpdateControl& control, Change change)
 {
     if (!control.EnterRecord())
         return false;
-    bool locked = lock_record(control, request.weather);
-    if (locked) {
-        change(*request.weather);
-        request.weather->sem.rel();
+    control.SetStage(WUpdateControl::Stage::WaitingForRecord);
+    bool changed = false;
+    {
+        WSemHolder hold(request.weather->sem);
+        if (hold.IsHeld() && !control.IsCancelled()) {
+            change(*request.weather);
+            changed = true;
+        }
     }
     control.LeaveRecord();
-    return locked;
+    return changed;
 }
 
 time_t wall_seconds(const WClock& clock)
@@ -463,35 +453,43 @@ void WWeather::Start(UpdateStages stages)
     }
 
     std::unique_ptr<httpThreadData> request(new (std::nothrow) httpThreadData());
-    if (request == nullptr || prefs->sem.get() != B_OK)
+    if (request == nullptr)
         return;
-    // The alerts need a zone only, which fill_request looks at.
-    bool chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
     // Settings that would make a longer URL than the request can hold are
     // not fetched at all: a cut URL would ask for something else.
     char problem[kStatusTextSize] = "";
-    bool filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
-    fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
-    prefs->sem.rel();
+    bool chosen = false;
+    bool filled = false;
+    {
+        WSemHolder hold(prefs->sem);
+        if (!hold.IsHeld())
+            return;
+        // The alerts need a zone only, which fill_request looks at.
+        chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
+        filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
+        fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
+    }
     fLastUpdate = now;
 
-    if (sem.get() != B_OK)
-        return;
-    if (!filled) {
-        status.code = chosen ? WStatusCode::BadSettings : WStatusCode::NoLocation;
-        copy_setting(status.text, chosen ? problem : "");
-        status.attempting = false;
-        status.retryAt = 0;
-    } else if (!alertsOnly) {
-        status.attempting = true;
-        if (!HasObservation()) {
-            char host[256];
-            url_host(request->metarUrl, host, sizeof(host));
-            status.code = WStatusCode::Fetching;
-            snprintf(status.text, sizeof(status.text), "Fetching the report from %.200s", host);
+    {
+        WSemHolder hold(sem);
+        if (!hold.IsHeld())
+            return;
+        if (!filled) {
+            status.code = chosen ? WStatusCode::BadSettings : WStatusCode::NoLocation;
+            copy_setting(status.text, chosen ? problem : "");
+            status.attempting = false;
+            status.retryAt = 0;
+        } else if (!alertsOnly) {
+            status.attempting = true;
+            if (!HasObservation()) {
+                char host[256];
+                url_host(request->metarUrl, host, sizeof(host));
+                status.code = WStatusCode::Fetching;
+                snprintf(status.text, sizeof(status.text), "Fetching the report from %.200s", host);
+            }
         }
     }
-    sem.rel();
     if (!filled)
         return;
 

@@ -196,9 +196,16 @@ protected:
         weather->hum = 50;
         weather->updating = false;
         weather->sem.rel();
+        return Image(true);
+    }
+
+    // The view's image as it stands, composed anew first when `compose`.
+    std::vector<std::vector<rgb_color>> Image(bool compose)
+    {
         std::vector<std::vector<rgb_color>> pixels(17, std::vector<rgb_color>(17));
         EXPECT_TRUE(with_locked(fTray, [&] {
-            fTrayView->UpdateImage();
+            if (compose)
+                fTrayView->UpdateImage();
             const BBitmap* image = fTrayView->Image();
             for (int32 y = 0; y < 17; y++) {
                 const auto* row =
@@ -335,6 +342,29 @@ TEST_F(TrayIconTest, BadgeOfTheMostSevereAlertWhileOneIsShown)
         test::quit(fTray);
         fTray = nullptr;
     }
+}
+
+TEST_F(TrayIconTest, AnAlertThatEndsBetweenUpdatesTakesItsBadgeWithIt)
+{
+    OpenTray();
+    WAlert storm;
+    storm.event = "Winter Storm Warning";
+    storm.severity = WAlertSeverity::Severe;
+    storm.until = time(nullptr) + 1;
+    WWeather* weather = fTrayView->Weather();
+    weather->sem.get();
+    weather->alerts = {storm};
+    weather->sem.rel();
+    BRect frame = alert_badge_frame(17);
+    int32 middle = int32(frame.Width() + 1) / 2;
+    rgb_color red = alert_badge_color(WAlertSeverity::Severe);
+    ASSERT_TRUE(test::same_rgb(Shown(5)[middle][middle], red, 0)) << "the badge while in force";
+
+    // No update comes: the view's periodic check sees the alert end.
+    ASSERT_TRUE(eventually([&] { return time(nullptr) > storm.until; }));
+    fTray->PostMessage(kMsgCheckDue, fTrayView);
+    test::wait_idle();
+    EXPECT_FALSE(test::same_rgb(Image(false)[middle][middle], red, 0)) << "the badge after its end";
 }
 
 } // namespace

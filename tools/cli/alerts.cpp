@@ -61,7 +61,8 @@ int cli_alerts(int argc, char** argv)
 
     WWeather weather(&prefs, nullptr);
     UpdateOutcome outcome = run_one_update(weather, &WWeather::UpdateAlerts);
-    if (weather.sem.get() != B_OK)
+    WSemHolder hold(weather.sem);
+    if (!hold.IsHeld())
         return 1;
     int result = 0;
     if (outcome == UpdateOutcome::Done && weather.status.alerts == WAlertCode::Current) {
@@ -78,7 +79,7 @@ int cli_alerts(int argc, char** argv)
         (void)fprintf(stderr, "nimbolo-cli alerts: %s\n", reason);
         result = 1;
     }
-    weather.sem.rel();
+    hold.Release();
     if (fflush(stdout) != 0)
         return 1;
     return result;

@@ -86,7 +86,8 @@ int cli_weather(int argc, char** argv)
     WWeather weather(&prefs, nullptr);
     UpdateOutcome outcome = run_one_update(weather, &WWeather::Update);
 
-    if (weather.sem.get() != B_OK)
+    WSemHolder hold(weather.sem);
+    if (!hold.IsHeld())
         return 1;
     weather.updating = false;
     int result = 0;
@@ -114,7 +115,7 @@ int cli_weather(int argc, char** argv)
         (void)fprintf(stderr, "nimbolo-cli weather: %s\n", reason);
         result = 1;
     }
-    weather.sem.rel();
+    hold.Release();
     if (fflush(stdout) != 0)
         return 1;
     return result;
