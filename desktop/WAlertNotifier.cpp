@@ -104,7 +104,24 @@ void WAlertNotifier::_Consider()
         fNow = fLatestNow;
     }
     _Send(_Fresh());
+    _Forget();
     _Settle(1);
+}
+
+void WAlertNotifier::_Forget()
+{
+    // What this run remembers stays small however long it runs: beyond the
+    // bound, only what the last list shows (the file remembers the rest).
+    auto notShown = [this](const std::string& id) {
+        return std::none_of(fShown.begin(), fShown.end(),
+                            [&](const WAlert& alert) { return alert.id == id; });
+    };
+    if (fNotified.size() > kMaxNotifiedAlerts)
+        std::erase_if(fNotified, notShown);
+    if (fFailed.size() > kMaxNotifiedAlerts)
+        std::erase_if(fFailed, notShown);
+    if (fServerIds.size() > kMaxNotifiedAlerts)
+        std::erase_if(fServerIds, [&](const auto& entry) { return notShown(entry.first); });
 }
 
 std::vector<WAlert> WAlertNotifier::_Fresh() const

@@ -69,6 +69,7 @@ private:
     // refused by the server.
     std::vector<WAlert> _Fresh() const;
     void _Send(const std::vector<WAlert>& alerts);
+    void _Forget();
     void _Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId);
     void _ServerCame();
     void _Settle(int32 finished);

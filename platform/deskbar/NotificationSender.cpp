@@ -158,7 +158,7 @@ void NotificationSender::_AskCapabilities()
                        uint64(fTimeout)) < 0) {
         fCapabilitiesCall = nullptr;
         fCapabilities = Capabilities::Unknown;
-        _FailQueued(NotifyOutcome::Failed);
+        _FailQueued(NotifyOutcome::NoServer);
     }
     lib.message_unref(call);
 }
@@ -243,8 +243,10 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
         lib.call_async(bus, &call.slot, message, _OnNotifyReply, &call, uint64(fTimeout)) >= 0;
     lib.message_unref(message);
     if (!sent) {
+        // Not sent at all: the connection is going (its end is on its
+        // way), so no server was reached; tried again with the next Send.
         fCalls.erase(ticket);
-        _Answer(ticket, NotifyOutcome::Failed);
+        _Answer(ticket, NotifyOutcome::NoServer);
     }
 }
 
@@ -318,9 +320,10 @@ void NotificationSender::_Lost()
     fCapabilitiesCall = fOwnerMatch = nullptr;
     fConnected = false;
     fCapabilities = Capabilities::Unknown;
+    // Like a bus without a server: tried again with the next Send.
     for (uint64 ticket : tickets)
-        _Answer(ticket, NotifyOutcome::Failed);
-    _FailQueued(NotifyOutcome::Failed);
+        _Answer(ticket, NotifyOutcome::NoServer);
+    _FailQueued(NotifyOutcome::NoServer);
 }
 
 } // namespace deskbar

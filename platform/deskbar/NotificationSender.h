@@ -52,7 +52,7 @@ struct Notification {
 
 enum class NotifyOutcome {
     Shown,    // the server took it (its id comes with it)
-    NoServer, // no session bus, no libsystemd, or no server on the bus
+    NoServer, // no session bus (or it went away), no libsystemd, or no server on the bus
     Failed,   // the server refused it or did not answer in time
 };
 

@@ -14,8 +14,8 @@
 namespace deskbar
 {
 
-// Every function of libsystemd the tray and the notifications use, by its name without the
-// "sd_bus_" prefix.
+// Every function of libsystemd the tray and the notifications use, by its
+// name without the "sd_bus_" prefix.
 #define NIMBOLO_SD_BUS_FUNCTIONS(X)                                                                \
     X(open_user)                                                                                   \
     X(flush_close_unref)                                                                           \

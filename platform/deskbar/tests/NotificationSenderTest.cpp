@@ -250,4 +250,21 @@ TEST_F(Notifications, AServerThatComesLaterIsAnnouncedAndTakesTheNotification)
     EXPECT_FALSE(fServer->WaitForEvent("notify ").empty());
 }
 
+TEST_F(Notifications, ABusThatGoesAwayCountsAsNoServer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(StartSender());
+    fSender->Send(1, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+    std::optional<Answers::Answer> first = fAnswers.WaitFor(1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->outcome, NotifyOutcome::Shown);
+
+    fServer.reset();
+    fBus.reset();
+    fSender->Send(2, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+    std::optional<Answers::Answer> second = fAnswers.WaitFor(2);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->outcome, NotifyOutcome::NoServer);
+}
+
 } // namespace
