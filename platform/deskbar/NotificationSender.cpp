@@ -4,6 +4,7 @@
 
 #include "deskbar/BusThread.h"
 #include "deskbar/SdBus.h"
+#include "server/Utf8.h"
 #include "support/Errors.h"
 
 namespace deskbar
@@ -91,13 +92,30 @@ void NotificationSender::Post(std::function<void()> work)
         fThread->Post(std::move(work));
 }
 
+std::string NotificationSender::TextFor(const std::string& text)
+{
+    std::string valid;
+    valid.reserve(text.size());
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        uint32 code = display::next_code_point(&p, end);
+        if (code == 0)
+            continue;
+        char bytes[4];
+        valid.append(bytes, size_t(display::encode_utf8(code, bytes)));
+    }
+    return valid;
+}
+
 std::string NotificationSender::BodyFor(const std::string& body, bool markup)
 {
+    std::string valid = TextFor(body);
     if (!markup)
-        return body;
+        return valid;
     std::string escaped;
-    escaped.reserve(body.size());
-    for (char c : body) {
+    escaped.reserve(valid.size());
+    for (char c : valid) {
         switch (c) {
         case '&':
             escaped += "&amp;";
@@ -218,6 +236,7 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
 {
     const SdBus& lib = fThread->Library();
     sd_bus* bus = fThread->Bus();
+    std::string summary = TextFor(notification.summary);
     std::string body = BodyFor(notification.body, fMarkup);
     sd_bus_message* message = nullptr;
     Call& call = fCalls[ticket];
@@ -231,8 +250,7 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
         bus != nullptr &&
         lib.message_new_method_call(bus, &message, kServer, kServerPath, kServer, "Notify") >= 0 &&
         lib.message_append(message, "susss", fSource.appName.c_str(), notification.replacesId,
-                           fSource.appIcon.c_str(), notification.summary.c_str(),
-                           body.c_str()) >= 0 &&
+                           fSource.appIcon.c_str(), summary.c_str(), body.c_str()) >= 0 &&
         lib.message_append(message, "as", 0) >= 0 &&
         lib.message_open_container(message, 'a', "{sv}") >= 0 &&
         lib.message_append(message, "{sv}", "urgency", "y", urgency) >= 0 &&

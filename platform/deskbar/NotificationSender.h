@@ -41,6 +41,7 @@ constexpr bigtime_t kNotifyTimeout = 5000000;
 
 enum class NotificationUrgency : uint8 { Low = 0, Normal = 1, Critical = 2 };
 
+// Texts of any bytes: what is not UTF-8 is mended on the way (TextFor).
 struct Notification {
     std::string summary;
     std::string body; // plain text
@@ -88,6 +89,9 @@ public:
     // nothing of the callbacks runs any more. The destructor calls it.
     void Stop();
 
+    // A text as the bus carries it: valid UTF-8 (a malformed sequence
+    // becomes U+FFFD), without NULs.
+    static std::string TextFor(const std::string& text);
     // The body as it goes to a server that reads markup, or not.
     static std::string BodyFor(const std::string& body, bool markup);
 

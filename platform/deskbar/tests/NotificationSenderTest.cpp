@@ -150,6 +150,11 @@ TEST_F(Notifications, NotifyCarriesTheTextsUrgencyAndHintsAndTheBodyIsEscapedFor
          {"Wind Advisory", "Gusts to 45 mph", NotificationUrgency::Low, 7},
          "notify Nimbolo|7|weather-severe-alert|Wind Advisory|Gusts to 45 "
          "mph||desktop-entry=s:nimbolo,urgency=y:0|-1"},
+        {{"--markup"},
+         {"Flood \xff Watch", std::string("Bad \xc3 UTF-8\0 here", 17), NotificationUrgency::Normal,
+          0},
+         "notify Nimbolo|0|weather-severe-alert|Flood \xef\xbf\xbd Watch|Bad \xef\xbf\xbd UTF-8 "
+         "here||desktop-entry=s:nimbolo,urgency=y:1|-1"},
         {{},
          {"Flood Watch", "Line one\nLine two", NotificationUrgency::Normal, 0},
          "notify Nimbolo|0|weather-severe-alert|Flood Watch|Line one\\nLine "
