@@ -55,8 +55,24 @@ WAlertNotifier::WAlertNotifier(std::string path, bigtime_t timeout)
 WAlertNotifier::~WAlertNotifier()
 {
     // Ends the sender's thread, which uses fSender itself, before the
-    // sender goes.
+    // sender goes; what it held is this thread's from now on.
     fSender->Stop();
+    // A notification still unanswered may never have been shown: its
+    // claim goes, for the next start to send it (at worst twice, which is
+    // better than never for a warning).
+    if (!fInFlight.empty())
+        _Release([this](const std::string& id) {
+            return std::any_of(fInFlight.begin(), fInFlight.end(),
+                               [&](const auto& entry) { return entry.second == id; });
+        });
+}
+
+void WAlertNotifier::_Release(const std::function<bool(const std::string&)>& released)
+{
+    (void)fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
+        return std::erase_if(*notified,
+                             [&](const WNotifiedAlert& one) { return released(one.id); }) != 0;
+    });
 }
 
 status_t WAlertNotifier::Start()
@@ -84,12 +100,12 @@ bool WAlertNotifier::WaitSettled(bigtime_t timeout)
                              [this] { return fBusy == 0; });
 }
 
-void WAlertNotifier::_Settle(int32 finished)
+void WAlertNotifier::_Settle()
 {
     bool settled;
     {
         std::lock_guard<std::mutex> lock(fLock);
-        fBusy -= finished;
+        fBusy--;
         settled = fBusy == 0;
     }
     if (settled)
@@ -105,7 +121,7 @@ void WAlertNotifier::_Consider()
     }
     _Send(_Fresh());
     _Forget();
-    _Settle(1);
+    _Settle();
 }
 
 void WAlertNotifier::_Forget()
@@ -197,12 +213,9 @@ void WAlertNotifier::_Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32
         // again before a server comes anew.
         if (outcome == deskbar::NotifyOutcome::Failed)
             fFailed.insert(id);
-        (void)fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
-            return std::erase_if(*notified,
-                                 [&](const WNotifiedAlert& one) { return one.id == id; }) != 0;
-        });
+        _Release([&](const std::string& one) { return one == id; });
     }
-    _Settle(1);
+    _Settle();
 }
 
 void WAlertNotifier::_ServerCame()

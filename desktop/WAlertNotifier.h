@@ -21,11 +21,12 @@
 // destructor may be called from any thread, one at a time, and never wait
 // for the bus; the decisions, the file and the bus are handled on the
 // sender's thread. The destructor returns at once, abandoning calls that
-// are unanswered.
+// are unanswered (and giving their claims up).
 #pragma once
 
 #include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,10 @@ private:
     void _Forget();
     void _Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId);
     void _ServerCame();
-    void _Settle(int32 finished);
+    // One run of _Consider or one answer less to wait for.
+    void _Settle();
+    // Gives up the claims of the alerts `released` picks.
+    void _Release(const std::function<bool(const std::string&)>& released);
 
     WNotifiedFile fFile;
     std::unique_ptr<deskbar::NotificationSender> fSender;

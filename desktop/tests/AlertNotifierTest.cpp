@@ -81,7 +81,8 @@ protected:
     {
         std::vector<std::string> args{NIMBOLO_SYSTEM_PYTHON, NIMBOLO_NOTIFICATION_SERVER};
         args.insert(args.end(), options.begin(), options.end());
-        fServer = std::make_unique<StandInPeer>(args, std::vector<std::string>{"notify "});
+        fServer = std::make_unique<StandInPeer>(
+            args, std::vector<std::string>{"notify ", "capabilities"});
         ASSERT_TRUE(fServer->ok()) << "the stand-in notification server did not start";
     }
     // A new notifier on the file: what a new start of the applet makes.
@@ -185,16 +186,22 @@ TEST_F(AlertNotifierTest, AServerThatNeverAnswersCostsABoundedWaitAndNoClaim)
     fNotifier = MakeNotifier(300000);
     fNotifier->Consider({kStorm}, kNow);
     EXPECT_TRUE(fNotifier->WaitSettled(kSettle)) << "the silent server was waited for";
+    EXPECT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
     EXPECT_TRUE(FileIds().empty());
-    // Not asked again with every update; a notifier that goes away while a
-    // call is unanswered does so at once.
+    // Not asked again with every update.
     fNotifier->Consider({kStorm}, kNow);
     EXPECT_TRUE(fNotifier->WaitSettled(kSettle));
+
+    // A notifier that goes away while its call is unanswered does so at
+    // once, and gives the claim up.
     fNotifier = MakeNotifier(600 * 1000000LL);
     fNotifier->Consider({kStorm}, kNow);
+    ASSERT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
+    EXPECT_EQ(FileIds(), std::vector<std::string>{"urn:storm.1"});
     auto before = std::chrono::steady_clock::now();
     fNotifier.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_TRUE(FileIds().empty()) << "the claim of the unanswered call stayed";
 }
 
 TEST_F(AlertNotifierTest, TwoCopiesOnOneFileNotifyAnAlertOnce)
