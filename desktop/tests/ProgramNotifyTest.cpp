@@ -61,7 +61,8 @@ protected:
     pid_t Start(std::unique_ptr<Background>* applet)
     {
         size_t before = AlertFetches();
-        *applet = std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM});
+        *applet =
+            std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM}, Errors::Shown);
         Window window = 0;
         EXPECT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait))
             << "no window";
