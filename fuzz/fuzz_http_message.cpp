@@ -1,6 +1,7 @@
 // Response and request heads read from arbitrary bytes, the way a socket
 // delivers them (one byte per read), followed by header lookups and a
-// resend of what was read.
+// resend of what was read; a request reused from input to input (with
+// InitMessage) must read each head exactly as a fresh one does.
 
 #include <cstdint>
 #include <cstring>
@@ -51,12 +52,34 @@ void exercise(HTTPMessage& message, const uint8_t* data, size_t size)
     message.SendMessage(&sink, false);
 }
 
+void compare_with_reused(const HTTPRequest& fresh, int32 freshCount, const uint8_t* data,
+                         size_t size)
+{
+    static HTTPRequest reused;
+    reused.InitMessage();
+    BytesIO wire(data, size);
+    if (reused.ReceiveMessage(&wire) != freshCount || reused.headError != fresh.headError ||
+        strcmp(reused.GetStartLine(), fresh.GetStartLine()) != 0 ||
+        strcmp(reused.GetVersion(), fresh.GetVersion()) != 0 ||
+        reused.GetContentLength() != fresh.GetContentLength() ||
+        reused.CountHeaders() != fresh.CountHeaders())
+        __builtin_trap();
+    for (int32 i = 0; i < fresh.CountHeaders(); i++) {
+        if (strcmp(reused.HeaderAt(i), fresh.HeaderAt(i)) != 0)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     HTTPResponse response;
     exercise(response, data, size);
+    HTTPRequest fresh;
+    BytesIO wire(data, size);
+    int32 freshCount = fresh.ReceiveMessage(&wire);
+    compare_with_reused(fresh, freshCount, data, size);
     HTTPRequest request;
     exercise(request, data, size);
     brokenURI uri;

@@ -6,6 +6,24 @@
 #include <cstring>
 #include <strings.h>
 
+// Line storage: blocks chained in the order they are filled, each with its
+// bytes right behind this header.
+struct FieldList::Block {
+    Block* next;
+    size_t size;
+    size_t used;
+
+    char* Data() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace
+{
+
+// Most heads fit one block; a longer line gets a block of its own size.
+constexpr size_t kBlockSize = 2048;
+
+} // namespace
+
 FieldList::FieldList()
     : BList(20)
 {
@@ -16,28 +34,63 @@ FieldList::~FieldList()
     MakeEmpty();
 }
 
+char* FieldList::Allocate(size_t size)
+{
+    // Blocks kept by Reset are taken in turn; one too small for this line
+    // is skipped until the list is emptied again.
+    while (fCurrent != nullptr && fCurrent->size - fCurrent->used < size &&
+           fCurrent->next != nullptr) {
+        fCurrent = fCurrent->next;
+        fCurrent->used = 0;
+    }
+    if (fCurrent == nullptr || fCurrent->size - fCurrent->used < size) {
+        size_t blockSize = size > kBlockSize ? size : kBlockSize;
+        auto* block = static_cast<Block*>(malloc(sizeof(Block) + blockSize));
+        if (block == nullptr)
+            return nullptr;
+        block->next = nullptr;
+        block->size = blockSize;
+        block->used = 0;
+        if (fCurrent == nullptr)
+            fFirst = block;
+        else
+            fCurrent->next = block;
+        fCurrent = block;
+    }
+    char* room = fCurrent->Data() + fCurrent->used;
+    fCurrent->used += size;
+    return room;
+}
+
+void FieldList::FreeBlocks(Block* first)
+{
+    while (first != nullptr) {
+        Block* next = first->next;
+        free(first);
+        first = next;
+    }
+}
+
 bool FieldList::AddField(const char* name, const char* value)
 {
     size_t length = strlen(name) + 2 + strlen(value);
-    auto* line = static_cast<char*>(malloc(length + 1));
+    char* line = Allocate(length + 1);
     if (line == nullptr)
         return true;
     snprintf(line, length + 1, "%s: %s", name, value);
-    if (!AddItem(line))
-        free(line);
+    AddItem(line);
     return true;
 }
 
 bool FieldList::AddField(const char* line, int32 length)
 {
     size_t count = length < 0 ? strlen(line) : strnlen(line, size_t(length));
-    auto* copy = static_cast<char*>(malloc(count + 1));
+    char* copy = Allocate(count + 1);
     if (copy == nullptr)
         return true;
     memcpy(copy, line, count);
     copy[count] = '\0';
-    if (!AddItem(copy))
-        free(copy);
+    AddItem(copy);
     return true;
 }
 
@@ -142,13 +195,39 @@ bool FieldList::RemoveField(const char* line)
     auto* item = const_cast<char*>(line);
     if (!RemoveItem(static_cast<void*>(item)))
         return false;
-    free(item);
+    // The last line stored gives its room back at once, so that replacing
+    // one header again and again does not grow the storage.
+    size_t size = strlen(item) + 1;
+    if (fCurrent != nullptr && item + size == fCurrent->Data() + fCurrent->used)
+        fCurrent->used -= size;
     return true;
 }
 
 void FieldList::MakeEmpty()
 {
-    for (int32 i = 0; i < CountItems(); i++)
-        free(ItemAt(i));
+    FreeBlocks(fFirst);
+    fFirst = nullptr;
+    fCurrent = nullptr;
     BList::MakeEmpty();
+}
+
+void FieldList::Reset()
+{
+    BList::MakeEmpty();
+    size_t kept = 0;
+    Block* last = nullptr;
+    for (Block* block = fFirst; block != nullptr; block = block->next) {
+        if (kept + block->size > kKeptStorage)
+            break;
+        kept += block->size;
+        block->used = 0;
+        last = block;
+    }
+    if (last == nullptr) {
+        MakeEmpty();
+        return;
+    }
+    FreeBlocks(last->next);
+    last->next = nullptr;
+    fCurrent = fFirst;
 }

@@ -1,8 +1,14 @@
-// The header lines of a message: an ordered list of heap strings, each one
+// The header lines of a message: an ordered list of strings, each one
 // complete line without its line end ("Name: value", or as received). The
-// list owns its strings: removing an item frees it, emptying the list frees
-// all. Items keep their insertion order, which is the order they are sent.
+// list owns its strings, which it keeps in blocks of its own: a removed
+// line's room comes back when the list is emptied. Reset empties the list
+// and keeps the first blocks (and the item array) for the next lines, so
+// that a list refilled for every message allocates nothing once it has held
+// a message of that size; MakeEmpty returns everything. Items keep their
+// insertion order, which is the order they are sent.
 #pragma once
+
+#include <cstddef>
 
 #include "support/List.h"
 
@@ -33,9 +39,23 @@ public:
                                int32* count = nullptr) const;
     // True unless two fields named exactly `name` hold different values.
     bool ExactFieldsAgree(const char* name) const;
-    // Removes and frees the line FindField would find; true when there was one.
+    // Removes the line FindField would find; true when there was one.
     bool RemoveFieldByName(const char* name);
-    // Removes and frees that very line; true when it was in the list.
+    // Removes that very line; true when it was in the list.
     bool RemoveField(const char* line);
+    // Empties the list and frees its storage.
     void MakeEmpty();
+    // Empties the list, keeping up to kKeptStorage bytes of line storage.
+    void Reset();
+
+    static constexpr size_t kKeptStorage = 16 * 1024;
+
+private:
+    struct Block;
+    // Room for a line of `size` bytes (its NUL included), or null.
+    char* Allocate(size_t size);
+    void FreeBlocks(Block* first);
+
+    Block* fFirst = nullptr;
+    Block* fCurrent = nullptr;
 };

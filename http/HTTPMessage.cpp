@@ -123,7 +123,7 @@ void HTTPMessage::InitMessage()
     bodyBuffering = false;
     headError = HeadError::None;
     body = nullptr;
-    headers.MakeEmpty();
+    headers.Reset();
 }
 
 void HTTPMessage::SetStartLine(const char* text)

@@ -57,7 +57,9 @@ public:
 
     // Empties the start line and the headers, sets the version to
     // "HTTP/1.1", the content length to 0, clears body buffering and forgets
-    // (without deleting) the body.
+    // (without deleting) the body. The header storage is kept for the next
+    // message (FieldList::Reset): a message reused for heads of a similar
+    // size receives them without allocating.
     virtual void InitMessage();
     // Start line, headers, empty line, body; simple: the start line alone.
     // Returns head count + body count (the final empty line not counted).

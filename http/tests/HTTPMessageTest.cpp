@@ -424,3 +424,78 @@ TEST(HTTPRequest, UriRequestLineIsCutAt4095)
     request.SetRequestLine(METHOD_GET, &uri);
     EXPECT_EQ(strlen(request.GetStartLine()), 4095u);
 }
+
+TEST(FieldList, ResetKeepsTheStorageForTheNextLines)
+{
+    FieldList list;
+    list.AddField("Host: a", -1);
+    list.AddField("X-Long", std::string(3000, 'x').c_str()); // a block of its own
+    list.AddField("Accept: */*", -1);
+    const void* first = list.ItemAt(0);
+    const void* long_ = list.ItemAt(1);
+    list.Reset();
+    EXPECT_EQ(list.CountItems(), 0);
+    list.AddField("Host: b", -1);
+    list.AddField("X-Long", std::string(3000, 'y').c_str());
+    EXPECT_EQ(list.ItemAt(0), first) << "the first block is filled again";
+    EXPECT_EQ(list.ItemAt(1), long_) << "so is the large line's";
+    EXPECT_STREQ(static_cast<const char*>(list.ItemAt(0)), "Host: b");
+    EXPECT_EQ(std::string(static_cast<const char*>(list.ItemAt(1))),
+              "X-Long: " + std::string(3000, 'y'));
+
+    // The line stored last gives its room back when it is removed.
+    list.AddField("X-Replaced: 1", -1);
+    const void* replaced = list.ItemAt(2);
+    EXPECT_TRUE(list.RemoveFieldByName("X-Replaced"));
+    list.AddField("X-Replaced: 2", -1);
+    EXPECT_EQ(list.ItemAt(2), replaced);
+    EXPECT_STREQ(static_cast<const char*>(list.ItemAt(2)), "X-Replaced: 2");
+
+    // More than the kept storage: the lines are still whole after a Reset.
+    for (int round = 0; round < 3; round++) {
+        list.Reset();
+        for (int i = 0; i < 40; i++)
+            list.AddField(("X-" + std::to_string(i)).c_str(),
+                          std::string(1000, char('a' + round)).c_str());
+        ASSERT_EQ(list.CountItems(), 40);
+        for (int i = 0; i < 40; i++)
+            EXPECT_EQ(std::string(static_cast<const char*>(list.ItemAt(i))),
+                      "X-" + std::to_string(i) + ": " + std::string(1000, char('a' + round)));
+    }
+}
+
+// A message reused with InitMessage reads every head exactly as a fresh
+// message does, whatever heads it read before.
+TEST(HTTPMessage, ReusedMessagesReadHeadsAsFreshOnes)
+{
+    const std::string heads[] = {
+        "GET /a HTTP/1.1\r\nHost: x\r\nRange: bytes=1-\r\n\r\n",
+        "GET /b HTTP/1.1\r\nX: " + std::string(3000, 'v') + "\r\nY: 1\r\n  2\r\n\r\n",
+        "GET /c HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+        "GET /d HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+        "GET /e\r\n",
+        "GET /f HTTP/1.1\r\nA: 1\r\nB",
+        "GET /g HTTP/1.0\r\n" + std::string(60, 'Z') + ": z\r\n\r\n",
+        "\r\nHEAD /h HTTP/1.1\r\nConnection: close\r\n\r\n",
+    };
+    HTTPRequest reused;
+    for (int pass = 0; pass < 2; pass++) {
+        for (const std::string& head : heads) {
+            ScriptedIO freshWire(head);
+            HTTPRequest fresh;
+            int32 freshCount = fresh.ReceiveMessage(&freshWire);
+            ScriptedIO reusedWire(head);
+            reused.InitMessage();
+            EXPECT_EQ(reused.ReceiveMessage(&reusedWire), freshCount) << head;
+            EXPECT_EQ(reused.headError, fresh.headError) << head;
+            EXPECT_STREQ(reused.GetStartLine(), fresh.GetStartLine()) << head;
+            EXPECT_STREQ(reused.GetVersion(), fresh.GetVersion()) << head;
+            EXPECT_EQ(reused.GetMethod(), fresh.GetMethod()) << head;
+            EXPECT_EQ(reused.GetContentLength(), fresh.GetContentLength()) << head;
+            ASSERT_EQ(reused.CountHeaders(), fresh.CountHeaders()) << head;
+            for (int32 i = 0; i < fresh.CountHeaders(); i++)
+                EXPECT_STREQ(reused.HeaderAt(i), fresh.HeaderAt(i)) << head;
+            EXPECT_EQ(reusedWire.Rest(), freshWire.Rest()) << head;
+        }
+    }
+}

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 #include "http/HTTPUtils.h"
 #include "weather/WAlerts.h"
@@ -20,21 +19,33 @@ namespace
 {
 
 // Whether resolved is root itself or lies below it.
-bool is_below(const std::string& root, const std::string& resolved)
+bool is_below(const std::string& root, const char* resolved)
 {
-    if (resolved == root)
-        return true;
-    return resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
-           resolved[root.size()] == '/';
+    size_t length = strlen(resolved);
+    if (length < root.size() || root.compare(0, root.size(), resolved, root.size()) != 0)
+        return false;
+    return length == root.size() || resolved[root.size()] == '/';
+}
+
+// Appends text to a path buffer of kMaxPathLength bytes; false when it
+// does not fit.
+bool append_path(char* path, size_t* length, const char* text, size_t count)
+{
+    if (*length + count >= kMaxPathLength)
+        return false;
+    memcpy(path + *length, text, count);
+    *length += count;
+    path[*length] = '\0';
+    return true;
 }
 
 // The real path of a candidate and an open regular file for it, refusing
 // whatever resolves outside root.
-PathResult open_regular(const std::string& root, const std::string& candidate, int* fd,
-                        std::string* resolved)
+PathResult open_regular(const std::string& root, const char* candidate, int* fd, char* resolved,
+                        struct stat* info, int depth = 0)
 {
     char real[PATH_MAX];
-    if (realpath(candidate.c_str(), real) == nullptr)
+    if (realpath(candidate, real) == nullptr)
         return errno == EACCES ? PathResult::Forbidden : PathResult::NotFound;
     if (!is_below(root, real))
         return PathResult::Forbidden;
@@ -43,42 +54,44 @@ PathResult open_regular(const std::string& root, const std::string& candidate, i
     int file = open(real, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file < 0)
         return errno == ENOENT ? PathResult::NotFound : PathResult::Forbidden;
-    struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        bool directory = S_ISDIR(info.st_mode);
+    if (fstat(file, info) != 0 || !S_ISREG(info->st_mode)) {
+        bool directory = S_ISDIR(info->st_mode);
         close(file);
-        if (directory)
-            return open_regular(root, std::string(real) + "/index.html", fd, resolved);
-        return PathResult::Forbidden;
+        size_t length = strlen(real);
+        if (directory && depth == 0 && append_path(real, &length, "/index.html", 11))
+            return open_regular(root, real, fd, resolved, info, 1);
+        return directory ? PathResult::NotFound : PathResult::Forbidden;
     }
     // O_NONBLOCK does nothing to a regular file's reads: it stays set.
     *fd = file;
-    *resolved = real;
+    size_t length = strnlen(real, kMaxPathLength - 1);
+    memcpy(resolved, real, length);
+    resolved[length] = '\0';
     return PathResult::Opened;
 }
 
 // The same through openat2 beneath the root's descriptor: no link may lead
-// out of it and ".." cannot climb above it. -1 with errno ENOSYS where the
-// kernel lacks the call.
-PathResult open_beneath(int rootFd, const std::string& relative, int* fd, int depth = 0)
+// out of it and ".." cannot climb above it. `relative` (kMaxPathLength
+// bytes) gets "/index.html" appended for a directory. Forbidden with errno
+// ENOSYS where the kernel lacks the call.
+PathResult open_beneath(int rootFd, char* relative, size_t length, int* fd, struct stat* info,
+                        int depth = 0)
 {
     open_how how{};
     how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const char* path = relative.empty() ? "." : relative.c_str();
+    const char* path = length == 0 ? "." : relative + 1; // without its leading '/'
     int file = int(syscall(SYS_openat2, rootFd, path, &how, sizeof(how)));
     if (file < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return PathResult::NotFound;
         return PathResult::Forbidden; // EXDEV (it would leave root), ELOOP, EACCES ...
     }
-    struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        bool directory = S_ISDIR(info.st_mode);
+    if (fstat(file, info) != 0 || !S_ISREG(info->st_mode)) {
+        bool directory = S_ISDIR(info->st_mode);
         close(file);
-        if (directory && depth == 0)
-            return open_beneath(rootFd, relative.empty() ? "index.html" : relative + "/index.html",
-                                fd, 1);
+        if (directory && depth == 0 && append_path(relative, &length, "/index.html", 11))
+            return open_beneath(rootFd, relative, length, fd, info, 1);
         return directory ? PathResult::NotFound : PathResult::Forbidden;
     }
     *fd = file;
@@ -87,57 +100,79 @@ PathResult open_beneath(int rootFd, const std::string& relative, int* fd, int de
 
 } // namespace
 
-bool decode_path(const std::string& raw, std::string* decoded)
+bool decode_path(const char* raw, size_t length, char* decoded)
 {
     // uri_unescape_str reads a '+' as a space, which is right for a query
     // but not for a path: a path's '+' goes in already escaped. A bad escape
     // is refused here rather than read leniently.
-    std::string escaped;
-    for (size_t i = 0; i < raw.size(); i++) {
+    char escaped[3 * kMaxPathLength];
+    size_t used = 0;
+    for (size_t i = 0; i < length; i++) {
         if (raw[i] == '%' &&
-            (i + 2 >= raw.size() || !isxdigit(uchar(raw[i + 1])) || !isxdigit(uchar(raw[i + 2]))))
+            (i + 2 >= length || !isxdigit(uchar(raw[i + 1])) || !isxdigit(uchar(raw[i + 2]))))
             return false;
-        escaped += raw[i] == '+' ? "%2B" : std::string(1, raw[i]);
+        if (raw[i] == '\0' || used + 4 > sizeof(escaped))
+            return false;
+        if (raw[i] == '+') {
+            memcpy(escaped + used, "%2B", 3);
+            used += 3;
+        } else {
+            escaped[used++] = raw[i];
+        }
     }
-    std::vector<char> out(escaped.size() + 1);
-    int32 length = uri_unescape_str(out.data(), escaped.c_str(), int32(escaped.size()));
-    decoded->assign(out.data(), size_t(length));
+    escaped[used] = '\0';
+    int32 n = uri_unescape_str(decoded, escaped, int32(kMaxPathLength - 1));
     // An encoded NUL would cut the path short when it is used as a C string.
-    return decoded->find('\0') == std::string::npos;
+    return memchr(decoded, '\0', size_t(n)) == nullptr;
 }
 
-PathResult open_below_root(const std::string& root, const std::string& path, int* fd,
-                           std::string* resolved, int rootFd)
+PathResult open_below_root(const std::string& root, const char* path, int* fd, char* resolved,
+                           int rootFd, struct stat* info)
 {
-    if (path.empty() || path[0] != '/')
+    struct stat ignored;
+    if (info == nullptr)
+        info = &ignored;
+    if (path[0] != '/')
         return PathResult::BadRequest;
     // Rebuild the path from its segments: "." and empty ones go, ".." is
     // refused outright rather than resolved.
-    std::string relative;
-    size_t at = 1;
-    while (at <= path.size()) {
-        size_t slash = path.find('/', at);
-        if (slash == std::string::npos)
-            slash = path.size();
-        std::string segment = path.substr(at, slash - at);
-        at = slash + 1;
-        if (segment.empty() || segment == ".")
-            continue;
-        if (segment == "..")
+    char relative[kMaxPathLength];
+    size_t length = 0;
+    relative[0] = '\0';
+    const char* at = path + 1;
+    for (;;) {
+        const char* slash = strchrnul(at, '/');
+        size_t count = size_t(slash - at);
+        if (count == 2 && at[0] == '.' && at[1] == '.')
             return PathResult::Forbidden;
-        relative += "/" + segment;
+        if (count > 0 && !(count == 1 && at[0] == '.') &&
+            (!append_path(relative, &length, "/", 1) || !append_path(relative, &length, at, count)))
+            return PathResult::NotFound;
+        if (*slash == '\0')
+            break;
+        at = slash + 1;
     }
     if (rootFd >= 0) {
-        PathResult result = open_beneath(rootFd, relative.empty() ? "" : relative.substr(1), fd);
+        PathResult result = open_beneath(rootFd, relative, length, fd, info);
         if (result != PathResult::Forbidden || errno != ENOSYS) {
-            *resolved = root + relative;
+            size_t used = 0;
+            resolved[0] = '\0';
+            if (!append_path(resolved, &used, root.data(), root.size()) ||
+                !append_path(resolved, &used, relative, strlen(relative)))
+                resolved[0] = '\0';
             return result;
         }
     }
-    return open_regular(root, root + relative, fd, resolved);
+    char candidate[kMaxPathLength];
+    size_t used = 0;
+    candidate[0] = '\0';
+    if (!append_path(candidate, &used, root.data(), root.size()) ||
+        !append_path(candidate, &used, relative, length))
+        return PathResult::NotFound;
+    return open_regular(root, candidate, fd, resolved, info);
 }
 
-const char* content_type_for(const std::string& name)
+const char* content_type_for(const char* name)
 {
     static const struct {
         const char* extension;
@@ -150,11 +185,11 @@ const char* content_type_for(const std::string& name)
         {".ico", "image/x-icon"},    {".pdf", "application/pdf"}, {".gz", "application/gzip"},
         {".zip", "application/zip"},
     };
-    size_t dot = name.rfind('.');
-    size_t slash = name.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    const char* dot = strrchr(name, '.');
+    const char* slash = strrchr(name, '/');
+    if (dot != nullptr && (slash == nullptr || dot > slash)) {
         for (const auto& entry : kTypes) {
-            if (strcasecmp(name.c_str() + dot, entry.extension) == 0)
+            if (strcasecmp(dot, entry.extension) == 0)
                 return entry.type;
         }
     }
@@ -225,19 +260,20 @@ std::string html_escape(const std::string& text)
     return out;
 }
 
-FileIO::~FileIO()
+std::string read_small_file(int fd, size_t limit)
 {
-    if (fFd >= 0)
-        close(fFd);
-}
-
-ssize_t FileIO::Read(void* buffer, size_t size)
-{
-    ssize_t n;
-    do {
-        n = read(fFd, buffer, size);
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? status_from_errno(errno) : n;
+    std::string content;
+    char chunk[4096];
+    while (content.size() <= limit) {
+        ssize_t n = read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content.append(chunk, size_t(n));
+    }
+    close(fd);
+    return content;
 }
 
 namespace

@@ -5,26 +5,34 @@
 #include <ctime>
 #include <string>
 
-#include "support/DataIO.h"
+#include <cstddef>
+#include <sys/stat.h>
 
 // Why a path could not be opened.
 enum class PathResult { Opened, NotFound, Forbidden, BadRequest };
 
-// Decodes %XX escapes of a request path (a '+' stays a '+'). False for a
-// bad escape or an encoded NUL.
-bool decode_path(const std::string& raw, std::string* decoded);
+// The longest request path (decoded, or a file's path below the root).
+inline constexpr size_t kMaxPathLength = 4096;
+
+// Decodes %XX escapes of a request path of `length` bytes (a '+' stays a
+// '+') into `decoded`, kMaxPathLength bytes with its NUL. False for a bad
+// escape or an encoded NUL.
+[[nodiscard]] bool decode_path(const char* raw, size_t length, char* decoded);
 
 // Opens the regular file a decoded request path names below root. ".."
 // segments, symbolic links that lead out of root, and anything that is not
 // a regular file (a directory is tried with index.html) are refused. On
-// success *fd is the open file and *resolved its path (the real one when
-// rootFd is -1). With rootFd, an open descriptor of root, the kernel
-// resolves the path and keeps it beneath root in one call.
-PathResult open_below_root(const std::string& root, const std::string& path, int* fd,
-                           std::string* resolved, int rootFd = -1);
+// success *fd is the open file and `resolved` (kMaxPathLength bytes) its
+// path, index.html included (the real path when rootFd is -1). With rootFd,
+// an open descriptor of root, the kernel resolves the path and keeps it
+// beneath root in one call, and nothing is allocated. `info`, when given,
+// receives the file's status.
+[[nodiscard]] PathResult open_below_root(const std::string& root, const char* path, int* fd,
+                                         char* resolved, int rootFd = -1,
+                                         struct stat* info = nullptr);
 
 // The Content-Type for a file name, by its extension.
-const char* content_type_for(const std::string& name);
+const char* content_type_for(const char* name);
 
 // A station file of the NWS layout ("2026/12/22 15:53" on the first line,
 // the report on the next) as if observed `minutesAgo` before `now`: the
@@ -43,19 +51,6 @@ std::string refresh_alert_file(const std::string& content, time_t now);
 // Text with &, <, >, " and ' replaced by their HTML entities.
 std::string html_escape(const std::string& text);
 
-// A stream over an open file descriptor, which it owns and closes.
-class FileIO : public BDataIO
-{
-public:
-    explicit FileIO(int fd)
-        : fFd(fd)
-    {
-    }
-    ~FileIO() override;
-    ssize_t Read(void* buffer, size_t size) override;
-    ssize_t Write(const void*, size_t) override { return B_NOT_ALLOWED; }
-    int Descriptor() const { return fFd; }
-
-private:
-    int fFd;
-};
+// Reads a whole small file, at most `limit` bytes (a few more at most),
+// and closes it.
+std::string read_small_file(int fd, size_t limit);

@@ -186,8 +186,10 @@ class ServeTest(WithServer):
         self.assertTrue(head.startswith("HTTP/1.1 403"), head)
 
     def test_directory_serves_its_index(self):
-        head, body = self.get("/sub/")
-        self.assertEqual(body, b"<p>index</p>\n")
+        for path in ["/sub/", "/sub"]:
+            head, body = self.get(path)
+            self.assertEqual(body, b"<p>index</p>\n")
+            self.assertIn("Content-Type: text/html", head, "typed by the index's name")
         head, _ = self.get("/metar")
         self.assertTrue(head.startswith("HTTP/1.1 404"), head)
 
