@@ -11,6 +11,8 @@
 #include "app/MessageRunner.h"
 #include "app/Messenger.h"
 #include "app/Roster.h"
+#include "deskbar/BusThread.h"
+#include "desktop/WAlertNotifier.h"
 #include "desktop/WDefs.h"
 #include "desktop/WInfoWindow.h"
 #include "desktop/WInstance.h"
@@ -23,6 +25,7 @@
 #include "interface/MenuItem.h"
 #include "interface/PopUpMenu.h"
 #include "interface/Window.h"
+#include "settings/SettingsDirectory.h"
 #include "settings/WPrefs.h"
 #include "support/Errors.h"
 #include "support/TypeConstants.h"
@@ -299,6 +302,32 @@ void WView::_HasData()
     if (infoMessenger != nullptr)
         infoMessenger->SendMessage(kMsgInfoUpdate);
     UpdateImage();
+    _NotifyAlerts();
+}
+
+void WView::_NotifyAlerts()
+{
+    std::vector<WAlert> alerts;
+    time_t now;
+    {
+        WSemHolder hold(weather->sem);
+        alerts = weather->ShownAlerts();
+        now = time_t(weather->Clock()->Now().wall / kSecond);
+    }
+    // No alert, or no bus to notify it on: no thread, no libsystemd.
+    if (alerts.empty() || (notifier == nullptr && !deskbar::session_bus_named()))
+        return;
+    if (notifier == nullptr) {
+        BPath path;
+        // Without a settings directory the alerts are notified once a run.
+        (void)settings_file_path(kNotifiedAlertsFile, &path);
+        notifier = std::make_unique<WAlertNotifier>(path.Path() != nullptr ? path.Path() : "");
+        if (notifier->Start() != B_OK) {
+            notifier.reset();
+            return;
+        }
+    }
+    notifier->Consider(std::move(alerts), now);
 }
 
 void WView::_CheckDue()
@@ -504,6 +533,8 @@ void WView::Quit()
     contextRunner.reset();
     pulseRunner.reset();
     dueRunner.reset();
+    // Returns at once, leaving a notification server unanswered.
+    notifier.reset();
     // Stops a running update thread before the records go.
     weather.reset();
     // Saves the settings file.

@@ -19,6 +19,10 @@
 // condition picture and the temperature into it when the data or the
 // colour changes, and Draw copies the damaged part to the screen.
 //
+// Each alert it shows is notified once on the desktop (WAlertNotifier),
+// from a thread of the notifier's own, made when the first alert is shown
+// while a session bus is there.
+//
 // In the tray the view is also a BTrayItem: trays that draw their items
 // themselves (StatusNotifierItem hosts) get its pictures, tooltip and menu,
 // and their clicks do what the view's own gestures do.
@@ -39,6 +43,7 @@ class BMenuItem;
 class BMessageRunner;
 class BMessenger;
 class BPopUpMenu;
+class WAlertNotifier;
 class WPrefs;
 class WWeather;
 
@@ -134,6 +139,8 @@ private:
     void _Paste(BMessage* message);
     void _UpdateNow();
     void _HasData();
+    // Hands the alerts shown to the notifier.
+    void _NotifyAlerts();
     void _CheckDue();
     void _SwitchMode();
     void _QuitCommand();
@@ -160,6 +167,7 @@ private:
     BMenuItem* infoItem = nullptr;
     BMenuItem* quitItem = nullptr;
     std::unique_ptr<WWeather> weather;
+    std::unique_ptr<WAlertNotifier> notifier;
     std::unique_ptr<BMessageRunner> pulseRunner;
     // kMsgCheckDue, every kDueCheckInterval.
     std::unique_ptr<BMessageRunner> dueRunner;

@@ -9,6 +9,7 @@
 #include "app/Messenger.h"
 #include "app/Roster.h"
 #include "deskbar/Deskbar.h"
+#include "desktop/WAlertNotifier.h"
 #include "desktop/WDefs.h"
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"

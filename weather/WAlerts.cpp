@@ -54,20 +54,25 @@ time_t time_of(const Value& object, const char* name)
     return when;
 }
 
-// The identifiers a Cancel or an Update refers to.
-void add_references(const Value& properties, std::unordered_set<std::string>* ended)
+// The identifiers a Cancel or an Update refers to; an Update's first ones
+// go to `updates` too.
+void add_references(const Value& properties, std::unordered_set<std::string>* ended,
+                    std::vector<std::string>* updates)
 {
     Value::ConstMemberIterator member = properties.FindMember("references");
     if (member == properties.MemberEnd() || !member->value.IsArray())
         return;
     for (const Value& reference : member->value.GetArray()) {
-        if (reference.IsObject()) {
-            std::string id = text_of(reference, "identifier");
-            if (!id.empty())
-                ended->insert(id);
-        } else if (reference.IsString()) {
-            ended->insert(reference.GetString());
-        }
+        std::string id;
+        if (reference.IsObject())
+            id = text_of(reference, "identifier");
+        else if (reference.IsString())
+            id = reference.GetString();
+        if (id.empty())
+            continue;
+        if (updates != nullptr && updates->size() < kMaxAlertUpdates)
+            updates->push_back(id);
+        ended->insert(std::move(id));
     }
 }
 
@@ -259,12 +264,12 @@ WAlertsParse parse_alerts(char* payload, size_t length, time_t now, std::vector<
         if (!is(properties, "status", "Actual"))
             continue;
         bool cancel = is(properties, "messageType", "Cancel");
-        if (cancel || is(properties, "messageType", "Update"))
-            add_references(properties, &ended);
-        if (cancel ||
-            !(is(properties, "messageType", "Alert") || is(properties, "messageType", "Update")))
-            continue;
+        bool update = is(properties, "messageType", "Update");
         WAlert alert;
+        if (cancel || update)
+            add_references(properties, &ended, update ? &alert.updates : nullptr);
+        if (cancel || !(update || is(properties, "messageType", "Alert")))
+            continue;
         alert.id = text_of(properties, "id");
         alert.until = time_of(properties, "ends");
         if (alert.until == 0)

@@ -24,6 +24,8 @@ constexpr size_t kMaxAlertsReply = 2 * 1024 * 1024;
 constexpr size_t kMaxShownAlerts = 64;
 // Each text of an alert is cut to this many bytes.
 constexpr size_t kMaxAlertText = 16 * 1024;
+// An Update keeps at most so many of the ids it refers to.
+constexpr size_t kMaxAlertUpdates = 16;
 
 enum class WAlertSeverity : int32 { Unknown, Minor, Moderate, Severe, Extreme };
 
@@ -35,6 +37,8 @@ struct WAlert {
     std::string sender;
     std::string description;
     std::string instruction; // empty when the alert has none
+    // For an Update: the ids of the alerts it updates, as it lists them.
+    std::vector<std::string> updates;
     WAlertSeverity severity = WAlertSeverity::Unknown;
     // The onset (else the effective time, else the time sent) and the end
     // (`ends`, else `expires`): seconds since the epoch, 0 when unknown.

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,14 @@ class HostingX11 : public ::testing::Test
 {
 protected:
     HostingX11()
-        : fService([](const std::string&, const std::string& target) {
+        : fService([this](const std::string&, const std::string& target) {
+            if (target.rfind("/alerts", 0) == 0) {
+                std::lock_guard<std::mutex> lock(fAlertsLock);
+                updatetest::Reply reply;
+                reply.body = fAlerts;
+                reply.type = "application/geo+json";
+                return reply;
+            }
             return updatetest::seattle_reply(target);
         })
     {
@@ -69,13 +77,26 @@ protected:
         }
     }
 
+    // The service's alerts from now on (a GeoJSON reply); none (and no
+    // alert service in the settings) while empty.
+    void ServeAlerts(std::string reply)
+    {
+        std::lock_guard<std::mutex> lock(fAlertsLock);
+        fAlerts = std::move(reply);
+    }
     // Settings for the service with Seattle chosen.
     void WriteSettings(bool inDeskbar)
     {
         WPrefs prefs;
         copy_setting(prefs.opMetarServer, fService.Url("/cgi-bin/mgetmetar.pl?cccc=").c_str());
         copy_setting(prefs.opIwinServer, fService.Url("/iwin/").c_str());
-        copy_setting(prefs.opAlertServer, "");
+        bool alerts;
+        {
+            std::lock_guard<std::mutex> lock(fAlertsLock);
+            alerts = !fAlerts.empty();
+        }
+        copy_setting(prefs.opAlertServer,
+                     alerts ? fService.Url("/alerts/active?zone={ZONE}").c_str() : "");
         copy_setting(prefs.opLocName, "Seattle-Tacoma Intl");
         copy_setting(prefs.opLocCode, "KSEA");
         copy_setting(prefs.opLocZone, "WAZ558");
@@ -279,6 +300,8 @@ protected:
     }
     bool ShowsText(Window w, int width, int height) { return DarkBox(w, width, height).IsValid(); }
 
+    std::mutex fAlertsLock;
+    std::string fAlerts; // under fAlertsLock
     updatetest::FakeService fService;
     TempSettingsDir fSettings;
     TempDir fRuntime;

@@ -3,15 +3,18 @@ target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
 
 # The applet in its hosts on a private X server (the XEmbed tray, the
 # StatusNotifierItem tray on a private session bus, the desktop shelf,
-# colour drops), driving the nimbolo program itself.
+# colour drops, the alerts' notifications), driving the nimbolo program
+# itself.
 nimbolo_add_test(desktop_hosting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ProgramX11Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramNotifyTest.cpp
   LIBS nimbolo_desktop X11)
-# The stand-in StatusNotifierItem watcher of the tray's tests
-# (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
+# The stand-in StatusNotifierItem watcher of the tray's tests and the
+# stand-in notification server (NIMBOLO_SYSTEM_PYTHON:
+# platform/deskbar/CMakeLists.txt).
 target_compile_definitions(desktop_hosting_tests PRIVATE
   NIMBOLO_PROGRAM="$<TARGET_FILE:nimbolo>" NIMBOLO_CLI="$<TARGET_FILE:nimbolo-cli>"
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
-  NIMBOLO_STATUS_WATCHER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/status_watcher.py")
+  NIMBOLO_STATUS_WATCHER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/status_watcher.py"
+  NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
 add_dependencies(desktop_hosting_tests nimbolo nimbolo-cli)

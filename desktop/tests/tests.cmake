@@ -2,6 +2,8 @@
 # headless display with a weather service of the tests on loopback.
 nimbolo_add_test(desktop_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AlertNotifierTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AlertNotifyViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AlertsTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
@@ -11,7 +13,13 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/StatusLineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FirstStartTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NotifiedAlertsTest.cpp
   LIBS nimbolo_desktop nimbolo_http)
+# The stand-in notification server of the alerts' notifications
+# (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
+target_compile_definitions(desktop_tests PRIVATE
+  NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
+  NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
 # The sixteen pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)
 include(${CMAKE_CURRENT_LIST_DIR}/hosting.cmake)

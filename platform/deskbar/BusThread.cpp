@@ -40,8 +40,8 @@ int poll_timeout(uint64_t deadline)
     return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 }
 
-// Whether the environment names a session bus the way sd_bus_open_user
-// looks for it: without one the library is not even loaded.
+} // namespace
+
 bool session_bus_named()
 {
     const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -55,8 +55,6 @@ bool session_bus_named()
     return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-} // namespace
-
 BusThread::~BusThread()
 {
     Stop();
@@ -68,6 +66,24 @@ BusThread::~BusThread()
 
 status_t BusThread::Start(std::function<void()> setup, std::function<void()> lost)
 {
+    if (status_t status = _Open(); status != B_OK)
+        return status;
+    return _StartThread(std::move(setup), std::move(lost));
+}
+
+status_t BusThread::StartUnconnected(std::function<void()> lost)
+{
+    return _StartThread(nullptr, std::move(lost));
+}
+
+status_t BusThread::Connect()
+{
+    return fBus != nullptr ? B_OK : _Open();
+}
+
+status_t BusThread::_Open()
+{
+    // Without a bus named the library is not even loaded.
     if (!session_bus_named())
         return B_NAME_NOT_FOUND;
     fLibrary = sd_bus_library();
@@ -77,11 +93,17 @@ status_t BusThread::Start(std::function<void()> setup, std::function<void()> los
         fBus = nullptr;
         return B_NAME_NOT_FOUND;
     }
+    return B_OK;
+}
+
+status_t BusThread::_StartThread(std::function<void()> first, std::function<void()> lost)
+{
     fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fWakeFd < 0)
         return B_ERROR;
     fLost = std::move(lost);
-    fPosted.push_back(std::move(setup));
+    if (first)
+        fPosted.push_back(std::move(first));
     fThread = std::thread([this] { _Loop(); });
     return B_OK;
 }

@@ -10,6 +10,11 @@
 // as work given to Post or in sd-bus's callbacks, which run there too.
 // When the connection breaks, `lost` runs on the bus thread once and the
 // bus is not served any more (Bus() is then null).
+//
+// A thread started by StartUnconnected runs without a connection until
+// work of its own calls Connect: a user of the bus that may never need it
+// neither loads libsystemd nor connects until then, and the connecting,
+// too, keeps off the thread that asked for it.
 #pragma once
 
 #include <functional>
@@ -39,17 +44,26 @@ public:
     // B_UNSUPPORTED without libsystemd; B_ERROR when the thread cannot
     // start.
     [[nodiscard]] status_t Start(std::function<void()> setup, std::function<void()> lost);
+    // Starts the thread without a connection. B_OK, or B_ERROR when the
+    // thread cannot start.
+    [[nodiscard]] status_t StartUnconnected(std::function<void()> lost);
+    // On the bus thread: opens the session bus unless it is open. B_OK, or
+    // the errors of Start. After a broken connection it connects anew.
+    [[nodiscard]] status_t Connect();
     // Runs `work` on the bus thread soon; dropped once the thread ended.
     void Post(std::function<void()> work);
     // Ends the thread and waits for it; the connection stays open, for the
     // calling thread to release what it holds of the bus (slots) first.
     void Stop();
 
+    // The library; once Start or Connect succeeded.
     const SdBus& Library() const { return *fLibrary; }
     // The connection; on the bus thread only. Null once it broke.
     sd_bus* Bus() const { return fBus; }
 
 private:
+    status_t _Open();
+    status_t _StartThread(std::function<void()> first, std::function<void()> lost);
     void _Loop();
     void _Wake();
     // Runs the posted work; false when the thread is to end.
@@ -65,5 +79,10 @@ private:
     std::vector<std::function<void()>> fPosted; // under fLock
     bool fQuitting = false;                     // under fLock
 };
+
+// Whether the environment names a session bus the way sd_bus_open_user
+// looks for it (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus): a
+// look without loading anything.
+bool session_bus_named();
 
 } // namespace deskbar

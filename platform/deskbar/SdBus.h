@@ -1,6 +1,7 @@
 // sd-bus (libsystemd), opened at run time by the tray host when it looks
-// for a StatusNotifierItem watcher. The program's window never needs the
-// session bus: linking libsystemd would map it and the six libraries it
+// for a StatusNotifierItem watcher, and by the desktop notifications when
+// there is one to send. The program's window needs the session bus for
+// nothing else: linking libsystemd would map it and the six libraries it
 // pulls in (about a megabyte, most of a millisecond) into every start.
 //
 // sd_bus_library() opens the library once and keeps it for the life of the
@@ -13,8 +14,8 @@
 namespace deskbar
 {
 
-// Every function of libsystemd the tray uses, by its name without the
-// "sd_bus_" prefix.
+// Every function of libsystemd the tray and the notifications use, by its
+// name without the "sd_bus_" prefix.
 #define NIMBOLO_SD_BUS_FUNCTIONS(X)                                                                \
     X(open_user)                                                                                   \
     X(flush_close_unref)                                                                           \
@@ -28,6 +29,8 @@ namespace deskbar
     X(add_object_vtable)                                                                           \
     X(add_match_async)                                                                             \
     X(call_method_async)                                                                           \
+    X(call_async)                                                                                  \
+    X(message_new_method_call)                                                                     \
     X(emit_signal)                                                                                 \
     X(slot_unref)                                                                                  \
     X(message_read)                                                                                \

@@ -110,6 +110,29 @@ TEST(Alerts, TheFieldsOfAnAlert)
     EXPECT_NEAR(double(a.until), double(time(nullptr) + 12 * 3600), 2);
 }
 
+TEST(Alerts, AnUpdateNamesTheAlertsItUpdates)
+{
+    Parsed p = parse(
+        collection({{"a1", "Flood Watch", "Moderate"},
+                    {"a2", "Flood Warning", "Severe", "Actual", "Update", -1, 12, false, 6, "a1"},
+                    {"a3", "Wind Advisory", "Minor"}}));
+    ASSERT_EQ(p.alerts.size(), 2u);
+    EXPECT_EQ(p.alerts[0].updates, std::vector<std::string>{"a1"});
+    EXPECT_TRUE(p.alerts[1].updates.empty());
+
+    // Of a long chain of earlier versions the first ones are kept.
+    std::string references;
+    for (int i = 0; i < 40; i++)
+        references +=
+            std::string(i == 0 ? "" : ", ") + "{\"identifier\": \"v" + std::to_string(i) + "\"}";
+    Parsed chain = parse("{\"features\": [{\"properties\": {\"id\": \"v40\", \"status\": "
+                         "\"Actual\", \"messageType\": \"Update\", \"references\": [" +
+                         references + "]}}]}");
+    ASSERT_EQ(chain.alerts.size(), 1u);
+    ASSERT_EQ(chain.alerts[0].updates.size(), kMaxAlertUpdates);
+    EXPECT_EQ(chain.alerts[0].updates.front(), "v0");
+}
+
 TEST(Alerts, BadRepliesAreRefusedWithAReason)
 {
     struct Case {

@@ -1,5 +1,6 @@
-// A private session bus for the tray tests and the stand-in watcher and
-// host that runs on it (status_watcher.py). Every wait is bounded; a
+// A private session bus for the tray and notification tests and the
+// stand-in peers that run on it (status_watcher.py,
+// notification_server.py). Every wait is bounded; a
 // missing program fails the test with a message instead of skipping it.
 #pragma once
 
@@ -102,23 +103,23 @@ private:
     std::string fFailure;
 };
 
-enum class Host { Registered, Missing };
-
-// The stand-in watcher (status_watcher.py) on the session bus of the
-// environment, driven through its standard input and output. Lines of
-// events (registered, unregistered, signal ...) that arrive while an
-// answer is awaited are kept for WaitForEvent.
-class StandInWatcher
+// A stand-in peer on the session bus of the environment: a python3-dbus
+// script driven through its standard input and output, which prints
+// "ready" once it is on the bus. Lines that begin with one of `eventKinds`
+// are events: those that arrive while an answer is awaited are kept for
+// WaitForEvent.
+class StandInPeer
 {
 public:
-    explicit StandInWatcher(Host host = Host::Registered)
+    StandInPeer(const std::vector<std::string>& args, std::vector<std::string> eventKinds)
+        : fEventKinds(std::move(eventKinds))
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return;
-        std::vector<const char*> argv{NIMBOLO_SYSTEM_PYTHON, NIMBOLO_STATUS_WATCHER};
-        if (host == Host::Missing)
-            argv.push_back("--no-host");
+        std::vector<const char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -134,9 +135,9 @@ public:
         fOut = out[0];
         fReady = fPid > 0 && !Line("ready").empty();
     }
-    ~StandInWatcher() { Stop(); }
-    StandInWatcher(const StandInWatcher&) = delete;
-    StandInWatcher& operator=(const StandInWatcher&) = delete;
+    ~StandInPeer() { Stop(); }
+    StandInPeer(const StandInPeer&) = delete;
+    StandInPeer& operator=(const StandInPeer&) = delete;
 
     bool ok() const { return fReady; }
     void Stop()
@@ -197,9 +198,9 @@ public:
     void ForgetEvents() { fEvents.clear(); }
 
 private:
-    static bool _IsEvent(const std::string& line)
+    bool _IsEvent(const std::string& line) const
     {
-        for (const char* kind : {"registered ", "unregistered ", "signal "}) {
+        for (const std::string& kind : fEventKinds) {
             if (line.rfind(kind, 0) == 0)
                 return true;
         }
@@ -243,6 +244,7 @@ private:
         }
     }
 
+    std::vector<std::string> fEventKinds;
     pid_t fPid = -1;
     int fIn = -1;
     int fOut = -1;
@@ -250,5 +252,28 @@ private:
     std::string fBuffer;
     std::vector<std::string> fEvents;
 };
+
+#ifdef NIMBOLO_STATUS_WATCHER
+enum class Host { Registered, Missing };
+
+// The stand-in StatusNotifierItem watcher and host (status_watcher.py).
+class StandInWatcher : public StandInPeer
+{
+public:
+    explicit StandInWatcher(Host host = Host::Registered)
+        : StandInPeer(Arguments(host), {"registered ", "unregistered ", "signal "})
+    {
+    }
+
+private:
+    static std::vector<std::string> Arguments(Host host)
+    {
+        std::vector<std::string> args{NIMBOLO_SYSTEM_PYTHON, NIMBOLO_STATUS_WATCHER};
+        if (host == Host::Missing)
+            args.push_back("--no-host");
+        return args;
+    }
+};
+#endif
 
 } // namespace test

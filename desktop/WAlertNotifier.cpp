@@ -1,0 +1,226 @@
+#include "desktop/WAlertNotifier.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "support/Errors.h"
+
+namespace
+{
+
+constexpr char kAppName[] = "Nimbolo";
+// The icon of the freedesktop icon theme for a severe weather alert.
+constexpr char kAppIcon[] = "weather-severe-alert";
+constexpr char kDesktopEntry[] = "nimbolo";
+
+} // namespace
+
+deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity)
+{
+    switch (severity) {
+    case WAlertSeverity::Extreme:
+    case WAlertSeverity::Severe:
+        return deskbar::NotificationUrgency::Critical;
+    case WAlertSeverity::Moderate:
+        return deskbar::NotificationUrgency::Normal;
+    case WAlertSeverity::Minor:
+    case WAlertSeverity::Unknown:
+        break;
+    }
+    return deskbar::NotificationUrgency::Low;
+}
+
+deskbar::Notification alert_notification(const WAlert& alert)
+{
+    deskbar::Notification notification;
+    // An alert of the service always has its event; the rest falls back
+    // on what there is.
+    notification.summary = !alert.event.empty() ? alert.event : "Weather alert";
+    notification.body = !alert.headline.empty() ? alert.headline : alert.area;
+    notification.urgency = alert_urgency(alert.severity);
+    return notification;
+}
+
+WAlertNotifier::WAlertNotifier(std::string path, bigtime_t timeout)
+    : fFile(std::move(path))
+{
+    fSender = std::make_unique<deskbar::NotificationSender>(
+        deskbar::NotificationSource{kAppName, kAppIcon, kDesktopEntry},
+        [this](uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId) {
+            _Done(ticket, outcome, serverId);
+        },
+        [this] { _ServerCame(); }, timeout);
+}
+
+WAlertNotifier::~WAlertNotifier()
+{
+    // Ends the sender's thread, which uses fSender itself, before the
+    // sender goes; what it held is this thread's from now on.
+    fSender->Stop();
+    // A notification still unanswered may never have been shown: its
+    // claim goes, for the next start to send it (at worst twice, which is
+    // better than never for a warning).
+    if (!fInFlight.empty())
+        _Release([this](const std::string& id) {
+            return std::any_of(fInFlight.begin(), fInFlight.end(),
+                               [&](const auto& entry) { return entry.second == id; });
+        });
+}
+
+void WAlertNotifier::_Release(const std::function<bool(const std::string&)>& released)
+{
+    (void)fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
+        return std::erase_if(*notified,
+                             [&](const WNotifiedAlert& one) { return released(one.id); }) != 0;
+    });
+}
+
+status_t WAlertNotifier::Start()
+{
+    return fSender->Start();
+}
+
+void WAlertNotifier::Consider(std::vector<WAlert> shown, time_t now)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fLatest = std::move(shown);
+        fLatestNow = now;
+        fBusy++;
+    }
+    // Only the latest list counts: one handed over before the thread took
+    // the one before replaces it (the later run finds nothing new).
+    fSender->Post([this] { _Consider(); });
+}
+
+bool WAlertNotifier::WaitSettled(bigtime_t timeout)
+{
+    std::unique_lock<std::mutex> lock(fLock);
+    return fSettled.wait_for(lock, std::chrono::microseconds(timeout),
+                             [this] { return fBusy == 0; });
+}
+
+void WAlertNotifier::_Settle()
+{
+    bool settled;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fBusy--;
+        settled = fBusy == 0;
+    }
+    if (settled)
+        fSettled.notify_all();
+}
+
+void WAlertNotifier::_Consider()
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fShown = fLatest;
+        fNow = fLatestNow;
+    }
+    _Send(_Fresh());
+    _Forget();
+    _Settle();
+}
+
+void WAlertNotifier::_Forget()
+{
+    // What this run remembers stays small however long it runs: beyond the
+    // bound, only what the last list shows (the file remembers the rest).
+    auto notShown = [this](const std::string& id) {
+        return std::none_of(fShown.begin(), fShown.end(),
+                            [&](const WAlert& alert) { return alert.id == id; });
+    };
+    if (fNotified.size() > kMaxNotifiedAlerts)
+        std::erase_if(fNotified, notShown);
+    if (fFailed.size() > kMaxNotifiedAlerts)
+        std::erase_if(fFailed, notShown);
+    if (fServerIds.size() > kMaxNotifiedAlerts)
+        std::erase_if(fServerIds, [&](const auto& entry) { return notShown(entry.first); });
+}
+
+std::vector<WAlert> WAlertNotifier::_Fresh() const
+{
+    std::vector<WAlert> fresh;
+    for (const WAlert& alert : fShown) {
+        bool sending = std::any_of(fInFlight.begin(), fInFlight.end(),
+                                   [&](const auto& entry) { return entry.second == alert.id; });
+        if (!alert.id.empty() && fNotified.count(alert.id) == 0 && fFailed.count(alert.id) == 0 &&
+            !sending)
+            fresh.push_back(alert);
+    }
+    return fresh;
+}
+
+void WAlertNotifier::_Send(const std::vector<WAlert>& alerts)
+{
+    if (alerts.empty())
+        return;
+    // Claimed in the file first: what is there already (from another
+    // start, or another copy) is not sent.
+    std::vector<WAlert> claimed;
+    status_t status = fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
+        for (const WAlert& alert : alerts) {
+            bool known = std::any_of(notified->begin(), notified->end(),
+                                     [&](const WNotifiedAlert& one) { return one.id == alert.id; });
+            if (known) {
+                fNotified.insert(alert.id);
+            } else {
+                notified->push_back({alert.id, notified_forget_time(alert, fNow)});
+                claimed.push_back(alert);
+            }
+        }
+        prune_notified_alerts(notified, fShown, fNow);
+        return !claimed.empty();
+    });
+    // Without the file (a settings directory that cannot be written) the
+    // alerts are notified all the same, once in this run.
+    (void)status;
+    for (const WAlert& alert : claimed) {
+        deskbar::Notification notification = alert_notification(alert);
+        for (const std::string& earlier : alert.updates) {
+            auto known = fServerIds.find(earlier);
+            if (known != fServerIds.end()) {
+                notification.replacesId = known->second;
+                break;
+            }
+        }
+        uint64 ticket = fNextTicket++;
+        fInFlight[ticket] = alert.id;
+        {
+            std::lock_guard<std::mutex> lock(fLock);
+            fBusy++;
+        }
+        fSender->Send(ticket, std::move(notification));
+    }
+}
+
+void WAlertNotifier::_Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId)
+{
+    auto entry = fInFlight.find(ticket);
+    if (entry == fInFlight.end())
+        return;
+    std::string id = entry->second;
+    fInFlight.erase(entry);
+    if (outcome == deskbar::NotifyOutcome::Shown) {
+        fNotified.insert(id);
+        if (serverId != 0)
+            fServerIds[id] = serverId;
+    } else {
+        // Not shown: the claim goes, for this copy or another to send it
+        // later. A server that refused it or did not answer is not asked
+        // again before a server comes anew.
+        if (outcome == deskbar::NotifyOutcome::Failed)
+            fFailed.insert(id);
+        _Release([&](const std::string& one) { return one == id; });
+    }
+    _Settle();
+}
+
+void WAlertNotifier::_ServerCame()
+{
+    // What could not be shown before is tried with this server.
+    fFailed.clear();
+    _Send(_Fresh());
+}

@@ -1,0 +1,99 @@
+// Desktop notifications of severe-weather alerts: each alert the applet
+// shows is notified once, through the desktop's notification server
+// (deskbar::NotificationSender), with the alert's event as the summary,
+// its headline as the body and an urgency from its severity.
+//
+// An alert counts as notified once the server took it; the ids notified
+// are kept in the settings directory (WNotifiedAlerts.h), so that another
+// start does not notify them again. Before it is sent an alert is claimed
+// in that file, so that two copies of the applet on the same settings do
+// not both send it; a notification that fails gives its claim up again,
+// and the alert is sent anew with the next list of alerts that holds it
+// or when a notification server comes onto the bus. Without a session
+// bus or a server nothing is shown beyond the applet's own badge.
+//
+// An Update of an alert is a new message with an id of its own and is
+// notified as such; it takes the place of the notification of the alert
+// it updates when that one was notified in this run (its server id is
+// known only then).
+//
+// Threads: the constructor, Start, Consider, WaitSettled and the
+// destructor may be called from any thread, one at a time, and never wait
+// for the bus; the decisions, the file and the bus are handled on the
+// sender's thread. The destructor returns at once, abandoning calls that
+// are unanswered (and giving their claims up).
+#pragma once
+
+#include <condition_variable>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "deskbar/NotificationSender.h"
+#include "desktop/WNotifiedAlerts.h"
+#include "weather/WAlerts.h"
+
+// The notification of `alert`.
+deskbar::Notification alert_notification(const WAlert& alert);
+deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity);
+
+class WAlertNotifier
+{
+public:
+    // `path`: the file of the alerts notified (kNotifiedAlertsFile in the
+    // settings directory); `timeout` bounds each call to the server.
+    explicit WAlertNotifier(std::string path, bigtime_t timeout = deskbar::kNotifyTimeout);
+    ~WAlertNotifier();
+    WAlertNotifier(const WAlertNotifier&) = delete;
+    WAlertNotifier& operator=(const WAlertNotifier&) = delete;
+
+    // Starts the sender's thread (it connects to the bus only when an
+    // alert is to be sent). B_OK, or B_ERROR.
+    [[nodiscard]] status_t Start();
+    // The alerts shown now, the most severe first, at the wall clock `now`
+    // (seconds): those not notified yet are sent.
+    void Consider(std::vector<WAlert> shown, time_t now);
+    // Waits (at most `timeout` microseconds) until every list handed to
+    // Consider has been looked at and every notification sent has been
+    // answered; false when that did not happen in time.
+    bool WaitSettled(bigtime_t timeout);
+
+private:
+    // The sender's thread.
+    void _Consider();
+    // The alerts of the last list not notified, not being sent, and not
+    // refused by the server.
+    std::vector<WAlert> _Fresh() const;
+    void _Send(const std::vector<WAlert>& alerts);
+    void _Forget();
+    void _Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId);
+    void _ServerCame();
+    // One run of _Consider or one answer less to wait for.
+    void _Settle();
+    // Gives up the claims of the alerts `released` picks.
+    void _Release(const std::function<bool(const std::string&)>& released);
+
+    WNotifiedFile fFile;
+    std::unique_ptr<deskbar::NotificationSender> fSender;
+
+    // Handed over by Consider, under fLock.
+    std::mutex fLock;
+    std::condition_variable fSettled;
+    std::vector<WAlert> fLatest;
+    time_t fLatestNow = 0;
+    int32 fBusy = 0; // runs of _Consider to come plus calls not answered
+
+    // The sender's thread only.
+    std::vector<WAlert> fShown; // the last list looked at
+    time_t fNow = 0;
+    std::set<std::string> fNotified;         // by this copy, or found in the file
+    std::map<uint64, std::string> fInFlight; // ticket -> alert id
+    std::set<std::string> fFailed; // refused or unanswered: sent again when a server comes
+    std::map<std::string, uint32> fServerIds; // alert id -> the server's id of its notification
+    uint64 fNextTicket = 1;
+};

@@ -1,0 +1,220 @@
+// The notifications of the alerts shown, on a private session bus with the
+// stand-in notification server: each alert once, with its event, headline
+// and the urgency of its severity; the same list again sends nothing, nor
+// does a new notifier on the same file (a restart); a new alert is sent,
+// an Update takes the place of the notification it updates. Without a
+// server nothing is sent and nothing is kept, and the alert goes out once
+// a server comes; a server that never answers costs a bounded wait. Two
+// notifiers on one file send an alert once between them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "deskbar/tests/BusTestSupport.h"
+#include "desktop/WAlertNotifier.h"
+#include "desktop/WNotifiedAlerts.h"
+#include "storage/tests/TempDir.h"
+#include "support/Errors.h"
+
+using namespace test;
+
+namespace
+{
+
+constexpr time_t kNow = 1767000000;
+constexpr bigtime_t kSettle = 10000000;
+// Long enough for a call the server answers to come back: a notification
+// not there by then was not sent.
+constexpr auto kNothingMore = std::chrono::milliseconds(300);
+
+WAlert make_alert(const char* id, const char* event, const char* headline, WAlertSeverity severity,
+                  std::vector<std::string> updates = {})
+{
+    WAlert alert;
+    alert.id = id;
+    alert.event = event;
+    alert.headline = headline;
+    alert.severity = severity;
+    alert.until = kNow + 3600;
+    alert.updates = std::move(updates);
+    return alert;
+}
+
+const WAlert kStorm = make_alert("urn:storm.1", "Winter Storm Warning",
+                                 "Winter Storm Warning until 10 AM", WAlertSeverity::Severe);
+const WAlert kWind =
+    make_alert("urn:wind.1", "Wind Advisory", "Wind Advisory until 9 PM", WAlertSeverity::Minor);
+const WAlert kFlood = make_alert("urn:flood.1", "Flood Watch", "Flood Watch through Friday",
+                                 WAlertSeverity::Moderate);
+const WAlert kStormUpdate =
+    make_alert("urn:storm.2", "Winter Storm Warning", "Winter Storm Warning until noon",
+               WAlertSeverity::Extreme, {"urn:storm.1"});
+
+// The server's line for a notification of the alert.
+std::string notify_line(const WAlert& alert, int urgency, int replaces = 0)
+{
+    return "notify Nimbolo|" + std::to_string(replaces) + "|weather-severe-alert|" + alert.event +
+           "|" + alert.headline + "||desktop-entry=s:nimbolo,urgency=y:" + std::to_string(urgency) +
+           "|-1";
+}
+
+class AlertNotifierTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fBus = std::make_unique<PrivateBus>(fDir.Path());
+        ASSERT_TRUE(fBus->ok()) << fBus->failure();
+        fPath = fDir.File(kNotifiedAlertsFile);
+    }
+    void TearDown() override
+    {
+        fNotifier.reset();
+        fServer.reset();
+        fBus.reset();
+    }
+    void StartServer(const std::vector<std::string>& options = {})
+    {
+        std::vector<std::string> args{NIMBOLO_SYSTEM_PYTHON, NIMBOLO_NOTIFICATION_SERVER};
+        args.insert(args.end(), options.begin(), options.end());
+        fServer = std::make_unique<StandInPeer>(
+            args, std::vector<std::string>{"notify ", "capabilities"});
+        ASSERT_TRUE(fServer->ok()) << "the stand-in notification server did not start";
+    }
+    // A new notifier on the file: what a new start of the applet makes.
+    std::unique_ptr<WAlertNotifier> MakeNotifier(bigtime_t timeout = deskbar::kNotifyTimeout)
+    {
+        auto notifier = std::make_unique<WAlertNotifier>(fPath, timeout);
+        EXPECT_EQ(notifier->Start(), B_OK);
+        return notifier;
+    }
+    // The notifications the server got, once the notifier has settled.
+    std::vector<std::string> Notified(WAlertNotifier& notifier)
+    {
+        EXPECT_TRUE(notifier.WaitSettled(kSettle)) << "the notifier did not settle";
+        std::vector<std::string> lines;
+        for (;;) {
+            std::string line = fServer->WaitForEvent("notify ", kNothingMore);
+            if (line.empty())
+                return lines;
+            lines.push_back(line);
+        }
+    }
+    std::vector<std::string> FileIds() const
+    {
+        std::vector<std::string> ids;
+        for (const WNotifiedAlert& alert : WNotifiedFile(fPath).Read())
+            ids.push_back(alert.id);
+        return ids;
+    }
+
+    TempDir fDir;
+    std::string fPath;
+    std::unique_ptr<PrivateBus> fBus;
+    std::unique_ptr<StandInPeer> fServer;
+    std::unique_ptr<WAlertNotifier> fNotifier;
+};
+
+TEST_F(AlertNotifierTest, EachAlertIsNotifiedOnceAcrossUpdatesAndRestarts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    struct Step {
+        const char* what;
+        bool restart; // a new notifier on the same file first
+        std::vector<WAlert> shown;
+        std::vector<std::string> notified;
+    };
+    const Step steps[] = {
+        {"the first update",
+         false,
+         {kStorm, kWind},
+         {notify_line(kStorm, 2), notify_line(kWind, 0)}},
+        {"the same alerts again", false, {kStorm, kWind}, {}},
+        {"the same after a restart", true, {kStorm, kWind}, {}},
+        {"a new alert", false, {kStorm, kFlood, kWind}, {notify_line(kFlood, 1)}},
+        {"one alert ended", false, {kStorm, kFlood}, {}},
+        {"an Update of an alert notified before the restart",
+         false,
+         {kStormUpdate, kFlood},
+         {notify_line(kStormUpdate, 2)}},
+        {"no alerts", false, {}, {}},
+    };
+    fNotifier = MakeNotifier();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.restart)
+            fNotifier = MakeNotifier();
+        fNotifier->Consider(step.shown, kNow);
+        EXPECT_EQ(Notified(*fNotifier), step.notified);
+    }
+    // Those notified are kept for a later start.
+    EXPECT_EQ(FileIds(), (std::vector<std::string>{"urn:storm.1", "urn:wind.1", "urn:flood.1",
+                                                   "urn:storm.2"}));
+
+    // An Update of an alert notified in this run takes its place.
+    const WAlert third =
+        make_alert("urn:storm.3", "Winter Storm Warning", "Winter Storm Warning until 2 PM",
+                   WAlertSeverity::Severe, {"urn:storm.2", "urn:storm.1"});
+    fNotifier->Consider({third}, kNow);
+    std::vector<std::string> replaced = Notified(*fNotifier);
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].substr(0, replaced[0].find("|weather")), "notify Nimbolo|4")
+        << "the update did not replace the notification of urn:storm.2";
+}
+
+TEST_F(AlertNotifierTest, WithoutServerNothingIsKeptAndTheAlertGoesOutWhenOneComes)
+{
+    fNotifier = MakeNotifier();
+    fNotifier->Consider({kStorm}, kNow);
+    ASSERT_TRUE(fNotifier->WaitSettled(kSettle));
+    EXPECT_TRUE(FileIds().empty()) << "an alert not shown counts as notified";
+
+    // The server comes: the alert goes out without another update.
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    EXPECT_EQ(fServer->WaitForEvent("notify "), notify_line(kStorm, 2));
+    EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{});
+    EXPECT_EQ(FileIds(), std::vector<std::string>{"urn:storm.1"});
+}
+
+TEST_F(AlertNotifierTest, AServerThatNeverAnswersCostsABoundedWaitAndNoClaim)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--hang"}));
+    fNotifier = MakeNotifier(300000);
+    fNotifier->Consider({kStorm}, kNow);
+    EXPECT_TRUE(fNotifier->WaitSettled(kSettle)) << "the silent server was waited for";
+    EXPECT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
+    EXPECT_TRUE(FileIds().empty());
+    // Not asked again with every update.
+    fNotifier->Consider({kStorm}, kNow);
+    EXPECT_TRUE(fNotifier->WaitSettled(kSettle));
+
+    // A notifier that goes away while its call is unanswered does so at
+    // once, and gives the claim up.
+    fNotifier = MakeNotifier(600 * 1000000LL);
+    fNotifier->Consider({kStorm}, kNow);
+    ASSERT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
+    EXPECT_EQ(FileIds(), std::vector<std::string>{"urn:storm.1"});
+    auto before = std::chrono::steady_clock::now();
+    fNotifier.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_TRUE(FileIds().empty()) << "the claim of the unanswered call stayed";
+}
+
+TEST_F(AlertNotifierTest, TwoCopiesOnOneFileNotifyAnAlertOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    fNotifier = MakeNotifier();
+    std::unique_ptr<WAlertNotifier> other = MakeNotifier();
+    fNotifier->Consider({kStorm, kWind}, kNow);
+    other->Consider({kStorm, kWind}, kNow);
+    ASSERT_TRUE(other->WaitSettled(kSettle));
+    std::vector<std::string> lines = Notified(*fNotifier);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{notify_line(kWind, 0), notify_line(kStorm, 2)}));
+}
+
+} // namespace

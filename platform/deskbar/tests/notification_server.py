@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""A stand-in desktop notification server for the notification tests.
+
+It owns org.freedesktop.Notifications on the session bus (the tests' own
+private bus) and serves /org/freedesktop/Notifications as notification
+servers do: GetCapabilities, GetServerInformation, Notify (answered with a
+new id each time) and CloseNotification.
+
+  --markup   its capabilities include body-markup
+  --hang     it never answers GetCapabilities nor Notify
+
+The test reads standard output, one line each:
+
+  ready                             once the name is owned
+  notify APP|REPLACES|ICON|SUMMARY|BODY|ACTIONS|HINTS|TIMEOUT
+                                    a Notify call, its hints as
+                                    name=type:value,... sorted by name
+  capabilities                      a GetCapabilities call
+
+and ends when its standard input closes.
+"""
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def text(value):
+    # One line per call: line breaks and the separator are shown escaped.
+    return (str(value).replace("\\", "\\\\").replace("\n", "\\n")
+            .replace("|", "\\|"))
+
+
+def hint(value):
+    kinds = {dbus.Byte: "y", dbus.String: "s", dbus.Boolean: "b",
+             dbus.Int32: "i", dbus.UInt32: "u"}
+    kind = kinds.get(type(value), type(value).__name__)
+    return "%s:%s" % (kind, int(value) if kind in "yiu" else text(value))
+
+
+class Server(dbus.service.Object):
+    def __init__(self, bus, markup, hang):
+        super().__init__(bus, PATH)
+        self.markup = markup
+        self.hang = hang
+        self.next_id = 1
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as",
+                         async_callbacks=("reply", "error"))
+    def GetCapabilities(self, reply, error):
+        say("capabilities")
+        if self.hang:
+            return
+        caps = ["body", "persistence"]
+        if self.markup:
+            caps.append("body-markup")
+        reply(caps)
+
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("stand-in", "nimbolo tests", "1", "1.2")
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i",
+                         out_signature="u",
+                         async_callbacks=("reply", "error"))
+    def Notify(self, app, replaces, icon, summary, body, actions, hints,
+               timeout, reply, error):
+        shown = ",".join("%s=%s" % (name, hint(hints[name]))
+                         for name in sorted(hints))
+        say("notify " + "|".join([text(app), str(int(replaces)), text(icon),
+                                  text(summary), text(body),
+                                  ",".join(text(a) for a in actions), shown,
+                                  str(int(timeout))]))
+        if self.hang:
+            return
+        if replaces != 0:
+            reply(dbus.UInt32(replaces))
+            return
+        reply(dbus.UInt32(self.next_id))
+        self.next_id += 1
+
+    @dbus.service.method(NAME, in_signature="u", out_signature="")
+    def CloseNotification(self, id):
+        pass
+
+
+def main():
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    server = Server(bus, "--markup" in sys.argv, "--hang" in sys.argv)
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    loop = GLib.MainLoop()
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP,
+                      lambda source, condition: (sys.stdin.readline() != ""
+                                                 or loop.quit()))
+    say("ready")
+    loop.run()
+    del name, server
+
+
+if __name__ == "__main__":
+    main()
