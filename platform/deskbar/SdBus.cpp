@@ -2,20 +2,10 @@
 
 #include <dlfcn.h>
 
+#include "kernel/SymbolLookup.h"
+
 namespace deskbar
 {
-
-namespace
-{
-
-template <typename Function>
-bool find_symbol(void* library, const char* name, Function* function)
-{
-    *function = reinterpret_cast<Function>(dlsym(library, name));
-    return *function != nullptr;
-}
-
-} // namespace
 
 const SdBus* sd_bus_library()
 {
