@@ -31,6 +31,10 @@ int main(int argc, char** argv)
     // The X connection is made on the display's thread while this one
     // claims the settings, loads them and reads the pictures and the font.
     display::DisplayServer::Prepare();
+    // However main returns, the connection has been made by then.
+    struct AwaitDisplay {
+        ~AwaitDisplay() { display::DisplayServer::AwaitPrepared(); }
+    } awaitDisplay;
     // One applet per settings directory: a second start brings the first
     // one's windows forward instead.
     WInstance instance;

@@ -113,6 +113,14 @@ void DisplayServer::Prepare()
         sPending = server.release();
 }
 
+void DisplayServer::AwaitPrepared()
+{
+    // The server's thread opens the connection without this lock.
+    std::lock_guard<std::mutex> lock(sServerLock);
+    if (sPending != nullptr && sPendingOpened.valid())
+        sPendingOpened.wait();
+}
+
 DisplayServer* DisplayServer::Get()
 {
     {

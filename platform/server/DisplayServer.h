@@ -76,6 +76,11 @@ public:
     // what is left of the connection. Does nothing without $DISPLAY or
     // when a server runs or is being started.
     static void Prepare();
+    // Waits until a connection Prepare started is open or has failed. A
+    // process that ends without having used it calls this first: Xlib's
+    // helper libraries free their buffers at exit, which must not happen
+    // while the server's thread is still inside the connection code.
+    static void AwaitPrepared();
     // The running server; starts one (Automatic) on first use. Never null.
     static DisplayServer* Get();
     // Whether a server runs now (never starts one).

@@ -84,9 +84,6 @@ int cli_serve(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    // Files go out by sendfile, which has no MSG_NOSIGNAL: a client that
-    // leaves mid-file must end that connection, not the server.
-    signal(SIGPIPE, SIG_IGN);
     int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
     TCP_Listener listener(port, kBacklog, int32(address.s_addr));

@@ -1,6 +1,7 @@
 #include "serve_loop.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -52,6 +53,25 @@ ServeLoop::~ServeLoop()
 }
 
 bool ServeLoop::Run()
+{
+    // Files go out by sendfile, which has no MSG_NOSIGNAL: the SIGPIPE of a
+    // client that left mid-file is held back on this thread (sendfile then
+    // fails with EPIPE) and taken before the thread's mask is restored, so
+    // that it ends the connection and never the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    bool served = Serve();
+    const timespec none{};
+    while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return served;
+}
+
+bool ServeLoop::Serve()
 {
     fContext.Tick();
     fEpoll = epoll_create1(EPOLL_CLOEXEC);

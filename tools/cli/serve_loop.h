@@ -37,6 +37,7 @@ public:
     [[nodiscard]] bool Run();
 
 private:
+    bool Serve();
     // A list of connections ordered by deadline: every connection on one
     // list got its deadline as "now + the same limit", so appending keeps
     // the order.
