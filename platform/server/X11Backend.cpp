@@ -12,11 +12,44 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include "kernel/SymbolLookup.h"
+
 namespace display
 {
 
 namespace
 {
+
+// The MIT-SHM calls, from libXext opened when the first large window asks
+// for shared memory: the applet's own window and the tray icons are drawn
+// with plain requests, so most starts never map the library.
+struct XShmLibrary {
+    decltype(&XShmQueryVersion) QueryVersion = nullptr;
+    decltype(&XShmGetEventBase) GetEventBase = nullptr;
+    decltype(&XShmCreateImage) CreateImage = nullptr;
+    decltype(&XShmAttach) Attach = nullptr;
+    decltype(&XShmDetach) Detach = nullptr;
+    decltype(&XShmPutImage) PutImage = nullptr;
+};
+
+// nullptr when the library cannot be opened; opened once.
+const XShmLibrary* xshm()
+{
+    static const XShmLibrary* loaded = []() -> const XShmLibrary* {
+        void* library = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static XShmLibrary shm;
+        bool complete = find_symbol(library, "XShmQueryVersion", &shm.QueryVersion) &&
+                        find_symbol(library, "XShmGetEventBase", &shm.GetEventBase) &&
+                        find_symbol(library, "XShmCreateImage", &shm.CreateImage) &&
+                        find_symbol(library, "XShmAttach", &shm.Attach) &&
+                        find_symbol(library, "XShmDetach", &shm.Detach) &&
+                        find_symbol(library, "XShmPutImage", &shm.PutImage);
+        return complete ? &shm : nullptr;
+    }();
+    return loaded;
+}
 
 // X errors arrive asynchronously. The default handler ends the process;
 // ours records the error while a request is being tried (shared memory can
@@ -542,8 +575,8 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
         size_t(window->surface.Buffer().width) * size_t(window->surface.Buffer().height) * 4 >
         kBandBytes;
     if (large && _ShmAvailable()) {
-        XImage* image = XShmCreateImage(fDisplay, visual, unsigned(depth), ZPixmap, nullptr,
-                                        &data->shm, unsigned(width), unsigned(height));
+        XImage* image = xshm()->CreateImage(fDisplay, visual, unsigned(depth), ZPixmap, nullptr,
+                                            &data->shm, unsigned(width), unsigned(height));
         if (image != nullptr) {
             size_t bytes = size_t(image->bytes_per_line) * size_t(height);
             data->shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -555,7 +588,7 @@ bool X11Backend::_EnsureImage(ServerWindow* window, X11Window* data)
                 data->shm.readOnly = False;
                 sTrapping = true;
                 sTrappedError = 0;
-                XShmAttach(fDisplay, &data->shm);
+                xshm()->Attach(fDisplay, &data->shm);
                 XSync(fDisplay, False);
                 sTrapping = false;
                 attached = sTrappedError == 0;
@@ -596,9 +629,10 @@ bool X11Backend::_ShmAvailable()
         fShmQueried = true;
         int major, minor;
         Bool pixmaps;
-        fShmAvailable = XShmQueryVersion(fDisplay, &major, &minor, &pixmaps) == True;
+        fShmAvailable =
+            xshm() != nullptr && xshm()->QueryVersion(fDisplay, &major, &minor, &pixmaps) == True;
         if (fShmAvailable)
-            fShmCompletion = XShmGetEventBase(fDisplay) + ShmCompletion;
+            fShmCompletion = xshm()->GetEventBase(fDisplay) + ShmCompletion;
     }
     return fShmAvailable;
 }
@@ -608,7 +642,7 @@ void X11Backend::_DestroyImage(X11Window* data)
     if (data->image == nullptr)
         return;
     if (data->usesShm) {
-        XShmDetach(fDisplay, &data->shm);
+        xshm()->Detach(fDisplay, &data->shm);
         XSync(fDisplay, False); // the X server is done with the segment
         shmdt(data->shm.shmaddr);
         data->image->data = nullptr;
@@ -669,8 +703,8 @@ void X11Backend::_Put(X11Window* data, const Region& area, int32 bandTop)
     GC gc = data->gc != nullptr ? data->gc : fGC;
     for (const IntRect& r : puts.Rects()) {
         if (data->usesShm) {
-            XShmPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top - bandTop, r.left,
-                         r.top, unsigned(r.Width()), unsigned(r.Height()), True);
+            xshm()->PutImage(fDisplay, data->xid, gc, data->image, r.left, r.top - bandTop, r.left,
+                             r.top, unsigned(r.Width()), unsigned(r.Height()), True);
             data->pendingCompletions++;
         } else {
             XPutImage(fDisplay, data->xid, gc, data->image, r.left, r.top - bandTop, r.left, r.top,

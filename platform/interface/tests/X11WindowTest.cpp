@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <memory>
 
 #include "interface/Bitmap.h"
@@ -297,6 +298,12 @@ TEST_F(X11Test, HintsSayFixedSizeNoZoomAndWhereTheContentGoes)
 TEST_F(X11Test, ExposedAreasShowTheLastFrameAgain)
 {
     fWindow = show_window();
+    // A window this large is drawn through shared memory, whose library
+    // is opened for it (and only then).
+    void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(xext, nullptr) << "libXext is not loaded";
+    if (xext != nullptr)
+        dlclose(xext);
     display::OwnedPixels reference;
     ASSERT_TRUE(DisplayServer::Get()->CopyWindow(fWindow->DisplayId(), &reference));
     int32 mismatches = 0;
