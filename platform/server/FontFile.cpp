@@ -40,24 +40,41 @@ unsigned long FontFile::_Read(FT_Stream stream, unsigned long offset, unsigned c
     count = std::min(count, stream->size - offset);
     if (count > kBlockSize)
         return self->_ReadFile(offset, buffer, count);
-    bool held =
-        offset >= self->fBlockOffset && offset + count <= self->fBlockOffset + self->fBlockLength;
+    bool held;
+    Block* block = self->_Find(offset, count, &held);
     if (!held) {
         // The aligned block around the piece, or one that starts with it
         // when it crosses the block's end.
         unsigned long start = offset - offset % kBlockSize;
         if (offset + count > start + kBlockSize)
             start = offset;
-        self->fBlockLength = 0;
+        block->length = 0;
         unsigned long length = std::min(kBlockSize, stream->size - start);
-        unsigned long got = self->_ReadFile(start, self->fBlock, length);
-        self->fBlockOffset = start;
-        self->fBlockLength = got;
+        unsigned long got = self->_ReadFile(start, block->bytes, length);
+        block->offset = start;
+        block->length = got;
         if (offset + count > start + got) // the file shrank under us
             count = start + got > offset ? start + got - offset : 0;
     }
-    memcpy(buffer, self->fBlock + (offset - self->fBlockOffset), count);
+    block->lastUse = ++self->fUses;
+    memcpy(buffer, block->bytes + (offset - block->offset), count);
     return count;
+}
+
+FontFile::Block* FontFile::_Find(unsigned long offset, unsigned long count, bool* held)
+{
+    Block* oldest = &fBlocks[0];
+    for (Block& block : fBlocks) {
+        if (block.length > 0 && offset >= block.offset &&
+            offset + count <= block.offset + block.length) {
+            *held = true;
+            return &block;
+        }
+        if (block.lastUse < oldest->lastUse)
+            oldest = &block;
+    }
+    *held = false;
+    return oldest;
 }
 
 unsigned long FontFile::_ReadFile(unsigned long offset, unsigned char* buffer, unsigned long count)

@@ -4,9 +4,11 @@
 // every page touched, a third of the file for a Latin text.
 //
 // FreeType reads a face's tables and each glyph's outline in many small
-// pieces (two bytes of an index, sixteen of a table record); those are
-// served from one block of the file held here, so that opening a face and
-// drawing its first text take a few system calls instead of hundreds.
+// pieces (two bytes of an index, sixteen of a table record), going back
+// and forth between a few places (the glyph index, the locations, the
+// metrics, the outlines); those are served from a few blocks of the file
+// held here, the least recently used one replaced, so that opening a face
+// and drawing its first text take a few system calls instead of hundreds.
 // Larger reads go to the file directly.
 //
 // Owned by one face; FreeType calls it under the font engine's lock.
@@ -22,8 +24,9 @@ namespace display
 class FontFile
 {
 public:
-    // Reads up to this size come from the held block.
+    // Reads up to this size come from a held block.
     static constexpr unsigned long kBlockSize = 4096;
+    static constexpr int kBlockCount = 6;
 
     FontFile() = default;
     FontFile(const FontFile&) = delete;
@@ -43,12 +46,20 @@ private:
                                unsigned long count);
     unsigned long _ReadFile(unsigned long offset, unsigned char* buffer, unsigned long count);
 
+    struct Block {
+        unsigned long offset = 0;
+        unsigned long length = 0;  // 0: nothing held
+        unsigned long lastUse = 0; // fUses when last read from
+        unsigned char bytes[kBlockSize];
+    };
+    // The held block with [offset, offset + count), else the one to reuse.
+    Block* _Find(unsigned long offset, unsigned long count, bool* held);
+
     FT_StreamRec fStream{};
     int fFd = -1;
     unsigned long fFileReads = 0;
-    unsigned long fBlockOffset = 0;
-    unsigned long fBlockLength = 0; // 0: nothing held
-    unsigned char fBlock[kBlockSize];
+    unsigned long fUses = 0;
+    Block fBlocks[kBlockCount];
 };
 
 } // namespace display

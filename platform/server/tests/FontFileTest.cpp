@@ -14,7 +14,7 @@ namespace
 {
 
 constexpr unsigned long kBlock = FontFile::kBlockSize;
-constexpr unsigned long kFileSize = 3 * kBlock + 123;
+constexpr unsigned long kFileSize = (FontFile::kBlockCount + 2) * kBlock + 123;
 
 unsigned char byte_at(unsigned long offset)
 {
@@ -101,6 +101,25 @@ TEST_F(FontFileTest, SmallPiecesNearEachOtherTakeOneRead)
     EXPECT_EQ(file.FileReads(), 1u);
     ASSERT_EQ(stream->read(stream, kBlock + 1, two, 2), 2u);
     EXPECT_EQ(file.FileReads(), 2u) << "the next block is read once";
+}
+
+TEST_F(FontFileTest, PiecesGoingBackAndForthBetweenTablesAreReadOnce)
+{
+    FontFile file;
+    ASSERT_TRUE(file.Open(fPath.c_str()));
+    FT_Stream stream = file.Stream();
+    // A glyph index, its location, its metrics and its outline, far apart
+    // in the file, for glyph after glyph.
+    const unsigned long places[] = {10, 5 * kBlock + 20, kBlock + 7, 3 * kBlock + 4000};
+    unsigned char four[4];
+    for (int glyph = 0; glyph < 30; glyph++) {
+        for (unsigned long place : places) {
+            ASSERT_EQ(stream->read(stream, place + glyph % 8, four, 4), 4u);
+            for (unsigned long i = 0; i < 4; i++)
+                ASSERT_EQ(four[i], byte_at(place + glyph % 8 + i)) << glyph;
+        }
+    }
+    EXPECT_EQ(file.FileReads(), std::size(places)) << "each place's block is read once";
 }
 
 TEST(FontFile, MissingOrEmptyFilesDoNotOpen)
