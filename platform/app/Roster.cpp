@@ -89,11 +89,22 @@ status_t BRoster::FindApp(const char* signature, entry_ref* app) const
             return B_OK;
         }
     }
-    std::string self = own_program_file();
-    char own[B_FILE_NAME_LENGTH];
-    if (!self.empty() && GetAppSignature(self.c_str(), own, sizeof(own)) == B_OK &&
-        strcasecmp(own, signature) == 0) {
-        app->path = self;
+    // The running program's file and signature are looked up once: they
+    // do not change while it runs, and every picture is found through them.
+    struct OwnProgram {
+        std::string path;
+        char signature[B_FILE_NAME_LENGTH] = "";
+    };
+    static const OwnProgram own = [] {
+        OwnProgram program;
+        program.path = own_program_file();
+        if (program.path.empty() || GetAppSignature(program.path.c_str(), program.signature,
+                                                    sizeof(program.signature)) != B_OK)
+            program.signature[0] = '\0';
+        return program;
+    }();
+    if (own.signature[0] != '\0' && strcasecmp(own.signature, signature) == 0) {
+        app->path = own.path;
         return B_OK;
     }
     return B_ENTRY_NOT_FOUND;
