@@ -27,6 +27,9 @@ constexpr uint32 kMsgHasData = four_cc("wvhd");
 // The view's own check, every few seconds, for an update that is due after
 // a suspend or a jump of the clock, and for a status line that time changed.
 constexpr uint32 kMsgCheckDue = four_cc("wvdu");
+// Posted by the first drawing of the applet's window: the program's icon
+// is made and set once the first frame is on its way.
+constexpr uint32 kMsgAppIcon = four_cc("wvic");
 // Another start of the program on the same settings (WInstance.h): bring
 // the applet's windows to the front.
 constexpr uint32 kMsgBringForward = four_cc("wvfw");

@@ -102,13 +102,17 @@ void WView::Init()
 
     MakeImage();
 
-    // The windows of every host carry the sun as the program's icon.
-    install_app_icon();
-
     // In the applet's window each item shows the window's shortcut for it
     // (Alt and the key; the menu itself binds none). The tray's and the
     // desktop's windows have no shortcuts, so there the items show none.
     bool inWindow = !prefs->opInDeskbar && !isReplicant;
+
+    // The windows of every host carry the sun as the program's icon; the
+    // applet's window sets it after its first frame (a tray view may never
+    // be drawn at all).
+    appIconPending = inWindow;
+    if (!inWindow)
+        install_app_icon();
     auto key = [inWindow](uint32 what) { return inWindow ? shortcut_key(what) : char(0); };
     contextMenu = std::make_unique<BPopUpMenu>("contextmenu", false, false, B_ITEMS_IN_COLUMN);
     deskbarItem =
@@ -200,6 +204,9 @@ void WView::MessageReceived(BMessage* message)
         break;
     case kMsgCheckDue:
         _CheckDue();
+        break;
+    case kMsgAppIcon:
+        install_app_icon();
         break;
     case kMsgPreferences:
         OpenPrefs();

@@ -173,6 +173,8 @@ private:
     std::unique_ptr<BMessageRunner> dueRunner;
     std::string shownStatus;
     bool shownStale = false;
+    // The applet's window posts kMsgAppIcon after its first drawing.
+    bool appIconPending = false;
     // How many alerts were in force when the image was last made, so that
     // one that ends between updates takes its badge with it.
     size_t shownAlertCount = 0;

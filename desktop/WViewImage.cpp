@@ -243,6 +243,10 @@ void WView::Draw(BRect updateRect)
         return;
     if (image->IsValid())
         DrawBitmap(image.get(), updateRect, updateRect);
+    if (appIconPending && Looper() != nullptr) {
+        appIconPending = false;
+        Looper()->PostMessage(kMsgAppIcon, this);
+    }
 
     bool firstOpen;
     {
