@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "http/HTTPUtils.h"
 #include "kernel/OS.h"
 #include "support/Errors.h"
 
@@ -23,17 +24,6 @@ constexpr bigtime_t kLockPause = 2000;
 bool plain_byte(unsigned char c)
 {
     return c > ' ' && c < 0x7f && c != '%';
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::string escape_id(const std::string& id)

@@ -9,24 +9,17 @@ namespace deskbar
 
 const SdBus* sd_bus_library()
 {
-    static const SdBus* loaded = []() -> const SdBus* {
-        void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
-        static SdBus bus;
-        bool complete = true;
+    static const SdBus* loaded =
+        open_library<SdBus>("libsystemd.so.0", [](void* library, SdBus* bus) {
+            bool complete = true;
 #define NIMBOLO_SD_BUS_FIND(name)                                                                  \
-    complete = complete && find_symbol(library, "sd_bus_" #name, &bus.name);
-        NIMBOLO_SD_BUS_FUNCTIONS(NIMBOLO_SD_BUS_FIND)
+    complete = complete && find_symbol(library, "sd_bus_" #name, &bus->name);
+            NIMBOLO_SD_BUS_FUNCTIONS(NIMBOLO_SD_BUS_FIND)
 #undef NIMBOLO_SD_BUS_FIND
-        bus.vtableFormat =
-            static_cast<const unsigned*>(dlsym(library, "sd_bus_object_vtable_format"));
-        if (!complete || bus.vtableFormat == nullptr) {
-            dlclose(library);
-            return nullptr;
-        }
-        return &bus;
-    }();
+            bus->vtableFormat =
+                static_cast<const unsigned*>(dlsym(library, "sd_bus_object_vtable_format"));
+            return complete && bus->vtableFormat != nullptr;
+        });
     return loaded;
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -97,25 +96,20 @@ struct Fontconfig {
 // and kept for the life of the process.
 const Fontconfig* fontconfig()
 {
-    static const Fontconfig* loaded = []() -> const Fontconfig* {
-        void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
-        static Fontconfig fc;
-        bool complete =
-            find_symbol(library, "FcInitLoadConfigAndFonts", &fc.InitLoadConfigAndFonts) &&
-            find_symbol(library, "FcConfigDestroy", &fc.ConfigDestroy) &&
-            find_symbol(library, "FcConfigSubstitute", &fc.ConfigSubstitute) &&
-            find_symbol(library, "FcDefaultSubstitute", &fc.DefaultSubstitute) &&
-            find_symbol(library, "FcFontMatch", &fc.FontMatch) &&
-            find_symbol(library, "FcPatternCreate", &fc.PatternCreate) &&
-            find_symbol(library, "FcPatternDestroy", &fc.PatternDestroy) &&
-            find_symbol(library, "FcPatternAddString", &fc.PatternAddString) &&
-            find_symbol(library, "FcPatternAddBool", &fc.PatternAddBool) &&
-            find_symbol(library, "FcPatternGetString", &fc.PatternGetString) &&
-            find_symbol(library, "FcPatternGetInteger", &fc.PatternGetInteger);
-        return complete ? &fc : nullptr;
-    }();
+    static const Fontconfig* loaded =
+        open_library<Fontconfig>("libfontconfig.so.1", [](void* library, Fontconfig* fc) {
+            return find_symbol(library, "FcInitLoadConfigAndFonts", &fc->InitLoadConfigAndFonts) &&
+                   find_symbol(library, "FcConfigDestroy", &fc->ConfigDestroy) &&
+                   find_symbol(library, "FcConfigSubstitute", &fc->ConfigSubstitute) &&
+                   find_symbol(library, "FcDefaultSubstitute", &fc->DefaultSubstitute) &&
+                   find_symbol(library, "FcFontMatch", &fc->FontMatch) &&
+                   find_symbol(library, "FcPatternCreate", &fc->PatternCreate) &&
+                   find_symbol(library, "FcPatternDestroy", &fc->PatternDestroy) &&
+                   find_symbol(library, "FcPatternAddString", &fc->PatternAddString) &&
+                   find_symbol(library, "FcPatternAddBool", &fc->PatternAddBool) &&
+                   find_symbol(library, "FcPatternGetString", &fc->PatternGetString) &&
+                   find_symbol(library, "FcPatternGetInteger", &fc->PatternGetInteger);
+        });
     return loaded;
 }
 
@@ -137,21 +131,17 @@ struct FreeType {
 // and kept for the life of the process.
 const FreeType* freetype()
 {
-    static const FreeType* loaded = []() -> const FreeType* {
-        void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
-        static FreeType ft;
-        bool complete = find_symbol(library, "FT_Init_FreeType", &ft.Init_FreeType) &&
-                        find_symbol(library, "FT_Done_FreeType", &ft.Done_FreeType) &&
-                        find_symbol(library, "FT_Open_Face", &ft.Open_Face) &&
-                        find_symbol(library, "FT_Done_Face", &ft.Done_Face) &&
-                        find_symbol(library, "FT_Get_Char_Index", &ft.Get_Char_Index) &&
-                        find_symbol(library, "FT_Set_Char_Size", &ft.Set_Char_Size) &&
-                        find_symbol(library, "FT_Load_Glyph", &ft.Load_Glyph) &&
-                        find_symbol(library, "FT_Render_Glyph", &ft.Render_Glyph);
-        return complete ? &ft : nullptr;
-    }();
+    static const FreeType* loaded =
+        open_library<FreeType>("libfreetype.so.6", [](void* library, FreeType* ft) {
+            return find_symbol(library, "FT_Init_FreeType", &ft->Init_FreeType) &&
+                   find_symbol(library, "FT_Done_FreeType", &ft->Done_FreeType) &&
+                   find_symbol(library, "FT_Open_Face", &ft->Open_Face) &&
+                   find_symbol(library, "FT_Done_Face", &ft->Done_Face) &&
+                   find_symbol(library, "FT_Get_Char_Index", &ft->Get_Char_Index) &&
+                   find_symbol(library, "FT_Set_Char_Size", &ft->Set_Char_Size) &&
+                   find_symbol(library, "FT_Load_Glyph", &ft->Load_Glyph) &&
+                   find_symbol(library, "FT_Render_Glyph", &ft->Render_Glyph);
+        });
     return loaded;
 }
 

@@ -28,18 +28,14 @@ struct Libpng {
 // nullptr when the library cannot be opened; opened once.
 const Libpng* libpng()
 {
-    static const Libpng* loaded = []() -> const Libpng* {
-        void* library = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
-        static Libpng png;
-        bool complete = find_symbol(library, "png_image_write_to_file", &png.image_write_to_file) &&
-                        find_symbol(library, "png_image_begin_read_from_file",
-                                    &png.image_begin_read_from_file) &&
-                        find_symbol(library, "png_image_finish_read", &png.image_finish_read) &&
-                        find_symbol(library, "png_image_free", &png.image_free);
-        return complete ? &png : nullptr;
-    }();
+    static const Libpng* loaded =
+        open_library<Libpng>("libpng16.so.16", [](void* library, Libpng* png) {
+            return find_symbol(library, "png_image_write_to_file", &png->image_write_to_file) &&
+                   find_symbol(library, "png_image_begin_read_from_file",
+                               &png->image_begin_read_from_file) &&
+                   find_symbol(library, "png_image_finish_read", &png->image_finish_read) &&
+                   find_symbol(library, "png_image_free", &png->image_free);
+        });
     return loaded;
 }
 

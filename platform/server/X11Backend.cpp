@@ -35,19 +35,15 @@ struct XShmLibrary {
 // nullptr when the library cannot be opened; opened once.
 const XShmLibrary* xshm()
 {
-    static const XShmLibrary* loaded = []() -> const XShmLibrary* {
-        void* library = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
-        static XShmLibrary shm;
-        bool complete = find_symbol(library, "XShmQueryVersion", &shm.QueryVersion) &&
-                        find_symbol(library, "XShmGetEventBase", &shm.GetEventBase) &&
-                        find_symbol(library, "XShmCreateImage", &shm.CreateImage) &&
-                        find_symbol(library, "XShmAttach", &shm.Attach) &&
-                        find_symbol(library, "XShmDetach", &shm.Detach) &&
-                        find_symbol(library, "XShmPutImage", &shm.PutImage);
-        return complete ? &shm : nullptr;
-    }();
+    static const XShmLibrary* loaded =
+        open_library<XShmLibrary>("libXext.so.6", [](void* library, XShmLibrary* shm) {
+            return find_symbol(library, "XShmQueryVersion", &shm->QueryVersion) &&
+                   find_symbol(library, "XShmGetEventBase", &shm->GetEventBase) &&
+                   find_symbol(library, "XShmCreateImage", &shm->CreateImage) &&
+                   find_symbol(library, "XShmAttach", &shm->Attach) &&
+                   find_symbol(library, "XShmDetach", &shm->Detach) &&
+                   find_symbol(library, "XShmPutImage", &shm->PutImage);
+        });
     return loaded;
 }
 
