@@ -154,19 +154,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     if (missing > 0)
         ResizeBy(0, missing);
 
-    BView* forecast = make_page(tabs, "Forecast");
-    tabs->AddTab(forecast);
-    BRect textFrame = forecast->Bounds();
-    textFrame.InsetBy(kMargin, kMargin);
-    textFrame.right -= B_V_SCROLL_BAR_WIDTH;
-    BRect textRect = textFrame;
-    textRect.OffsetTo(0, 0);
-    textRect.InsetBy(kTextInset, kTextInset);
-    forecastText = new BTextView(textFrame, "", textRect, B_FOLLOW_ALL, B_WILL_DRAW);
-    forecast->AddChild(new BScrollView("", forecastText, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE,
-                                       false, true, B_FANCY_BORDER));
-    forecastText->MakeEditable(false);
-
+    forecastText = add_text_page(tabs, "Forecast");
     // The zone's alerts, apart from the forecast.
     alertsText = add_text_page(tabs, "Alerts");
 
