@@ -221,7 +221,7 @@ void ServeConnection::Answer(ServeContext& context)
     fPhase = Phase::Answering;
     fSince = context.now;
     RequestLine line;
-    fRequest.GetRequestLine(line.method, line.target, line.version);
+    split_request_line(fRequest.GetStartLine(), &line);
     bool simple = line.version[0] == '\0';
     bool headOnly = fRequest.GetMethod() == METHOD_HEAD;
     fSimple = simple;
@@ -233,6 +233,13 @@ void ServeConnection::Answer(ServeContext& context)
     } else if (strlen(fRequest.GetStartLine()) > kMaxRequestLine) {
         fSimple = false;
         fReply.SetError(kHTTP_URI_Too_Long, "Request line too long", false);
+    } else if (line.tokens > 3) {
+        fSimple = false;
+        fReply.SetError(kHTTP_Bad_Request, "Malformed request line", false);
+    } else if (!simple && line.methodCut) {
+        // No method this server knows is that long.
+        fReply.SetError(kHTTP_Not_Implemented,
+                        std::string("Method not implemented: ") + line.method + "...", false);
     } else if (!simple && !is_version(line.version)) {
         fReply.SetError(kHTTP_Bad_Request, "Unsupported protocol version", false);
     } else if (fRequest.CountHeaders() > kMaxHeaderLines) {
