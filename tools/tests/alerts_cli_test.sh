@@ -6,19 +6,10 @@ cli=$1
 root=$2
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work"
-failures=0
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
-check() {
-    if [ "$2" != "$3" ]; then
-        echo "FAIL $1"
-        printf '  got:  %s\n  want: %s\n' "$2" "$3"
-        failures=$((failures + 1))
-    else
-        echo "ok   $1"
-    fi
-}
+. "$(dirname "$0")/cli_checks.sh"
 
 # start_service ROOT: serve ROOT on a free port (in $port), ending the one before.
 start_service() {
@@ -32,12 +23,6 @@ start_service() {
         sleep 0.05
     done
     [ -n "$port" ] || { echo "the sample service did not start"; exit 1; }
-}
-
-# raw_controls FILE: the bytes of FILE a terminal would act on (ESC, BEL,
-# CR, BS, DEL, the C1 controls as UTF-8), as hex; nothing when there are none.
-raw_controls() {
-    od -An -v -tx1 "$1" | tr -s ' \n' '  ' | grep -o -E ' (1b|07|0d|08|7f|c2 [89][0-9a-f])( |$)'
 }
 
 start_service "$root"

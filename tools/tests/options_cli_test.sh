@@ -7,17 +7,7 @@ cli=$1
 XDG_CONFIG_HOME=$(mktemp -d /tmp/nimbolo-options-cli-XXXXXX)
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-failures=0
-
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        printf 'wanted: %s\nactual: %s\n' "$3" "$2"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/cli_checks.sh"
 
 # run ARGS...: "rc=N out=LINES err=TEXT" of one call.
 run() {

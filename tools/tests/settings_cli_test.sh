@@ -6,18 +6,7 @@ cli=$1
 XDG_CONFIG_HOME=$(mktemp -d /tmp/nimbolo-settings-cli-XXXXXX)
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-failures=0
-
-# check NAME ACTUAL WANTED
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        printf 'wanted: %s\nactual: %s\n' "$3" "$2"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/cli_checks.sh"
 
 # refused NAME ARGS...: exit status 2, one line on stderr, nothing on stdout,
 # and the settings file unchanged.
@@ -116,9 +105,6 @@ for args in "opUpdateSpeed 0" "opUpdateSpeed 60" "opProxyPort 65535" "opProxyPor
 done
 
 # Stored values and arguments with control bytes reach the terminal escaped.
-raw_controls() {
-    od -An -v -tx1 "$1" | tr -s ' \n' '  ' | grep -o -E ' (1b|07|0d|08|7f|c2 [89][0-9a-f])( |$)'
-}
 # A name written by another program: ESC ] 0 ; x BEL, CR, BS, C1 CSI.
 name_hex=$(printf 'Evil\033]0;x\007\rname\010\302\2332J' | od -An -v -tx1 | tr -d ' \n')
 if setfattr -n user.opLocName -v "0x43535452${name_hex}00" "$XDG_CONFIG_HOME/Nimbolo_settings" 2>/dev/null; then
