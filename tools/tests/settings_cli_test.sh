@@ -90,6 +90,7 @@ refused "source without a scheme" set opMetarServer 'example.org/metar/'
 refused "empty report source" set opMetarServer ''
 refused "alert source of another scheme" set opAlertServer 'gopher://example.org/'
 refused "proxy with a scheme" set opProxyServer 'http://proxy.example.org'
+refused "proxy with its port" set opProxyServer 'proxy.example.org:3128'
 refused "control bytes in a name" set opLocName "$(printf 'Seattle\033[2J')"
 check "the range in the message" "$("$cli" settings set opProxyPort 70000 2>&1)" \
     'nimbolo-cli settings: bad value for opProxyPort (a port from 1 to 65535, or 0 for none): "70000"'
