@@ -64,9 +64,9 @@ class ServeConnection
 {
 public:
     // Where a connection stands, for the server to choose which to close
-    // when it runs out of room: kept-alive ones waiting for nothing first,
-    // then the one that has waited longest for its head; never one being
-    // answered.
+    // when it runs out of room: kept-alive ones waiting for nothing and
+    // closing (lingering) ones first, then the one that has waited longest
+    // for its head; never one being answered.
     enum class Phase { Head, Idle, Answering, Lingering, Closed };
     enum class Wait { Input, Output };
 
