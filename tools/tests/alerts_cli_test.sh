@@ -89,4 +89,13 @@ check "the headline escaped" "$(grep -F 'Headline' "$work/alerts.out")" \
 check "the description's lines kept, UTF-8 kept" "$(grep -F 'Line ' "$work/alerts.out")" \
     "$(printf '%s\n%s\n%s' 'Line one' 'Line two' 'Line three \x1b[31mred\xc2\x85 été – ok')"
 
+# The stored place's name, written by another program, escaped in its row.
+"$cli" settings set opLocCode KSEA && "$cli" settings set opLocZone WAZ558
+name_hex=$(printf 'Seattle\033[2J\r' | od -An -v -tx1 | tr -d ' \n')
+if setfattr -n user.opLocName -v "0x43535452${name_hex}00" "$work/Nimbolo_settings" 2>/dev/null; then
+    "$cli" weather >"$work/weather.out" 2>/dev/null
+    check "the stored name escaped" "$(grep '^Location:' "$work/weather.out")" 'Location: Seattle\x1b[2J\r'
+    check "no raw control bytes in weather's rows (od)" "$(raw_controls "$work/weather.out")" ""
+fi
+
 [ "$failures" -eq 0 ]
