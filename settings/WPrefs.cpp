@@ -177,6 +177,22 @@ void WPrefs::_Load()
     }
 }
 
+namespace
+{
+
+// A setting that could not be read or written: the cause in words where it
+// is known ("No space left on device"), "Unknown error" only where not.
+void alert_failure(const char* doing, const char* name, status_t status)
+{
+    const char* reason = strerror_status(status);
+    if (strcmp(reason, kUnknownStatusText) == 0)
+        alert("Unknown error %s %s:\n%s\n", doing, name, reason);
+    else
+        alert("Error %s %s:\n%s\n", doing, name, reason);
+}
+
+} // namespace
+
 void WPrefs::Save()
 {
     if (!fWritable)
@@ -196,7 +212,7 @@ void WPrefs::_Put(const char* name, const void* value)
     if (setting == nullptr || !fWritable)
         return;
     if (status_t status = write_setting(&fFile, *setting, value); status != B_OK)
-        alert("Unknown error writing %s:\n%s\n", name, strerror_status(status));
+        alert_failure("writing", name, status);
 }
 
 void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
@@ -213,7 +229,7 @@ void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
             memcpy(field, defaultValue, setting->width);
         _Put(name, field);
     } else if (status != B_OK) {
-        alert("Unknown error reading %s:\n%s\n", name, strerror_status(status));
+        alert_failure("reading", name, status);
     }
 }
 

@@ -84,3 +84,82 @@ void WUnknownGroupLines::Flush()
         (void)fwrite(fBuffer, 1, fLength, stdout);
     fLength = 0;
 }
+
+namespace
+{
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// text[at], 0 when there is none.
+size_t utf8_sequence(std::string_view text, size_t at)
+{
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0)
+            low = 0xa0; // no overlong forms
+        else if (lead == 0xed)
+            high = 0x9f; // no surrogates
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0)
+            low = 0x90;
+        else if (lead == 0xf4)
+            high = 0x8f; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length)
+        return 0;
+    for (size_t i = 1; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(text[at + i]);
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xbf))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string terminal_text(std::string_view text, TerminalLines lines)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            shown += static_cast<char>(c);
+            i++;
+            continue;
+        }
+        if (lines == TerminalLines::Keep) {
+            if (c == '\n' || c == '\t') {
+                shown += static_cast<char>(c);
+                i++;
+                continue;
+            }
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                i++; // the LF that follows is the line break
+                continue;
+            }
+        }
+        size_t sequence = c >= 0x80 ? utf8_sequence(text, i) : 0;
+        // C1 controls are two bytes, 0xc2 0x80 to 0xc2 0x9f.
+        bool c1 = sequence == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        if (sequence > 0 && !c1) {
+            shown.append(text.substr(i, sequence));
+            i += sequence;
+            continue;
+        }
+        char escaped[4];
+        size_t count = sequence > 0 ? sequence : 1;
+        for (size_t k = 0; k < count; k++)
+            shown.append(escaped, escape_byte(static_cast<unsigned char>(text[i + k]), escaped));
+        i += count;
+    }
+    return shown;
+}

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 constexpr size_t kUnknownGroupShown = 64;
 // The prefix, every shown byte escaped to four characters, the closing
@@ -43,3 +45,12 @@ private:
     char fBuffer[8 * kUnknownLineSize];
     size_t fLength = 0;
 };
+
+// Other text from the network or a file (an alert's words, a stored
+// setting), shown on a terminal in the same way: printable ASCII and
+// well-formed UTF-8 as they are; the other control bytes, DEL, the C1
+// controls (U+0080 to U+009F) and bytes that are not UTF-8 as \xHH, tab
+// and carriage return as \t and \r. With TerminalLines::Keep the text's
+// line breaks (LF, CR LF) and tabs stay as they are, a line break as LF.
+enum class TerminalLines { Escape, Keep };
+[[nodiscard]] std::string terminal_text(std::string_view text, TerminalLines lines);

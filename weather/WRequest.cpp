@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "settings/SettingValues.h"
 #include "weather/WUpdate.h"
 
 const char kNoZoneCode[] = "------";
@@ -192,7 +193,15 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
         prefs.opUpdateSpeed > 0 ? bigtime_t(prefs.opUpdateSpeed) * kMinuteTime : 0;
     block->useProxy = prefs.opUseProxy;
     copy_setting(block->proxyServer, prefs.opProxyServer);
-    block->proxyPort = uint16(prefs.opProxyPort);
+    // Never taken to 16 bits: 70000 would be another port.
+    if (block->useProxy && !is_usable_port(prefs.opProxyPort)) {
+        if (problem != nullptr && problemSize > 0)
+            snprintf(problem, problemSize,
+                     "The proxy port %ld is not usable: a port goes from 1 to 65535",
+                     long(prefs.opProxyPort));
+        return false;
+    }
+    block->proxyPort = block->useProxy ? uint16(prefs.opProxyPort) : 0;
     return true;
 }
 

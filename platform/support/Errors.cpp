@@ -115,5 +115,5 @@ const char* strerror_status(int32_t status)
         if (const char* text = strerrordesc_np(status - B_POSIX_ERROR_BASE); text != nullptr)
             return text;
     }
-    return "Unknown error";
+    return kUnknownStatusText;
 }

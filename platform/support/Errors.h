@@ -67,4 +67,6 @@ int32_t status_from_errno(int err);
 
 // The text of a status code ("No such file or directory", "Permission
 // denied"), for messages to the user; never nullptr, safe from any thread.
+// A code without a text of its own gets kUnknownStatusText.
 const char* strerror_status(int32_t status);
+inline constexpr char kUnknownStatusText[] = "Unknown error";

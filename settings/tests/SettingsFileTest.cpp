@@ -193,14 +193,14 @@ TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
     ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
     prefs.Save();
     ASSERT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.front(), "Nimbolo Error: Unknown error writing version:\nIs a directory\n");
+    EXPECT_EQ(gAlerts.front(), "Nimbolo Error: Error writing version:\nIs a directory\n");
     // The settings of the first versions, then the ones added since.
     EXPECT_EQ(
-        gAlerts[gAlerts.size() - 2].find("Nimbolo Error: Unknown error writing opProxyPort:\n"),
+        gAlerts[gAlerts.size() - 2].find("Nimbolo Error: Error writing opProxyPort:\n"),
         0u);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error writing opAlertServer:\n"), 0u);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error writing opAlertServer:\n"), 0u);
     for (const std::string& text : gAlerts)
-        EXPECT_EQ(text.find("Nimbolo Error: Unknown error writing "), 0u) << text;
+        EXPECT_EQ(text.find("Nimbolo Error: Error writing "), 0u) << text;
 }
 
 TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
@@ -215,7 +215,7 @@ TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
     ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
     WPrefs prefs;
     EXPECT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Unknown error reading opAlertServer:\n"), 0u);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opAlertServer:\n"), 0u);
     EXPECT_EQ(prefs.opUpdateSpeed, 15);
     EXPECT_STREQ(prefs.opLocCode, "----");
     // No "version" could be read: the file is not taken for an old one.

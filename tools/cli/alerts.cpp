@@ -12,6 +12,8 @@
 #include "commands.h"
 #include "input.h"
 #include "one_update.h"
+#include "options.h"
+#include "output.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
 #include "weather/WUpdate.h"
@@ -32,10 +34,12 @@ int cli_alerts(int argc, char** argv)
 {
     const char* zoneArg = nullptr;
     for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--zone") == 0 && i + 1 < argc)
-            zoneArg = argv[++i];
-        else
+        if (strcmp(argv[i], "--zone") == 0) {
+            if (!option_value("alerts", argc, argv, &i, &zoneArg))
+                return 2;
+        } else {
             return usage(argv[i][0] == '-' ? "unknown option" : "unexpected argument");
+        }
     }
     if (zoneArg != nullptr && !is_zone_code(zoneArg))
         return usage("a zone is two letters, Z and three digits (WAZ558), or ------");
@@ -76,11 +80,13 @@ int cli_alerts(int argc, char** argv)
             weather.GetStatusStr(text, sizeof(text));
             reason = text;
         }
-        (void)fprintf(stderr, "nimbolo-cli alerts: %s\n", reason);
+        (void)fprintf(stderr, "nimbolo-cli alerts: ");
+        put_text(stderr, reason, TerminalLines::Escape);
+        (void)fprintf(stderr, "\n");
         result = 1;
     }
     hold.Release();
-    if (fflush(stdout) != 0)
+    if (finish_output("alerts") != 0)
         return 1;
     return result;
 }

@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "http/HTTP_Io.h"
 #include "kernel/OS.h"
+#include "options.h"
 
 namespace
 {
@@ -100,15 +101,18 @@ int cli_fetch(int argc, char** argv)
     for (int i = 0; i < argc; i++) {
         if (strcmp(argv[i], "--head") == 0) {
             head = true;
-        } else if (strcmp(argv[i], "--max-time") == 0 && i + 1 < argc) {
+        } else if (strcmp(argv[i], "--max-time") == 0) {
+            const char* text = nullptr;
+            if (!option_value("fetch", argc, argv, &i, &text))
+                return 2;
             char* end = nullptr;
             errno = 0;
-            maxSeconds = strtol(argv[++i], &end, 10);
-            if (errno != 0 || *end != '\0' || end == argv[i] || maxSeconds < 0 ||
-                maxSeconds > 86400)
-                return fail("bad time \"%s\" (seconds from 0 to 86400 expected)", argv[i]);
-        } else if (strcmp(argv[i], "--proxy") == 0 && i + 1 < argc) {
-            proxy = argv[++i];
+            maxSeconds = strtol(text, &end, 10);
+            if (errno != 0 || *end != '\0' || end == text || maxSeconds < 0 || maxSeconds > 86400)
+                return fail("bad time \"%s\" (seconds from 0 to 86400 expected)", text);
+        } else if (strcmp(argv[i], "--proxy") == 0) {
+            if (!option_value("fetch", argc, argv, &i, &proxy))
+                return 2;
         } else if (argv[i][0] != '-' && url == nullptr) {
             url = argv[i];
         } else {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "output.h"
 #include "weather/FeelsLike.h"
 #include "weather/WWeather.h"
 
@@ -19,7 +20,10 @@ void print_info_rows(const WWeather& weather)
         {"Pressure:", &WWeather::GetPresStr},    {"Humidity:", &WWeather::GetHumStr},
     };
     for (const Row& row : kRows) {
-        (void)printf("%s %s\n", row.label, (weather.*row.get)());
+        // The place's name is a stored setting and may hold anything.
+        (void)printf("%s ", row.label);
+        put_text(stdout, (weather.*row.get)(), TerminalLines::Escape);
+        (void)printf("\n");
         // As in the information window: under the temperature, only when
         // the air feels otherwise.
         char feels[32];

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "commands.h"
+#include "desktop/WDefs.h"
+#include "output.h"
 
 namespace
 {
@@ -18,17 +20,39 @@ const Command kCommands[] = {
     {"alerts", cli_alerts, "alerts [--zone ZONE]"},
     {"decode", cli_decode, "decode STATION [--imperial]    < METAR service reply"},
     {"forecast", cli_forecast, "forecast ZONE                  < forecast page"},
-    {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head]"},
+    {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
     {"weather", cli_weather, "weather [--station CODE] [--zone ZONE] [--metric|--imperial]"},
 };
 
-int usage()
+bool is_help(const char* arg)
 {
-    fprintf(stderr, "usage:\n");
+    return strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0;
+}
+
+bool is_version(const char* arg)
+{
+    return strcmp(arg, "--version") == 0 || strcmp(arg, "-V") == 0;
+}
+
+void print_usage(FILE* out)
+{
+    (void)fprintf(out, "Usage: nimbolo-cli COMMAND [ARGUMENTS]\n"
+                       "       nimbolo-cli [--help | --version]\n"
+                       "\n"
+                       "A handle on each layer of the Nimbolo weather applet:\n"
+                       "\n");
     for (const Command& command : kCommands)
-        fprintf(stderr, "  nimbolo-cli %s\n", command.usage);
+        (void)fprintf(out, "  nimbolo-cli %s\n", command.usage);
+    (void)fprintf(out, "\n"
+                       "  -h, --help     show this help and exit (after a command: its usage)\n"
+                       "  -V, --version  show the version and exit\n");
+}
+
+int refuse(const char* problem, const char* arg)
+{
+    (void)fprintf(stderr, "nimbolo-cli: %s \"%s\" (try nimbolo-cli --help)\n", problem, arg);
     return 2;
 }
 
@@ -36,12 +60,27 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return usage();
-    for (const Command& command : kCommands) {
-        if (strcmp(argv[1], command.name) == 0)
-            return command.run(argc - 2, argv + 2);
+    if (argc < 2) {
+        print_usage(stderr);
+        return 2;
     }
-    fprintf(stderr, "nimbolo-cli: unknown command \"%s\"\n", argv[1]);
-    return usage();
+    if (is_help(argv[1]) || is_version(argv[1])) {
+        if (argc > 2)
+            return refuse(argv[2][0] == '-' ? "unknown option" : "unexpected argument", argv[2]);
+        if (is_help(argv[1]))
+            print_usage(stdout);
+        else
+            (void)printf("nimbolo-cli %0.1f\n", kNimboloVersion);
+        return finish_output(nullptr);
+    }
+    for (const Command& command : kCommands) {
+        if (strcmp(argv[1], command.name) != 0)
+            continue;
+        if (argc == 3 && is_help(argv[2])) {
+            (void)printf("Usage: nimbolo-cli %s\n", command.usage);
+            return finish_output(nullptr);
+        }
+        return command.run(argc - 2, argv + 2);
+    }
+    return refuse(argv[1][0] == '-' ? "unknown option" : "unknown command", argv[1]);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "kernel/OS.h"
+#include "output.h"
 #include "settings/WPrefs.h"
 #include "weather/WUpdate.h"
 #include "weather/WWeather.h"
@@ -80,9 +81,17 @@ void print_alerts(WWeather& weather, const char* zone, FILE* out)
         (void)fprintf(out, "No active alerts for %s\n", zone);
         return;
     }
+    // The service's words may hold anything: a terminal sees them escaped,
+    // the description's line breaks kept.
     for (size_t i = 0; i < alerts.size(); i++) {
         const WAlert& a = alerts[i];
-        (void)fprintf(out, "%s%s\n%s\n%s\n", i > 0 ? "\n" : "", a.event.c_str(), a.headline.c_str(),
-                      a.description.c_str());
+        if (i > 0)
+            (void)fputc('\n', out);
+        put_text(out, a.event, TerminalLines::Escape);
+        (void)fputc('\n', out);
+        put_text(out, a.headline, TerminalLines::Escape);
+        (void)fputc('\n', out);
+        put_text(out, a.description, TerminalLines::Keep);
+        (void)fputc('\n', out);
     }
 }

@@ -19,6 +19,7 @@
 
 #include "commands.h"
 #include "http/Socket_IO.h"
+#include "options.h"
 #include "serve_loop.h"
 
 namespace
@@ -46,15 +47,21 @@ int cli_serve(int argc, char** argv)
     const char* root = ".";
     const char* bindAddress = "127.0.0.1";
     for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            if (!parse_port(argv[++i], &port)) {
-                fprintf(stderr, "nimbolo-cli serve: bad port \"%s\"\n", argv[i]);
+        const char* portText = nullptr;
+        if (strcmp(argv[i], "--port") == 0) {
+            if (!option_value("serve", argc, argv, &i, &portText))
+                return 2;
+            if (!parse_port(portText, &port)) {
+                fprintf(stderr, "nimbolo-cli serve: bad port \"%s\" (0 to 65535; 0 for any free one)\n",
+                        portText);
                 return 2;
             }
-        } else if (strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
-            root = argv[++i];
-        } else if (strcmp(argv[i], "--bind") == 0 && i + 1 < argc) {
-            bindAddress = argv[++i];
+        } else if (strcmp(argv[i], "--root") == 0) {
+            if (!option_value("serve", argc, argv, &i, &root))
+                return 2;
+        } else if (strcmp(argv[i], "--bind") == 0) {
+            if (!option_value("serve", argc, argv, &i, &bindAddress))
+                return 2;
         } else {
             fprintf(stderr, "%s\n", kUsage);
             return 2;
@@ -86,11 +93,29 @@ int cli_serve(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
-    TCP_Listener listener(port, kBacklog, int32(address.s_addr));
-    uint16 boundPort = listener.GetLocalPort();
-    if (signals < 0 || listener.GetSocket() < 0 || boundPort == 0) {
+    if (signals < 0) {
+        fprintf(stderr, "nimbolo-cli serve: cannot take the stop signals: %s\n", strerror(errno));
+        return 1;
+    }
+    // Bound and listening step by step: a socket that listens after its bind
+    // failed would take a port of the system's choice on every interface.
+    TCP_IO listener;
+    status_t status = listener.GetSocket() < 0 ? status_t(B_NO_INIT) : status_t(B_OK);
+    if (status == B_OK) {
+        // A restarted server takes its port back at once, past the old
+        // connections' TIME_WAIT; a port another socket listens on stays busy.
+        int reuse = 1;
+        setsockopt(listener.GetSocket(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+        status = listener.Bind(port, int32(address.s_addr));
+    }
+    if (status == B_OK)
+        status = listener.Listen(kBacklog);
+    uint16 boundPort = status == B_OK ? listener.GetLocalPort() : 0;
+    if (status == B_OK && boundPort == 0)
+        status = B_ERROR;
+    if (status != B_OK) {
         fprintf(stderr, "nimbolo-cli serve: cannot listen on %s:%u: %s\n", bindAddress,
-                unsigned(port), strerror(errno));
+                unsigned(port), strerror_status(status));
         return 1;
     }
     printf("nimbolo-cli serve: listening on http://%s:%u/ (root %s)\n", bindAddress,

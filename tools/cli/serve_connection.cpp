@@ -21,6 +21,8 @@ constexpr size_t kMaxDrained = 256 * 1024;
 // parses, not one per byte.
 constexpr size_t kReparseStep = 1024;
 constexpr size_t kMaxSendfile = 0x7ffff000; // the most one sendfile moves
+// What a client refused for want of room is told to wait, in seconds.
+constexpr char kRetryAfterSeconds[] = "1";
 
 // The buffered bytes as the stream the message classes read a head from.
 class BufferReader : public BDataIO
@@ -55,6 +57,24 @@ bool is_version(const char* version)
 bool would_block(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Reads what the socket holds now, at most kMaxDrained bytes, into the
+// scratch buffer; false when the peer has closed or failed.
+bool drain_input(int socket, char* scratch, size_t size)
+{
+    size_t drained = 0;
+    while (drained < kMaxDrained) {
+        ssize_t n = recv(socket, scratch, size, MSG_DONTWAIT);
+        if (n > 0) {
+            drained += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && would_block(errno);
+    }
+    return true;
 }
 
 } // namespace
@@ -201,7 +221,7 @@ void ServeConnection::Answer(ServeContext& context)
     fPhase = Phase::Answering;
     fSince = context.now;
     RequestLine line;
-    fRequest.GetRequestLine(line.method, line.target, line.version);
+    split_request_line(fRequest.GetStartLine(), &line);
     bool simple = line.version[0] == '\0';
     bool headOnly = fRequest.GetMethod() == METHOD_HEAD;
     fSimple = simple;
@@ -213,6 +233,13 @@ void ServeConnection::Answer(ServeContext& context)
     } else if (strlen(fRequest.GetStartLine()) > kMaxRequestLine) {
         fSimple = false;
         fReply.SetError(kHTTP_URI_Too_Long, "Request line too long", false);
+    } else if (line.tokens > 3) {
+        fSimple = false;
+        fReply.SetError(kHTTP_Bad_Request, "Malformed request line", false);
+    } else if (!simple && line.methodCut) {
+        // No method this server knows is that long.
+        fReply.SetError(kHTTP_Not_Implemented,
+                        std::string("Method not implemented: ") + line.method + "...", false);
     } else if (!simple && !is_version(line.version)) {
         fReply.SetError(kHTTP_Bad_Request, "Unsupported protocol version", false);
     } else if (fRequest.CountHeaders() > kMaxHeaderLines) {
@@ -383,15 +410,44 @@ void ServeConnection::Drain(ServeContext& context)
 
 void ServeConnection::Refuse(int socket, const ServeContext& context)
 {
+    // The request that came with the connection is read first: closing a
+    // socket with unread input resets it, and the reset can destroy the
+    // 503 before the client has read it.
+    char input[4096];
+    (void)drain_input(socket, input, sizeof(input));
     Reply reply;
     reply.SetError(kHTTP_Service_Unavailable, "Too many connections", false);
+    reply.AddHeader("Retry-After", kRetryAfterSeconds);
     char head[1024];
     size_t length = format_head(reply, context.date, head, sizeof(head));
-    // A fresh socket takes this at once; no lingering on the loop's thread.
+    // A socket whose answer has not begun takes this at once; no lingering
+    // on the loop's thread.
     iovec parts[2] = {{head, length}, {const_cast<char*>(reply.page.data()), reply.page.size()}};
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = 2;
     (void)sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     close(socket);
+}
+
+void ServeConnection::Shed(const ServeContext& context)
+{
+    if (fPhase == Phase::Head) {
+        // It may have sent a whole request by now: it gets the 503.
+        int socket = fSocket;
+        fSocket = -1;
+        fReply.CloseFile();
+        fPhase = Phase::Closed;
+        Refuse(socket, context);
+        return;
+    }
+    // Idle or lingering: the answers went out before any unread input.
+    (void)drain_input(fSocket, fInput, sizeof(fInput));
+    Close();
+}
+
+bool ServeConnection::HasUnreadInput() const
+{
+    char byte;
+    return recv(fSocket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }

@@ -64,9 +64,9 @@ class ServeConnection
 {
 public:
     // Where a connection stands, for the server to choose which to close
-    // when it runs out of room: kept-alive ones waiting for nothing first,
-    // then the one that has waited longest for its head; never one being
-    // answered.
+    // when it runs out of room: kept-alive ones waiting for nothing and
+    // closing (lingering) ones first, then the one that has waited longest
+    // for its head; never one being answered.
     enum class Phase { Head, Idle, Answering, Lingering, Closed };
     enum class Wait { Input, Output };
 
@@ -93,8 +93,16 @@ public:
     bigtime_t Deadline() const { return fDeadline; }
     Wait Waiting() const { return fWait; }
 
-    // Answers a socket the server has no room for with 503 and closes it.
+    // Answers a socket the server has no room for with 503 (and
+    // Retry-After) and closes it.
     static void Refuse(int socket, const ServeContext& context);
+    // Closes a connection to make room for another: one waiting for its
+    // head is refused as a new one would be; an idle or lingering one,
+    // whose answers have gone out, just closes.
+    void Shed(const ServeContext& context);
+    // Whether the peer has sent bytes not yet read (a next request on an
+    // idle connection).
+    bool HasUnreadInput() const;
 
     // The loop's bookkeeping: the deadline list this connection is on (its
     // links and the list) and its place among the open connections.

@@ -100,12 +100,13 @@ bool ServeLoop::Serve()
             return false;
         }
         fContext.Tick();
+        bool accept = false;
         for (int i = 0; i < count; i++) {
             uint64 tag = events[i].data.u64;
             if (tag == kStopTag) {
                 stopping = true;
             } else if (tag == kListenerTag) {
-                Accept();
+                accept = true;
             } else {
                 auto* connection = static_cast<ServeConnection*>(events[i].data.ptr);
                 // Closed earlier in this batch (perhaps to make room): the
@@ -124,6 +125,10 @@ bool ServeLoop::Serve()
                 Settle(connection, waiting, deadline);
             }
         }
+        // New connections after the open ones' requests: those answered
+        // now are idle, and make room, when the new ones come.
+        if (accept && !stopping)
+            Accept();
         ExpireDeadlines();
         if (fListenerPaused && fContext.now >= fResumeListener)
             ResumeListener();
@@ -178,6 +183,13 @@ void ServeLoop::Accept()
         fOpen.push_back(connection);
         fOpenCount++;
         Append(connection, kHeadList);
+        // A client usually sends its request with the connection: it is
+        // read and answered now, so that a burst of new connections is
+        // answered as it comes rather than waiting unread.
+        ServeConnection::Wait waiting = connection->Waiting();
+        bigtime_t deadline = connection->Deadline();
+        connection->OnInput(fContext);
+        Settle(connection, waiting, deadline);
     }
 }
 
@@ -260,31 +272,59 @@ void ServeLoop::CloseConnection(ServeConnection* connection)
     Release(connection);
 }
 
+void ServeLoop::ShedConnection(ServeConnection* connection)
+{
+    connection->Shed(fContext);
+    Release(connection);
+}
+
 void ServeLoop::CloseIdle()
 {
     // Kept-alive connections waiting for a next request that may never
-    // come go first when room runs short.
+    // come, and closing ones whose answer has gone out, go first when room
+    // runs short; one whose next request has arrived unread is not idle.
     for (size_t i = fOpen.size(); i-- > 0;) {
-        if (i < fOpen.size() && fOpen[i]->GetPhase() == ServeConnection::Phase::Idle)
-            CloseConnection(fOpen[i]);
+        if (i >= fOpen.size())
+            continue;
+        ServeConnection* connection = fOpen[i];
+        ServeConnection::Phase phase = connection->GetPhase();
+        if (phase == ServeConnection::Phase::Lingering ||
+            (phase == ServeConnection::Phase::Idle && !connection->HasUnreadInput()))
+            ShedConnection(connection);
     }
 }
 
 bool ServeLoop::CloseLongestWaiting()
 {
     // With no idle connection left, the one that has waited longest for its
-    // head (the slowest sender) makes room; false when all are answering.
-    ServeConnection* oldest = nullptr;
-    for (ServeConnection* connection : fOpen) {
-        if (connection->GetPhase() != ServeConnection::Phase::Head)
-            continue;
-        if (oldest == nullptr || connection->Since() < oldest->Since())
-            oldest = connection;
+    // head (the slowest sender) makes room. A request of its that waits
+    // unread is answered first, and the connection closes once its answer
+    // has gone out; one still without a whole head gets a 503. False when
+    // all are answering.
+    for (;;) {
+        ServeConnection* oldest = nullptr;
+        for (ServeConnection* connection : fOpen) {
+            if (connection->GetPhase() != ServeConnection::Phase::Head)
+                continue;
+            if (oldest == nullptr || connection->Since() < oldest->Since())
+                oldest = connection;
+        }
+        if (oldest == nullptr)
+            return false;
+        if (oldest->HasUnreadInput()) {
+            ServeConnection::Wait waiting = oldest->Waiting();
+            bigtime_t deadline = oldest->Deadline();
+            oldest->OnInput(fContext);
+            Settle(oldest, waiting, deadline);
+            if (fOpenCount < kMaxConnections)
+                return true; // it closed
+            // Still answering a large reply: it stays, another goes.
+            if (oldest->GetPhase() == ServeConnection::Phase::Answering)
+                continue;
+        }
+        ShedConnection(oldest);
+        return true;
     }
-    if (oldest == nullptr)
-        return false;
-    CloseConnection(oldest);
-    return true;
 }
 
 void ServeLoop::ExpireDeadlines()

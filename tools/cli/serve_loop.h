@@ -2,11 +2,15 @@
 // listening socket, the stop signals and every connection (serve_connection.h),
 // and keeps each connection's deadline.
 //
-// At most kMaxConnections are open at once. From kCloseIdleFrom on, a new
-// connection first closes the kept-alive ones waiting for a next request;
-// with no room left, the one that has waited longest for its head makes
-// room, and with none of those either (all being answered) the new one is
-// answered 503. A stop signal closes the listener and every connection.
+// At most kMaxConnections are open at once. A new connection's request is
+// read and answered as it is accepted. From kCloseIdleFrom on, a new
+// connection first closes the kept-alive ones waiting for a next request
+// (not one whose next request has come) and the closing ones whose answer
+// has gone out; with no room left, the one that has waited longest for its
+// head makes room and is answered 503, and with none of those either (all
+// being answered) the new one is answered 503: every client that sent a
+// request gets a reply. A stop signal closes the listener and every
+// connection.
 //
 // Connection objects are kept for reuse once they have served a socket, so
 // that a server under steady load allocates nothing.
@@ -56,6 +60,8 @@ private:
     void Append(ServeConnection* connection, int list);
     void Release(ServeConnection* connection);
     void CloseConnection(ServeConnection* connection);
+    // Closes a connection to make room (ServeConnection::Shed).
+    void ShedConnection(ServeConnection* connection);
     void CloseIdle();
     bool CloseLongestWaiting();
     void ExpireDeadlines();

@@ -379,6 +379,34 @@ void Reply::AddHeader(const char* name, const char* value)
     }
 }
 
+void split_request_line(const char* text, RequestLine* line)
+{
+    char* fields[] = {line->method, line->target, line->version};
+    const size_t sizes[] = {sizeof(line->method), sizeof(line->target), sizeof(line->version)};
+    for (char* field : fields)
+        field[0] = '\0';
+    line->methodCut = false;
+    line->tokens = 0;
+    const char* at = text;
+    for (;;) {
+        while (*at == ' ')
+            at++;
+        if (*at == '\0')
+            return;
+        size_t length = strcspn(at, " ");
+        if (line->tokens < 3) {
+            size_t size = sizes[line->tokens];
+            size_t kept = length < size ? length : size - 1;
+            memcpy(fields[line->tokens], at, kept);
+            fields[line->tokens][kept] = '\0';
+            if (line->tokens == 0)
+                line->methodCut = kept < length;
+        }
+        line->tokens++;
+        at += length;
+    }
+}
+
 void route(const HTTPRequest& request, const RequestLine& line, const ServeConfig& config,
            Reply* reply)
 {

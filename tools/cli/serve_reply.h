@@ -24,7 +24,13 @@ struct RequestLine {
     char method[16];
     char target[4096];
     char version[16];
+    bool methodCut = false; // the method was longer than its field
+    int tokens = 0;         // words on the line, past the three too
 };
+
+// Splits a request line at its spaces into `line`, each token cut to its
+// field; a request of the oldest form has an empty version.
+void split_request_line(const char* text, RequestLine* line);
 
 struct Reply {
     int32 code = 200;

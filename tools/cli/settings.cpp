@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "output.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
 #include "settings/WPrefs.h"
@@ -31,9 +33,12 @@ namespace
 
 constexpr char kUsage[] = "usage: settings [list | get KEY | set KEY VALUE]";
 
+// The message may quote stored values and arguments: shown escaped.
 int fail(int status, const std::string& message)
 {
-    (void)fprintf(stderr, "nimbolo-cli settings: %s\n", message.c_str());
+    (void)fprintf(stderr, "nimbolo-cli settings: ");
+    put_text(stderr, message, TerminalLines::Escape);
+    (void)fprintf(stderr, "\n");
     return status;
 }
 
@@ -221,10 +226,11 @@ int list()
         return status;
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& setting = kSettings[i];
-        (void)printf("%s %s %s\n", setting.name, type_name(setting.type).c_str(),
-                     format_value(setting, snapshot.Field(setting)).c_str());
+        (void)printf("%s %s ", setting.name, type_name(setting.type).c_str());
+        put_text(stdout, format_value(setting, snapshot.Field(setting)), TerminalLines::Escape);
+        (void)printf("\n");
     }
-    return fflush(stdout) == 0 ? 0 : 1;
+    return finish_output("settings");
 }
 
 int get(const char* key)
@@ -235,8 +241,9 @@ int get(const char* key)
     Snapshot snapshot;
     if (int status = read_snapshot(&snapshot); status != 0)
         return status;
-    (void)printf("%s\n", format_value(*setting, snapshot.Field(*setting)).c_str());
-    return fflush(stdout) == 0 ? 0 : 1;
+    put_text(stdout, format_value(*setting, snapshot.Field(*setting)), TerminalLines::Escape);
+    (void)printf("\n");
+    return finish_output("settings");
 }
 
 int set(const char* key, const std::string& value)
@@ -250,10 +257,11 @@ int set(const char* key, const std::string& value)
     // Parse into a holder first, so that a bad value changes nothing.
     Snapshot parsed;
     void* field = setting->field(parsed.prefs);
-    if (!parse_value(*setting, value.c_str(), field)) {
-        return fail(2, std::string("bad value for ") + key + " (" + kind_hint(*setting) + "): \"" +
-                           value + "\"");
-    }
+    const char* allowed = kind_hint(*setting);
+    if (parse_value(*setting, value.c_str(), field))
+        allowed = setting_value_refusal(*setting, field);
+    if (allowed != nullptr)
+        return fail(2, std::string("bad value for ") + key + " (" + allowed + "): \"" + value + "\"");
     // A path the record could not use (a directory, a FIFO, ...) is said
     // here, once, before the record says it in its own words.
     Snapshot current;

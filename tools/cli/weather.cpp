@@ -16,6 +16,8 @@
 #include "input.h"
 #include "kernel/OS.h"
 #include "one_update.h"
+#include "options.h"
+#include "output.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
@@ -42,16 +44,21 @@ int cli_weather(int argc, char** argv)
     const char* zoneArg = nullptr;
     int metric = -1; // the settings'
     for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--station") == 0 && i + 1 < argc)
-            stationArg = argv[++i];
-        else if (strcmp(argv[i], "--zone") == 0 && i + 1 < argc)
-            zoneArg = argv[++i];
-        else if (strcmp(argv[i], "--metric") == 0)
-            metric = 1;
-        else if (strcmp(argv[i], "--imperial") == 0)
-            metric = 0;
-        else
+        bool units = strcmp(argv[i], "--metric") == 0 || strcmp(argv[i], "--imperial") == 0;
+        if (strcmp(argv[i], "--station") == 0) {
+            if (!option_value("weather", argc, argv, &i, &stationArg))
+                return 2;
+        } else if (strcmp(argv[i], "--zone") == 0) {
+            if (!option_value("weather", argc, argv, &i, &zoneArg))
+                return 2;
+        } else if (units) {
+            int wanted = strcmp(argv[i], "--metric") == 0 ? 1 : 0;
+            if (metric >= 0 && metric != wanted)
+                return usage("--metric and --imperial exclude each other");
+            metric = wanted;
+        } else {
             return usage(argv[i][0] == '-' ? "unknown option" : "unexpected argument");
+        }
     }
     if (stationArg != nullptr && !is_station_code(stationArg))
         return usage("a station code is four letters or digits");
@@ -95,11 +102,13 @@ int cli_weather(int argc, char** argv)
         print_info_rows(weather);
         char text[kStatusLineSize];
         weather.GetStatusStr(text, sizeof(text));
-        (void)printf("%s\n\n", text);
+        put_text(stdout, text, TerminalLines::Escape);
+        (void)printf("\n\n");
         if (weather.GetForecastNote(text, sizeof(text)))
-            (void)printf("%s\n", text);
+            put_text(stdout, text, TerminalLines::Escape);
         else
-            (void)printf("%s\n", weather.GetForeStr());
+            put_text(stdout, weather.GetForeStr(), TerminalLines::Keep);
+        (void)printf("\n");
         if (weather.status.alerts == WAlertCode::Current) {
             (void)printf("\n");
             print_alerts(weather, weather.status.alertZone, stdout);
@@ -112,11 +121,13 @@ int cli_weather(int argc, char** argv)
             weather.GetStatusStr(text, sizeof(text));
             reason = text;
         }
-        (void)fprintf(stderr, "nimbolo-cli weather: %s\n", reason);
+        (void)fprintf(stderr, "nimbolo-cli weather: ");
+        put_text(stderr, reason, TerminalLines::Escape);
+        (void)fprintf(stderr, "\n");
         result = 1;
     }
     hold.Release();
-    if (fflush(stdout) != 0)
+    if (finish_output("weather") != 0)
         return 1;
     return result;
 }

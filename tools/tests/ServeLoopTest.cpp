@@ -398,6 +398,157 @@ TEST(ServeLoop, AFullServerOfAnswersRefusesWith503)
     EXPECT_NE(refused.Received().find("Too many connections"), std::string::npos);
 }
 
+// What a burst of clients got: each connects, sends one whole request at
+// once (Send::WithConnect; or once all have connected) and reads until it
+// has a whole head, the server closes, or the wait runs out. With Hold::Yes a client that has its head keeps the
+// connection, reading no more, until every client has its outcome.
+struct BurstOutcome {
+    int ok = 0;          // 200
+    int unavailable = 0; // 503 with Retry-After
+    int otherReply = 0;  // any other head
+    int noReply = 0;     // closed or reset before a whole head came
+    int late = 0;        // nothing in time
+};
+
+enum class Send { WithConnect, AfterConnects };
+enum class Hold { No, Yes };
+
+BurstOutcome run_burst(uint16 port, int clients, const std::string& request, Send sending,
+                       Hold hold)
+{
+    struct Peer {
+        int fd = -1;
+        bool sent = false;
+        bool done = false;
+        std::string received;
+    };
+    std::vector<Peer> crowd(static_cast<size_t>(clients));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    for (Peer& peer : crowd) {
+        peer.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        // A held answer fills little of the machine's socket memory.
+        int small = 8192;
+        if (hold == Hold::Yes)
+            setsockopt(peer.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        if (connect(peer.fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+            errno != EINPROGRESS)
+            ADD_FAILURE() << "cannot connect: " << strerror(errno);
+        // Connected at once (loopback) unless the listener's queue is full.
+        peer.sent = sending == Send::WithConnect &&
+                    send(peer.fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                        ssize_t(request.size());
+    }
+    BurstOutcome outcome;
+    auto finish = [&](Peer& peer) {
+        peer.done = true;
+        const std::string& r = peer.received;
+        size_t headEnd = r.find("\r\n\r\n");
+        if (headEnd == std::string::npos)
+            outcome.noReply++;
+        else if (r.rfind("HTTP/1.1 200 ", 0) == 0)
+            outcome.ok++;
+        else if (r.rfind("HTTP/1.1 503 ", 0) == 0 &&
+                 r.substr(0, headEnd).find("\r\nRetry-After: ") != std::string::npos)
+            outcome.unavailable++;
+        else
+            outcome.otherReply++;
+        if (hold == Hold::No || headEnd == std::string::npos) {
+            close(peer.fd);
+            peer.fd = -1;
+        }
+    };
+    auto until = Clock::now() + std::chrono::seconds(30);
+    std::vector<pollfd> entries;
+    std::vector<Peer*> polled;
+    for (;;) {
+        entries.clear();
+        polled.clear();
+        for (Peer& peer : crowd) {
+            if (peer.done)
+                continue;
+            entries.push_back({peer.fd, short(peer.sent ? POLLIN : POLLOUT), 0});
+            polled.push_back(&peer);
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (entries.empty() || left.count() <= 0)
+            break;
+        if (poll(entries.data(), entries.size(), int(left.count())) < 0 && errno != EINTR)
+            break;
+        for (size_t i = 0; i < entries.size(); i++) {
+            Peer& peer = *polled[i];
+            if (entries[i].revents == 0)
+                continue;
+            if (!peer.sent) {
+                int error = 0;
+                socklen_t length = sizeof(error);
+                getsockopt(peer.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error != 0 || send(peer.fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+                                      ssize_t(request.size()))
+                    finish(peer);
+                peer.sent = true;
+                continue;
+            }
+            char buffer[4096];
+            ssize_t n = recv(peer.fd, buffer, sizeof(buffer), 0);
+            if (n > 0)
+                peer.received.append(buffer, size_t(n));
+            if (n <= 0 || peer.received.find("\r\n\r\n") != std::string::npos)
+                finish(peer);
+        }
+    }
+    for (Peer& peer : crowd) {
+        if (!peer.done)
+            outcome.late++;
+        if (peer.fd >= 0)
+            close(peer.fd);
+    }
+    return outcome;
+}
+
+TEST(ServeLoop, EveryClientOfABurstGetsAReply)
+{
+    raise_descriptor_limit();
+    constexpr int kBurst = 2000;
+    const std::string kLarge = "GET /large.bin HTTP/1.1\r\nHost: x\r\n\r\n";
+    enum class Expect { Answers, SomeRefused, Replies };
+    struct Row {
+        const char* name;
+        std::string request;
+        Send send;
+        Hold hold;
+        Expect expect;
+    };
+    const Row rows[] = {
+        {"small file, kept alive", kRequest, Send::WithConnect, Hold::No, Expect::Answers},
+        {"small file, then close", kLastRequest, Send::WithConnect, Hold::No, Expect::Answers},
+        {"small file, kept alive and held", kRequest, Send::WithConnect, Hold::Yes,
+         Expect::Answers},
+        // The server has accepted its fill before the first request comes:
+        // those it closes to make room are refused, not dropped.
+        {"small file, sent after every connect", kRequest, Send::AfterConnects, Hold::No,
+         Expect::Replies},
+        // Answers that cannot finish hold their connections: the server
+        // fills up and the rest are refused.
+        {"large file, held", kLarge, Send::WithConnect, Hold::Yes, Expect::SomeRefused},
+    };
+    for (const Row& row : rows) {
+        Served served;
+        BurstOutcome got = run_burst(served.port, kBurst, row.request, row.send, row.hold);
+        EXPECT_EQ(got.noReply, 0) << row.name << ": clients closed without a reply";
+        EXPECT_EQ(got.late, 0) << row.name << ": clients without a reply in time";
+        EXPECT_EQ(got.otherReply, 0) << row.name;
+        EXPECT_EQ(got.ok + got.unavailable, kBurst) << row.name;
+        if (row.expect == Expect::Answers) {
+            EXPECT_EQ(got.ok, kBurst) << row.name << ": " << got.unavailable << " refused";
+        } else if (row.expect == Expect::SomeRefused) {
+            EXPECT_GT(got.unavailable, 0) << row.name;
+        }
+    }
+}
+
 TEST(ServeLoop, StopClosesEveryConnection)
 {
     Served served;

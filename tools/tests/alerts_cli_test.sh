@@ -6,29 +6,26 @@ cli=$1
 root=$2
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work"
-failures=0
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
-check() {
-    if [ "$2" != "$3" ]; then
-        echo "FAIL $1"
-        printf '  got:  %s\n  want: %s\n' "$2" "$3"
-        failures=$((failures + 1))
-    else
-        echo "ok   $1"
-    fi
+. "$(dirname "$0")/cli_checks.sh"
+
+# start_service ROOT: serve ROOT on a free port (in $port), ending the one before.
+start_service() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    "$cli" serve --port 0 --root "$1" >"$work/serve.log" 2>&1 &
+    server=$!
+    port=""
+    for _ in $(seq 100); do
+        port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/serve.log")
+        [ -n "$port" ] && break
+        sleep 0.05
+    done
+    [ -n "$port" ] || { echo "the sample service did not start"; exit 1; }
 }
 
-"$cli" serve --port 0 --root "$root" >"$work/serve.log" 2>&1 &
-server=$!
-port=""
-for _ in $(seq 100); do
-    port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/serve.log")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "$port" ] || { echo "the sample service did not start"; exit 1; }
+start_service "$root"
 
 base="http://127.0.0.1:$port"
 "$cli" settings set opMetarServer "$base/data/observations/metar/stations/{STATION}.TXT"
@@ -56,5 +53,49 @@ check "a failure exits 1 with the reason" "rc=$? $err" \
 err=$("$cli" alerts --zone WAZ558 2>&1 >/dev/null)
 check "turned off" "rc=$? $err" "rc=1 nimbolo-cli alerts: no alert service is set (opAlertServer)"
 check "bad zone" "$("$cli" alerts --zone WA 2>/dev/null; echo "rc=$?")" "rc=2"
+
+# The service's words with control bytes: a title change, a screen clear,
+# a line overwritten, C1 sequences. They reach the terminal escaped, the
+# description's line breaks kept.
+hostile="$work/hostile"
+cp -r "$root" "$hostile"
+python3 - "$hostile/alerts/active/WAZ558.json" <<'EOF'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    doc = json.load(f)
+alert = doc["features"][0]["properties"]
+alert["event"] = "Winter \u001b]0;owned\u0007Storm\u009b2J Warning"
+alert["headline"] = "Headline\rOverwritten\b\b\u001b[2J\u007f"
+alert["description"] = "Line one\nLine two\r\nLine three \u001b[31mred\u0085 \u00e9t\u00e9 \u2013 ok"
+with open(path, "w") as f:
+    json.dump(doc, f)
+EOF
+start_service "$hostile"
+"$cli" settings set opMetarServer "http://127.0.0.1:$port/data/observations/metar/stations/{STATION}.TXT"
+"$cli" settings set opIwinServer "http://127.0.0.1:$port/data/forecasts/zone/{st}/{zone}.txt"
+"$cli" settings set opAlertServer "http://127.0.0.1:$port/alerts/active?zone={ZONE}"
+"$cli" alerts --zone WAZ558 >"$work/alerts.out" 2>&1
+check "hostile alerts exit 0" "$?" 0
+"$cli" weather --station KSEA >"$work/weather.out" 2>/dev/null
+check "weather with hostile alerts exits 0" "$?" 0
+for out in alerts weather; do
+    check "no raw control bytes in $out (od)" "$(raw_controls "$work/$out.out")" ""
+done
+check "the event escaped" "$(grep -F 'Storm' "$work/alerts.out" | head -1)" \
+    'Winter \x1b]0;owned\x07Storm\xc2\x9b2J Warning'
+check "the headline escaped" "$(grep -F 'Headline' "$work/alerts.out")" \
+    'Headline\rOverwritten\x08\x08\x1b[2J\x7f'
+check "the description's lines kept, UTF-8 kept" "$(grep -F 'Line ' "$work/alerts.out")" \
+    "$(printf '%s\n%s\n%s' 'Line one' 'Line two' 'Line three \x1b[31mred\xc2\x85 été – ok')"
+
+# The stored place's name, written by another program, escaped in its row.
+"$cli" settings set opLocCode KSEA && "$cli" settings set opLocZone WAZ558
+name_hex=$(printf 'Seattle\033[2J\r' | od -An -v -tx1 | tr -d ' \n')
+if setfattr -n user.opLocName -v "0x43535452${name_hex}00" "$work/Nimbolo_settings" 2>/dev/null; then
+    "$cli" weather >"$work/weather.out" 2>/dev/null
+    check "the stored name escaped" "$(grep '^Location:' "$work/weather.out")" 'Location: Seattle\x1b[2J\r'
+    check "no raw control bytes in weather's rows (od)" "$(raw_controls "$work/weather.out")" ""
+fi
 
 [ "$failures" -eq 0 ]

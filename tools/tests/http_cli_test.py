@@ -242,6 +242,10 @@ class ServeTest(WithServer):
             (b"\x00\x01\x02garbage\r\n\r\n", b"HTTP/1.1 400"),
             (b"GET /hello.txt HTTP/9.9\r\n\r\n", b"HTTP/1.1 400"),
             (b"BREW /pot HTTP/1.1\r\n\r\n", b"HTTP/1.1 501"),
+            (b"BREW" * 5 + b" /pot HTTP/1.1\r\n\r\n", b"HTTP/1.1 501"),
+            (b"X" * 3000 + b" /pot HTTP/1.1\r\n\r\n", b"HTTP/1.1 501"),
+            (b"GET /hello.txt HTTP/1.1 extra\r\n\r\n", b"HTTP/1.1 400"),
+            (b"GET /hello.txt HTTP/1.1 HTTP/1.1\r\n\r\n", b"HTTP/1.1 400"),
             (b"GET /" + b"a" * 5000 + b" HTTP/1.1\r\n\r\n", b"HTTP/1.1 414"),
             (b"GET / HTTP/1.1\r\n" + b"X-Big: " + b"b" * 20000 + b"\r\n\r\n", b"HTTP/1.1 431"),
             (b"GET / HTTP/1.1\r\n" + b"X: y\r\n" * 150 + b"\r\n", b"HTTP/1.1 400"),
@@ -337,11 +341,37 @@ class StopTest(unittest.TestCase):
 
     def test_bad_arguments(self):
         for args in (["--port", "70000"], ["--port", "x"], ["--bind", "nowhere"],
-                     ["--root", "/no/such/folder"], ["--what"]):
+                     ["--root", "/no/such/folder"], ["--what"], ["--port"], ["--root"]):
             result = subprocess.run([CLI, "serve", *args], capture_output=True, text=True,
                                     timeout=TIMEOUT)
             self.assertNotEqual(result.returncode, 0, args)
             self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        result = subprocess.run([CLI, "serve", "--root", ".", "--port"], capture_output=True,
+                                text=True, timeout=TIMEOUT)
+        self.assertEqual(result.stderr, "nimbolo-cli serve: --port needs a value\n")
+
+    def test_an_address_or_port_it_cannot_have_is_refused(self):
+        # Never another port, never every interface: the reason and exit 1.
+        busy = socket.socket()
+        busy.bind(("127.0.0.1", 0))
+        busy.listen(1)
+        try:
+            cases = [
+                (["--port", str(busy.getsockname()[1])], "Address already in use"),
+                (["--port", "0", "--bind", "192.0.2.1"], "Cannot assign requested address"),
+            ]
+            for args, reason in cases:
+                try:
+                    result = subprocess.run([CLI, "serve", "--root", ".", *args],
+                                            capture_output=True, text=True, timeout=5)
+                except subprocess.TimeoutExpired as e:
+                    self.fail("serve %s listened instead of failing: %r" % (args, e.stdout))
+                self.assertEqual(result.returncode, 1, (args, result.stderr))
+                self.assertEqual(result.stdout, "", args)
+                self.assertIn(reason, result.stderr, args)
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        finally:
+            busy.close()
 
 
 def dropping_server(body, announced):

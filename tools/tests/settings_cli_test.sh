@@ -6,18 +6,7 @@ cli=$1
 XDG_CONFIG_HOME=$(mktemp -d /tmp/nimbolo-settings-cli-XXXXXX)
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-failures=0
-
-# check NAME ACTUAL WANTED
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        printf 'wanted: %s\nactual: %s\n' "$3" "$2"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/cli_checks.sh"
 
 # refused NAME ARGS...: exit status 2, one line on stderr, nothing on stdout,
 # and the settings file unchanged.
@@ -84,6 +73,58 @@ refused "unknown subcommand" remove opMetric
 refused "rect that is not a number" set opWinRect nan 2 3 4
 refused "rect past any screen" set opWinRect 0 0 40000 40000
 refused "inverted rect" set opWinRect 300 400 1 2
+
+# Values the applet cannot use are refused, the allowed ones named.
+refused "update speed past an hour" set opUpdateSpeed 61
+refused "negative update speed" set opUpdateSpeed -5
+refused "proxy port past 16 bits" set opProxyPort 70000
+refused "proxy port 65536" set opProxyPort 65536
+refused "negative proxy port" set opProxyPort -1
+refused "station code of three" set opLocCode KSE
+refused "station code with a sign" set opLocCode 'K$EA'
+refused "zone of another form" set opLocZone WA558X
+refused "radar code" set opLocRadar 'A B'
+refused "ftp source" set opMetarServer 'ftp://example.org/{STATION}.TXT'
+refused "file source" set opIwinServer 'file:///etc/passwd'
+refused "source without a scheme" set opMetarServer 'example.org/metar/'
+refused "empty report source" set opMetarServer ''
+refused "alert source of another scheme" set opAlertServer 'gopher://example.org/'
+refused "proxy with a scheme" set opProxyServer 'http://proxy.example.org'
+refused "proxy with its port" set opProxyServer 'proxy.example.org:3128'
+refused "control bytes in a name" set opLocName "$(printf 'Seattle\033[2J')"
+check "the range in the message" "$("$cli" settings set opProxyPort 70000 2>&1)" \
+    'nimbolo-cli settings: bad value for opProxyPort (a port from 1 to 65535, or 0 for none): "70000"'
+check "the update range in the message" "$("$cli" settings set opUpdateSpeed 90 2>&1)" \
+    'nimbolo-cli settings: bad value for opUpdateSpeed (minutes from 0 (never) to 60): "90"'
+for args in "opUpdateSpeed 0" "opUpdateSpeed 60" "opProxyPort 65535" "opProxyPort 0" \
+    "opLocCode ----" "opLocCode ksea" "opLocZone ------" "opLocRadar ---" \
+    "opMetarServer HTTPS://example.org/{STATION}" "opIwinServer http://127.0.0.1:8080/{zone}" \
+    "opLocName Zürich-Kloten" "opProxyServer 10.0.0.1"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    "$cli" settings set $args 2>"$XDG_CONFIG_HOME/err"
+    check "accepted: $args" "rc=$? $(cat "$XDG_CONFIG_HOME/err")" "rc=0 "
+done
+
+# Stored values and arguments with control bytes reach the terminal escaped.
+# A name written by another program: ESC ] 0 ; x BEL, CR, BS, C1 CSI.
+name_hex=$(printf 'Evil\033]0;x\007\rname\010\302\2332J' | od -An -v -tx1 | tr -d ' \n')
+if setfattr -n user.opLocName -v "0x43535452${name_hex}00" "$XDG_CONFIG_HOME/Nimbolo_settings" 2>/dev/null; then
+    "$cli" settings get opLocName >"$XDG_CONFIG_HOME/out"
+    check "get: no raw control bytes (od)" "$(raw_controls "$XDG_CONFIG_HOME/out")" ""
+    check "get: escaped" "$(cat "$XDG_CONFIG_HOME/out")" 'Evil\x1b]0;x\x07\rname\x08\xc2\x9b2J'
+    "$cli" settings list >"$XDG_CONFIG_HOME/out"
+    check "list: no raw control bytes (od)" "$(raw_controls "$XDG_CONFIG_HOME/out")" ""
+fi
+"$cli" settings set "$(printf 'op\033[2J')" 1 2>"$XDG_CONFIG_HOME/err"
+check "error line: no raw control bytes (od)" "$(raw_controls "$XDG_CONFIG_HOME/err")" ""
+"$cli" settings set opLocCode "$(printf '\033[2J')" 2>"$XDG_CONFIG_HOME/err"
+check "error line of a value escaped" "$(cat "$XDG_CONFIG_HOME/err")" \
+    'nimbolo-cli settings: bad value for opLocCode (four letters or digits (KSEA), or ---- for none): "\x1b[2J"'
+
+# A failed write of the output says why.
+"$cli" settings list >/dev/full 2>"$XDG_CONFIG_HOME/err"
+check "output to a full device" "rc=$? $(cat "$XDG_CONFIG_HOME/err")" \
+    "rc=1 nimbolo-cli settings: cannot write the output: No space left on device"
 
 # A frame the applet cannot use reads as its default.
 "$cli" settings set opWinRect 1 2 300 400.5

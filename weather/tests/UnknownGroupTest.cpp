@@ -57,6 +57,52 @@ TEST(UnknownGroup, ShownSafelyForATerminal)
     }
 }
 
+TEST(TerminalText, ControlBytesEscapedPrintableUtf8Kept)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string oneLine; // TerminalLines::Escape
+        std::string kept;    // TerminalLines::Keep
+    } const cases[] = {
+        {"plain", "Winter Storm Warning", "Winter Storm Warning", "Winter Storm Warning"},
+        {"UTF-8 of two, three and four bytes", "Zürich – 5 °C ☃ 🌧", "Zürich – 5 °C ☃ 🌧",
+         "Zürich – 5 °C ☃ 🌧"},
+        {"line breaks", "one\ntwo\r\nthree", "one\\x0atwo\\r\\x0athree", "one\ntwo\nthree"},
+        {"lone CR overwrites a line", "safe\rEVIL", "safe\\rEVIL", "safe\\rEVIL"},
+        {"tab", "a\tb", "a\\tb", "a\tb"},
+        {"title, clear, bell, backspace", "\x1b]0;pwned\x07\x1b[2Jx\b\b",
+         "\\x1b]0;pwned\\x07\\x1b[2Jx\\x08\\x08", "\\x1b]0;pwned\\x07\\x1b[2Jx\\x08\\x08"},
+        {"C1 CSI and OSC in UTF-8", "a\xc2\x9b" "2Jb\xc2\x9d", "a\\xc2\\x9b2Jb\\xc2\\x9d",
+         "a\\xc2\\x9b2Jb\\xc2\\x9d"},
+        {"lone C1 bytes", "\x9b\x85", "\\x9b\\x85", "\\x9b\\x85"},
+        {"DEL and NUL", std::string("a\x7f\0b", 4), "a\\x7f\\x00b", "a\\x7f\\x00b"},
+        {"not UTF-8", "\xff\xc3(\xe2\x82\xed\xa0\x80\xf4\x90\x80\x80\xc0\xaf",
+         "\\xff\\xc3(\\xe2\\x82\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xc0\\xaf",
+         "\\xff\\xc3(\\xe2\\x82\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xc0\\xaf"},
+        {"cut sequence at the end", "ab\xe2\x98", "ab\\xe2\\x98", "ab\\xe2\\x98"},
+        {"backslashes and quotes stay", "a\\b \"c\"", "a\\b \"c\"", "a\\b \"c\""},
+        {"empty", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(terminal_text(c.text, TerminalLines::Escape), c.oneLine) << c.name;
+        EXPECT_EQ(terminal_text(c.text, TerminalLines::Keep), c.kept) << c.name;
+    }
+    // Whatever comes in, no byte a terminal acts on goes out.
+    std::string every;
+    for (int c = 0; c < 256; c++)
+        every += static_cast<char>(c);
+    for (TerminalLines lines : {TerminalLines::Escape, TerminalLines::Keep}) {
+        std::string shown = terminal_text(every + "\xc2\x80\xc2\x9f", lines);
+        for (size_t i = 0; i < shown.size(); i++) {
+            unsigned char c = static_cast<unsigned char>(shown[i]);
+            bool allowed = (c >= 0x20 && c < 0x7f) ||
+                           (lines == TerminalLines::Keep && (c == '\n' || c == '\t'));
+            EXPECT_TRUE(allowed) << "byte " << int(c) << " at " << i;
+        }
+    }
+}
+
 TEST(UnknownGroup, LinesAreWrittenToStandardOutputInOrder)
 {
     // More lines of the longest form than the buffer takes at once, then a

@@ -278,6 +278,39 @@ TEST(UpdateRequest, AlertUrlFromThePreferences)
     EXPECT_TRUE(fill_request(&block, prefs));
 }
 
+TEST(UpdateRequest, AProxyPortOutOfRangeIsRefusedNotWrapped)
+{
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    copy_setting(prefs.opLocCode, "KSEA");
+    copy_setting(prefs.opProxyServer, "proxy.example");
+    const struct {
+        bool useProxy;
+        int32 port;
+        bool filled;
+        uint16 proxyPort;
+    } cases[] = {
+        {true, 3128, true, 3128},  {true, 1, true, 1},         {true, 65535, true, 65535},
+        {true, 70000, false, 0},   {true, 65536, false, 0},    {true, 0, false, 0},
+        {true, -1, false, 0},      {true, INT32_MIN, false, 0},
+        // Without the proxy its port is not looked at.
+        {false, 70000, true, 0},
+    };
+    for (const auto& c : cases) {
+        prefs.opUseProxy = c.useProxy;
+        prefs.opProxyPort = c.port;
+        httpThreadData block{};
+        char problem[kStatusTextSize];
+        EXPECT_EQ(fill_request(&block, prefs, problem, sizeof(problem)), c.filled) << c.port;
+        if (c.filled) {
+            EXPECT_EQ(block.proxyPort, c.proxyPort) << c.port;
+        } else {
+            EXPECT_EQ(std::string(problem),
+                      "The proxy port " + std::to_string(c.port) +
+                          " is not usable: a port goes from 1 to 65535");
+        }
+    }
+}
+
 TEST(UpdateRequest, HostOfAUrl)
 {
     const struct {

@@ -1,0 +1,13 @@
+#include "options.h"
+
+#include <cstdio>
+
+bool option_value(const char* command, int argc, char** argv, int* index, const char** value)
+{
+    if (*index + 1 >= argc) {
+        (void)fprintf(stderr, "nimbolo-cli %s: %s needs a value\n", command, argv[*index]);
+        return false;
+    }
+    *value = argv[++*index];
+    return true;
+}

@@ -1,0 +1,24 @@
+#include "output.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+void put_text(FILE* out, std::string_view text, TerminalLines lines)
+{
+    std::string shown = terminal_text(text, lines);
+    (void)fwrite(shown.data(), 1, shown.size(), out);
+}
+
+int finish_output(const char* command)
+{
+    errno = 0;
+    if (fflush(stdout) == 0 && ferror(stdout) == 0)
+        return 0;
+    // The flush's own errno; a stream that failed earlier and had nothing
+    // left to write has none of its own.
+    (void)fprintf(stderr, "nimbolo-cli%s%s: cannot write the output: %s\n",
+                  command != nullptr ? " " : "", command != nullptr ? command : "",
+                  errno != 0 ? strerror(errno) : "a write failed");
+    return 1;
+}

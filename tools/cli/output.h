@@ -1,0 +1,17 @@
+// What nimbolo-cli writes to standard output and standard error: text from
+// the network or from a file (alerts, forecasts, stored settings) shown
+// safely on a terminal, as weather/UnknownGroup.h describes, and the end of
+// the output, whose failure is said rather than only returned.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "weather/UnknownGroup.h"
+
+// Writes `text` to `out` with its control bytes escaped.
+void put_text(FILE* out, std::string_view text, TerminalLines lines);
+
+// Flushes standard output: 0, or 1 after the line "nimbolo-cli COMMAND:
+// cannot write the output: REASON" on stderr (COMMAND left out when null).
+[[nodiscard]] int finish_output(const char* command);
