@@ -1,6 +1,12 @@
 #include "settings/WPrefs.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "interface/InterfaceDefs.h"
 #include "settings/SettingsDirectory.h"
@@ -119,6 +125,7 @@ bool WPrefs::_Open(std::string* file, int32* defaultVersion)
     }
     fStored = true;
     fWritable = writable;
+    fPath = info.file;
     *file = info.file;
     return true;
 }
@@ -177,17 +184,92 @@ void WPrefs::_Load()
     }
 }
 
-void WPrefs::Save()
+status_t WPrefs::Save()
 {
     if (!fWritable)
-        return;
+        return fStored ? B_NOT_ALLOWED : B_NO_INIT;
+    status_t status = _Replace();
+    if (status != B_OK && status != B_ERROR)
+        alert("The settings cannot be saved (%s); the settings file keeps what it held: %s",
+              strerror_status(status), fPath.c_str());
+    return status;
+}
+
+status_t WPrefs::_Replace()
+{
+    // The new settings go into a file of their own beside the old one, which
+    // one rename then replaces: a crash, a signal or a full disk on the way
+    // leaves the old file whole.
+    size_t leaf = fPath.rfind('/') + 1;
+    std::string temporary = fPath.substr(0, leaf) + "." + fPath.substr(leaf) + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        // A folder that takes no new file, though the file may be written:
+        // writing in place is all that is left.
+        return _WriteEvery(&fFile) ? B_OK : B_ERROR;
+    }
+    if (fd < 0)
+        return status_from_errno(errno);
+    struct stat info;
+    if (fFile.GetStat(&info) == B_OK)
+        (void)fchmod(fd, info.st_mode & 07777);
+    close(fd);
+
+    BFile replacement(temporary.c_str(), B_READ_WRITE);
+    BEntry entry(temporary.c_str());
+    status_t status = replacement.InitCheck();
+    if (status == B_OK)
+        status = _CopyForeignAttributes(&replacement);
+    if (status == B_OK && !_WriteEvery(&replacement))
+        status = B_ERROR; // already said, setting by setting
+    if (status == B_OK)
+        status = replacement.Sync();
+    replacement.Unset();
+    if (status == B_OK)
+        status = entry.Rename(fPath.c_str());
+    if (status != B_OK) {
+        (void)BEntry(temporary.c_str()).Remove();
+        return status;
+    }
+    // The record's file is now the new one.
+    return fFile.SetTo(fPath.c_str(), B_READ_WRITE);
+}
+
+bool WPrefs::_WriteEvery(BNode* node)
+{
     const int32 version = kSettingsVersion;
-    _Put("version", &version);
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& setting = kSettings[i];
-        if (setting.field != nullptr)
-            _Put(setting.name, setting.field(*this));
+        const void* value = setting.field != nullptr ? setting.field(*this) : &version;
+        if (status_t status = write_setting(node, setting, value); status != B_OK) {
+            alert("Unknown error writing %s:\n%s\n", setting.name, strerror_status(status));
+            return false;
+        }
     }
+    return true;
+}
+
+status_t WPrefs::_CopyForeignAttributes(BNode* to)
+{
+    // Attributes that are no setting of ours (a file manager's, say) stay
+    // with the file.
+    char name[B_ATTR_NAME_LENGTH];
+    (void)fFile.RewindAttrs();
+    while (fFile.GetNextAttrName(name) == B_OK) {
+        if (find_setting(name) != nullptr)
+            continue;
+        attr_info info;
+        if (fFile.GetAttrInfo(name, &info) != B_OK)
+            continue;
+        std::vector<char> value(size_t(info.size));
+        ssize_t got = fFile.ReadAttr(name, info.type, 0, value.data(), value.size());
+        if (got < 0)
+            continue;
+        ssize_t put = to->WriteAttr(name, info.type, 0, value.data(), size_t(got));
+        if (put < 0)
+            return status_t(put);
+    }
+    return B_OK;
 }
 
 void WPrefs::_Put(const char* name, const void* value)

@@ -63,9 +63,15 @@ public:
     WPrefs(const WPrefs&) = delete;
     WPrefs& operator=(const WPrefs&) = delete;
 
-    // Writes "version" 150 and then every setting, in the file's order.
-    // Takes no lock: the caller holds it or has the record to itself.
-    void Save();
+    // Writes "version" 150 and then every setting, in the file's order, to a
+    // new file that then replaces the settings file in one rename (synced
+    // first), so that the file always holds either the old settings or the
+    // new ones. A failure is shown in one alert, and the file keeps what it
+    // held; B_ERROR then stands for a failure already shown setting by
+    // setting, B_NOT_ALLOWED for a file that may only be read, B_NO_INIT for
+    // a record without a file. Takes no lock: the caller holds it or has the
+    // record to itself.
+    status_t Save();
 
     // Sets every setting to its default; the lock is not touched.
     void SetDefaults();
@@ -109,8 +115,15 @@ private:
     // false when the record runs without a file. *defaultVersion is the
     // version of a file without one: 150 for a file just created.
     bool _Open(std::string* file, int32* defaultVersion);
+    // Save's steps: the new file beside the old one, every setting written
+    // to a node (false after the first failure, which is shown), and the
+    // attributes of the old file that are no settings carried over.
+    [[nodiscard]] status_t _Replace();
+    bool _WriteEvery(BNode* node);
+    [[nodiscard]] status_t _CopyForeignAttributes(BNode* to);
 
     BFile fFile;            // the settings file, open for reading (and writing)
+    std::string fPath;      // where it is (a link's target: the link stays)
     bool fStored = false;   // the record has a settings file
     bool fWritable = false; // ... open for writing as well
 };
