@@ -59,8 +59,11 @@ WPrefs::WPrefs(WPrefsStorage storage)
 {
     // A setting the file cannot give keeps its default.
     SetDefaults();
-    if (storage == WPrefsStorage::SettingsFile)
+    if (storage == WPrefsStorage::SettingsFile) {
         _Load();
+        if (fStored)
+            _NoteOnDisk();
+    }
 }
 
 WPrefs::~WPrefs()
@@ -189,6 +192,8 @@ status_t WPrefs::Save()
     if (!fWritable)
         return fStored ? B_NOT_ALLOWED : B_NO_INIT;
     status_t status = _Replace();
+    if (status == B_OK)
+        _NoteOnDisk();
     if (status != B_OK && status != B_ERROR)
         alert("The settings cannot be saved (%s); the settings file keeps what it held: %s",
               strerror_status(status), fPath.c_str());
@@ -297,6 +302,66 @@ void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
     } else if (status != B_OK) {
         alert("Unknown error reading %s:\n%s\n", name, strerror_status(status));
     }
+}
+
+namespace
+{
+
+bool same_value(const WSetting& setting, const void* a, const void* b)
+{
+    if (setting.kind == SettingKind::Text)
+        return strcmp(static_cast<const char*>(a), static_cast<const char*>(b)) == 0;
+    return memcmp(a, b, setting.width) == 0;
+}
+
+} // namespace
+
+void WPrefs::_NoteOnDisk()
+{
+    if (fOnDisk == nullptr)
+        fOnDisk = std::make_unique<WPrefs>(WPrefsStorage::MemoryOnly);
+    for (size_t i = 0; i < kSettingCount; i++) {
+        const WSetting& setting = kSettings[i];
+        if (setting.field != nullptr)
+            memcpy(setting.field(*fOnDisk), setting.field(*this), setting.width);
+    }
+}
+
+std::vector<const WSetting*> WPrefs::Reload()
+{
+    std::vector<const WSetting*> taken;
+    if (!fStored || fOnDisk == nullptr)
+        return taken;
+    // A save of another program put a new file in place of the one held.
+    BFile file(fPath.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK)
+        return taken;
+    struct stat held, now;
+    if (fFile.GetStat(&held) != B_OK || file.GetStat(&now) != B_OK || held.st_ino != now.st_ino ||
+        held.st_dev != now.st_dev)
+        (void)fFile.SetTo(fPath.c_str(), fWritable ? B_READ_WRITE : B_READ_ONLY);
+
+    WPrefs stored(WPrefsStorage::MemoryOnly);
+    for (size_t i = 0; i < kSettingCount; i++) {
+        const WSetting& setting = kSettings[i];
+        if (setting.field == nullptr)
+            continue;
+        void* value = setting.field(stored);
+        if (read_setting(&file, setting, value) != B_OK)
+            continue;
+        if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(value)))
+            continue;
+        void* last = setting.field(*fOnDisk);
+        if (same_value(setting, value, last))
+            continue;
+        memcpy(last, value, setting.width);
+        void* field = setting.field(*this);
+        if (same_value(setting, value, field))
+            continue;
+        memcpy(field, value, setting.width);
+        taken.push_back(&setting);
+    }
+    return taken;
 }
 
 void WPrefs::SetDefaults()
