@@ -1,6 +1,12 @@
 #include "settings/WPrefs.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "interface/InterfaceDefs.h"
 #include "settings/SettingsDirectory.h"
@@ -53,8 +59,11 @@ WPrefs::WPrefs(WPrefsStorage storage)
 {
     // A setting the file cannot give keeps its default.
     SetDefaults();
-    if (storage == WPrefsStorage::SettingsFile)
+    if (storage == WPrefsStorage::SettingsFile) {
         _Load();
+        if (fStored)
+            _NoteOnDisk();
+    }
 }
 
 WPrefs::~WPrefs()
@@ -119,6 +128,7 @@ bool WPrefs::_Open(std::string* file, int32* defaultVersion)
     }
     fStored = true;
     fWritable = writable;
+    fPath = info.file;
     *file = info.file;
     return true;
 }
@@ -193,17 +203,94 @@ void alert_failure(const char* doing, const char* name, status_t status)
 
 } // namespace
 
-void WPrefs::Save()
+status_t WPrefs::Save()
 {
     if (!fWritable)
-        return;
+        return fStored ? B_NOT_ALLOWED : B_NO_INIT;
+    status_t status = _Replace();
+    if (status == B_OK)
+        _NoteOnDisk();
+    if (status != B_OK && status != B_ERROR)
+        alert("The settings cannot be saved (%s); the settings file keeps what it held: %s",
+              strerror_status(status), fPath.c_str());
+    return status;
+}
+
+status_t WPrefs::_Replace()
+{
+    // The new settings go into a file of their own beside the old one, which
+    // one rename then replaces: a crash, a signal or a full disk on the way
+    // leaves the old file whole.
+    size_t leaf = fPath.rfind('/') + 1;
+    std::string temporary = fPath.substr(0, leaf) + "." + fPath.substr(leaf) + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        // A folder that takes no new file, though the file may be written:
+        // writing in place is all that is left.
+        return _WriteEvery(&fFile) ? B_OK : B_ERROR;
+    }
+    if (fd < 0)
+        return status_from_errno(errno);
+    struct stat info;
+    if (fFile.GetStat(&info) == B_OK)
+        (void)fchmod(fd, info.st_mode & 07777);
+    close(fd);
+
+    BFile replacement(temporary.c_str(), B_READ_WRITE);
+    BEntry entry(temporary.c_str());
+    status_t status = replacement.InitCheck();
+    if (status == B_OK)
+        status = _CopyForeignAttributes(&replacement);
+    if (status == B_OK && !_WriteEvery(&replacement))
+        status = B_ERROR; // already said, setting by setting
+    if (status == B_OK)
+        status = replacement.Sync();
+    replacement.Unset();
+    if (status == B_OK)
+        status = entry.Rename(fPath.c_str());
+    if (status != B_OK) {
+        (void)BEntry(temporary.c_str()).Remove();
+        return status;
+    }
+    // The record's file is now the new one.
+    return fFile.SetTo(fPath.c_str(), B_READ_WRITE);
+}
+
+bool WPrefs::_WriteEvery(BNode* node)
+{
     const int32 version = kSettingsVersion;
-    _Put("version", &version);
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& setting = kSettings[i];
-        if (setting.field != nullptr)
-            _Put(setting.name, setting.field(*this));
+        const void* value = setting.field != nullptr ? setting.field(*this) : &version;
+        if (status_t status = write_setting(node, setting, value); status != B_OK) {
+            alert_failure("writing", setting.name, status);
+            return false;
+        }
     }
+    return true;
+}
+
+status_t WPrefs::_CopyForeignAttributes(BNode* to)
+{
+    // Attributes that are no setting of ours (a file manager's, say) stay
+    // with the file.
+    char name[B_ATTR_NAME_LENGTH];
+    (void)fFile.RewindAttrs();
+    while (fFile.GetNextAttrName(name) == B_OK) {
+        if (find_setting(name) != nullptr)
+            continue;
+        attr_info info;
+        if (fFile.GetAttrInfo(name, &info) != B_OK)
+            continue;
+        std::vector<char> value(size_t(info.size));
+        ssize_t got = fFile.ReadAttr(name, info.type, 0, value.data(), value.size());
+        if (got < 0)
+            continue;
+        ssize_t put = to->WriteAttr(name, info.type, 0, value.data(), size_t(got));
+        if (put < 0)
+            return status_t(put);
+    }
+    return B_OK;
 }
 
 void WPrefs::_Put(const char* name, const void* value)
@@ -231,6 +318,66 @@ void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
     } else if (status != B_OK) {
         alert_failure("reading", name, status);
     }
+}
+
+namespace
+{
+
+bool same_value(const WSetting& setting, const void* a, const void* b)
+{
+    if (setting.kind == SettingKind::Text)
+        return strcmp(static_cast<const char*>(a), static_cast<const char*>(b)) == 0;
+    return memcmp(a, b, setting.width) == 0;
+}
+
+} // namespace
+
+void WPrefs::_NoteOnDisk()
+{
+    if (fOnDisk == nullptr)
+        fOnDisk = std::make_unique<WPrefs>(WPrefsStorage::MemoryOnly);
+    for (size_t i = 0; i < kSettingCount; i++) {
+        const WSetting& setting = kSettings[i];
+        if (setting.field != nullptr)
+            memcpy(setting.field(*fOnDisk), setting.field(*this), setting.width);
+    }
+}
+
+std::vector<const WSetting*> WPrefs::Reload()
+{
+    std::vector<const WSetting*> taken;
+    if (!fStored || fOnDisk == nullptr)
+        return taken;
+    // A save of another program put a new file in place of the one held.
+    BFile file(fPath.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK)
+        return taken;
+    struct stat held, now;
+    if (fFile.GetStat(&held) != B_OK || file.GetStat(&now) != B_OK || held.st_ino != now.st_ino ||
+        held.st_dev != now.st_dev)
+        (void)fFile.SetTo(fPath.c_str(), fWritable ? B_READ_WRITE : B_READ_ONLY);
+
+    WPrefs stored(WPrefsStorage::MemoryOnly);
+    for (size_t i = 0; i < kSettingCount; i++) {
+        const WSetting& setting = kSettings[i];
+        if (setting.field == nullptr)
+            continue;
+        void* value = setting.field(stored);
+        if (read_setting(&file, setting, value) != B_OK)
+            continue;
+        if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(value)))
+            continue;
+        void* last = setting.field(*fOnDisk);
+        if (same_value(setting, value, last))
+            continue;
+        memcpy(last, value, setting.width);
+        void* field = setting.field(*this);
+        if (same_value(setting, value, field))
+            continue;
+        memcpy(field, value, setting.width);
+        taken.push_back(&setting);
+    }
+    return taken;
 }
 
 void WPrefs::SetDefaults()

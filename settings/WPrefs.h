@@ -24,7 +24,9 @@
 // All texts are zero-terminated and never longer than their fields.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "interface/GraphicsDefs.h"
 #include "interface/Rect.h"
@@ -52,6 +54,8 @@ constexpr BRect kDefaultInfoRect(200, 200, 600, 434);
 // that touches no file (for tools and tests that only need the fields).
 enum class WPrefsStorage { SettingsFile, MemoryOnly };
 
+struct WSetting;
+
 class WPrefs
 {
 public:
@@ -63,9 +67,25 @@ public:
     WPrefs(const WPrefs&) = delete;
     WPrefs& operator=(const WPrefs&) = delete;
 
-    // Writes "version" 150 and then every setting, in the file's order.
-    // Takes no lock: the caller holds it or has the record to itself.
-    void Save();
+    // Writes "version" 150 and then every setting, in the file's order, to a
+    // new file that then replaces the settings file in one rename (synced
+    // first), so that the file always holds either the old settings or the
+    // new ones. A failure is shown in one alert, and the file keeps what it
+    // held; B_ERROR then stands for a failure already shown setting by
+    // setting, B_NOT_ALLOWED for a file that may only be read, B_NO_INIT for
+    // a record without a file. Takes no lock: the caller holds it or has the
+    // record to itself.
+    status_t Save();
+
+    // Reads the settings file again, after another program (nimbolo-cli,
+    // another copy of the applet) has changed or replaced it. A setting is
+    // taken from the file only where the file's value differs from what this
+    // record last read or wrote there, so a change of this record that is not
+    // saved yet is never undone by an unrelated change of another. Gives the
+    // settings taken (none when the file holds what the record wrote itself);
+    // a value that cannot be read, and a frame that is not sane, leave their
+    // field as it is. The caller holds the lock.
+    std::vector<const WSetting*> Reload();
 
     // Sets every setting to its default; the lock is not touched.
     void SetDefaults();
@@ -109,8 +129,18 @@ private:
     // false when the record runs without a file. *defaultVersion is the
     // version of a file without one: 150 for a file just created.
     bool _Open(std::string* file, int32* defaultVersion);
+    // Save's steps: the new file beside the old one, every setting written
+    // to a node (false after the first failure, which is shown), and the
+    // attributes of the old file that are no settings carried over.
+    [[nodiscard]] status_t _Replace();
+    bool _WriteEvery(BNode* node);
+    [[nodiscard]] status_t _CopyForeignAttributes(BNode* to);
 
     BFile fFile;            // the settings file, open for reading (and writing)
+    std::string fPath;      // where it is (a link's target: the link stays)
+    // The values the file held when this record last read or wrote it.
+    std::unique_ptr<WPrefs> fOnDisk;
+    void _NoteOnDisk();
     bool fStored = false;   // the record has a settings file
     bool fWritable = false; // ... open for writing as well
 };

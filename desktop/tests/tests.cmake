@@ -5,6 +5,7 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/AlertNotifierTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AlertNotifyViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AlertsTabTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AutostartTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp

@@ -98,6 +98,13 @@ status_t store(const std::string& nodePath, const std::vector<Attribute>& attrib
         }
         written += size_t(n);
     }
+    // Synced before the rename: a crash leaves the old store or the new one.
+    if (fsync(fd) != 0) {
+        status_t status = status_from_errno(errno);
+        close(fd);
+        unlink(temporary.c_str());
+        return status;
+    }
     if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
         status_t status = status_from_errno(errno);
         unlink(temporary.c_str());

@@ -26,6 +26,13 @@ public:
     // Removes the entry itself (a link, not its target) and the node's
     // attribute store when it has one beside it.
     status_t Remove();
+    // Moves the entry to `newPath` in one rename(2), replacing what stands
+    // there, and makes the move durable (the folders are synced). A node's
+    // attribute store beside it moves first, so that whoever reads the new
+    // path sees either the old attributes or the new ones, never a mix.
+    // Both paths must be in the same file system. The entry then names
+    // `newPath`.
+    status_t Rename(const char* newPath);
 
 private:
     std::string fPath;

@@ -117,6 +117,14 @@ status_t BNode::_Open(const char* path, int flags, mode_t mode)
     return fStatus = B_OK;
 }
 
+status_t BNode::Sync()
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    // The store beside the node is synced whenever it is written.
+    return fsync(fFd) == 0 ? B_OK : status_from_errno(errno);
+}
+
 bool BNode::_UseFallback() const
 {
     return fFallback || gBackend.load() == AttributeBackend::Fallback;

@@ -50,6 +50,9 @@ public:
     status_t GetNextAttrName(char* buffer); // B_ATTR_NAME_LENGTH bytes
     status_t RewindAttrs();
 
+    // Writes the node's data and attributes through to the disk (fsync).
+    status_t Sync();
+
     const char* NodePath() const { return fPath.c_str(); }
 
 protected:

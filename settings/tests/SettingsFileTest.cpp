@@ -2,7 +2,9 @@
 // attributes and the store beside the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -183,24 +185,57 @@ TEST_P(SettingsFile, ByteForms_OfATextARectAndThePackedColour)
 
 TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
 {
-    WPrefs prefs;
+    {
+        WPrefs prefs;
+        prefs.Save();
+    }
+    std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), kSettingCount);
+    if (GetParam() == AttributeBackend::Fallback) {
+        // The store beside the file keeps the order of writing.
+        EXPECT_EQ(names.front(), "version");
+        EXPECT_EQ(names[names.size() - 2], "opProxyPort");
+        EXPECT_EQ(names.back(), "opAlertServer");
+    }
     ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
-    // From now on every write fails and says so, in order: the store beside
-    // the file cannot be read (a directory stands in its place).
-    set_attribute_backend(AttributeBackend::Fallback);
-    std::string store = fSettings.File(".Nimbolo_settings.attr");
-    (void)remove(store.c_str());
-    ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
-    prefs.Save();
-    ASSERT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.front(), "Nimbolo Error: Error writing version:\nIs a directory\n");
-    // The settings of the first versions, then the ones added since.
-    EXPECT_EQ(
-        gAlerts[gAlerts.size() - 2].find("Nimbolo Error: Error writing opProxyPort:\n"),
-        0u);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error writing opAlertServer:\n"), 0u);
-    for (const std::string& text : gAlerts)
-        EXPECT_EQ(text.find("Nimbolo Error: Error writing "), 0u) << text;
+}
+
+// Save writes a new file beside the old one and renames it into place: the
+// file at the path is a new one (another inode), its mode and the attributes
+// that are no settings stay, no temporary file is left, and a link to the
+// file stays a link.
+TEST_P(SettingsFile, Save_ReplacesTheFileInOneRename)
+{
+    CreateFile();
+    StoreInt("version", 150);
+    Store("user.other.tag", four_cc("CSTR"), std::string("kept", 5));
+    ASSERT_EQ(chmod(Path().c_str(), 0640), 0);
+    struct stat before;
+    ASSERT_EQ(stat(Path().c_str(), &before), 0);
+    {
+        WPrefs prefs;
+        copy_setting(prefs.opLocCode, "KDEN");
+        prefs.Save();
+        struct stat after;
+        ASSERT_EQ(stat(Path().c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(Stored("opLocCode"), std::string("KDEN", 5));
+        EXPECT_EQ(Stored("user.other.tag"), std::string("kept", 5));
+        // The record goes on with the new file: its next save lands too.
+        prefs.opUpdateSpeed = 30;
+        prefs.Save();
+        EXPECT_EQ(Stored("opUpdateSpeed"), le32(30));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(fSettings.Path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {kSettingsFileName};
+    if (GetParam() == AttributeBackend::Fallback)
+        expected.insert(expected.begin(), ".Nimbolo_settings.attr");
+    EXPECT_EQ(left, expected);
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
 }
 
 TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)

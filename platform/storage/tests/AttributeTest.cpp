@@ -2,6 +2,7 @@
 #include "storage/Entry.h"
 #include "storage/File.h"
 #include "storage/Node.h"
+#include "storage/Path.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -126,6 +127,35 @@ TEST_P(AttributeTest, RemovingTheEntryTakesItsAttributesAlong)
     BFile fresh(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
     char buffer[4];
     EXPECT_EQ(fresh.ReadAttr("a", kLong, 0, buffer, 4), B_ENTRY_NOT_FOUND);
+}
+
+// A rename replaces the node at the new path with its attributes: the old
+// node's attributes are gone from there, nothing stays at the old path.
+TEST_P(AttributeTest, RenamingTheEntryTakesItsAttributesAlong)
+{
+    std::string from = fDir.File("new");
+    std::string to = fDir.File("settings");
+    {
+        BFile old(to.c_str(), B_READ_WRITE | B_CREATE_FILE);
+        old.WriteAttr("a", kLong, 0, "old1", 4);
+        old.WriteAttr("gone", kLong, 0, "old2", 4);
+        BFile file(from.c_str(), B_READ_WRITE | B_CREATE_FILE);
+        file.WriteAttr("a", kLong, 0, "new1", 4);
+        EXPECT_EQ(file.Sync(), B_OK);
+    }
+    BEntry entry(from.c_str());
+    ASSERT_EQ(entry.Rename(to.c_str()), B_OK);
+    BPath path;
+    ASSERT_EQ(entry.GetPath(&path), B_OK);
+    EXPECT_EQ(std::string(path.Path()), to);
+    EXPECT_FALSE(exists(from));
+    EXPECT_FALSE(exists(attribute_sidecar::path_for(from)));
+    BFile file(to.c_str(), B_READ_ONLY);
+    char buffer[4];
+    ASSERT_EQ(file.ReadAttr("a", kLong, 0, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "new1");
+    EXPECT_EQ(file.ReadAttr("gone", kLong, 0, buffer, 4), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(BEntry(fDir.File("absent").c_str()).Rename(to.c_str()), B_ENTRY_NOT_FOUND);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AttributeTest,
