@@ -8,7 +8,7 @@
 # Exits 77 (skipped) after the lintian check when not root.
 set -u
 source_dir=$1
-. "$source_dir/tools/tests/test_lib.sh"
+. "$source_dir/tools/tests/cli_checks.sh"
 work=$(mktemp -d)
 server=""
 installed=""

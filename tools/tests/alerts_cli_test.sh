@@ -11,21 +11,7 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 
 . "$(dirname "$0")/cli_checks.sh"
 
-# start_service ROOT: serve ROOT on a free port (in $port), ending the one before.
-start_service() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null
-    "$cli" serve --port 0 --root "$1" >"$work/serve.log" 2>&1 &
-    server=$!
-    port=""
-    for _ in $(seq 100); do
-        port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/serve.log")
-        [ -n "$port" ] && break
-        sleep 0.05
-    done
-    [ -n "$port" ] || { echo "the sample service did not start"; exit 1; }
-}
-
-start_service "$root"
+start_sample_service "$cli" "$root" "$work/serve.log" || { echo "the sample service did not start"; exit 1; }
 
 base="http://127.0.0.1:$port"
 "$cli" settings set opMetarServer "$base/data/observations/metar/stations/{STATION}.TXT"
@@ -71,7 +57,7 @@ alert["description"] = "Line one\nLine two\r\nLine three \u001b[31mred\u0085 \u0
 with open(path, "w") as f:
     json.dump(doc, f)
 EOF
-start_service "$hostile"
+start_sample_service "$cli" "$hostile" "$work/serve.log" || { echo "the sample service did not start"; exit 1; }
 "$cli" settings set opMetarServer "http://127.0.0.1:$port/data/observations/metar/stations/{STATION}.TXT"
 "$cli" settings set opIwinServer "http://127.0.0.1:$port/data/forecasts/zone/{st}/{zone}.txt"
 "$cli" settings set opAlertServer "http://127.0.0.1:$port/alerts/active?zone={ZONE}"

@@ -19,3 +19,21 @@ check() {
 raw_controls() {
     od -An -v -tx1 "$1" | tr -s ' \n' '  ' | grep -o -E ' (1b|07|0d|08|7f|c2 [89][0-9a-f])( |$)'
 }
+
+# start_sample_service CLI ROOT LOG: `CLI serve` of ROOT on a free loopback
+# port, in the background, ending the one started before; sets $server (its
+# pid) and $port, or returns 1 with the log on stdout when it did not start
+# within five seconds.
+start_sample_service() {
+    [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+    "$1" serve --port 0 --root "$2" >"$3" 2>&1 &
+    server=$!
+    port=""
+    for _ in $(seq 100); do
+        port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$3")
+        [ -n "$port" ] && return 0
+        sleep 0.05
+    done
+    cat "$3"
+    return 1
+}

@@ -11,7 +11,7 @@ if [ "${1:-}" != "--inside" ]; then
     exec unshare -m sh "$0" --inside "$@"
 fi
 cli=$2
-. "$(dirname "$0")/test_lib.sh"
+. "$(dirname "$0")/cli_checks.sh"
 disk=$(mktemp -d)
 trap 'umount "$disk" 2>/dev/null; rmdir "$disk"' EXIT
 mount --make-rprivate / 2>/dev/null
