@@ -146,7 +146,9 @@ public:
     // Takes `sem` to read the record: call it without holding it.
     BBitmap* ChooseBitmap();
     // The resource id of that picture: even for the window, odd (the small
-    // picture) when prefs->opInDeskbar is set. No lock: the caller holds
+    // picture) when prefs->opInDeskbar is set. The sun and partly cloudy
+    // pictures (4, 6) give way to their night forms (16, 18) when the sun
+    // had set at the station of `place` at the report's observation time. No lock: the caller holds
     // `sem` or has the record to itself.
     int32 ChooseBitmapId() const;
 
