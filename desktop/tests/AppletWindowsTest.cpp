@@ -471,10 +471,12 @@ TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
 
 TEST_F(AppletWindowsTest, AStationSavedWhileTheOldOneGetsNoAnswerIsFetchedAtOnce)
 {
-    // Seattle's request stays unanswered (its reply would come 30 s later).
+    // Seattle's request stays unanswered (the update would give up on it
+    // after 30 s); what comes after is answered.
     fService.Hold(true);
     OpenApplet();
-    ASSERT_TRUE(eventually([] { return find_thread("Nimbolo HTTP Update") >= 0; }));
+    ASSERT_TRUE(eventually([this] { return fService.AsksFor("KSEA") == 1; }));
+    fService.Hold(false);
     WInfoWindow* info = OpenInfoWindow();
     ASSERT_NE(info, nullptr);
     WPrefsWindow* window = OpenPrefsWindow();
@@ -482,7 +484,6 @@ TEST_F(AppletWindowsTest, AStationSavedWhileTheOldOneGetsNoAnswerIsFetchedAtOnce
     ChooseStation(window, "KBOS");
     post_to(window, kMsgPrefsSave);
     ASSERT_TRUE(WaitForPrefsClosed());
-    fService.Hold(false);
 
     ASSERT_TRUE(WaitForReport(-2)) << "Boston's report, without waiting for Seattle's";
     EXPECT_EQ(fService.ReportsFor("KSEA"), 0) << "Seattle was never answered, nor asked again";

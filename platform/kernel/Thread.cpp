@@ -133,11 +133,20 @@ void* thread_entry(void* arg)
     tlSelf = owner->get();
 
     {
-        // Under the lock: rename_thread may change the name meanwhile.
-        std::lock_guard lock(registry().mutex);
-        char shortName[16];
-        copy_name(shortName, sizeof(shortName), tlSelf->name); // the system keeps 15 characters
-        pthread_setname_np(pthread_self(), shortName);
+        // Under the lock, since rename_thread may change the name meanwhile;
+        // and with suspension held off, so that the thread is never parked
+        // holding the registry, which resume_thread needs.
+        sigset_t suspend, previous;
+        sigemptyset(&suspend);
+        sigaddset(&suspend, suspend_signal());
+        pthread_sigmask(SIG_BLOCK, &suspend, &previous);
+        {
+            std::lock_guard lock(registry().mutex);
+            char shortName[16];
+            copy_name(shortName, sizeof(shortName), tlSelf->name); // the system keeps 15
+            pthread_setname_np(pthread_self(), shortName);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
     status_t result = tlSelf->func(tlSelf->data);
