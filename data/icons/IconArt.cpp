@@ -245,9 +245,9 @@ Color over(Color top, Color bottom)
 }
 
 const char* const kNames[kIconCount] = {
-    "l blank", "s blank", "l update", "s update", "l sun",  "s sun",  "l part",  "s part",
-    "l cloud", "s cloud", "l rain",   "s rain",   "l snow", "s snow", "l light", "s light",
-    "l moon",  "s moon",  "l moon part", "s moon part",
+    "l blank", "s blank", "l update", "s update", "l sun",       "s sun",       "l part",
+    "s part",  "l cloud", "s cloud",  "l rain",   "s rain",      "l snow",      "s snow",
+    "l light", "s light", "l moon",   "s moon",   "l moon part", "s moon part",
 };
 
 } // namespace

@@ -491,7 +491,8 @@ TEST_F(AppletWindowsTest, AStationSavedWhileTheOldOneGetsNoAnswerIsFetchedAtOnce
     ASSERT_TRUE(eventually([&] {
         std::vector<std::string> rows = info_rows(info);
         return rows[0] == "Boston Logan Intl" && rows[2].find("-2") == 0;
-    })) << info_rows(info)[0] << " " << info_rows(info)[2];
+    })) << info_rows(info)[0]
+        << " " << info_rows(info)[2];
 }
 
 TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)

@@ -20,11 +20,11 @@ TEST(StationCoordinates, FindsTheStationsOfTheTableAndNothingElse)
         {"LSZH", true, 47.48, 8.53},
         {"NZAA", true, -37.02, 174.80},
         {"PANC", true, 61.17, -150.03},
-        {"BIAR", true, 65.68, -18.08},  // the table's first line
-        {"ZYTX", true, 41.80, 123.40},  // and its last
+        {"BIAR", true, 65.68, -18.08}, // the table's first line
+        {"ZYTX", true, 41.80, 123.40}, // and its last
         {"ZZZZ", false, 0, 0},
         {"AAAA", false, 0, 0},
-        {"kden", false, 0, 0},          // codes are stored in upper case
+        {"kden", false, 0, 0}, // codes are stored in upper case
         {"KDE", false, 0, 0},
         {"KDENX", false, 0, 0},
         {"", false, 0, 0},

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <iterator>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -164,8 +164,8 @@ TEST_F(ChooseBitmapTest, TheSunPicturesHaveNightFormsAfterSunsetAtTheStation)
     auto utc = [](int day, int hour, int minute) {
         return weathertest::utc_time(2027, 1, day, hour, minute);
     };
-    const time_t denverNoon = utc(4, 19, 0);       // 12:00 MST
-    const time_t denverEvening = utc(5, 0, 30);    // 17:30 MST, after the 16:47 sunset
+    const time_t denverNoon = utc(4, 19, 0);        // 12:00 MST
+    const time_t denverEvening = utc(5, 0, 30);     // 17:30 MST, after the 16:47 sunset
     const time_t denverBeforeDusk = utc(4, 23, 30); // 16:30 MST
     struct Case {
         const char* station;

@@ -30,8 +30,8 @@ TEST(SunPosition, ElevationAgreesWithTheAlmanac)
         double tolerance;
     } cases[] = {
         // 90 - 39.87 - 22.7 (the declination of 4 January) at solar noon.
-        {"Denver at solar noon", kDenverLatitude, kDenverLongitude, utc_time(2027, 1, 4, 19, 4), 27.45,
-         0.1},
+        {"Denver at solar noon", kDenverLatitude, kDenverLongitude, utc_time(2027, 1, 4, 19, 4),
+         27.45, 0.1},
         {"the North Pole in June", 90, 0, utc_time(2025, 6, 21, 3, 0), 23.44, 0.05},
         {"the North Pole in December", 90, 0, utc_time(2025, 12, 21, 15, 0), -23.44, 0.05},
         {"the equator at the March equinox", 0, 0, utc_time(2025, 3, 20, 12, 7), 89.9, 0.2},
@@ -41,7 +41,8 @@ TEST(SunPosition, ElevationAgreesWithTheAlmanac)
          kSunsetElevation, 0.2},
         {"Denver sunrise 7:21 am", kDenverLatitude, kDenverLongitude, utc_time(2027, 1, 5, 14, 21),
          kSunsetElevation, 0.2},
-        {"Zurich sunset 4:37 pm", 47.48, 8.53, utc_time(2025, 12, 21, 15, 37), kSunsetElevation, 0.2},
+        {"Zurich sunset 4:37 pm", 47.48, 8.53, utc_time(2025, 12, 21, 15, 37), kSunsetElevation,
+         0.2},
         {"Seattle sunset 9:11 pm", 47.45, -122.32, utc_time(2025, 6, 22, 4, 11), kSunsetElevation,
          0.2},
     };
