@@ -292,10 +292,12 @@ void WView::_UpdateNow()
         weather->BlankInfo();
         weather->updating = true;
     }
+    // First, so that the windows show the place asked for (after a change
+    // of place, Update names it in the record).
+    weather->Update();
     if (infoMessenger != nullptr)
         infoMessenger->SendMessage(kMsgInfoUpdate);
     UpdateImage();
-    weather->Update();
 }
 
 void WView::_HasData()

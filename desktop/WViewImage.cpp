@@ -212,14 +212,12 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
 {
     if (!_Alive())
         return;
-    {
-        WSemHolder hold(prefs->sem);
-        *title = prefs->opLocName;
-    }
     WAlertSeverity severity = WAlertSeverity::Unknown;
     std::string alert;
     (void)_ShownAlert(&severity, &alert);
     WSemHolder hold(weather->sem);
+    // The place the values are of.
+    *title = weather->GetLocStr();
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
     if (weather->updating) {

@@ -1,23 +1,38 @@
 # The locations database and the built-in station list: data/locations.txt
-# is compiled in as LocationString through a generated source.
+# is compiled in as LocationString through a generated source, and the
+# stations' coordinates (made from the same Debian data) as
+# StationCoordinatesString.
+
+# Compiles `text` in as `symbol` and its length `lengthSymbol`, in the
+# generated source `source`.
+function(nimbolo_embed_text text source symbol lengthSymbol comment)
+  add_custom_command(OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${text} -DOUTPUT=${source} -DSYMBOL=${symbol}
+            -DLENGTH_SYMBOL=${lengthSymbol} -P ${CMAKE_CURRENT_SOURCE_DIR}/EmbedText.cmake
+    DEPENDS ${text} ${CMAKE_CURRENT_SOURCE_DIR}/EmbedText.cmake
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()
+
 set(location_text ${PROJECT_SOURCE_DIR}/data/locations.txt)
 set(location_source ${CMAKE_CURRENT_BINARY_DIR}/LocationString.cpp)
-add_custom_command(OUTPUT ${location_source}
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${location_text} -DOUTPUT=${location_source}
-          -DSYMBOL=LocationString
-          -DLENGTH_SYMBOL=kLocationStringLength -P ${CMAKE_CURRENT_SOURCE_DIR}/EmbedText.cmake
-  DEPENDS ${location_text} ${CMAKE_CURRENT_SOURCE_DIR}/EmbedText.cmake
-  COMMENT "Embedding the built-in station list"
-  VERBATIM)
+nimbolo_embed_text(${location_text} ${location_source} LocationString kLocationStringLength
+  "Embedding the built-in station list")
+set(coordinates_text ${PROJECT_SOURCE_DIR}/data/station-coordinates.txt)
+set(coordinates_source ${CMAKE_CURRENT_BINARY_DIR}/StationCoordinatesString.cpp)
+nimbolo_embed_text(${coordinates_text} ${coordinates_source} StationCoordinatesString
+  kStationCoordinatesLength "Embedding the stations' coordinates")
 target_sources(nimbolo_settings PRIVATE
   SettingsDirectory.cpp
+  StationCoordinates.cpp
   WLocations.cpp
   ${location_source}
+  ${coordinates_source}
 )
 
 if(NIMBOLO_TESTS)
   nimbolo_add_test(locations_tests
-    SOURCES tests/WLocationsTest.cpp
+    SOURCES tests/WLocationsTest.cpp tests/StationCoordinatesTest.cpp
     LIBS nimbolo_settings)
   target_compile_definitions(locations_tests PRIVATE
     NIMBOLO_LOCATIONS_TXT="${location_text}")
@@ -32,5 +47,10 @@ if(NIMBOLO_TESTS)
       COMMAND sh -c "[ -r /usr/share/weather-util/stations.gz ] || exit 77; \"$0\" \"$1\" | cmp - \"$2\""
               ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/make-locations ${location_text})
     set_tests_properties(locations_regenerate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_test(NAME station_coordinates_regenerate
+      COMMAND sh -c "[ -r /usr/share/weather-util/stations.gz ] || exit 77; \"$0\" \"$1\" --locations \"$2\" | cmp - \"$3\""
+              ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/make-station-coordinates ${location_text}
+              ${coordinates_text})
+    set_tests_properties(station_coordinates_regenerate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   endif()
 endif()

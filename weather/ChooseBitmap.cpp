@@ -6,10 +6,12 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "interface/Bitmap.h"
+#include "settings/StationCoordinates.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
 #include "storage/Resources.h"
 #include "support/alert.h"
+#include "weather/SunPosition.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -28,6 +30,9 @@ enum : int32 {
     kRainIcon = 10,
     kSnowIcon = 12,
     kLightningIcon = 14,
+    // The night forms, after the first sixteen (whose ids stay as they are).
+    kMoonIcon = 16,
+    kPartlyCloudyNightIcon = 18,
 };
 
 // The picture of each phenomenon code (cond_str's rows), 0 for none.
@@ -56,6 +61,16 @@ int32 sky_icon(int32 sky)
     }
 }
 
+// The sun had set at the station when the report was observed. Without
+// the report's time, or for a station the built-in list does not place,
+// the day pictures stay.
+bool observed_at_night(const WWeather& weather)
+{
+    WCoordinates where;
+    return weather.status.observed != 0 && station_coordinates(weather.place.code, &where) &&
+           is_night(where.latitude, where.longitude, weather.status.observed);
+}
+
 } // namespace
 
 int32 WWeather::ChooseBitmapId() const
@@ -67,6 +82,9 @@ int32 WWeather::ChooseBitmapId() const
         id = kConditionIcon[cond];
     if (condQual == kThunderstormQualifier)
         id = kLightningIcon;
+    // Only the pictures with the sun in them have night forms.
+    if ((id == kSunIcon || id == kPartlyCloudyIcon) && observed_at_night(*this))
+        id = id == kSunIcon ? kMoonIcon : kPartlyCloudyNightIcon;
     // Values on screen give way to the update picture only for a requested
     // update; without values it shows while an attempt is under way (and
     // nothing, beside the view's "?", once it has failed).

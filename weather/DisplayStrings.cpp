@@ -115,5 +115,7 @@ const char* WWeather::GetForeStr() const
 
 const char* WWeather::GetLocStr() const
 {
+    if (place.code[0] != '\0')
+        return place.name;
     return prefs != nullptr ? prefs->opLocName : "";
 }

@@ -205,6 +205,15 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
     return true;
 }
 
+bool same_request(const httpThreadData& a, const httpThreadData& b)
+{
+    return strcmp(a.station, b.station) == 0 && strcmp(a.zone, b.zone) == 0 &&
+           strcmp(a.metarUrl, b.metarUrl) == 0 && strcmp(a.iwinUrl, b.iwinUrl) == 0 &&
+           strcmp(a.alertUrl, b.alertUrl) == 0 && a.useProxy == b.useProxy &&
+           (!a.useProxy ||
+            (strcmp(a.proxyServer, b.proxyServer) == 0 && a.proxyPort == b.proxyPort));
+}
+
 void url_host(const char* url, char* host, size_t size)
 {
     if (size == 0)

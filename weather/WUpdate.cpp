@@ -11,6 +11,7 @@
 #include "weather/WWeather.h"
 
 const char kUpdateThreadName[] = "Nimbolo HTTP Update";
+const char kDroppedThreadName[] = "Nimbolo dropped update";
 
 namespace
 {
@@ -53,8 +54,10 @@ size_t page_capacity(int64 announced)
 }
 
 // Runs `change` on the record under "weather sem", the thread being inside
-// the record (EnterRecord); false when the record is being destroyed, also
-// when that began while the thread waited for the lock (nothing changed).
+// the record (EnterRecord); false when the record is being destroyed or
+// has dropped the request, also when that began while the thread waited
+// for the lock (nothing changed). The record holds the weather of one
+// place, and a request of another place changes nothing of it.
 template <typename Change>
 bool change_record(const httpThreadData& request, WUpdateControl& control, Change change)
 {
@@ -64,7 +67,9 @@ bool change_record(const httpThreadData& request, WUpdateControl& control, Chang
     bool changed = false;
     {
         WSemHolder hold(request.weather->sem);
-        if (hold.IsHeld() && !control.IsCancelled()) {
+        const WPlace& place = request.weather->place;
+        if (hold.IsHeld() && !control.IsCancelled() && strcmp(place.code, request.station) == 0 &&
+            strcmp(place.zone, request.zone) == 0) {
             change(*request.weather);
             changed = true;
         }
@@ -444,14 +449,6 @@ void WWeather::Start(UpdateStages stages)
     if (prefs == nullptr)
         return;
     WClockReading now = fClock->Now();
-    if (find_thread(kUpdateThreadName) >= 0) {
-        // A running update is not repeated, but one that waits to try
-        // again tries now.
-        if (fUpdate != nullptr && fUpdate->RetryNow())
-            fLastUpdate = now;
-        return;
-    }
-
     std::unique_ptr<httpThreadData> request(new (std::nothrow) httpThreadData());
     if (request == nullptr)
         return;
@@ -460,6 +457,7 @@ void WWeather::Start(UpdateStages stages)
     char problem[kStatusTextSize] = "";
     bool chosen = false;
     bool filled = false;
+    WPlace asked;
     {
         WSemHolder hold(prefs->sem);
         if (!hold.IsHeld())
@@ -468,13 +466,38 @@ void WWeather::Start(UpdateStages stages)
         chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
         filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
         fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
+        copy_setting(asked.code, prefs->opLocCode);
+        copy_setting(asked.zone, prefs->opLocZone);
+        copy_setting(asked.name, prefs->opLocName);
     }
+
+    if (fUpdate != nullptr) {
+        // A running update of what is asked for now is not repeated, but
+        // one that waits to try again tries now.
+        if (!fUpdate->IsFinished() && filled && fRequest != nullptr &&
+            same_request(*fRequest, *request)) {
+            if (fUpdate->RetryNow())
+                fLastUpdate = now;
+            return;
+        }
+        // Anything else it fetches is of no use any more: it changes
+        // nothing from now on, and is given a moment to let go of its
+        // connection (a host-name lookup it ends on its own).
+        fUpdate->Drop();
+        (void)fUpdate->StopThread(kStopWait);
+        fUpdate.reset();
+        fRequest.reset();
+    }
+    // Another record's update (two replicants in one process).
+    if (find_thread(kUpdateThreadName) >= 0)
+        return;
     fLastUpdate = now;
 
     {
         WSemHolder hold(sem);
         if (!hold.IsHeld())
             return;
+        SetPlace(asked);
         if (!filled) {
             status.code = chosen ? WStatusCode::BadSettings : WStatusCode::NoLocation;
             copy_setting(status.text, chosen ? problem : "");
@@ -499,6 +522,8 @@ void WWeather::Start(UpdateStages stages)
     request->target = target;
     request->control = control;
     request->clock = fClock;
+    // What the thread was asked, for the next Update to compare with.
+    std::unique_ptr<httpThreadData> copy(new (std::nothrow) httpThreadData(*request));
     thread_id thread =
         spawn_thread(httpThreadFunc, kUpdateThreadName, B_NORMAL_PRIORITY, request.get());
     if (thread >= 0) {
@@ -506,6 +531,7 @@ void WWeather::Start(UpdateStages stages)
         if (resume_thread(thread) == B_OK) {
             request.release();
             fUpdate = std::move(control);
+            fRequest = std::move(copy);
             return;
         }
     }

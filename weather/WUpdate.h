@@ -25,6 +25,10 @@ class BHandler;
 class WWeather;
 
 extern const char kUpdateThreadName[]; // "Nimbolo HTTP Update"
+// The name a dropped update thread ends under, so that the name above
+// always stands for the update of the place asked for (and the system's
+// 15 characters of the two names differ).
+extern const char kDroppedThreadName[]; // "Nimbolo dropped update"
 
 // Posted to the view after the report, again after the forecast, and once
 // more after the alerts when they are fetched.
@@ -96,6 +100,9 @@ public:
     // it has left the record (which takes as long as "weather sem" is held
     // elsewhere).
     void Cancel();
+    // Cancel, and the thread, unless it has ended, goes on under the name
+    // kDroppedThreadName: the record has started or will start another.
+    void Drop();
     // Interrupts the thread's blocking calls until it has finished or
     // `timeout` has passed; true when it has finished.
     bool StopThread(bigtime_t timeout);
@@ -153,6 +160,11 @@ struct httpThreadData {
 // words for the user.
 [[nodiscard]] bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem = nullptr,
                                 size_t problemSize = 0);
+
+// True when the two requests fetch the same: the same station and zone
+// from the same addresses, by the same way (proxy or not). The update
+// frequency and the stages do not count.
+[[nodiscard]] bool same_request(const httpThreadData& a, const httpThreadData& b);
 
 // The host of a URL ("tgftp.nws.noaa.gov"), empty when it has none.
 void url_host(const char* url, char* host, size_t size);

@@ -115,6 +115,16 @@ void WUpdateControl::Cancel()
     fChanged.wait(lock, [this] { return !fInRecord; });
 }
 
+void WUpdateControl::Drop()
+{
+    Cancel();
+    std::lock_guard lock(fMutex);
+    // Also once it has finished: until its end the thread still holds the
+    // name, and the next update must not take it for one under way.
+    if (fThread >= 0)
+        (void)rename_thread(fThread, kDroppedThreadName);
+}
+
 bool WUpdateControl::StopThread(bigtime_t timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);

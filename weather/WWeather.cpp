@@ -1,5 +1,7 @@
 #include "weather/WWeather.h"
 
+#include <cstring>
+
 #include "weather/WUpdate.h"
 
 const char kForecastNotAvailable[] =
@@ -12,6 +14,7 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     , prefs(prefs_)
     , target(target_)
     , timeStr()
+    , place()
     , fClock(system_clock())
 {
     BlankInfo();
@@ -53,6 +56,20 @@ void WWeather::BlankInfo()
     std::unique_ptr<char[]> empty(new char[1]);
     empty[0] = '\0';
     SetForecast(std::move(empty));
+}
+
+void WWeather::SetPlace(const WPlace& asked)
+{
+    // A record not yet named a place keeps what its owner put in it.
+    bool other = place.code[0] != '\0' &&
+                 (strcmp(place.code, asked.code) != 0 || strcmp(place.zone, asked.zone) != 0);
+    place = asked;
+    if (!other)
+        return;
+    // Nothing of the place before may be shown under the new name, nor
+    // count for it (its failures would make the new place's values stale).
+    BlankInfo();
+    status = WUpdateStatus{};
 }
 
 void WWeather::SetForecast(std::unique_ptr<char[]> text)

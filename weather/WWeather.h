@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "settings/WPrefs.h"
 #include "support/SupportDefs.h"
 #include "support/WSem.h"
 #include "weather/WAlerts.h"
@@ -29,8 +30,8 @@
 
 class BBitmap;
 class BHandler;
-class WPrefs;
 class WUpdateControl;
+struct httpThreadData;
 
 // A measurement without value: 65021 in an integer field, 65021.0 in a
 // real one. Codes (sky, cond, condQual, windDir) use 0 instead.
@@ -42,6 +43,14 @@ constexpr size_t kDisplayBufferSize = 256;
 
 // Stored when no product of the forecast page covers the zone.
 extern const char kForecastNotAvailable[];
+
+// A place as the preferences name it: the station, its forecast zone and
+// the name the user chose it by.
+struct WPlace {
+    char code[kLocCodeSize];
+    char zone[kLocZoneSize];
+    char name[kLocNameSize];
+};
 
 class WWeather
 {
@@ -63,6 +72,8 @@ public:
     void SetForecast(std::unique_ptr<char[]> text);
 
     // Display strings in the units of prefs->opMetric as it is now.
+    // GetLocStr is the name of `place`; before the first Update, the
+    // preferences' location name.
     const char* GetTempStr() const;
     const char* GetDewStr() const;
     const char* GetSkyStr() const;
@@ -81,10 +92,16 @@ public:
 
     // Starts the update thread "Nimbolo HTTP Update" for the location of
     // the preferences, unless such a thread runs already or no location is
-    // chosen. A thread of this record that is pausing between two attempts
-    // is made to try again at once instead. Returns at once. Takes "prefs
-    // sem" and then "weather sem" (never both at once): call it without
-    // holding either.
+    // chosen. A thread of this record that fetches what the preferences ask
+    // for now, and is pausing between two attempts, is made to try again at
+    // once instead; one that fetches anything else (another place, other
+    // services) is dropped: it changes nothing of the record from then on,
+    // and the new request starts at once with the first pause. When the
+    // location differs from `place`, the record drops the values, forecast,
+    // alerts and status it holds before it names the new place. Returns at
+    // once (after at most kStopWait, the time a dropped thread is given to
+    // let go of its connection). Takes "prefs sem" and then "weather sem"
+    // (never both at once): call it without holding either.
     void Update();
     // Update, when the update frequency (opUpdateSpeed minutes, as the last
     // Update read it) has passed since the last Update on the boot clock or
@@ -129,7 +146,9 @@ public:
     // Takes `sem` to read the record: call it without holding it.
     BBitmap* ChooseBitmap();
     // The resource id of that picture: even for the window, odd (the small
-    // picture) when prefs->opInDeskbar is set. No lock: the caller holds
+    // picture) when prefs->opInDeskbar is set. The sun and partly cloudy
+    // pictures (4, 6) give way to their night forms (16, 18) when the sun
+    // had set at the station of `place` at the report's observation time. No lock: the caller holds
     // `sem` or has the record to itself.
     int32 ChooseBitmapId() const;
 
@@ -153,10 +172,15 @@ public:
     // order shown (WAlerts.h); ShownAlerts leaves out those ended since.
     std::vector<WAlert> alerts;
     WUpdateStatus status;
+    // The place everything above is of (set by Update): the update thread
+    // installs a reply only for this place, from the request last started.
+    WPlace place;
 
 private:
-    // The link to the update thread last started, shared with it.
+    // The link to the update thread last started, shared with it, and a
+    // copy of that thread's request block. The view's thread only.
     std::shared_ptr<WUpdateControl> fUpdate;
+    std::unique_ptr<httpThreadData> fRequest;
     std::shared_ptr<WClock> fClock;
     // When Update last started or woke an update, and the frequency it
     // read then (0: no timed updates). The view's thread only.
@@ -165,6 +189,9 @@ private:
 
     enum class UpdateStages { All, AlertsOnly };
     void Start(UpdateStages stages);
+    // Names `asked` as the record's place; a place other than the one
+    // named before loses what the record held. The caller holds `sem`.
+    void SetPlace(const WPlace& asked);
 
     const char* FormatDegrees(int32 value) const;
     const char* FormatTenths(double value, const char* metricUnit, const char* imperialUnit) const;

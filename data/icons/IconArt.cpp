@@ -115,6 +115,8 @@ constexpr Color kSnow{0.93f, 0.97f, 1.0f, 1};
 constexpr Color kSnowOutline{0.18f, 0.42f, 0.80f, 1};
 constexpr Color kBolt{1.0f, 0.90f, 0.15f, 1};
 constexpr Color kBoltOutline{0.75f, 0.38f, 0.0f, 1};
+constexpr Color kMoonFill{1.0f, 0.94f, 0.62f, 1};
+constexpr Color kMoonOutline{0.60f, 0.50f, 0.16f, 1};
 constexpr Color kArrow{0.24f, 0.76f, 0.34f, 1};
 constexpr Color kArrowOutline{0.05f, 0.33f, 0.10f, 1};
 
@@ -142,6 +144,21 @@ std::vector<Layer> sun(float cx, float cy, float k)
     }
     return {{unite(rays), solid(kSunEdge), kSunOutline, 1.0f},
             {circle(cx, cy, 10.5f * k), solid(kSunCore), kSunOutline, 1.0f}};
+}
+
+// A crescent opening to the upper right, about as tall as the sun's disc
+// with its rays, so that the night pictures keep the day pictures' weight.
+std::vector<Layer> moon(float cx, float cy, float k)
+{
+    Shape crescent =
+        subtract(circle(cx, cy, 15.0f * k), circle(cx + 7.5f * k, cy - 6.0f * k, 12.0f * k));
+    return {{crescent, solid(kMoonFill), kMoonOutline, 1.0f}};
+}
+
+// The cloud of the partly cloudy pictures, in front of the sun or moon.
+Layer front_cloud()
+{
+    return cloud_layer(translate(scale(cloud_shape(), 26, 28, 0.85f), 5, 4), false);
 }
 
 Shape drops(float length)
@@ -192,7 +209,7 @@ std::vector<Layer> layers_for(int picture)
         return sun(24, 24, 1.0f);
     case 3: { // partly cloudy
         std::vector<Layer> layers = sun(18, 17, 0.72f);
-        layers.push_back(cloud_layer(translate(scale(cloud_shape(), 26, 28, 0.85f), 5, 4), false));
+        layers.push_back(front_cloud());
         return layers;
     }
     case 4: // cloud
@@ -206,6 +223,13 @@ std::vector<Layer> layers_for(int picture)
     case 7: // lightning
         return {cloud_layer(translate(cloud_shape(), 0, -6), true),
                 {bolt(), solid(kBolt), kBoltOutline, 1.0f}};
+    case 8: // clear, at night
+        return moon(24, 24, 1.0f);
+    case 9: { // partly cloudy, at night
+        std::vector<Layer> layers = moon(17, 16, 0.85f);
+        layers.push_back(front_cloud());
+        return layers;
+    }
     default: // blank
         return {};
     }
@@ -221,8 +245,9 @@ Color over(Color top, Color bottom)
 }
 
 const char* const kNames[kIconCount] = {
-    "l blank", "s blank", "l update", "s update", "l sun",  "s sun",  "l part",  "s part",
-    "l cloud", "s cloud", "l rain",   "s rain",   "l snow", "s snow", "l light", "s light",
+    "l blank", "s blank", "l update", "s update", "l sun",       "s sun",       "l part",
+    "s part",  "l cloud", "s cloud",  "l rain",   "s rain",      "l snow",      "s snow",
+    "l light", "s light", "l moon",   "s moon",   "l moon part", "s moon part",
 };
 
 } // namespace

@@ -1,4 +1,7 @@
-// The sixteen condition pictures, drawn from simple shapes at build time.
+// The condition pictures, drawn from simple shapes at build time: the
+// sixteen of ids 0-15, then the night forms of the sun (moon, 16 and 17)
+// and of the partly cloudy pair (18 and 19). Ids are never renumbered:
+// stored files and callers rely on them.
 //
 // Ids come in pairs: the large picture (48 x 48) at the even id and the
 // small one (16 x 16) at the odd id after it. Pixels are B_RGB32 in memory
@@ -9,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int kIconCount = 16;
+constexpr int kIconCount = 20;
 
 struct IconInfo {
     const char* name; // "l sun", "s sun" ...

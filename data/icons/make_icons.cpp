@@ -1,9 +1,10 @@
-// nimbolo-make-icons: turns the sixteen condition pictures into the files
-// the build embeds as 'BBMP' resources, and draws a contact sheet of them.
+// nimbolo-make-icons: turns the condition pictures into the files the
+// build embeds as 'BBMP' resources, and draws a contact sheet of them.
 //
-//   nimbolo-make-icons archives DIR   writes DIR/<id>.bbmp for ids 0..15: a
-//                                     flattened BBitmap archive each
-//   nimbolo-make-icons sheet FILE     writes a PNG of all sixteen on a light
+//   nimbolo-make-icons archives DIR   writes DIR/<id>.bbmp for every id
+//                                     (IconArt.h): a flattened BBitmap
+//                                     archive each
+//   nimbolo-make-icons sheet FILE     writes a PNG of all of them on a light
 //                                     and on a dark background
 
 #include <cstdio>
@@ -86,7 +87,7 @@ void draw_onto(const display::PixelBuffer& sheet, int id, int x, int y, int zoom
     }
 }
 
-// Two bands, a light and a dark one; in each, the eight pictures in id
+// Two bands, a light and a dark one; in each, the pictures in id
 // order, every one as its large picture, its small picture and the small
 // one magnified three times.
 int write_sheet(const std::string& path)

@@ -172,6 +172,15 @@ public:
     void SetReportAge(int minutes) { fReportAge = minutes; }
     std::string MetarUrl() const { return fService.Url("/metar?cccc="); }
     std::string IwinUrl() const { return fService.Url("/iwin/"); }
+    // How many requests (HEAD or GET) the service has read for the
+    // station's report.
+    int AsksFor(const char* station)
+    {
+        int count = 0;
+        for (const updatetest::Hit& hit : fService.Hits())
+            count += hit.target == "/metar?cccc=" + std::string(station);
+        return count;
+    }
     // How many report requests asked for the station.
     int ReportsFor(const char* station)
     {

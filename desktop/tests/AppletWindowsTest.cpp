@@ -469,6 +469,32 @@ TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
     }));
 }
 
+TEST_F(AppletWindowsTest, AStationSavedWhileTheOldOneGetsNoAnswerIsFetchedAtOnce)
+{
+    // Seattle's request stays unanswered (the update would give up on it
+    // after 30 s); what comes after is answered.
+    fService.Hold(true);
+    OpenApplet();
+    ASSERT_TRUE(eventually([this] { return fService.AsksFor("KSEA") == 1; }));
+    fService.Hold(false);
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ChooseStation(window, "KBOS");
+    post_to(window, kMsgPrefsSave);
+    ASSERT_TRUE(WaitForPrefsClosed());
+
+    ASSERT_TRUE(WaitForReport(-2)) << "Boston's report, without waiting for Seattle's";
+    EXPECT_EQ(fService.ReportsFor("KSEA"), 0) << "Seattle was never answered, nor asked again";
+    EXPECT_EQ(fService.ReportsFor("KBOS"), 1);
+    ASSERT_TRUE(eventually([&] {
+        std::vector<std::string> rows = info_rows(info);
+        return rows[0] == "Boston Logan Intl" && rows[2].find("-2") == 0;
+    })) << info_rows(info)[0]
+        << " " << info_rows(info)[2];
+}
+
 TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
 {
     struct Case {

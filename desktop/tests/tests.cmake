@@ -21,6 +21,6 @@ nimbolo_add_test(desktop_tests
 target_compile_definitions(desktop_tests PRIVATE
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
-# The sixteen pictures and the signature, as in the program file.
+# The condition pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)
 include(${CMAKE_CURRENT_LIST_DIR}/hosting.cmake)

@@ -47,6 +47,10 @@ thread_id find_thread(const char* name);
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
 // Copies the thread's name into a buffer of B_OS_NAME_LENGTH bytes.
 status_t get_thread_name(thread_id thread, char* name);
+// Gives the thread a new name (cut to B_OS_NAME_LENGTH - 1 characters);
+// find_thread finds it by that name from now on. B_BAD_THREAD_ID for a
+// thread that has ended.
+status_t rename_thread(thread_id thread, const char* newName);
 
 // Sleeps; B_OK, or B_INTERRUPTED when a signal (suspend_thread) woke it early.
 status_t snooze(bigtime_t microseconds);

@@ -132,9 +132,22 @@ void* thread_entry(void* arg)
         static_cast<std::shared_ptr<ThreadRecord>*>(arg));
     tlSelf = owner->get();
 
-    char shortName[16];
-    copy_name(shortName, sizeof(shortName), tlSelf->name); // the system keeps 15 characters
-    pthread_setname_np(pthread_self(), shortName);
+    {
+        // Under the lock, since rename_thread may change the name meanwhile;
+        // and with suspension held off, so that the thread is never parked
+        // holding the registry, which resume_thread needs.
+        sigset_t suspend, previous;
+        sigemptyset(&suspend);
+        sigaddset(&suspend, suspend_signal());
+        pthread_sigmask(SIG_BLOCK, &suspend, &previous);
+        {
+            std::lock_guard lock(registry().mutex);
+            char shortName[16];
+            copy_name(shortName, sizeof(shortName), tlSelf->name); // the system keeps 15
+            pthread_setname_np(pthread_self(), shortName);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
 
     status_t result = tlSelf->func(tlSelf->data);
 
@@ -258,6 +271,25 @@ status_t wait_for_thread(thread_id thread, status_t* returnValue)
     if (record->waiters == 0) {
         forget_locked(thread);
         std::erase(registry().endedOrder, thread);
+    }
+    return B_OK;
+}
+
+status_t rename_thread(thread_id thread, const char* newName)
+{
+    if (newName == nullptr)
+        return B_BAD_VALUE;
+    std::lock_guard lock(registry().mutex);
+    std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
+    if (record == nullptr || record->state == ThreadState::Ended)
+        return B_BAD_THREAD_ID;
+    copy_name(record->name, sizeof(record->name), newName);
+    // The system's name too, which debuggers and /proc show. A thread not
+    // started yet takes it at its start.
+    if (record->state == ThreadState::Running) {
+        char shortName[16];
+        copy_name(shortName, sizeof(shortName), record->name);
+        pthread_setname_np(record->handle, shortName);
     }
     return B_OK;
 }

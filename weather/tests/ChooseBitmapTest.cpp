@@ -1,10 +1,12 @@
-// The choice of the condition picture and the sixteen pictures stored in
-// this test's own program file (as in the applet's).
+// The choice of the condition picture and the pictures stored in this
+// test's own program file (as in the applet's).
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +22,7 @@
 #include "support/alert.h"
 #include "weather/WWeather.h"
 #include "weather/tests/UpdateTestSupport.h"
+#include "weather/tests/UtcTime.h"
 
 namespace
 {
@@ -155,16 +158,79 @@ TEST_F(ChooseBitmapTest, PictureForTheWeatherInWindowAndDeskbar)
     }
 }
 
+TEST_F(ChooseBitmapTest, TheSunPicturesHaveNightFormsAfterSunsetAtTheStation)
+{
+    // January 2027.
+    auto utc = [](int day, int hour, int minute) {
+        return weathertest::utc_time(2027, 1, day, hour, minute);
+    };
+    const time_t denverNoon = utc(4, 19, 0);        // 12:00 MST
+    const time_t denverEvening = utc(5, 0, 30);     // 17:30 MST, after the 16:47 sunset
+    const time_t denverBeforeDusk = utc(4, 23, 30); // 16:30 MST
+    struct Case {
+        const char* station;
+        time_t observed;
+        const char* report;
+        int32 id;
+    } cases[] = {
+        {"KDEN", denverNoon, "CLR", 4},
+        {"KDEN", denverBeforeDusk, "CLR", 4},
+        {"KDEN", denverEvening, "CLR", 16},
+        {"KDEN", denverEvening, "FEW020", 18},
+        {"KDEN", denverEvening, "SCT020", 18},
+        {"KDEN", denverEvening, "BKN020", 18},
+        {"KDEN", denverNoon, "FEW020", 6},
+        // Pictures without the sun are the same by night.
+        {"KDEN", denverEvening, "OVC020", 8},
+        {"KDEN", denverEvening, "CLR -RA", 10},
+        {"KDEN", denverEvening, "FEW020 BR", 8},
+        {"KDEN", denverEvening, "CLR TSRA", 14},
+        {"KDEN", denverEvening, "121651Z 19011KT", 0},
+        // The same moment is night in Zurich and day in Auckland.
+        {"LSZH", denverEvening, "CLR", 16},
+        {"NZAA", denverEvening, "CLR", 4},
+        // Without the station's place or the report's time: by day.
+        {"ZZZZ", denverEvening, "CLR", 4},
+        {"KDEN", 0, "CLR", 4},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<WWeather> record = Record(c.report);
+        copy_setting(record->place.code, c.station);
+        record->status.observed = c.observed;
+        std::string what = std::string(c.station) + " " + c.report;
+        prefs.opInDeskbar = false;
+        EXPECT_EQ(record->ChooseBitmapId(), c.id) << what;
+        prefs.opInDeskbar = true;
+        EXPECT_EQ(record->ChooseBitmapId(), c.id + 1) << what << " in the Deskbar";
+        record->updating = true;
+        EXPECT_EQ(record->ChooseBitmapId(), 3) << what << " while updating";
+    }
+
+    // The picture loaded is the moon's.
+    BFile file(own_program_file().c_str(), B_READ_ONLY);
+    BResources resources(&file);
+    std::unique_ptr<WWeather> record = Record("CLR");
+    copy_setting(record->place.code, "KDEN");
+    record->status.observed = denverEvening;
+    prefs.opInDeskbar = false;
+    std::unique_ptr<BBitmap> bitmap(record->ChooseBitmap());
+    std::unique_ptr<BBitmap> moon = load_resource(resources, 16);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(moon, nullptr);
+    EXPECT_TRUE(same_pixels(*bitmap, *moon)) << "l moon";
+}
+
 TEST_F(ChooseBitmapTest, EveryResourceIsABitmapOfItsSize)
 {
-    const char* const names[16] = {"l blank", "s blank", "l update", "s update", "l sun",  "s sun",
-                                   "l part",  "s part",  "l cloud",  "s cloud",  "l rain", "s rain",
-                                   "l snow",  "s snow",  "l light",  "s light"};
+    const char* const names[] = {"l blank", "s blank", "l update", "s update",    "l sun",
+                                 "s sun",   "l part",  "s part",   "l cloud",     "s cloud",
+                                 "l rain",  "s rain",  "l snow",   "s snow",      "l light",
+                                 "s light", "l moon",  "s moon",   "l moon part", "s moon part"};
     BFile file(own_program_file().c_str(), B_READ_ONLY);
     ASSERT_EQ(file.InitCheck(), B_OK);
     BResources resources(&file);
     ASSERT_EQ(resources.InitCheck(), B_OK);
-    for (int32 id = 0; id < 16; id++) {
+    for (int32 id = 0; id < int32(std::size(names)); id++) {
         SCOPED_TRACE(names[id]);
         std::unique_ptr<BBitmap> bitmap = load_resource(resources, id);
         ASSERT_NE(bitmap, nullptr) << "no resource or no message";

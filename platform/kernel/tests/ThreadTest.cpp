@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,12 +17,14 @@ struct Probe {
     std::atomic<bool> ran{false};
     std::atomic<bool> release{false};
     std::atomic<thread_id> self{0};
+    std::atomic<pid_t> tid{0};
 };
 
 int32 probe_thread(void* data)
 {
     auto* probe = static_cast<Probe*>(data);
     probe->self = find_thread(nullptr);
+    probe->tid = gettid();
     probe->ran = true;
     while (!probe->release)
         snooze(100);
@@ -65,6 +69,32 @@ TEST(Thread, NameIsFreeTheMomentTheThreadEnds)
     second.release = true;
     resume_thread(again);
     wait_for_thread(again, nullptr);
+}
+
+TEST(Thread, ARenamedThreadIsFoundByItsNewNameOnly)
+{
+    Probe probe;
+    thread_id id = spawn_thread(probe_thread, "probe old name", B_NORMAL_PRIORITY, &probe);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(resume_thread(id), B_OK);
+    ASSERT_TRUE(eventually([&] { return probe.ran.load(); }));
+    ASSERT_EQ(rename_thread(id, "probe new name, longer than the thirty-one kept"), B_OK);
+    EXPECT_EQ(find_thread("probe old name"), B_NAME_NOT_FOUND) << "the old name is free";
+    EXPECT_EQ(find_thread("probe new name, longer than the"), id);
+    char name[B_OS_NAME_LENGTH];
+    ASSERT_EQ(get_thread_name(id, name), B_OK);
+    EXPECT_STREQ(name, "probe new name, longer than the");
+    // The system's name, cut to its 15 characters.
+    char comm[32] = {};
+    std::string path = "/proc/self/task/" + std::to_string(probe.tid.load()) + "/comm";
+    if (FILE* f = fopen(path.c_str(), "r")) {
+        EXPECT_NE(fgets(comm, sizeof(comm), f), nullptr);
+        fclose(f);
+    }
+    EXPECT_STREQ(comm, "probe new name,\n");
+    probe.release = true;
+    EXPECT_EQ(wait_for_thread(id, nullptr), B_OK);
+    EXPECT_EQ(rename_thread(id, "too late"), B_BAD_THREAD_ID);
 }
 
 TEST(Thread, CallerWithoutSpawnHasAStableId)
