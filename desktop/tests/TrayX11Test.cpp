@@ -1,0 +1,151 @@
+// The applet's icon in real XEmbed trays (lxpanel, trayer) on a private X
+// server: "Quit" ends the item's host whatever windows the icon opened are
+// open, many times in a row.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "deskbar/Deskbar.h"
+#include "desktop/tests/HostingX11Support.h"
+
+using namespace test;
+
+namespace
+{
+
+// Rows of the context menu below its top edge, between "Deskbar Mode"
+// (kDeskbarModeRow) and "Quit" (kQuitRow).
+constexpr int kAboutRow = 37;
+constexpr int kPreferencesRow = 56;
+constexpr int kInfoRow = 94;
+
+enum class Tray { Lxpanel, Trayer };
+
+// Whether the process runs: an ended one whose parent has gone stays a
+// zombie until the system's first process reaps it, which may take a while.
+bool running(pid_t pid)
+{
+    if (kill(pid, 0) != 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+class TrayX11 : public HostingX11
+{
+protected:
+    void StartTray(Tray tray)
+    {
+        if (tray == Tray::Trayer) {
+            StartTrayer();
+            return;
+        }
+        ASSERT_TRUE(program_exists("lxpanel")) << "lxpanel is not installed (tools/install-deps)";
+        // A panel of its own profile, with nothing but the tray, in the
+        // test's configuration directory.
+        std::string config = fRuntime.File("lxpanel");
+        std::string panels = config + "/lxpanel/nimbolo/panels";
+        ASSERT_EQ(run_program({"mkdir", "-p", panels}), 0);
+        {
+            std::ofstream out(panels + "/panel");
+            out << "Global {\n  edge=top\n  align=left\n  widthtype=percent\n  width=100\n"
+                   "  height=26\n  iconsize=24\n  setdocktype=0\n  setpartialstrut=0\n}\n"
+                   "Plugin {\n  type=tray\n}\n";
+        }
+        std::string home = std::string("XDG_CONFIG_HOME=") + config;
+        fTray = std::make_unique<Background>(
+            std::vector<std::string>{"env", home, "lxpanel", "--profile", "nimbolo"});
+        ASSERT_TRUE(fTray->ok());
+        ASSERT_TRUE(eventually(
+            [&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0") != 0; }, kWait))
+            << "lxpanel took no tray selection";
+    }
+
+    // Starts the program in tray mode; it ends at once, leaving its icon
+    // docked in the tray already running.
+    void Dock(Window* icon)
+    {
+        WriteSettings(true);
+        ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
+        ASSERT_TRUE(eventually([&] { return (*icon = TrayIcon()) != 0; }, kWait)) << "not docked";
+        // The view is attached once docked: a menu before that has no target.
+        ASSERT_TRUE(eventually([&] { return ShowsText(*icon, 17, 17); }, kWait))
+            << "no temperature in the icon";
+    }
+};
+
+struct OpenWindow {
+    const char* name; // the window's title; nullptr: none opened
+    int row;          // the menu row that opens it
+};
+
+TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
+{
+    struct Case {
+        Tray tray;
+        OpenWindow open;
+        int rounds;
+    };
+    const Case cases[] = {
+        {Tray::Lxpanel, {"Nimbolo Info", kInfoRow}, 20},
+        {Tray::Trayer, {"Nimbolo Info", kInfoRow}, 20},
+        {Tray::Lxpanel, {nullptr, 0}, 3},
+        {Tray::Lxpanel, {"Nimbolo Preferences", kPreferencesRow}, 3},
+        {Tray::Lxpanel, {"About Nimbolo", kAboutRow}, 3},
+        {Tray::Trayer, {"Nimbolo Preferences", kPreferencesRow}, 3},
+        {Tray::Trayer, {"About Nimbolo", kAboutRow}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tray == Tray::Lxpanel ? "lxpanel" : "trayer") + ", " +
+                     (c.open.name != nullptr ? c.open.name : "no window"));
+        ASSERT_NO_FATAL_FAILURE(StartTray(c.tray));
+        std::chrono::milliseconds longest{0};
+        int ended = 0;
+        for (int round = 0; round < c.rounds; round++) {
+            SCOPED_TRACE(round);
+            Window icon = 0;
+            ASSERT_NO_FATAL_FAILURE(Dock(&icon));
+            pid_t host = Pid(icon);
+            ASSERT_GT(host, 0);
+            if (c.open.name != nullptr) {
+                ASSERT_NO_FATAL_FAILURE(Choose(icon, c.open.row));
+                ASSERT_TRUE(eventually([&] { return TopLevel(c.open.name) != 0; }, kWait))
+                    << "no window " << c.open.name;
+            }
+            // Timed from the moment the menu is asked for.
+            auto start = std::chrono::steady_clock::now();
+            ASSERT_NO_FATAL_FAILURE(Choose(icon, kQuitRow));
+            bool gone = eventually([&] { return !running(host); }, kWait);
+            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            EXPECT_TRUE(gone) << "the host lives on after Quit";
+            if (!gone) {
+                kill(host, SIGKILL);
+                continue;
+            }
+            ended++;
+            longest = std::max(longest, took);
+            EXPECT_EQ(TrayIcon(), Window(0));
+            if (c.open.name != nullptr) {
+                EXPECT_EQ(TopLevel(c.open.name), Window(0));
+            }
+        }
+        EXPECT_EQ(ended, c.rounds);
+        printf("[ quit  ] %s with %s: %d of %d ended, the longest %lld ms from the menu's click\n",
+               c.tray == Tray::Lxpanel ? "lxpanel" : "trayer",
+               c.open.name != nullptr ? c.open.name : "no window", ended, c.rounds,
+               (long long)longest.count());
+        fTray.reset();
+    }
+}
+
+} // namespace
