@@ -1,6 +1,6 @@
 // The applet's icon in real XEmbed trays (lxpanel, trayer) on a private X
 // server: "Quit" ends the item's host whatever windows the icon opened are
-// open, many times in a row.
+// open, many times in a row; the icon's tooltip.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -12,9 +12,12 @@
 #include <string>
 
 #include "deskbar/Deskbar.h"
+#include "deskbar/TrayToolTip.h"
 #include "desktop/tests/HostingX11Support.h"
 
 using namespace test;
+using deskbar::kToolTipDelay;
+using deskbar::kToolTipTitle;
 
 namespace
 {
@@ -144,6 +147,70 @@ TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
                c.tray == Tray::Lxpanel ? "lxpanel" : "trayer",
                c.open.name != nullptr ? c.open.name : "no window", ended, c.rounds,
                (long long)longest.count());
+        fTray.reset();
+    }
+}
+
+TEST_F(TrayX11, ToolTip_ComesAfterARestBesideTheIconAndGoesOnLeaveOrPress)
+{
+    for (Tray tray : {Tray::Trayer, Tray::Lxpanel}) {
+        SCOPED_TRACE(tray == Tray::Lxpanel ? "lxpanel" : "trayer");
+        ASSERT_NO_FATAL_FAILURE(StartTray(tray));
+        Window icon = 0;
+        ASSERT_NO_FATAL_FAILURE(Dock(&icon));
+        int x, y;
+        Origin(icon, &x, &y);
+        XWindowAttributes slot;
+        ASSERT_NE(XGetWindowAttributes(fDisplay, icon, &slot), 0);
+        auto move = [&](int px, int py) {
+            return run_program({"xdotool", "mousemove", std::to_string(px), std::to_string(py)}) ==
+                   0;
+        };
+
+        // Resting on the icon: the tip comes after the delay, not at once.
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(move(x + slot.width / 2, y + slot.height / 2));
+        Window tip = 0;
+        ASSERT_TRUE(eventually([&] { return (tip = TopLevel(kToolTipTitle)) != 0; }, kWait))
+            << "no tooltip";
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_GE(took.count(), 500);
+        printf("[ tip   ] shown %lld ms after the pointer came\n", (long long)took.count());
+
+        // Just below the icon (both trays are at the screen's top), inside
+        // the screen, with text on it: the place's name and the values.
+        int tx, ty;
+        Origin(tip, &tx, &ty);
+        XWindowAttributes a;
+        ASSERT_NE(XGetWindowAttributes(fDisplay, tip, &a), 0);
+        EXPECT_GT(ty, y + slot.height - 1);
+        EXPECT_LE(ty, y + slot.height + 4);
+        EXPECT_GE(tx, 0);
+        EXPECT_LE(tx + a.width, 400);
+        EXPECT_LE(tx, x) << "left of the icon's left edge only as the screen asks";
+        EXPECT_TRUE(ShowsText(tip, a.width, a.height));
+        EXPECT_GT(a.width, 100) << "no room for \"Seattle-Tacoma Intl\" in bold";
+        EXPECT_GT(a.height, 40) << "fewer than three lines";
+
+        // The pointer leaves: the tip goes.
+        ASSERT_TRUE(move(20, 200));
+        EXPECT_TRUE(eventually([&] { return TopLevel(kToolTipTitle) == 0; }, kWait))
+            << "the tip stayed after the pointer left";
+
+        // Back, and a press (the middle button, which the icon ignores):
+        // the tip goes and stays away while the pointer rests.
+        ASSERT_TRUE(move(x + slot.width / 2, y + slot.height / 2));
+        ASSERT_TRUE(eventually([&] { return TopLevel(kToolTipTitle) != 0; }, kWait));
+        ASSERT_EQ(run_program({"xdotool", "click", "2"}), 0);
+        EXPECT_TRUE(eventually([&] { return TopLevel(kToolTipTitle) == 0; }, kWait))
+            << "the tip stayed after a press";
+        EXPECT_FALSE(eventually([&] { return TopLevel(kToolTipTitle) != 0; },
+                                std::chrono::milliseconds(2 * kToolTipDelay / 1000)))
+            << "the tip came back after the press";
+        ASSERT_TRUE(move(20, 200));
+        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
+        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
         fTray.reset();
     }
 }

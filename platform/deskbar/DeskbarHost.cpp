@@ -28,6 +28,7 @@
 #include "deskbar/StatusNotifierItem.h"
 #include "deskbar/TrayContent.h"
 #include "deskbar/TrayItem.h"
+#include "deskbar/TrayToolTip.h"
 #include "interface/Dragger.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/MenuItem.h"
@@ -123,6 +124,8 @@ private:
 // StatusNotifierItem it hands the item's content over whenever the item
 // says it changed, hides while the item is shown on the bus and shows
 // (docks) again while it is not, and passes the bus host's requests on.
+// In the XEmbed tray it shows the item's tooltip while the pointer rests on
+// the icon.
 class TrayWindow : public BWindow
 {
 public:
@@ -130,7 +133,23 @@ public:
         : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_TRAY_ICON_WINDOW_FEEL,
                   B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
                       B_NOT_CLOSABLE | B_AVOID_FOCUS)
+        , fToolTip(this)
     {
+    }
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        // The pointer's ways over the icon, before the item sees them.
+        if (message->what == B_MOUSE_MOVED) {
+            int32 transit = B_INSIDE_VIEW;
+            (void)message->FindInt32("be:transit", &transit);
+            if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW)
+                fToolTip.PointerLeft();
+            else if (_Item() != nullptr)
+                fToolTip.PointerMoved();
+        } else if (message->what == B_MOUSE_DOWN) {
+            fToolTip.ButtonPressed();
+        }
+        BWindow::DispatchMessage(message, handler);
     }
     void SetShelf(TrayShelf* shelf) { fShelf = shelf; }
     void SetStatusItem(deskbar::StatusNotifierItem* status) { fStatus = status; }
@@ -149,9 +168,10 @@ public:
         case deskbar::kMsgStatusItemShown: {
             bool shown = false;
             (void)message->FindBool("shown", &shown);
-            if (shown && !IsHidden())
+            if (shown && !IsHidden()) {
+                fToolTip.Hide();
                 Hide();
-            else if (!shown && IsHidden())
+            } else if (!shown && IsHidden())
                 Show();
             break;
         }
@@ -160,6 +180,9 @@ public:
             break;
         case deskbar::kMsgStatusMenuClicked:
             _MenuClicked(message);
+            break;
+        case deskbar::kMsgShowToolTip:
+            _ShowToolTip(message);
             break;
         default:
             BWindow::MessageReceived(message);
@@ -197,6 +220,17 @@ private:
             break;
         }
     }
+    void _ShowToolTip(BMessage* message)
+    {
+        BView* view = _Item();
+        if (view == nullptr || IsHidden() || !fToolTip.IsDue(message))
+            return;
+        // The same words a StatusNotifierItem host shows.
+        std::string title;
+        std::string text;
+        dynamic_cast<BTrayItem*>(view)->GetTrayToolTip(&title, &text);
+        fToolTip.Show(view->ConvertToScreen(view->Bounds()), title, text);
+    }
     void _MenuClicked(BMessage* message)
     {
         auto* item = dynamic_cast<BTrayItem*>(_Item());
@@ -214,6 +248,7 @@ private:
 
     TrayShelf* fShelf = nullptr;
     deskbar::StatusNotifierItem* fStatus = nullptr;
+    deskbar::TrayToolTip fToolTip;
 };
 
 // The colour of the tray the window docks in, or `otherwise` when no tray
