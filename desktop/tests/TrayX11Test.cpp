@@ -151,6 +151,47 @@ TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
     }
 }
 
+TEST_F(TrayX11, Click_ASingleClickOpensTheInformationWindowADoubleClickToo)
+{
+    for (Tray tray : {Tray::Lxpanel, Tray::Trayer}) {
+        SCOPED_TRACE(tray == Tray::Lxpanel ? "lxpanel" : "trayer");
+        ASSERT_NO_FATAL_FAILURE(StartTray(tray));
+        Window icon = 0;
+        ASSERT_NO_FATAL_FAILURE(Dock(&icon));
+        int x, y;
+        Origin(icon, &x, &y);
+        struct Case {
+            const char* gesture;
+            int clicks;
+        };
+        for (Case c : {Case{"click", 1}, Case{"double-click", 2}}) {
+            SCOPED_TRACE(c.gesture);
+            ASSERT_TRUE(Click(x + 8, y + 8, 1, c.clicks));
+            EXPECT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") != 0; }, kWait))
+                << "no information window";
+            EXPECT_EQ(Named("Nimbolo Info").size(), 1u);
+            EXPECT_EQ(TopLevel("contextmenu"), Window(0)) << "a click is no hold";
+            // Closed by its close box (the window manager's request).
+            Window info = TopLevel("Nimbolo Info");
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = info;
+            close.xclient.message_type = XInternAtom(fDisplay, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = long(XInternAtom(fDisplay, "WM_DELETE_WINDOW", False));
+            close.xclient.data.l[1] = CurrentTime;
+            XSendEvent(fDisplay, info, False, NoEventMask, &close);
+            XFlush(fDisplay);
+            EXPECT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait));
+            // The next click is no double-click of this one.
+            ASSERT_TRUE(run_program({"xdotool", "mousemove", "20", "200", "sleep", "0.6"}) == 0);
+        }
+        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
+        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
+        fTray.reset();
+    }
+}
+
 TEST_F(TrayX11, ToolTip_ComesAfterARestBesideTheIconAndGoesOnLeaveOrPress)
 {
     for (Tray tray : {Tray::Trayer, Tray::Lxpanel}) {
