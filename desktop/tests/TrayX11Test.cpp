@@ -14,6 +14,7 @@
 #include "deskbar/Deskbar.h"
 #include "deskbar/TrayToolTip.h"
 #include "desktop/tests/HostingX11Support.h"
+#include "interface/tests/X11CloseBox.h"
 
 using namespace test;
 using deskbar::kToolTipDelay;
@@ -71,6 +72,14 @@ protected:
         ASSERT_TRUE(eventually(
             [&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0") != 0; }, kWait))
             << "lxpanel took no tray selection";
+    }
+
+    // Removes the item and stops the tray.
+    void Undock()
+    {
+        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
+        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
+        fTray.reset();
     }
 
     // Starts the program in tray mode; it ends at once, leaving its icon
@@ -171,24 +180,12 @@ TEST_F(TrayX11, Click_ASingleClickOpensTheInformationWindowADoubleClickToo)
                 << "no information window";
             EXPECT_EQ(Named("Nimbolo Info").size(), 1u);
             EXPECT_EQ(TopLevel("contextmenu"), Window(0)) << "a click is no hold";
-            // Closed by its close box (the window manager's request).
-            Window info = TopLevel("Nimbolo Info");
-            XEvent close{};
-            close.xclient.type = ClientMessage;
-            close.xclient.window = info;
-            close.xclient.message_type = XInternAtom(fDisplay, "WM_PROTOCOLS", False);
-            close.xclient.format = 32;
-            close.xclient.data.l[0] = long(XInternAtom(fDisplay, "WM_DELETE_WINDOW", False));
-            close.xclient.data.l[1] = CurrentTime;
-            XSendEvent(fDisplay, info, False, NoEventMask, &close);
-            XFlush(fDisplay);
+            press_close_box(fDisplay, TopLevel("Nimbolo Info"));
             EXPECT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait));
             // The next click is no double-click of this one.
             ASSERT_TRUE(run_program({"xdotool", "mousemove", "20", "200", "sleep", "0.6"}) == 0);
         }
-        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
-        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
-        fTray.reset();
+        ASSERT_NO_FATAL_FAILURE(Undock());
     }
 }
 
@@ -250,9 +247,7 @@ TEST_F(TrayX11, ToolTip_ComesAfterARestBesideTheIconAndGoesOnLeaveOrPress)
                                 std::chrono::milliseconds(2 * kToolTipDelay / 1000)))
             << "the tip came back after the press";
         ASSERT_TRUE(move(20, 200));
-        ASSERT_EQ(BDeskbar().RemoveItem(kViewName), B_OK);
-        EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait));
-        fTray.reset();
+        ASSERT_NO_FATAL_FAILURE(Undock());
     }
 }
 
