@@ -189,6 +189,59 @@ TEST_F(TrayX11, Click_ASingleClickOpensTheInformationWindowADoubleClickToo)
     }
 }
 
+TEST_F(TrayX11, Slot_TheIconIsDrawnToTheSlotsSizeAndShape)
+{
+    struct Case {
+        int trayHeight;    // trayer's --height
+        int width, height; // the slot it gives
+        int textBottom;    // the digits' lowest row
+    };
+    for (Case c : {Case{19, 17, 17, 11}, Case{22, 17, 20, 18}, Case{26, 17, 24, 22}}) {
+        SCOPED_TRACE(c.trayHeight);
+        fTray = std::make_unique<Background>(std::vector<std::string>{
+            "trayer", "--height", std::to_string(c.trayHeight), "--widthtype", "pixel", "--width",
+            "60", "--edge", "top", "--align", "right", "--SetDockType", "false"});
+        ASSERT_TRUE(eventually(
+            [&] { return selection_owner(fDisplay, "_NET_SYSTEM_TRAY_S0") != 0; }, kWait));
+        Window icon = 0;
+        ASSERT_NO_FATAL_FAILURE(Dock(&icon));
+        XWindowAttributes slot;
+        ASSERT_NE(XGetWindowAttributes(fDisplay, icon, &slot), 0);
+        ASSERT_EQ(slot.width, c.width);
+        ASSERT_EQ(slot.height, c.height);
+        // The digits right-aligned at the bottom of the slot's shape.
+        BRect text;
+        ASSERT_TRUE(eventually(
+            [&] { return (text = DarkBox(icon, c.width, c.height)).bottom == c.textBottom; },
+            kWait))
+            << text.left << "," << text.top << "," << text.right << "," << text.bottom;
+        EXPECT_LE(text.right, c.width - 1);
+        EXPECT_GE(text.left, c.width / 4);
+        // The picture starts at the top, and above the digits and their
+        // halo as much of it shows as the slot's extra rows allow: rows
+        // that are most of the width picture (the rain picture's cloud).
+        uint32 panel = Pixel(icon, c.width - 1, 0);
+        int top = -1, rows = 0;
+        for (int y = 0; y < int(text.top) - 1; y++) {
+            int wide = 0;
+            for (int x = 0; x < c.width; x++)
+                wide += Pixel(icon, x, y) != panel ? 1 : 0;
+            if (wide > 0 && top < 0)
+                top = y;
+            rows += wide >= c.width / 2 ? 1 : 0;
+        }
+        // (The square slot keeps the square layout: only its digits' row.)
+        if (c.height > c.width) {
+            printf("[ slot  ] %d x %d: picture from row %d, %d wide rows above the digits (rows %d "
+                   "to %d)\n",
+                   c.width, c.height, top, rows, int(text.top), int(text.bottom));
+            EXPECT_LE(top, 3) << "the rain picture's cloud begins on its fourth row";
+            EXPECT_GE(rows, c.height - 17) << "the picture hides behind the digits";
+        }
+        ASSERT_NO_FATAL_FAILURE(Undock());
+    }
+}
+
 TEST_F(TrayX11, ToolTip_ComesAfterARestBesideTheIconAndGoesOnLeaveOrPress)
 {
     for (Tray tray : {Tray::Trayer, Tray::Lxpanel}) {

@@ -53,13 +53,13 @@ constexpr float kMaxItemSize = 48;
 constexpr bigtime_t kWatcherWait = 1000000;
 
 // The tray's shelf: an item that can draw itself at any size (a
-// BTrayItem) takes the size of the tray's slot, from its own size up to
-// kMaxItemSize; other items, and any item in a slot larger than that, stay
-// in the middle of the slot. The shelf wears the colour of the tray it is
-// docked in. The icon window docks again whenever a tray
-// starts, and the new tray may have another colour (a stand-in has the
-// panel colour), so each time the window is shown again the shelf looks
-// at the tray's colour and passes a change on to its item.
+// BTrayItem) takes the size and shape of the tray's slot, each side from
+// the item's own size up to kMaxItemSize; other items, and any item in a
+// slot larger than that, stay in the middle of the slot. The shelf wears
+// the colour of the tray it is docked in. The icon window docks again
+// whenever a tray starts, and the new tray may have another colour (a
+// stand-in has the panel colour), so each time the window is shown again
+// the shelf looks at the tray's colour and passes a change on to its item.
 class TrayShelf : public BView
 {
 public:
@@ -78,10 +78,10 @@ public:
         if (dynamic_cast<BTrayItem*>(item) != nullptr) {
             if (fItemSize < 0)
                 fItemSize = item->Bounds().Width();
-            float slot = std::min(bounds.Width(), bounds.Height());
-            float size = std::clamp(slot, fItemSize, kMaxItemSize - 1);
-            if (item->Bounds().Width() != size || item->Bounds().Height() != size)
-                item->ResizeTo(size, size);
+            float width = std::clamp(bounds.Width(), fItemSize, kMaxItemSize - 1);
+            float height = std::clamp(bounds.Height(), fItemSize, kMaxItemSize - 1);
+            if (item->Bounds().Width() != width || item->Bounds().Height() != height)
+                item->ResizeTo(width, height);
         }
         item->MoveTo(std::max(0.0f, std::floor((bounds.Width() - item->Bounds().Width()) / 2)),
                      std::max(0.0f, std::floor((bounds.Height() - item->Bounds().Height()) / 2)));
