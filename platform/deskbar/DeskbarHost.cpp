@@ -144,6 +144,8 @@ public:
             (void)message->FindInt32("be:transit", &transit);
             if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW)
                 fToolTip.PointerLeft();
+            else if (_Item() != nullptr && transit == B_ENTERED_VIEW)
+                fToolTip.PointerEntered();
             else if (_Item() != nullptr)
                 fToolTip.PointerMoved();
         } else if (message->what == B_MOUSE_DOWN) {

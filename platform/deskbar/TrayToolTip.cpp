@@ -127,6 +127,12 @@ void TrayToolTip::PointerMoved()
     fDelay = std::make_unique<BMessageRunner>(BMessenger(fOwner), &show, kToolTipDelay, 1);
 }
 
+void TrayToolTip::PointerEntered()
+{
+    fPressed = false;
+    PointerMoved();
+}
+
 void TrayToolTip::PointerLeft()
 {
     fPressed = false;

@@ -4,7 +4,7 @@
 // and its text below, one line per '\n'. It comes once the pointer has
 // rested on the icon for kToolTipDelay and goes when the pointer leaves the
 // icon or a button is pressed; after a press it stays away until the
-// pointer has left the icon.
+// pointer comes onto the icon again.
 //
 // Ownership and threads: the tray icon's window owns the TrayToolTip and
 // calls it on its own thread only; the delay arrives there as
@@ -52,6 +52,9 @@ public:
     // The pointer moved on the icon: the delay starts again, unless the tip
     // is shown or a press sent it away.
     void PointerMoved();
+    // The pointer came onto the icon from elsewhere (also from a menu that
+    // closed over it): a new rest, whatever a press did before.
+    void PointerEntered();
     // The pointer left the icon: the tip goes, and may come again.
     void PointerLeft();
     // A button was pressed on the icon: the tip goes until the pointer has
