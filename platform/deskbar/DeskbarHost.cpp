@@ -166,6 +166,9 @@ public:
             if (BView* view = _Item(); fStatus != nullptr && view != nullptr)
                 fStatus->SetContent(
                     deskbar::tray_status_content(view, dynamic_cast<BTrayItem*>(view)));
+            // A tip shown tells the new words.
+            if (fToolTip.IsShown())
+                _ShowToolTip();
             break;
         case deskbar::kMsgStatusItemShown: {
             bool shown = false;
@@ -184,7 +187,8 @@ public:
             _MenuClicked(message);
             break;
         case deskbar::kMsgShowToolTip:
-            _ShowToolTip(message);
+            if (fToolTip.IsDue(message))
+                _ShowToolTip();
             break;
         default:
             BWindow::MessageReceived(message);
@@ -222,10 +226,10 @@ private:
             break;
         }
     }
-    void _ShowToolTip(BMessage* message)
+    void _ShowToolTip()
     {
         BView* view = _Item();
-        if (view == nullptr || IsHidden() || !fToolTip.IsDue(message))
+        if (view == nullptr || IsHidden())
             return;
         // The same words a StatusNotifierItem host shows.
         std::string title;

@@ -163,7 +163,11 @@ bool TrayToolTip::IsDue(const BMessage* message) const
 void TrayToolTip::Show(BRect icon, const std::string& title, const std::string& text)
 {
     fDelay.reset();
+    if (IsShown() && title == fTitle && text == fText)
+        return;
     _CloseWindow();
+    fTitle = title;
+    fText = text;
     std::vector<ToolTipLine> lines = tool_tip_lines(title, text);
     if (lines.empty())
         return;

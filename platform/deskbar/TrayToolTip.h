@@ -66,7 +66,7 @@ public:
     // tip is then to be shown.
     bool IsDue(const BMessage* message) const;
     // Shows the tip beside `icon` (screen units); nothing while there is no
-    // title and no text.
+    // title and no text. A tip shown with other words is shown anew.
     void Show(BRect icon, const std::string& title, const std::string& text);
     bool IsShown() const { return fWindow.IsValid(); }
 
@@ -76,6 +76,8 @@ private:
     BWindow* fOwner;
     std::unique_ptr<BMessageRunner> fDelay;
     BMessenger fWindow; // the tip's window while it is shown
+    std::string fTitle; // what it shows
+    std::string fText;
     bool fPressed = false;
     int32 fSerial = 0; // of the delay last started
 };
