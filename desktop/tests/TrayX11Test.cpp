@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "deskbar/Deskbar.h"
 #include "deskbar/TrayToolTip.h"
@@ -96,29 +97,34 @@ protected:
 };
 
 struct OpenWindow {
-    const char* name; // the window's title; nullptr: none opened
+    const char* name; // the window's title
     int row;          // the menu row that opens it
 };
+const OpenWindow kInfo{"Nimbolo Info", kInfoRow};
+const OpenWindow kPreferences{"Nimbolo Preferences", kPreferencesRow};
+const OpenWindow kAbout{"About Nimbolo", kAboutRow};
 
 TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
 {
     struct Case {
         Tray tray;
-        OpenWindow open;
+        std::vector<OpenWindow> open;
         int rounds;
     };
     const Case cases[] = {
-        {Tray::Lxpanel, {"Nimbolo Info", kInfoRow}, 20},
-        {Tray::Trayer, {"Nimbolo Info", kInfoRow}, 20},
-        {Tray::Lxpanel, {nullptr, 0}, 3},
-        {Tray::Lxpanel, {"Nimbolo Preferences", kPreferencesRow}, 3},
-        {Tray::Lxpanel, {"About Nimbolo", kAboutRow}, 3},
-        {Tray::Trayer, {"Nimbolo Preferences", kPreferencesRow}, 3},
-        {Tray::Trayer, {"About Nimbolo", kAboutRow}, 3},
+        {Tray::Lxpanel, {kInfo}, 20}, {Tray::Trayer, {kInfo}, 20},
+        {Tray::Lxpanel, {}, 3},       {Tray::Lxpanel, {kPreferences}, 3},
+        {Tray::Lxpanel, {kAbout}, 3}, {Tray::Trayer, {kPreferences}, 3},
+        {Tray::Trayer, {kAbout}, 3},  {Tray::Lxpanel, {kInfo, kPreferences, kAbout}, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tray == Tray::Lxpanel ? "lxpanel" : "trayer") + ", " +
-                     (c.open.name != nullptr ? c.open.name : "no window"));
+        std::string windows;
+        for (const OpenWindow& w : c.open)
+            windows += (windows.empty() ? "" : ", ") + std::string(w.name);
+        if (windows.empty())
+            windows = "no window";
+        const char* trayName = c.tray == Tray::Lxpanel ? "lxpanel" : "trayer";
+        SCOPED_TRACE(std::string(trayName) + " with " + windows);
         ASSERT_NO_FATAL_FAILURE(StartTray(c.tray));
         std::chrono::milliseconds longest{0};
         int ended = 0;
@@ -128,10 +134,10 @@ TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
             ASSERT_NO_FATAL_FAILURE(Dock(&icon));
             pid_t host = Pid(icon);
             ASSERT_GT(host, 0);
-            if (c.open.name != nullptr) {
-                ASSERT_NO_FATAL_FAILURE(Choose(icon, c.open.row));
-                ASSERT_TRUE(eventually([&] { return TopLevel(c.open.name) != 0; }, kWait))
-                    << "no window " << c.open.name;
+            for (const OpenWindow& w : c.open) {
+                ASSERT_NO_FATAL_FAILURE(Choose(icon, w.row));
+                ASSERT_TRUE(eventually([&] { return TopLevel(w.name) != 0; }, kWait))
+                    << "no window " << w.name;
             }
             // Timed from the moment the menu is asked for.
             auto start = std::chrono::steady_clock::now();
@@ -147,15 +153,12 @@ TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
             ended++;
             longest = std::max(longest, took);
             EXPECT_EQ(TrayIcon(), Window(0));
-            if (c.open.name != nullptr) {
-                EXPECT_EQ(TopLevel(c.open.name), Window(0));
-            }
+            for (const OpenWindow& w : c.open)
+                EXPECT_EQ(TopLevel(w.name), Window(0)) << w.name;
         }
         EXPECT_EQ(ended, c.rounds);
         printf("[ quit  ] %s with %s: %d of %d ended, the longest %lld ms from the menu's click\n",
-               c.tray == Tray::Lxpanel ? "lxpanel" : "trayer",
-               c.open.name != nullptr ? c.open.name : "no window", ended, c.rounds,
-               (long long)longest.count());
+               trayName, windows.c_str(), ended, c.rounds, (long long)longest.count());
         fTray.reset();
     }
 }
