@@ -51,6 +51,27 @@ int32 tray_picture_size(int32 size)
     return size == int32(kTrayLayoutSize) ? kSmallPictureSize : size;
 }
 
+BPoint tray_picture_position(int32 width, int32 height)
+{
+    int32 size = std::min(width, height);
+    if (height > width)
+        return BPoint(0, 0);
+    int32 edge = tray_picture_size(size);
+    BRect area(0, 0, float(width - 1), float(height - 1));
+    return icon_position(IconLayout::Deskbar, area, BRect(0, 0, float(edge - 1), float(edge - 1)));
+}
+
+BPoint tray_text_position(int32 width, int32 height, float textWidth)
+{
+    int32 size = std::min(width, height);
+    BPoint pen = tray_text_position(size, textWidth);
+    pen.x += float(width - size);
+    // The digits' lowest row just above the halo's, the slot's last.
+    if (height > width)
+        pen.y = float(height - 2);
+    return pen;
+}
+
 BBitmap* scale_picture(const BBitmap& picture, int32 size)
 {
     BRect bounds(0, 0, float(size - 1), float(size - 1));
@@ -68,13 +89,19 @@ BBitmap* scale_picture(const BBitmap& picture, int32 size)
 void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char* text,
                     DigitTone tone, bool dimmed)
 {
+    draw_tray_icon(view, size, size, picture, text, tone, dimmed);
+}
+
+void draw_tray_icon(BView* view, int32 width, int32 height, const BBitmap* picture,
+                    const char* text, DigitTone tone, bool dimmed)
+{
+    int32 size = std::min(width, height);
     view->SetDrawingMode(B_OP_OVER);
     if (picture != nullptr && picture->IsValid()) {
         BRect source = picture->Bounds();
         int32 edge = tray_picture_size(size);
-        BRect area(0, 0, float(size - 1), float(size - 1));
         BRect bounds(0, 0, float(edge - 1), float(edge - 1));
-        bounds.OffsetTo(icon_position(IconLayout::Deskbar, area, bounds));
+        bounds.OffsetTo(tray_picture_position(width, height));
         // A picture of another size than the icon's pixels is averaged
         // down to them (in a view of a larger scale, to its pixels).
         view->DrawBitmap(picture, source, bounds,
@@ -83,7 +110,7 @@ void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char*
     if (text == nullptr)
         return;
     view->SetFontSize(tray_font_size(size));
-    BPoint pen = tray_text_position(size, view->StringWidth(text));
+    BPoint pen = tray_text_position(width, height, view->StringWidth(text));
     // The halo: the text in the other tone at the eight neighbouring
     // places, then the digits themselves on top.
     view->SetHighColor(tone == DigitTone::Light ? kDark : kLight);

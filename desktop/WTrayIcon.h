@@ -44,6 +44,16 @@ BPoint tray_text_position(int32 size, float width);
 // The edge of the picture in an icon of `size` pixels.
 int32 tray_picture_size(int32 size);
 
+// A tray slot that is not square (trayer gives 17 x 20 pixels): the
+// picture and the digits keep the size of the square of the slot's
+// smaller side and share out the rest. In a slot taller than wide the
+// picture sits at the top and the digits at the bottom, their halo on the
+// last row, so that they cover the lower edge of the picture only; in a
+// slot wider than tall the picture stays at the left, centred vertically,
+// and the digits at the right. A square slot is the square layout above.
+BPoint tray_picture_position(int32 width, int32 height);
+BPoint tray_text_position(int32 width, int32 height, float textWidth);
+
 // A new B_RGBA32 bitmap of `picture` scaled to `size` x `size` pixels by
 // area averaging (with alpha weighting, so that transparent pixels lend
 // no colour to their neighbours).
@@ -55,6 +65,9 @@ BBitmap* scale_picture(const BBitmap& picture, int32 size);
 // digits (values out of date) are drawn halfway to middle grey.
 void draw_tray_icon(BView* view, int32 size, const BBitmap* picture, const char* text,
                     DigitTone tone, bool dimmed = false);
+// The same in a slot of `width` x `height` pixels.
+void draw_tray_icon(BView* view, int32 width, int32 height, const BBitmap* picture,
+                    const char* text, DigitTone tone, bool dimmed = false);
 
 // The alert badge: a disc in the colour of the most severe alert shown
 // (red for Extreme and Severe, orange for Moderate, yellow for Minor and

@@ -426,7 +426,20 @@ void WView::MouseMoved(BPoint point, uint32, const BMessage*)
 
 void WView::MouseUp(BPoint)
 {
+    // A primary press whose hold timer still runs (not held for the menu,
+    // not moved away) was a click: in the tray it opens the information
+    // window, as a click on the item does where the panel draws it.
+    bool click = contextRunner != nullptr;
     CloseContext();
+    if (click && prefs != nullptr && !isReplicant) {
+        bool inTray;
+        {
+            WSemHolder hold(prefs->sem);
+            inTray = prefs->opInDeskbar;
+        }
+        if (inTray)
+            OpenInfo();
+    }
 }
 
 void WView::SetContext(BPoint where)

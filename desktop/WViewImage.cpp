@@ -2,6 +2,7 @@
 // condition picture and the temperature when something changed, and
 // copied to the screen by Draw; and the same icon at the sizes trays that
 // draw items themselves ask for.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -138,11 +139,14 @@ void WView::UpdateImage()
 
     if (layout == IconLayout::Deskbar) {
         // The digits in the tone that stands out from the tray's colour.
-        int32 size = int32(bounds.Width()) + 1;
+        // The slot's own shape, which need not be square.
+        int32 width = int32(bounds.Width()) + 1;
+        int32 height = int32(bounds.Height()) + 1;
+        int32 size = std::min(width, height);
         std::unique_ptr<BBitmap> picture =
             _TrayPictureSource(int32(std::lround(float(size) * image->PixelsPerUnit())));
         imageView->SetFont(imageFont.get(), B_FONT_SIZE);
-        draw_tray_icon(imageView, size, picture.get(), withText ? text : nullptr,
+        draw_tray_icon(imageView, width, height, picture.get(), withText ? text : nullptr,
                        digit_tone(ViewColor()), stale);
         if (withBadge)
             draw_alert_badge(imageView, size, BPoint(0, 0), severity);

@@ -77,6 +77,15 @@ TEST_F(AppletGesturesTest, ADoubleClickInPlaceOpensTheInformationWindow)
     EXPECT_TRUE(eventually([this] { return InfoOpen(); }));
 }
 
+TEST_F(AppletGesturesTest, ASingleClickInTheWindowOpensNothing)
+{
+    // (In the tray it opens the information window: TrayX11Test.)
+    test::click(fX, fY);
+    test::wait_idle();
+    EXPECT_FALSE(Armed());
+    EXPECT_FALSE(InfoOpen());
+}
+
 TEST_F(AppletGesturesTest, AMoveBetweenTheClicksOpensNothing)
 {
     test::click(fX, fY);

@@ -262,6 +262,35 @@ TEST(TrayIcon, GeometryScalesTheSeventeenPixelLayout)
     }
 }
 
+TEST(TrayIcon, ASlotThatIsNotSquareSharesItsRestBetweenPictureAndDigits)
+{
+    struct Case {
+        int32 width, height;
+        BPoint picture;
+        BPoint penFor10;
+    };
+    const Case cases[] = {
+        // Square: the square layout.
+        {17, 17, BPoint(0, 0.5), BPoint(6, 11)},
+        // Taller (trayer): the picture at the top, the digits' halo on the
+        // last row.
+        {17, 20, BPoint(0, 0), BPoint(6, 18)},
+        {17, 24, BPoint(0, 0), BPoint(6, 22)},
+        {24, 40, BPoint(0, 0), BPoint(13, 38)},
+        // Wider: the picture at the left, the digits at the right edge.
+        {24, 17, BPoint(0, 0.5), BPoint(13, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        BPoint picture = tray_picture_position(c.width, c.height);
+        EXPECT_FLOAT_EQ(picture.x, c.picture.x);
+        EXPECT_FLOAT_EQ(picture.y, c.picture.y);
+        BPoint pen = tray_text_position(c.width, c.height, 10);
+        EXPECT_FLOAT_EQ(pen.x, c.penFor10.x);
+        EXPECT_FLOAT_EQ(pen.y, c.penFor10.y);
+    }
+}
+
 TEST(TrayIcon, ScaledPictureAveragesAreasAndKeepsTransparencyClean)
 {
     // 4 x 4: the left half opaque red, the right half transparent (with a

@@ -18,6 +18,9 @@ namespace
 {
 
 constexpr size_t kMaxSignatureLength = 255;
+// How long the quit waits for a window that agreed to quit to be gone
+// before it asks the next one.
+constexpr bigtime_t kWindowEndWait = 2000000;
 
 struct WindowEntry {
     BLooper* looper;
@@ -217,7 +220,8 @@ bool BApplication::_QuitAllWindows()
             continue; // gone meanwhile
         BLooper* looper = nullptr;
         entry.messenger.Target(&looper);
-        if (looper->Thread() < 0) {
+        thread_id thread = looper->Thread();
+        if (thread < 0) {
             // It never ran, so nothing would answer a message: ask it here.
             if (!looper->QuitRequested()) {
                 looper->Unlock();
@@ -230,8 +234,15 @@ bool BApplication::_QuitAllWindows()
         BMessage reply;
         if (entry.messenger.SendMessage(B_QUIT_REQUESTED, &reply) != B_OK)
             continue; // gone meanwhile
-        if (reply.what != B_NO_REPLY && !reply.GetBool("result", true))
+        if (reply.what == B_NO_REPLY)
+            continue;
+        if (!reply.GetBool("result", true))
             return false;
+        // A window that agreed goes on to close what it owns (a view closes
+        // the windows it opened, through their own close protocol). Those
+        // are asked only once it is gone: asked while their owner is still
+        // closing them, they would hand the request to it and refuse.
+        (void)wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, kWindowEndWait, nullptr);
     }
     return true;
 }

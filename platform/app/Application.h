@@ -6,7 +6,9 @@
 // application quits: through Quit(), or through B_QUIT_REQUESTED when
 // QuitRequested() agrees. The default QuitRequested asks every registered
 // window, in the order they were registered, with a synchronous
-// B_QUIT_REQUESTED and refuses at the first window that refuses. Windows
+// B_QUIT_REQUESTED and refuses at the first window that refuses; a window
+// that agrees is gone (within two seconds) before the next one is asked,
+// so that the windows it closes on its way are not asked meanwhile. Windows
 // register themselves through AddWindow (the interface kit does so for
 // every window); a registered looper that never ran is asked directly.
 //

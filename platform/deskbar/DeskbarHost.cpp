@@ -28,6 +28,7 @@
 #include "deskbar/StatusNotifierItem.h"
 #include "deskbar/TrayContent.h"
 #include "deskbar/TrayItem.h"
+#include "deskbar/TrayToolTip.h"
 #include "interface/Dragger.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/MenuItem.h"
@@ -52,13 +53,13 @@ constexpr float kMaxItemSize = 48;
 constexpr bigtime_t kWatcherWait = 1000000;
 
 // The tray's shelf: an item that can draw itself at any size (a
-// BTrayItem) takes the size of the tray's slot, from its own size up to
-// kMaxItemSize; other items, and any item in a slot larger than that, stay
-// in the middle of the slot. The shelf wears the colour of the tray it is
-// docked in. The icon window docks again whenever a tray
-// starts, and the new tray may have another colour (a stand-in has the
-// panel colour), so each time the window is shown again the shelf looks
-// at the tray's colour and passes a change on to its item.
+// BTrayItem) takes the size and shape of the tray's slot, each side from
+// the item's own size up to kMaxItemSize; other items, and any item in a
+// slot larger than that, stay in the middle of the slot. The shelf wears
+// the colour of the tray it is docked in. The icon window docks again
+// whenever a tray starts, and the new tray may have another colour (a
+// stand-in has the panel colour), so each time the window is shown again
+// the shelf looks at the tray's colour and passes a change on to its item.
 class TrayShelf : public BView
 {
 public:
@@ -77,10 +78,10 @@ public:
         if (dynamic_cast<BTrayItem*>(item) != nullptr) {
             if (fItemSize < 0)
                 fItemSize = item->Bounds().Width();
-            float slot = std::min(bounds.Width(), bounds.Height());
-            float size = std::clamp(slot, fItemSize, kMaxItemSize - 1);
-            if (item->Bounds().Width() != size || item->Bounds().Height() != size)
-                item->ResizeTo(size, size);
+            float width = std::clamp(bounds.Width(), fItemSize, kMaxItemSize - 1);
+            float height = std::clamp(bounds.Height(), fItemSize, kMaxItemSize - 1);
+            if (item->Bounds().Width() != width || item->Bounds().Height() != height)
+                item->ResizeTo(width, height);
         }
         item->MoveTo(std::max(0.0f, std::floor((bounds.Width() - item->Bounds().Width()) / 2)),
                      std::max(0.0f, std::floor((bounds.Height() - item->Bounds().Height()) / 2)));
@@ -123,6 +124,8 @@ private:
 // StatusNotifierItem it hands the item's content over whenever the item
 // says it changed, hides while the item is shown on the bus and shows
 // (docks) again while it is not, and passes the bus host's requests on.
+// In the XEmbed tray it shows the item's tooltip while the pointer rests on
+// the icon.
 class TrayWindow : public BWindow
 {
 public:
@@ -130,7 +133,25 @@ public:
         : BWindow(frame, title, B_NO_BORDER_WINDOW_LOOK, B_TRAY_ICON_WINDOW_FEEL,
                   B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
                       B_NOT_CLOSABLE | B_AVOID_FOCUS)
+        , fToolTip(this)
     {
+    }
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        // The pointer's ways over the icon, before the item sees them.
+        if (message->what == B_MOUSE_MOVED) {
+            int32 transit = B_INSIDE_VIEW;
+            (void)message->FindInt32("be:transit", &transit);
+            if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW)
+                fToolTip.PointerLeft();
+            else if (_Item() != nullptr && transit == B_ENTERED_VIEW)
+                fToolTip.PointerEntered();
+            else if (_Item() != nullptr)
+                fToolTip.PointerMoved();
+        } else if (message->what == B_MOUSE_DOWN) {
+            fToolTip.ButtonPressed();
+        }
+        BWindow::DispatchMessage(message, handler);
     }
     void SetShelf(TrayShelf* shelf) { fShelf = shelf; }
     void SetStatusItem(deskbar::StatusNotifierItem* status) { fStatus = status; }
@@ -145,13 +166,17 @@ public:
             if (BView* view = _Item(); fStatus != nullptr && view != nullptr)
                 fStatus->SetContent(
                     deskbar::tray_status_content(view, dynamic_cast<BTrayItem*>(view)));
+            // A tip shown tells the new words.
+            if (fToolTip.IsShown())
+                _ShowToolTip();
             break;
         case deskbar::kMsgStatusItemShown: {
             bool shown = false;
             (void)message->FindBool("shown", &shown);
-            if (shown && !IsHidden())
+            if (shown && !IsHidden()) {
+                fToolTip.Hide();
                 Hide();
-            else if (!shown && IsHidden())
+            } else if (!shown && IsHidden())
                 Show();
             break;
         }
@@ -160,6 +185,10 @@ public:
             break;
         case deskbar::kMsgStatusMenuClicked:
             _MenuClicked(message);
+            break;
+        case deskbar::kMsgShowToolTip:
+            if (fToolTip.IsDue(message))
+                _ShowToolTip();
             break;
         default:
             BWindow::MessageReceived(message);
@@ -197,6 +226,17 @@ private:
             break;
         }
     }
+    void _ShowToolTip()
+    {
+        BView* view = _Item();
+        if (view == nullptr || IsHidden())
+            return;
+        // The same words a StatusNotifierItem host shows.
+        std::string title;
+        std::string text;
+        dynamic_cast<BTrayItem*>(view)->GetTrayToolTip(&title, &text);
+        fToolTip.Show(view->ConvertToScreen(view->Bounds()), title, text);
+    }
     void _MenuClicked(BMessage* message)
     {
         auto* item = dynamic_cast<BTrayItem*>(_Item());
@@ -214,6 +254,7 @@ private:
 
     TrayShelf* fShelf = nullptr;
     deskbar::StatusNotifierItem* fStatus = nullptr;
+    deskbar::TrayToolTip fToolTip;
 };
 
 // The colour of the tray the window docks in, or `otherwise` when no tray

@@ -139,9 +139,8 @@ display::WindowSpec BWindow::_Spec() const
     spec.popup = fFeel == B_POPUP_MENU_WINDOW_FEEL;
     spec.trayIcon = fFeel == B_TRAY_ICON_WINDOW_FEEL;
     spec.desktop = fFeel == B_DESKTOP_WINDOW_FEEL;
-    if (spec.trayIcon)
-        spec.decoration = display::Decoration::Borderless;
-    if (spec.popup)
+    spec.toolTip = fFeel == B_TOOL_TIP_WINDOW_FEEL;
+    if (spec.trayIcon || spec.popup || spec.toolTip)
         spec.decoration = display::Decoration::Borderless;
     spec.modal = fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_SUBSET_WINDOW_FEEL ||
                  fFeel == B_MODAL_ALL_WINDOW_FEEL;
@@ -153,7 +152,7 @@ display::WindowSpec BWindow::_Spec() const
     spec.zoomable = !(fFlags & B_NOT_ZOOMABLE);
     spec.closable = !(fFlags & B_NOT_CLOSABLE);
     spec.minimizable = !(fFlags & B_NOT_MINIMIZABLE);
-    spec.avoidFocus = (fFlags & B_AVOID_FOCUS) != 0 || spec.popup;
+    spec.avoidFocus = (fFlags & B_AVOID_FOCUS) != 0 || spec.popup || spec.toolTip;
     BRect frame = Frame();
     // Limits are in frame units (a width of 99 is 100 units).
     spec.minWidth = noH ? int32(frame.Width()) + 1 : int32(fMinWidth) + 1;

@@ -74,6 +74,9 @@ enum window_feel : uint32 {
     // An icon in the desktop's system tray (the Deskbar's window): docked
     // there, or a small frameless window while no tray runs.
     B_TRAY_ICON_WINDOW_FEEL = 1026,
+    // A tooltip: no frame, above all other windows, not placed by the
+    // window manager, never takes the focus.
+    B_TOOL_TIP_WINDOW_FEEL = 1027,
     // Part of the desktop, such as a replicant shelf: below the normal
     // windows, on no taskbar or pager.
     B_DESKTOP_WINDOW_FEEL = 1024,

@@ -45,6 +45,11 @@ status_t suspend_thread(thread_id thread);
 thread_id find_thread(const char* name);
 // Waits for the thread to end; its return value goes to *returnValue.
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
+// The same with B_RELATIVE_TIMEOUT or B_ABSOLUTE_TIMEOUT in `flags`:
+// B_TIMED_OUT when the thread is still running at the time-out (it can be
+// waited for again). Without a time-out flag it waits without limit.
+status_t wait_for_thread_etc(thread_id thread, uint32 flags, bigtime_t timeout,
+                             status_t* returnValue);
 // Copies the thread's name into a buffer of B_OS_NAME_LENGTH bytes.
 status_t get_thread_name(thread_id thread, char* name);
 // Gives the thread a new name (cut to B_OS_NAME_LENGTH - 1 characters);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -253,6 +254,12 @@ thread_id find_thread(const char* name)
 
 status_t wait_for_thread(thread_id thread, status_t* returnValue)
 {
+    return wait_for_thread_etc(thread, 0, 0, returnValue);
+}
+
+status_t wait_for_thread_etc(thread_id thread, uint32 flags, bigtime_t timeout,
+                             status_t* returnValue)
+{
     std::unique_lock lock(registry().mutex);
     std::shared_ptr<ThreadRecord> record = lookup_locked(thread);
     if (record == nullptr)
@@ -263,9 +270,25 @@ status_t wait_for_thread(thread_id thread, status_t* returnValue)
         if (status_t status = start_locked(record); status != B_OK)
             return status;
     }
+    auto ended = [&] { return record->state == ThreadState::Ended; };
+    bigtime_t deadline = B_INFINITE_TIMEOUT;
+    if ((flags & B_ABSOLUTE_TIMEOUT) != 0)
+        deadline = timeout;
+    else if ((flags & B_RELATIVE_TIMEOUT) != 0)
+        deadline = timeout < B_INFINITE_TIMEOUT - system_time() ? system_time() + timeout
+                                                                : B_INFINITE_TIMEOUT;
     record->waiters++;
-    registry().ended.wait(lock, [&] { return record->state == ThreadState::Ended; });
+    if (deadline == B_INFINITE_TIMEOUT) {
+        registry().ended.wait(lock, ended);
+    } else {
+        while (!ended() && system_time() < deadline)
+            registry().ended.wait_for(lock, std::chrono::microseconds(deadline - system_time()));
+    }
     record->waiters--;
+    if (!ended()) {
+        // Still running: as if nobody had waited, so its end is recorded.
+        return B_TIMED_OUT;
+    }
     if (returnValue != nullptr)
         *returnValue = record->exitValue;
     if (record->waiters == 0) {

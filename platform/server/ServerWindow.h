@@ -37,6 +37,9 @@ struct WindowSpec {
     // Docks into the desktop's system tray; while no tray runs it shows as
     // a small frameless window, and docks when a tray appears.
     bool trayIcon = false;
+    // A tooltip: no decoration, above everything, not managed by the
+    // window manager, never focused.
+    bool toolTip = false;
     int32 minWidth = 1;
     int32 minHeight = 1;
     int32 maxWidth = kMaxSurfaceEdge;

@@ -175,6 +175,7 @@ status_t X11Backend::Open(EventSink* sink)
                                          "_NET_WM_WINDOW_TYPE_DIALOG",
                                          "_NET_WM_WINDOW_TYPE_UTILITY",
                                          "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                         "_NET_WM_WINDOW_TYPE_TOOLTIP",
                                          "_NET_WM_STATE",
                                          "_NET_WM_STATE_MODAL",
                                          "_NET_WM_STATE_BELOW",
@@ -314,7 +315,7 @@ void X11Backend::CreateWindow(ServerWindow* window)
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
     attributes.border_pixel = 0;
-    attributes.override_redirect = window->spec.popup ? True : False;
+    attributes.override_redirect = window->spec.popup || window->spec.toolTip ? True : False;
     attributes.save_under = window->spec.popup ? True : False;
     attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
@@ -360,7 +361,7 @@ void X11Backend::UpdateWindow(ServerWindow* window)
     const WindowSpec& spec = window->spec;
     // Takes effect at the next mapping.
     XSetWindowAttributes attributes;
-    attributes.override_redirect = spec.popup ? True : False;
+    attributes.override_redirect = spec.popup || spec.toolTip ? True : False;
     attributes.save_under = spec.popup ? True : False;
     XChangeWindowAttributes(fDisplay, data->xid, CWOverrideRedirect | CWSaveUnder, &attributes);
     const std::string& title = spec.title;
@@ -402,6 +403,8 @@ void X11Backend::UpdateWindow(ServerWindow* window)
     Atom type = fAtoms[kNetWmWindowTypeNormal];
     if (spec.popup)
         type = fAtoms[kNetWmWindowTypePopupMenu];
+    else if (spec.toolTip)
+        type = fAtoms[kNetWmWindowTypeTooltip];
     else if (spec.modal)
         type = fAtoms[kNetWmWindowTypeDialog];
     else if (spec.floating)

@@ -84,6 +84,7 @@ private:
         kNetWmWindowTypeDialog,
         kNetWmWindowTypeUtility,
         kNetWmWindowTypePopupMenu,
+        kNetWmWindowTypeTooltip,
         kNetWmState,
         kNetWmStateModal,
         kNetWmStateBelow,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppDefs.h"
@@ -83,6 +84,72 @@ private:
     int fRefusals;
 };
 
+constexpr uint32 kCloseNow = four_cc("clos");
+constexpr uint32 kPleaseClose = four_cc("plcl");
+
+// A window that another one closes (as the weather view closes its
+// information window): asked to quit, it asks its owner to close it and
+// refuses; told by the owner to close, it replies and quits.
+class OwnedWindow : public BLooper
+{
+public:
+    explicit OwnedWindow(BLooper* owner)
+        : BLooper("owned")
+        , fOwner(owner)
+    {
+        BApplication::AddWindow(this);
+    }
+    ~OwnedWindow() override { BApplication::RemoveWindow(this); }
+    bool QuitRequested() override
+    {
+        if (fOwner.IsValid() && fOwner.SendMessage(kPleaseClose) == B_OK)
+            return false;
+        return true;
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != kCloseNow) {
+            BLooper::MessageReceived(message);
+            return;
+        }
+        fOwner = BMessenger();
+        BMessage reply(B_REPLY);
+        message->SendReply(&reply);
+        PostMessage(B_QUIT_REQUESTED);
+    }
+
+private:
+    BMessenger fOwner;
+};
+
+// The owner: agrees to quit, does some work before it stops taking
+// messages (as a window leaves the screen first), and on its way out
+// closes the window it owns with a synchronous request.
+class OwnerWindow : public BLooper
+{
+public:
+    OwnerWindow()
+        : BLooper("owner")
+    {
+        BApplication::AddWindow(this);
+    }
+    ~OwnerWindow() override
+    {
+        BApplication::RemoveWindow(this);
+        BMessage reply;
+        (void)fOwned.SendMessage(kCloseNow, &reply);
+    }
+    void Quit() override
+    {
+        snooze(50000);
+        BLooper::Quit();
+    }
+    void Own(BLooper* owned) { fOwned = BMessenger(owned); }
+
+private:
+    BMessenger fOwned;
+};
+
 } // namespace
 
 TEST(Application, RunsOnTheCallingThreadUntilQuitRequested)
@@ -147,6 +214,36 @@ TEST(Application, AsksEveryWindowInOrderAndStopsAtARefusal)
     EXPECT_EQ(app.events, (std::vector<std::string>{"ready", "quit?", "quit?"}));
     EXPECT_TRUE(eventually([] { return BApplication::CountWindows() == 0; }))
         << "windows that agreed have quit";
+    for (thread_id thread : threads)
+        join_looper_thread(thread);
+}
+
+TEST(Application, AWindowClosedByAnotherOnItsWayDoesNotStopTheQuit)
+{
+    RecordingApp app;
+    auto* owner = new OwnerWindow;
+    auto* owned = new OwnedWindow(owner);
+    owner->Own(owned);
+    thread_id threads[] = {owner->Run(), owned->Run()};
+
+    // Should the application stay, the test ends it after a while.
+    std::atomic<bool> done{false};
+    std::atomic<bool> stuck{false};
+    std::thread watchdog([&] {
+        if (!eventually([&] { return done.load(); }, std::chrono::milliseconds(5000))) {
+            stuck = true;
+            if (app.Lock()) {
+                app.Quit();
+                app.Unlock();
+            }
+        }
+    });
+    app.PostMessage(B_QUIT_REQUESTED);
+    app.Run();
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(stuck) << "the application did not quit";
+    EXPECT_TRUE(eventually([] { return BApplication::CountWindows() == 0; }));
     for (thread_id thread : threads)
         join_looper_thread(thread);
 }

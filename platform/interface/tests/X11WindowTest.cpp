@@ -12,6 +12,7 @@
 
 #include "interface/Bitmap.h"
 #include "interface/tests/HeadlessTestSupport.h"
+#include "interface/tests/X11CloseBox.h"
 #include "interface/tests/XvfbSupport.h"
 
 using namespace test;
@@ -400,17 +401,7 @@ TEST_F(X11Test, ReceivesAClickAndKeys)
 TEST_F(X11Test, CloseBoxAsksQuitRequested)
 {
     fWindow = show_window();
-    Window xid = Window(std::stoul(WindowId()));
-    XEvent event;
-    memset(&event, 0, sizeof(event));
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = XInternAtom(fX, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(fX, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(fX, xid, False, NoEventMask, &event);
-    XFlush(fX);
+    test::press_close_box(fX, Window(std::stoul(WindowId())));
     EXPECT_TRUE(eventually([&] { return fWindow->fAsked.load() == 1; }))
         << "the close box did not reach QuitRequested";
 }

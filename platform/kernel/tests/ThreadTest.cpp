@@ -51,6 +51,26 @@ TEST(Thread, SpawnedThreadRunsOnlyAfterResume)
     EXPECT_EQ(wait_for_thread(id, &result), B_BAD_THREAD_ID) << "a joined id is forgotten";
 }
 
+TEST(Thread, TimedWaitEndsAtItsTimeOutAndCanBeRepeated)
+{
+    Probe probe;
+    thread_id id = spawn_thread(probe_thread, "probe timed", B_NORMAL_PRIORITY, &probe);
+    ASSERT_EQ(resume_thread(id), B_OK);
+    ASSERT_TRUE(eventually([&] { return probe.ran.load(); }));
+    status_t result = 0;
+    bigtime_t start = system_time();
+    EXPECT_EQ(wait_for_thread_etc(id, B_RELATIVE_TIMEOUT, 20000, &result), B_TIMED_OUT);
+    EXPECT_GE(system_time() - start, 20000);
+    EXPECT_EQ(wait_for_thread_etc(id, B_ABSOLUTE_TIMEOUT, system_time() - 1, &result), B_TIMED_OUT)
+        << "a deadline in the past looks once";
+    probe.release = true;
+    // A long time-out returns as soon as the thread ends, with its value.
+    EXPECT_EQ(wait_for_thread_etc(id, B_RELATIVE_TIMEOUT, B_INFINITE_TIMEOUT, &result), B_OK);
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(wait_for_thread_etc(id, B_RELATIVE_TIMEOUT, 1000, &result), B_BAD_THREAD_ID)
+        << "a joined id is forgotten";
+}
+
 TEST(Thread, NameIsFreeTheMomentTheThreadEnds)
 {
     EXPECT_EQ(find_thread("probe named"), B_NAME_NOT_FOUND);
