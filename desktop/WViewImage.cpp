@@ -25,6 +25,7 @@
 #include "storage/File.h"
 #include "storage/Resources.h"
 #include "weather/FeelsLike.h"
+#include "weather/WUpdate.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -99,6 +100,15 @@ bool WView::TrayNeedsAttention()
         return false;
     WSemHolder hold(weather->sem);
     return alerts_need_attention(weather->ShownAlerts());
+}
+
+bool WView::TrayIsSettled()
+{
+    if (!_Alive())
+        return true;
+    std::shared_ptr<WUpdateControl> update = weather->UpdateControl();
+    return update == nullptr || update->IsFinished() ||
+           update->CurrentStage() == WUpdateControl::Stage::Pausing;
 }
 
 bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
@@ -212,9 +222,10 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
 {
     if (!_Alive())
         return;
+    std::string place;
     {
         WSemHolder hold(prefs->sem);
-        *title = prefs->opLocName;
+        place = prefs->opLocName;
     }
     WAlertSeverity severity = WAlertSeverity::Unknown;
     std::string alert;
@@ -222,19 +233,22 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     WSemHolder hold(weather->sem);
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
+    TrayToolTip tip;
     if (weather->updating) {
-        *text = tray_tooltip_text(nullptr, nullptr, nullptr, "Updating", alert.c_str());
+        tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, "Updating", alert.c_str());
     } else if (weather->ShowsNoValue()) {
-        *text = tray_tooltip_text(nullptr, nullptr, nullptr, status, alert.c_str());
+        tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, status, alert.c_str());
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
         char feels[32];
         (void)feels_like_text(*weather, feels, sizeof(feels));
-        *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status,
-                                  alert.c_str());
+        tip = tray_tooltip(place.c_str(), temperature.c_str(), feels, conditions.c_str(), status,
+                           alert.c_str());
     }
+    *title = std::move(tip.title);
+    *text = std::move(tip.text);
 }
 
 void WView::Draw(BRect updateRect)

@@ -36,11 +36,16 @@ class HostingX11 : public ::testing::Test
 protected:
     HostingX11()
         : fService([this](const std::string&, const std::string& target) {
+            std::lock_guard<std::mutex> lock(fAlertsLock);
             if (target.rfind("/alerts", 0) == 0) {
-                std::lock_guard<std::mutex> lock(fAlertsLock);
                 updatetest::Reply reply;
                 reply.body = fAlerts;
                 reply.type = "application/geo+json";
+                return reply;
+            }
+            if (!fReport.empty() && target.find("mgetmetar") != std::string::npos) {
+                updatetest::Reply reply;
+                reply.body = updatetest::metar_page(updatetest::observed_minutes_ago(fReport, 5));
                 return reply;
             }
             return updatetest::seattle_reply(target);
@@ -83,6 +88,13 @@ protected:
     {
         std::lock_guard<std::mutex> lock(fAlertsLock);
         fAlerts = std::move(reply);
+    }
+    // The service's report line from now on (observed five minutes before
+    // each request); Seattle's usual one while empty.
+    void ServeReport(std::string report)
+    {
+        std::lock_guard<std::mutex> lock(fAlertsLock);
+        fReport = std::move(report);
     }
     // Settings for the service with Seattle chosen.
     void WriteSettings(bool inDeskbar)
@@ -300,8 +312,9 @@ protected:
     }
     bool ShowsText(Window w, int width, int height) { return DarkBox(w, width, height).IsValid(); }
 
-    std::mutex fAlertsLock;
-    std::string fAlerts; // under fAlertsLock
+    std::mutex fAlertsLock; // and the report
+    std::string fAlerts;    // under fAlertsLock
+    std::string fReport;    // under fAlertsLock
     updatetest::FakeService fService;
     TempSettingsDir fSettings;
     TempDir fRuntime;
