@@ -89,29 +89,9 @@ protected:
         }
         return "?";
     }
-    // The signals of the item that came within `quiet` after the last one.
-    std::vector<std::string> Signals(std::chrono::milliseconds quiet)
-    {
-        std::vector<std::string> signals;
-        for (std::string one; !(one = fWatcher->WaitForEvent("signal ", quiet)).empty();)
-            signals.push_back(one.substr(0, one.find(' ', strlen("signal "))));
-        return signals;
-    }
-    static size_t CountOf(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return size_t(std::count(lines.begin(), lines.end(), line));
-    }
     static bool Has(const std::vector<std::string>& lines, const std::string& line)
     {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    // How many times the service was asked for the report.
-    size_t Reports()
-    {
-        std::vector<updatetest::Hit> hits = fService.Hits();
-        return size_t(std::count_if(hits.begin(), hits.end(), [](const updatetest::Hit& hit) {
-            return hit.target.find("mgetmetar") != std::string::npos;
-        }));
     }
     // Any window of the applet on the screen (docked or not).
     bool AnyIconShown() { return !Named(kViewName).empty(); }
@@ -362,36 +342,7 @@ TEST_F(HostingSni, Update_SignalsWhatChangedOnceAndTheStatusHolds)
     ASSERT_NO_FATAL_FAILURE(StartWatcher());
     std::string service;
     ASSERT_NO_FATAL_FAILURE(StartRegistered(&service));
-    ASSERT_TRUE(eventually(
-        [&] { return Has(fWatcher->Ask("props " + service, "end"), "prop Status NeedsAttention"); },
-        kWait));
-    (void)Signals(std::chrono::milliseconds(500));
-
-    // An update that brings the same: nothing to tell but, at a minute's
-    // turn, the age in the tooltip.
-    size_t reports = Reports();
-    EXPECT_EQ(fWatcher->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
-    ASSERT_TRUE(eventually([&] { return Reports() > reports; }, kWait)) << "no update";
-    std::vector<std::string> same = Signals(std::chrono::milliseconds(1000));
-    EXPECT_EQ(CountOf(same, "signal NewStatus"), 0u) << ::testing::PrintToString(same);
-    EXPECT_EQ(CountOf(same, "signal NewIcon"), 0u) << ::testing::PrintToString(same);
-    EXPECT_LE(CountOf(same, "signal NewToolTip"), 1u) << ::testing::PrintToString(same);
-
-    // A warmer report: one new picture and tooltip, the status stays.
-    ServeReport("KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 12/07 A2967");
-    EXPECT_EQ(fWatcher->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
-    ASSERT_NE(fWatcher->WaitForEvent("signal NewIcon ", kWait), "") << "no new picture";
-    std::vector<std::string> warmer = Signals(std::chrono::milliseconds(1000));
-    warmer.push_back("signal NewIcon");
-    EXPECT_EQ(CountOf(warmer, "signal NewIcon"), 1u) << ::testing::PrintToString(warmer);
-    EXPECT_EQ(CountOf(warmer, "signal NewAttentionIcon"), 1u) << ::testing::PrintToString(warmer);
-    EXPECT_EQ(CountOf(warmer, "signal NewToolTip"), 1u) << ::testing::PrintToString(warmer);
-    EXPECT_EQ(CountOf(warmer, "signal NewStatus"), 0u) << ::testing::PrintToString(warmer);
-    std::vector<std::string> props = fWatcher->Ask("props " + service, "end");
-    EXPECT_TRUE(Has(props, "prop Status NeedsAttention"));
-    EXPECT_TRUE(Has(props, "tooltip title Seattle-Tacoma Intl \xE2\x80\x94 12 \xC2\xB0"
-                           "C, Moderate mist"))
-        << ::testing::PrintToString(props);
+    ASSERT_NO_FATAL_FAILURE(CheckUpdateSignals(fWatcher.get(), service));
 }
 
 } // namespace

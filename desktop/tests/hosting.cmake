@@ -7,6 +7,7 @@ target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
 # itself.
 nimbolo_add_test(desktop_hosting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostingPanelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramNotifyTest.cpp
   LIBS nimbolo_desktop X11)
 # The stand-in StatusNotifierItem watcher of the tray's tests and the

@@ -117,6 +117,10 @@ void StatusNotifierItem::_Setup()
         SD_BUS_PROPERTY("IconThemePath", "s", _GetString, 0, 0),
         SD_BUS_PROPERTY("AttentionIconName", "s", _GetString, 0, 0),
         SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", _GetIconPixmap, 0, 0),
+        // No overlay; lxqt-panel asks and logs an error for a missing one.
+        SD_BUS_PROPERTY("OverlayIconName", "s", _GetString, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+        SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", _GetIconPixmap, 0,
+                        SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", _GetToolTip, 0, 0),
         SD_BUS_PROPERTY("ItemIsMenu", "b", _GetFalse, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("Menu", "o", _GetMenuPath, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -388,8 +392,9 @@ int StatusNotifierItem::_GetIconPixmap(sd_bus*, const char*, const char*, const 
     const SdBus& lib = item->fThread->Library();
     const StatusContent* content = item->fContent.get();
     // The attention icon is there only while the item asks for attention.
-    bool shown = content != nullptr &&
-                 (std::string_view(property) != "AttentionIconPixmap" || content->needsAttention);
+    std::string_view name(property);
+    bool shown = content != nullptr && name != "OverlayIconPixmap" &&
+                 (name != "AttentionIconPixmap" || content->needsAttention);
     int r = lib.message_open_container(reply, 'a', "(iiay)");
     if (shown) {
         for (const StatusPixmap& icon : item->fContent->icons) {
