@@ -32,11 +32,13 @@ using namespace test;
 namespace
 {
 
-enum class Panel { Xfce, Lxqt };
+// xfce4-panel with its own Status Tray, or with xfce4-sntray-plugin's
+// StatusNotifier plug-in instead; lxqt-panel.
+enum class Panel { Xfce, XfceSntray, Lxqt };
 
 const char* panel_program(Panel panel)
 {
-    return panel == Panel::Xfce ? "xfce4-panel" : "lxqt-panel";
+    return panel == Panel::Lxqt ? "lxqt-panel" : "xfce4-panel";
 }
 
 constexpr char kXfconfd[] = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd";
@@ -78,7 +80,7 @@ protected:
         ASSERT_TRUE(program_exists(panel_program(panel)))
             << panel_program(panel) << " is not installed (tools/install-deps)";
         std::string config = fSettings.Path();
-        if (panel == Panel::Xfce) {
+        if (panel != Panel::Lxqt) {
             ASSERT_EQ(access(kXfconfd, X_OK), 0) << "xfconf is not installed (tools/install-deps)";
             std::string folder = config + "/xfce4/xfconf/xfce-perchannel-xml";
             ASSERT_EQ(run_program({"mkdir", "-p", folder}), 0);
@@ -104,7 +106,9 @@ protected:
                    "  </property>\n"
                    " </property>\n"
                    " <property name=\"plugins\" type=\"empty\">\n"
-                   "  <property name=\"plugin-1\" type=\"string\" value=\"systray\">\n"
+                   "  <property name=\"plugin-1\" type=\"string\" value=\""
+                << (panel == Panel::Xfce ? "systray" : "sntray")
+                << "\">\n"
                    "   <property name=\"icon-size\" type=\"int\" value=\""
                 << size
                 << "\"/>\n"
@@ -264,7 +268,15 @@ protected:
 
 std::string panel_name(const ::testing::TestParamInfo<Panel>& info)
 {
-    return info.param == Panel::Xfce ? "Xfce4Panel" : "LxqtPanel";
+    switch (info.param) {
+    case Panel::Xfce:
+        return "Xfce4Panel";
+    case Panel::XfceSntray:
+        return "Xfce4SntrayPlugin";
+    case Panel::Lxqt:
+        break;
+    }
+    return "LxqtPanel";
 }
 
 TEST_P(HostingPanels, EachSlotSize_ShowsThePictureDrawnForIt)
@@ -335,5 +347,89 @@ TEST_P(HostingPanels, Update_SignalsEachChangeOnceWhileTheStatusHolds)
 
 INSTANTIATE_TEST_SUITE_P(RealPanels, HostingPanels, ::testing::Values(Panel::Xfce, Panel::Lxqt),
                          panel_name);
+
+// xfce4-sntray-plugin draws its items at a size of its own (about two
+// thirds of the panel), so only its clicks are looked at here, beside
+// another program's item (peer_item.py, ItemIsMenu false like ours). Its
+// left click sends Activate to one session's items and pops their menus
+// up in another's (a fresh panel pops menus up): whichever it does, it
+// does to both items alike. A right click shows the menu the item
+// publishes, drawn by the plug-in, and chooses nothing.
+TEST_F(HostingPanels, XfceSntrayPlugin_TreatsTheItemLikeAnotherProgramsItem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPanel(Panel::XfceSntray, 22));
+    if (IsSkipped())
+        return;
+    std::string service;
+    ASSERT_NO_FATAL_FAILURE(StartApplet(&service));
+    StandInPeer peer({NIMBOLO_SYSTEM_PYTHON, NIMBOLO_PEER_ITEM}, {"call ", "event ", "layout "});
+    ASSERT_TRUE(peer.ok()) << "the other item did not start";
+    ASSERT_TRUE(eventually([&] { return fProbe->AskOne("items").find(',') != std::string::npos; },
+                           kWait))
+        << "the panel's watcher does not hold both items";
+
+    // The applet's item where the strip shows its picture best (shrunk);
+    // the other item is a green square.
+    Match ours;
+    ASSERT_TRUE(eventually([&] { return (ours = Find(Picture(service, 22), 22)).share > 0.05; },
+                           kWait));
+    int oursX = ours.x + 11, y = fStrip / 2;
+    int peerX = -1;
+    ASSERT_TRUE(eventually(
+        [&] {
+            XImage* image = XGetImage(fDisplay, DefaultRootWindow(fDisplay), 0, y, kScreenWidth, 1,
+                                      AllPlanes, ZPixmap);
+            for (int x = 0; image != nullptr && x < kScreenWidth && peerX < 0; x++)
+                if ((XGetPixel(image, x, 0) & 0xffffff) == 0x28a03c)
+                    peerX = x + 4;
+            if (image != nullptr)
+                XDestroyImage(image);
+            return peerX >= 0;
+        },
+        kWait))
+        << "the other item is not shown";
+
+    // Left clicks: what the other item is sent, and what ours does.
+    std::vector<Window> before = TopWindows();
+    ASSERT_TRUE(Click(peerX, y, 1));
+    std::string peerGot;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (peer.WaitForEvent("call Activate ", std::chrono::milliseconds(50)) != "")
+                peerGot = "activated";
+            else if (peer.WaitForEvent("event 0 opened", std::chrono::milliseconds(50)) != "")
+                peerGot = "menu";
+            return !peerGot.empty();
+        },
+        kWait))
+        << "a left click sent the other item nothing";
+    ASSERT_EQ(run_program({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(eventually([&] { return NewPopup(before) == 0; }, kWait));
+    ASSERT_TRUE(Click(oursX, y, 1));
+    std::string oursGot;
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (TopLevel("Nimbolo Info") != 0)
+                oursGot = "activated";
+            else if (NewPopup(before) != 0)
+                oursGot = "menu";
+            return !oursGot.empty();
+        },
+        kWait))
+        << "a left click did nothing to the applet's item";
+    EXPECT_EQ(oursGot, peerGot);
+    ASSERT_EQ(run_program({"xdotool", "key", "Escape"}), 0);
+
+    // A right click shows the item's menu; nothing is chosen: the applet
+    // stays in the panel, in tray mode.
+    ASSERT_TRUE(eventually([&] { return NewPopup(before) == 0; }, kWait));
+    before = TopWindows();
+    ASSERT_TRUE(Click(oursX, y, 3));
+    EXPECT_TRUE(eventually([&] { return NewPopup(before) != 0; }, kWait))
+        << "a right click showed no menu";
+    ASSERT_EQ(run_program({"xdotool", "key", "Escape"}), 0);
+    EXPECT_NE(fProbe->AskOne("items").find(service), std::string::npos);
+    EXPECT_EQ(peer.WaitForEvent("event 1 clicked", std::chrono::milliseconds(200)), "");
+}
 
 } // namespace

@@ -17,5 +17,6 @@ target_compile_definitions(desktop_hosting_tests PRIVATE
   NIMBOLO_PROGRAM="$<TARGET_FILE:nimbolo>" NIMBOLO_CLI="$<TARGET_FILE:nimbolo-cli>"
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
   NIMBOLO_STATUS_WATCHER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/status_watcher.py"
+  NIMBOLO_PEER_ITEM="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/peer_item.py"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
 add_dependencies(desktop_hosting_tests nimbolo nimbolo-cli)
