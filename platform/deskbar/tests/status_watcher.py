@@ -172,8 +172,10 @@ def props(bus, service):
     values = item.GetAll(ITEM, dbus_interface=PROPERTIES)
     for name in sorted(values):
         value = values[name]
-        if name in ("IconPixmap", "AttentionIconPixmap"):
-            kind = "pixmap" if name == "IconPixmap" else "attention pixmap"
+        kinds = {"IconPixmap": "pixmap", "AttentionIconPixmap": "attention pixmap",
+                 "OverlayIconPixmap": "overlay pixmap"}
+        if name in kinds:
+            kind = kinds[name]
             for width, height, data in value:
                 say("%s %dx%d %d" % (kind, width, height, len(data)))
         elif name == "ToolTip":
