@@ -376,7 +376,8 @@ int StatusNotifierItem::_GetString(sd_bus*, const char*, const char*, const char
         value = content->id.c_str();
     else if (name == "Title" && content != nullptr)
         value = content->title.c_str();
-    else if (name == "IconThemePath" && !item->fIconName.empty())
+    else if (name == "IconThemePath")
+        // The same for the item's life: lxqt-panel reads it only once.
         value = item->fTheme->Path().c_str();
     else if (name == "IconName")
         value = item->fIconName.c_str();

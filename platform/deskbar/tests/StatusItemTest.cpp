@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Messenger.h"
@@ -55,6 +56,10 @@ protected:
         fBus = std::make_unique<PrivateBus>(fDir.Path());
         ASSERT_TRUE(fBus->ok()) << fBus->failure();
         fEvents = new TargetLooper;
+        // The item's icon theme goes there.
+        if (const char* old = getenv("XDG_RUNTIME_DIR"); old != nullptr)
+            fOldRuntime = old;
+        setenv("XDG_RUNTIME_DIR", fDir.Path().c_str(), 1);
     }
     void TearDown() override
     {
@@ -62,6 +67,10 @@ protected:
         fWatcher.reset();
         fEvents->End();
         fBus.reset();
+        if (fOldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", fOldRuntime.c_str(), 1);
     }
 
     void StartWatcher(Host host = Host::Registered)
@@ -114,6 +123,7 @@ protected:
     }
 
     TempDir fDir;
+    std::string fOldRuntime;
     std::unique_ptr<PrivateBus> fBus;
     TargetLooper* fEvents = nullptr;
     std::unique_ptr<StandInWatcher> fWatcher;
@@ -162,7 +172,9 @@ TEST_F(StatusItem, RegistersOnceItHasContent_PropertiesAsGiven)
                                       "prop Category ApplicationStatus",
                                       "prop IconName ",
                                       "pixmap 2x1 8",
-                                      "prop IconThemePath ",
+                                      "prop IconThemePath " + fDir.Path() +
+                                          "/org_kde_StatusNotifierItem-" +
+                                          std::to_string(getpid()) + "-1-icons",
                                       "prop Id sample",
                                       "prop ItemIsMenu 0",
                                       "prop Menu /MenuBar",
