@@ -238,8 +238,8 @@ protected:
         for (unsigned int i = 0; i < count && found == 0; i++) {
             XWindowAttributes a;
             if (std::find(before.begin(), before.end(), children[i]) == before.end() &&
-                XGetWindowAttributes(fDisplay, children[i], &a) != 0 &&
-                a.map_state == IsViewable && a.override_redirect && a.width > 20)
+                XGetWindowAttributes(fDisplay, children[i], &a) != 0 && a.map_state == IsViewable &&
+                a.override_redirect && a.width > 20)
                 found = children[i];
         }
         XFree(children);
@@ -324,8 +324,7 @@ TEST_P(HostingPanels, ToolTip_TitleTellsTheTemperatureAndConditions)
                            std::to_string(match.y + 11)}),
               0);
     Window tip = 0;
-    ASSERT_TRUE(eventually([&] { return (tip = NewPopup(before)) != 0; }, kWait))
-        << "no tooltip";
+    ASSERT_TRUE(eventually([&] { return (tip = NewPopup(before)) != 0; }, kWait)) << "no tooltip";
     XWindowAttributes a;
     ASSERT_NE(XGetWindowAttributes(fDisplay, tip, &a), 0);
     EXPECT_GT(a.width, 180) << "a tooltip of the place alone";
@@ -364,15 +363,15 @@ TEST_F(HostingPanels, XfceSntrayPlugin_TreatsTheItemLikeAnotherProgramsItem)
     ASSERT_NO_FATAL_FAILURE(StartApplet(&service));
     StandInPeer peer({NIMBOLO_SYSTEM_PYTHON, NIMBOLO_PEER_ITEM}, {"call ", "event ", "layout "});
     ASSERT_TRUE(peer.ok()) << "the other item did not start";
-    ASSERT_TRUE(eventually([&] { return fProbe->AskOne("items").find(',') != std::string::npos; },
-                           kWait))
+    ASSERT_TRUE(
+        eventually([&] { return fProbe->AskOne("items").find(',') != std::string::npos; }, kWait))
         << "the panel's watcher does not hold both items";
 
     // The applet's item where the strip shows its picture best (shrunk);
     // the other item is a green square.
     Match ours;
-    ASSERT_TRUE(eventually([&] { return (ours = Find(Picture(service, 22), 22)).share > 0.05; },
-                           kWait));
+    ASSERT_TRUE(
+        eventually([&] { return (ours = Find(Picture(service, 22), 22)).share > 0.05; }, kWait));
     int oursX = ours.x + 11, y = fStrip / 2;
     int peerX = -1;
     ASSERT_TRUE(eventually(

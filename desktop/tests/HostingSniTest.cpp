@@ -16,8 +16,8 @@
 
 #include "deskbar/Deskbar.h"
 #include "deskbar/tests/BusTestSupport.h"
-#include "desktop/tests/HostingX11Support.h"
 #include "desktop/WTrayIcon.h"
+#include "desktop/tests/HostingX11Support.h"
 #include "server/Png.h"
 #include "weather/tests/AlertPayloads.h"
 
@@ -273,8 +273,8 @@ TEST_F(HostingSni, IconTheme_HoldsThePixmapsAtEachSize)
         SCOPED_TRACE(size);
         std::string folder = std::to_string(size) + "x" + std::to_string(size);
         display::OwnedPixels file;
-        ASSERT_EQ(display::read_png((path + "/hicolor/" + folder + "/apps/" + name + ".png").c_str(),
-                                    &file),
+        ASSERT_EQ(display::read_png(
+                      (path + "/hicolor/" + folder + "/apps/" + name + ".png").c_str(), &file),
                   B_OK);
         std::ifstream in(prefix + "-" + std::to_string(size) + ".rgba", std::ios::binary);
         std::string rgba((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -136,7 +136,8 @@ protected:
         std::vector<std::string> warmer = item_signals(peer, std::chrono::milliseconds(1000));
         warmer.push_back("signal NewIcon");
         for (const char* once : {"signal NewIcon", "signal NewAttentionIcon", "signal NewToolTip"})
-            EXPECT_EQ(count_of(warmer, once), 1u) << once << ": " << ::testing::PrintToString(warmer);
+            EXPECT_EQ(count_of(warmer, once), 1u)
+                << once << ": " << ::testing::PrintToString(warmer);
         EXPECT_EQ(count_of(warmer, "signal NewStatus"), 0u) << ::testing::PrintToString(warmer);
         std::vector<std::string> props = peer->Ask("props " + service, "end");
         EXPECT_EQ(count_of(props, "prop Status NeedsAttention"), 1u);

@@ -192,8 +192,7 @@ private:
             fHeldSince = -1;
             return;
         }
-        if (fHandedOver && !item->TrayIsSettled() &&
-            system_time() - fHeldSince < kLongestHold) {
+        if (fHandedOver && !item->TrayIsSettled() && system_time() - fHeldSince < kLongestHold) {
             if (fSettleRunner == nullptr) {
                 BMessage check(kMsgCheckSettled);
                 fSettleRunner =

@@ -46,8 +46,7 @@ display::OwnedPixels pixels_of(const StatusPixmap& icon)
 
 bool usable(const StatusPixmap& icon)
 {
-    return icon.width > 0 && icon.width == icon.height &&
-           icon.width <= display::kMaxSurfaceEdge &&
+    return icon.width > 0 && icon.width == icon.height && icon.width <= display::kMaxSurfaceEdge &&
            icon.argb.size() == size_t(icon.width) * size_t(icon.height) * 4;
 }
 
@@ -116,8 +115,8 @@ status_t StatusIconTheme::Write(const std::vector<StatusPixmap>& icons, const st
         std::string file = File(set.name, icon.width);
         std::string part = file + ".part";
         display::OwnedPixels pixels = pixels_of(icon);
-        if (error || display::write_png(part.c_str(), pixels.Buffer(), display::PngAlpha::Keep) !=
-                         B_OK ||
+        if (error ||
+            display::write_png(part.c_str(), pixels.Buffer(), display::PngAlpha::Keep) != B_OK ||
             rename(part.c_str(), file.c_str()) != 0) {
             (void)unlink(part.c_str());
             _Remove(set);

@@ -46,8 +46,8 @@ StatusNotifierItem* item_of(void* self)
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(const BMessenger& events)
-    : fEvents(events),
-      fTheme(std::make_unique<StatusIconTheme>())
+    : fEvents(events)
+    , fTheme(std::make_unique<StatusIconTheme>())
 {
     char name[64];
     snprintf(name, sizeof(name), "org.kde.StatusNotifierItem-%d-1", int(getpid()));
@@ -298,8 +298,8 @@ void StatusNotifierItem::_Publish(std::shared_ptr<const StatusContent> content)
                           before->toolTipText != content->toolTipText;
     bool titleChanged = first || before->title != content->title;
     bool attentionBefore = !first && before->needsAttention;
-    bool attentionChanged = content->needsAttention != attentionBefore ||
-                            (content->needsAttention && iconChanged);
+    bool attentionChanged =
+        content->needsAttention != attentionBefore || (content->needsAttention && iconChanged);
     std::string_view statusBefore = status_notifier_status(before);
     fContent = std::move(content);
     std::string_view status = status_notifier_status(fContent.get());

@@ -55,8 +55,8 @@ TEST(StatusIconTheme, WritesEachSizeAsThePixelsItHolds)
     wrongSize.argb.pop_back();
     StatusPixmap notSquare = picture(18);
     notSquare.height = 9;
-    ASSERT_EQ(theme.Write({picture(16), picture(22), wrongSize, notSquare, picture(22)},
-                          "nim bolo", &name),
+    ASSERT_EQ(theme.Write({picture(16), picture(22), wrongSize, notSquare, picture(22)}, "nim bolo",
+                          &name),
               B_OK);
     EXPECT_EQ(name, "nim_bolo-1");
     for (int32 size : {16, 22}) {

@@ -329,10 +329,9 @@ TEST_F(StatusItem, AttentionIsTheStatus_NewStatusWhenItChanges)
     EXPECT_EQ(fWatcher->WaitForEvent("signal ", std::chrono::milliseconds(300)), "");
     props = Ask("props");
     EXPECT_NE(std::find(props.begin(), props.end(), "prop Status Active"), props.end());
-    EXPECT_EQ(std::count_if(props.begin(), props.end(),
-                            [](const std::string& line) {
-                                return line.rfind("attention pixmap", 0) == 0;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  props.begin(), props.end(),
+                  [](const std::string& line) { return line.rfind("attention pixmap", 0) == 0; }),
               0);
 }
 
