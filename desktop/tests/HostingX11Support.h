@@ -120,15 +120,20 @@ protected:
             },
             kWait))
             << "not in NeedsAttention";
-        (void)item_signals(peer, std::chrono::milliseconds(500));
+        // The start's own changes are over.
+        (void)item_signals(peer, std::chrono::milliseconds(1000));
+        std::vector<std::string> before = peer->Ask("props " + service, "end");
 
         size_t reports = Reports();
         EXPECT_EQ(peer->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
         ASSERT_TRUE(eventually([&] { return Reports() > reports; }, kWait)) << "no update";
         std::vector<std::string> same = item_signals(peer, std::chrono::milliseconds(1000));
-        EXPECT_EQ(count_of(same, "signal NewStatus"), 0u) << ::testing::PrintToString(same);
-        EXPECT_EQ(count_of(same, "signal NewIcon"), 0u) << ::testing::PrintToString(same);
-        EXPECT_LE(count_of(same, "signal NewToolTip"), 1u) << ::testing::PrintToString(same);
+        std::string seen = ::testing::PrintToString(same) + "\nbefore: " +
+                           ::testing::PrintToString(before) + "\nafter: " +
+                           ::testing::PrintToString(peer->Ask("props " + service, "end"));
+        EXPECT_EQ(count_of(same, "signal NewStatus"), 0u) << seen;
+        EXPECT_EQ(count_of(same, "signal NewIcon"), 0u) << seen;
+        EXPECT_LE(count_of(same, "signal NewToolTip"), 1u) << seen;
 
         ServeReport("KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 12/07 A2967");
         EXPECT_EQ(peer->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
