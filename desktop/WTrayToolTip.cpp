@@ -1,29 +1,39 @@
 #include "desktop/WTrayToolTip.h"
 
-std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
-                              const char* conditions, const char* status, const char* alert)
+namespace
 {
-    std::string text;
-    if (alert != nullptr && alert[0] != '\0')
-        text = alert;
+
+bool has_text(const char* text)
+{
+    return text != nullptr && text[0] != '\0';
+}
+
+void add_line(std::string* text, const std::string& line)
+{
+    if (!text->empty())
+        *text += '\n';
+    *text += line;
+}
+
+} // namespace
+
+TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
+                         const char* conditions, const char* status, const char* alert)
+{
+    TrayToolTip tip;
+    if (has_text(place))
+        tip.title = place;
     if (temperature != nullptr) {
-        if (!text.empty())
-            text += '\n';
-        text += temperature;
-        if (feelsLike != nullptr && feelsLike[0] != '\0') {
-            text += " (feels like ";
-            text += feelsLike;
-            text += ')';
-        }
-        if (conditions != nullptr && conditions[0] != '\0') {
-            text += ", ";
-            text += conditions;
-        }
+        std::string values = temperature;
+        if (has_text(conditions))
+            values += std::string(", ") + conditions;
+        tip.title += tip.title.empty() ? values : " \xE2\x80\x94 " + values;
     }
-    if (status != nullptr && status[0] != '\0') {
-        if (!text.empty())
-            text += '\n';
-        text += status;
-    }
-    return text;
+    if (has_text(alert))
+        add_line(&tip.text, alert);
+    if (temperature != nullptr && has_text(feelsLike))
+        add_line(&tip.text, std::string("Feels like ") + feelsLike);
+    if (has_text(status))
+        add_line(&tip.text, status);
+    return tip;
 }

@@ -1,19 +1,23 @@
-// The tray item's tooltip text: the temperature (with how it feels, when
-// that differs) and the conditions, then the record's status line (how old
-// the observation is, or what went wrong and when the next attempt comes),
-// the same words the information window shows. While an alert is shown,
-// the most severe one's event comes first, on a line of its own: it
-// matters more than the values. A pure function, so that
-// the layout can be checked without a record.
+// The tray item's tooltip: a title and a text. Some hosts show the title
+// alone (lxqt-panel), so the title says what matters most: the place, the
+// temperature and the conditions. The text holds the rest: the most severe
+// alert's event (while one is shown), how the temperature feels (when that
+// differs), and the record's status line (how old the observation is, or
+// what went wrong and when the next attempt comes), the same words the
+// information window shows. A pure function, so that the layout can be
+// checked without a record.
 #pragma once
 
 #include <string>
 
-// "9 °C (feels like 6 °C), Light rain" and, on a line of its own, the
-// status line; the first line is left out while there are no values
-// (`temperature` null), the feels-like part without `feelsLike` (null or
-// empty), the second line without a status; `alert` (null or empty for
-// none) is the line before them.
-std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
-                              const char* conditions, const char* status,
-                              const char* alert = nullptr);
+struct TrayToolTip {
+    std::string title;
+    std::string text;
+};
+
+// Title: "Seattle-Tacoma Intl — 9 °C, Light rain" (the place alone while
+// there are no values, `temperature` null; without the conditions when
+// they are null or empty). Text, one line each when there is one: `alert`,
+// "Feels like 6 °C" (`feelsLike` null or empty: none), `status`.
+TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
+                         const char* conditions, const char* status, const char* alert = nullptr);

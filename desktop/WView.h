@@ -104,6 +104,10 @@ public:
     BBitmap* TrayPicture(int32 size) override;
     void GetTrayToolTip(std::string* title, std::string* text) override;
     bool TrayNeedsAttention() override;
+    // Not while an update is under way: its report, forecast and alerts
+    // come one after the other (a pause before another attempt counts as
+    // settled: the failure is the update's result for now).
+    bool TrayIsSettled() override;
     BPopUpMenu* TrayMenu() override { return contextMenu.get(); }
     void TrayActivate(BPoint where) override;
     void TraySecondaryActivate(BPoint where) override;

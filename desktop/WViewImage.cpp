@@ -26,6 +26,7 @@
 #include "storage/File.h"
 #include "storage/Resources.h"
 #include "weather/FeelsLike.h"
+#include "weather/WUpdate.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -100,6 +101,15 @@ bool WView::TrayNeedsAttention()
         return false;
     WSemHolder hold(weather->sem);
     return alerts_need_attention(weather->ShownAlerts());
+}
+
+bool WView::TrayIsSettled()
+{
+    if (!_Alive())
+        return true;
+    std::shared_ptr<WUpdateControl> update = weather->UpdateControl();
+    return update == nullptr || update->IsFinished() ||
+           update->CurrentStage() == WUpdateControl::Stage::Pausing;
 }
 
 bool WView::_TemperatureText(char (&text)[kTemperatureTextSize], IconLayout layout, bool* stale)
@@ -221,22 +231,25 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     (void)_ShownAlert(&severity, &alert);
     WSemHolder hold(weather->sem);
     // The place the values are of.
-    *title = weather->GetLocStr();
+    std::string place = weather->GetLocStr();
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
+    TrayToolTip tip;
     if (weather->updating) {
-        *text = tray_tooltip_text(nullptr, nullptr, nullptr, "Updating", alert.c_str());
+        tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, "Updating", alert.c_str());
     } else if (weather->ShowsNoValue()) {
-        *text = tray_tooltip_text(nullptr, nullptr, nullptr, status, alert.c_str());
+        tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, status, alert.c_str());
     } else {
         // The display strings share one buffer: each is copied at once.
         std::string temperature = weather->GetTempStr();
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
         char feels[32];
         (void)feels_like_text(*weather, feels, sizeof(feels));
-        *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status,
-                                  alert.c_str());
+        tip = tray_tooltip(place.c_str(), temperature.c_str(), feels, conditions.c_str(), status,
+                           alert.c_str());
     }
+    *title = std::move(tip.title);
+    *text = std::move(tip.text);
 }
 
 void WView::Draw(BRect updateRect)

@@ -16,7 +16,10 @@
 
 #include "deskbar/Deskbar.h"
 #include "deskbar/tests/BusTestSupport.h"
+#include "desktop/WTrayIcon.h"
 #include "desktop/tests/HostingX11Support.h"
+#include "server/Png.h"
+#include "weather/tests/AlertPayloads.h"
 
 using namespace test;
 
@@ -76,6 +79,16 @@ protected:
             kWait);
         return props;
     }
+    // The value of "prop NAME VALUE" among `props`; "?" when missing.
+    static std::string Prop(const std::vector<std::string>& props, const std::string& name)
+    {
+        std::string prefix = "prop " + name + " ";
+        for (const std::string& line : props) {
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+        }
+        return "?";
+    }
     static bool Has(const std::vector<std::string>& lines, const std::string& line)
     {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -122,8 +135,15 @@ TEST_F(HostingSni, WatcherAndHost_ItemWithEveryProperty)
          {"prop Category ApplicationStatus", "prop Id nimbolo", "prop Title Nimbolo",
           "prop Status Active", "prop ItemIsMenu 0", "prop Menu /MenuBar", "pixmap 16x16 1024",
           "pixmap 22x22 1936", "pixmap 24x24 2304", "pixmap 32x32 4096", "pixmap 48x48 9216",
-          "pixmap 64x64 16384", "tooltip title Seattle-Tacoma Intl"})
+          "pixmap 64x64 16384",
+          "tooltip title Seattle-Tacoma Intl \xE2\x80\x94 9 \xC2\xB0"
+          "C, Moderate mist",
+          "prop AttentionIconName "})
         EXPECT_TRUE(Has(props, line)) << line;
+    // No attention icon without an alert.
+    EXPECT_FALSE(std::any_of(props.begin(), props.end(), [](const std::string& line) {
+        return line.rfind("attention pixmap", 0) == 0;
+    })) << ::testing::PrintToString(props);
     auto tip = std::find_if(props.begin(), props.end(), [](const std::string& line) {
         return line.rfind("tooltip text ", 0) == 0;
     });
@@ -131,9 +151,8 @@ TEST_F(HostingSni, WatcherAndHost_ItemWithEveryProperty)
     // The service's report: 9 °C in mist (BR) and a wind of 14 knots, which
     // feels like 6 °C, observed at 15:53 UTC. The second line is the
     // record's status line.
-    EXPECT_EQ(tip->rfind("tooltip text 9 \xC2\xB0"
-                         "C (feels like 6 \xC2\xB0"
-                         "C), Moderate mist\\nObserved ",
+    EXPECT_EQ(tip->rfind("tooltip text Feels like 6 \xC2\xB0"
+                         "C\\nObserved ",
                          0),
               0u)
         << *tip;
@@ -200,10 +219,10 @@ TEST_F(HostingSni, Activate_OpensInfoContextMenuPopsUpSecondaryUpdates)
     EXPECT_EQ(y, 40);
     ASSERT_EQ(run_program({"xdotool", "key", "Escape"}), 0);
 
-    // An update shows the update picture, then the new data: new icons.
-    fWatcher->ForgetEvents();
+    // An update fetches the report again.
+    size_t reports = Reports();
     EXPECT_EQ(fWatcher->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
-    EXPECT_NE(fWatcher->WaitForEvent("signal NewIcon "), "") << "no new icon after the update";
+    EXPECT_TRUE(eventually([&] { return Reports() > reports; }, kWait)) << "no update";
 }
 
 TEST_F(HostingSni, WatcherRestartsGoesAndComesBack_TheItemFollowsWithItsState)
@@ -237,6 +256,93 @@ TEST_F(HostingSni, WatcherRestartsGoesAndComesBack_TheItemFollowsWithItsState)
     EXPECT_EQ(fWatcher->WaitForEvent("registered "), "registered " + service);
     EXPECT_TRUE(eventually([&] { return TrayIcon() == 0; }, kWait)) << "still in the XEmbed tray";
     EXPECT_EQ(TopLevel("Nimbolo Info"), info);
+}
+
+TEST_F(HostingSni, IconTheme_HoldsThePixmapsAtEachSize)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWatcher());
+    std::string service;
+    ASSERT_NO_FATAL_FAILURE(StartRegistered(&service));
+    std::vector<std::string> props = PropsWithWeather(service);
+    std::string path = Prop(props, "IconThemePath"), name = Prop(props, "IconName");
+    ASSERT_EQ(path.rfind(fRuntime.Path() + "/", 0), 0u) << path;
+    ASSERT_EQ(name.rfind("nimbolo-", 0), 0u) << name;
+    std::string prefix = fRuntime.File("dump");
+    ASSERT_EQ(fWatcher->AskOne("dump " + service + " " + prefix), "ok");
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        display::OwnedPixels file;
+        ASSERT_EQ(display::read_png(
+                      (path + "/hicolor/" + folder + "/apps/" + name + ".png").c_str(), &file),
+                  B_OK);
+        std::ifstream in(prefix + "-" + std::to_string(size) + ".rgba", std::ios::binary);
+        std::string rgba((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(rgba.size(), size_t(size * size * 4));
+        const display::PixelBuffer& pixels = file.Buffer();
+        ASSERT_EQ(pixels.width, size);
+        ASSERT_EQ(pixels.height, size);
+        int differ = 0;
+        for (int y = 0; y < size; y++) {
+            for (int x = 0; x < size; x++) {
+                uint32 p = pixels.Pixel(x, y);
+                const auto* q = reinterpret_cast<const uint8*>(rgba.data()) + (y * size + x) * 4;
+                uint32 want = (uint32(q[3]) << 24) | (uint32(q[0]) << 16) | (uint32(q[1]) << 8) |
+                              uint32(q[2]);
+                differ += p != want;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+    }
+    std::ifstream index(path + "/hicolor/index.theme");
+    std::string text((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Directories=16x16/apps,22x22/apps,24x24/apps,32x32/apps,48x48/apps,"
+                        "64x64/apps\n"),
+              std::string::npos)
+        << text;
+
+    // The item's theme goes with it.
+    EXPECT_EQ(fWatcher->AskOne("click " + service + " 8"), "ok");
+    EXPECT_TRUE(eventually([&] { return access(path.c_str(), F_OK) != 0; }, kWait))
+        << path << " is still there";
+}
+
+TEST_F(HostingSni, Alert_NeedsAttentionWithTheBadgedPicturesAsAttentionIcon)
+{
+    ServeAlerts(alerttest::collection({{"urn:oid:storm.1", "Winter Storm Warning"}}));
+    ASSERT_NO_FATAL_FAILURE(StartWatcher());
+    std::string service;
+    ASSERT_NO_FATAL_FAILURE(StartRegistered(&service));
+    std::vector<std::string> props;
+    ASSERT_TRUE(eventually(
+        [&] {
+            props = fWatcher->Ask("props " + service, "end");
+            return Has(props, "prop Status NeedsAttention");
+        },
+        kWait))
+        << ::testing::PrintToString(props);
+    for (const char* line : {"attention pixmap 16x16 1024", "attention pixmap 22x22 1936",
+                             "attention pixmap 24x24 2304", "attention pixmap 32x32 4096",
+                             "attention pixmap 48x48 9216", "attention pixmap 64x64 16384"})
+        EXPECT_TRUE(Has(props, line)) << line;
+    EXPECT_EQ(Prop(props, "AttentionIconName"), Prop(props, "IconName"));
+    // The badge, a disc of the Severe colour, in the top left corner.
+    int middle = int(alert_badge_frame(22).Width() + 1) / 2;
+    rgb_color red = alert_badge_color(WAlertSeverity::Severe);
+    char want[16];
+    snprintf(want, sizeof(want), "pixel ff%02x%02x%02x", red.red, red.green, red.blue);
+    EXPECT_EQ(fWatcher->AskOne("pixel " + service + " 22 " + std::to_string(middle) + " " +
+                               std::to_string(middle)),
+              want);
+}
+
+TEST_F(HostingSni, Update_SignalsWhatChangedOnceAndTheStatusHolds)
+{
+    ServeAlerts(alerttest::collection({{"urn:oid:storm.1", "Winter Storm Warning"}}));
+    ASSERT_NO_FATAL_FAILURE(StartWatcher());
+    std::string service;
+    ASSERT_NO_FATAL_FAILURE(StartRegistered(&service));
+    ASSERT_NO_FATAL_FAILURE(CheckUpdateSignals(fWatcher.get(), service));
 }
 
 } // namespace

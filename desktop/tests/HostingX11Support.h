@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "deskbar/tests/BusTestSupport.h"
 #include "deskbar/tests/TrayTestSupport.h"
 #include "desktop/WDefs.h"
 #include "settings/WPrefs.h"
@@ -36,11 +38,16 @@ class HostingX11 : public ::testing::Test
 protected:
     HostingX11()
         : fService([this](const std::string&, const std::string& target) {
+            std::lock_guard<std::mutex> lock(fAlertsLock);
             if (target.rfind("/alerts", 0) == 0) {
-                std::lock_guard<std::mutex> lock(fAlertsLock);
                 updatetest::Reply reply;
                 reply.body = fAlerts;
                 reply.type = "application/geo+json";
+                return reply;
+            }
+            if (!fReport.empty() && target.find("mgetmetar") != std::string::npos) {
+                updatetest::Reply reply;
+                reply.body = updatetest::metar_page(updatetest::observed_minutes_ago(fReport, 5));
                 return reply;
             }
             return updatetest::seattle_reply(target);
@@ -83,6 +90,66 @@ protected:
     {
         std::lock_guard<std::mutex> lock(fAlertsLock);
         fAlerts = std::move(reply);
+    }
+    // The service's report line from now on (observed five minutes before
+    // each request); Seattle's usual one while empty.
+    void ServeReport(std::string report)
+    {
+        std::lock_guard<std::mutex> lock(fAlertsLock);
+        fReport = std::move(report);
+    }
+    // How many times the service was asked for the report.
+    size_t Reports()
+    {
+        std::vector<updatetest::Hit> hits = fService.Hits();
+        return size_t(std::count_if(hits.begin(), hits.end(), [](const updatetest::Hit& hit) {
+            return hit.target.find("mgetmetar") != std::string::npos;
+        }));
+    }
+    // Two updates of the item `service` in NeedsAttention, as `peer` hears
+    // its signals: the same weather again signals neither a picture nor a
+    // Status (a minute's turn may change the tooltip's age); a warmer
+    // report signals its picture, attention picture and tooltip once each,
+    // and no Status.
+    void CheckUpdateSignals(StandInPeer* peer, const std::string& service)
+    {
+        ASSERT_TRUE(eventually(
+            [&] {
+                std::vector<std::string> props = peer->Ask("props " + service, "end");
+                return count_of(props, "prop Status NeedsAttention") == 1;
+            },
+            kWait))
+            << "not in NeedsAttention";
+        // The start's own changes are over.
+        (void)item_signals(peer, std::chrono::milliseconds(1000));
+        std::vector<std::string> before = peer->Ask("props " + service, "end");
+
+        size_t reports = Reports();
+        EXPECT_EQ(peer->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
+        ASSERT_TRUE(eventually([&] { return Reports() > reports; }, kWait)) << "no update";
+        std::vector<std::string> same = item_signals(peer, std::chrono::milliseconds(1000));
+        std::string seen = ::testing::PrintToString(same) + "\nbefore: " +
+                           ::testing::PrintToString(before) + "\nafter: " +
+                           ::testing::PrintToString(peer->Ask("props " + service, "end"));
+        EXPECT_EQ(count_of(same, "signal NewStatus"), 0u) << seen;
+        EXPECT_EQ(count_of(same, "signal NewIcon"), 0u) << seen;
+        EXPECT_LE(count_of(same, "signal NewToolTip"), 1u) << seen;
+
+        ServeReport("KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 12/07 A2967");
+        EXPECT_EQ(peer->AskOne("call " + service + " SecondaryActivate 0 0"), "ok");
+        ASSERT_NE(peer->WaitForEvent("signal NewIcon ", kWait), "") << "no new picture";
+        std::vector<std::string> warmer = item_signals(peer, std::chrono::milliseconds(1000));
+        warmer.push_back("signal NewIcon");
+        for (const char* once : {"signal NewIcon", "signal NewAttentionIcon", "signal NewToolTip"})
+            EXPECT_EQ(count_of(warmer, once), 1u)
+                << once << ": " << ::testing::PrintToString(warmer);
+        EXPECT_EQ(count_of(warmer, "signal NewStatus"), 0u) << ::testing::PrintToString(warmer);
+        std::vector<std::string> props = peer->Ask("props " + service, "end");
+        EXPECT_EQ(count_of(props, "prop Status NeedsAttention"), 1u);
+        EXPECT_EQ(count_of(props, "tooltip title Seattle-Tacoma Intl \xE2\x80\x94 12 \xC2\xB0"
+                                  "C, Moderate mist"),
+                  1u)
+            << ::testing::PrintToString(props);
     }
     // Settings for the service with Seattle chosen.
     void WriteSettings(bool inDeskbar)
@@ -300,8 +367,9 @@ protected:
     }
     bool ShowsText(Window w, int width, int height) { return DarkBox(w, width, height).IsValid(); }
 
-    std::mutex fAlertsLock;
-    std::string fAlerts; // under fAlertsLock
+    std::mutex fAlertsLock; // and the report
+    std::string fAlerts;    // under fAlertsLock
+    std::string fReport;    // under fAlertsLock
     updatetest::FakeService fService;
     TempSettingsDir fSettings;
     TempDir fRuntime;

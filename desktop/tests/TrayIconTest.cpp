@@ -324,61 +324,50 @@ TEST(TrayIcon, ScaledPictureAveragesAreasAndKeepsTransparencyClean)
     }
 }
 
-TEST(TrayToolTip, ValuesThenTheStatusLine)
+TEST(TrayToolTip, TheTitleSaysThePlaceTheTemperatureAndConditions)
 {
-    const std::string deg = "\xC2\xB0";
+    const std::string deg = "\xC2\xB0", dash = " \xE2\x80\x94 ";
+    const std::string nine = "9 " + deg + "C", six = "6 " + deg + "C";
+    const char* place = "Seattle-Tacoma Intl";
     const struct {
+        const char* place;
         const char* temperature;
         const char* feelsLike;
         const char* conditions;
         const char* status;
-        std::string text;
-    } cases[] = {
-        {"9 \xC2\xB0"
-         "C",
-         nullptr, "Rain", "Observed 4:53 pm, 20 min ago",
-         "9 " + deg + "C, Rain\nObserved 4:53 pm, 20 min ago"},
-        {"9 \xC2\xB0"
-         "C",
-         "6 \xC2\xB0"
-         "C",
-         "Rain", "Observed 4:53 pm, 20 min ago",
-         "9 " + deg + "C (feels like 6 " + deg + "C), Rain\nObserved 4:53 pm, 20 min ago"},
-        {"9 \xC2\xB0"
-         "C",
-         "", "", "Observed 4:53 pm, 2 h 20 min ago (out of date)",
-         "9 " + deg + "C\nObserved 4:53 pm, 2 h 20 min ago (out of date)"},
-        {nullptr, nullptr, nullptr,
-         "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s",
-         "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s"},
-        {"?", nullptr, "", "", "?"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tray_tooltip_text(c.temperature, c.feelsLike, c.conditions, c.status), c.text)
-            << c.status;
-}
-
-TEST(TrayToolTip, TheAlertsEventComesFirst)
-{
-    const struct {
-        const char* temperature;
-        const char* status;
         const char* alert;
+        std::string title;
         std::string text;
     } cases[] = {
-        {"9 C", "Observed 4:53 pm, 20 min ago", "Winter Storm Warning",
-         "Winter Storm Warning\n9 C, Rain\nObserved 4:53 pm, 20 min ago"},
-        {nullptr, "Cannot reach tgftp.nws.noaa.gov", "Flood Advisory",
-         "Flood Advisory\nCannot reach tgftp.nws.noaa.gov"},
-        {nullptr, "", "Flood Advisory", "Flood Advisory"},
-        {"9 C", "Observed 4:53 pm", "", "9 C, Rain\nObserved 4:53 pm"},
-        {"9 C", "Observed 4:53 pm", nullptr, "9 C, Rain\nObserved 4:53 pm"},
+        {place, nine.c_str(), nullptr, "Light rain", "Observed 4:53 pm, 20 min ago", nullptr,
+         place + dash + nine + ", Light rain", "Observed 4:53 pm, 20 min ago"},
+        {place, nine.c_str(), six.c_str(), "Rain", "Observed 4:53 pm, 20 min ago", nullptr,
+         place + dash + nine + ", Rain", "Feels like " + six + "\nObserved 4:53 pm, 20 min ago"},
+        // No conditions, no feels-like: the temperature alone.
+        {place, nine.c_str(), "", "", "Observed 4:53 pm, 2 h 20 min ago (out of date)", "",
+         place + dash + nine, "Observed 4:53 pm, 2 h 20 min ago (out of date)"},
+        // No values: the place, and the status says why.
+        {place, nullptr, "6 C", "Rain",
+         "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s", nullptr,
+         place, "Cannot reach tgftp.nws.noaa.gov (connection refused); trying again in 2 s"},
+        {place, "?", nullptr, "", "", nullptr, place + dash + "?", ""},
+        // The alert's event leads the text.
+        {place, "9 C", nullptr, "Rain", "Observed 4:53 pm", "Winter Storm Warning",
+         place + dash + "9 C, Rain", "Winter Storm Warning\nObserved 4:53 pm"},
+        {place, nullptr, nullptr, nullptr, "Cannot reach tgftp.nws.noaa.gov", "Flood Advisory",
+         place, "Flood Advisory\nCannot reach tgftp.nws.noaa.gov"},
+        {place, nullptr, nullptr, nullptr, "", "Flood Advisory", place, "Flood Advisory"},
+        // No place (none chosen yet).
+        {"", "9 C", nullptr, "Rain", "Observed 4:53 pm", nullptr, "9 C, Rain", "Observed 4:53 pm"},
+        {nullptr, nullptr, nullptr, nullptr, "No location chosen", nullptr, "",
+         "No location chosen"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tray_tooltip_text(c.temperature, nullptr, c.temperature ? "Rain" : nullptr,
-                                    c.status, c.alert),
-                  c.text)
-            << c.status;
+    for (const auto& c : cases) {
+        TrayToolTip tip =
+            tray_tooltip(c.place, c.temperature, c.feelsLike, c.conditions, c.status, c.alert);
+        EXPECT_EQ(tip.title, c.title) << c.status;
+        EXPECT_EQ(tip.text, c.text) << c.status;
+    }
 }
 
 TEST(AlertBadge, ColourBySeverity)

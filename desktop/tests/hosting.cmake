@@ -7,6 +7,7 @@ target_sources(desktop_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HostingTest.cpp)
 # itself.
 nimbolo_add_test(desktop_hosting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostingPanelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramNotifyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayX11Test.cpp
   LIBS nimbolo_desktop X11)
@@ -17,5 +18,6 @@ target_compile_definitions(desktop_hosting_tests PRIVATE
   NIMBOLO_PROGRAM="$<TARGET_FILE:nimbolo>" NIMBOLO_CLI="$<TARGET_FILE:nimbolo-cli>"
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
   NIMBOLO_STATUS_WATCHER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/status_watcher.py"
+  NIMBOLO_PEER_ITEM="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/peer_item.py"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
 add_dependencies(desktop_hosting_tests nimbolo nimbolo-cli)

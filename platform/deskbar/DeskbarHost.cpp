@@ -23,6 +23,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "app/MessageRunner.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/HostSocket.h"
 #include "deskbar/StatusNotifierItem.h"
@@ -51,6 +52,12 @@ constexpr float kMaxItemSize = 48;
 // How long the start waits for the session bus to tell whether a watcher
 // with a host is there (a private bus answers within milliseconds).
 constexpr bigtime_t kWatcherWait = 1000000;
+// An item that has not settled is looked at again this often, and handed
+// over as it is after kLongestHold (a slow page of a later stage need not
+// hide what the first one brought).
+constexpr bigtime_t kSettleCheck = 100000;
+constexpr bigtime_t kLongestHold = 5000000;
+constexpr uint32 kMsgCheckSettled = four_cc("_TIS");
 
 // The tray's shelf: an item that can draw itself at any size (a
 // BTrayItem) takes the size and shape of the tray's slot, each side from
@@ -122,10 +129,10 @@ private:
 // The tray icon's window: told by the display each time it is shown in a
 // tray or as a stand-in, it has its shelf look at the colour. With a
 // StatusNotifierItem it hands the item's content over whenever the item
-// says it changed, hides while the item is shown on the bus and shows
-// (docks) again while it is not, and passes the bus host's requests on.
-// In the XEmbed tray it shows the item's tooltip while the pointer rests on
-// the icon.
+// says it changed and has settled (the first content at once), hides
+// while the item is shown on the bus and shows (docks) again while it is
+// not, and passes the bus host's requests on. In the XEmbed tray it shows
+// the item's tooltip while the pointer rests on the icon.
 class TrayWindow : public BWindow
 {
 public:
@@ -163,12 +170,17 @@ public:
                 fShelf->CheckTray();
             break;
         case kMsgTrayItemChanged:
-            if (BView* view = _Item(); fStatus != nullptr && view != nullptr)
-                fStatus->SetContent(
-                    deskbar::tray_status_content(view, dynamic_cast<BTrayItem*>(view)));
+            if (fHeldSince < 0)
+                fHeldSince = system_time();
+            _HandOver();
             // A tip shown tells the new words.
             if (fToolTip.IsShown())
                 _ShowToolTip();
+            break;
+        case kMsgCheckSettled:
+            fSettleRunner.reset();
+            if (fHeldSince >= 0)
+                _HandOver();
             break;
         case deskbar::kMsgStatusItemShown: {
             bool shown = false;
@@ -197,6 +209,30 @@ public:
     }
 
 private:
+    // Hands the item's content to the StatusNotifierItem once the item has
+    // settled, or after the first change held longest; else looks again
+    // soon.
+    void _HandOver()
+    {
+        BView* view = _Item();
+        auto* item = dynamic_cast<BTrayItem*>(view);
+        if (fStatus == nullptr || item == nullptr) {
+            fHeldSince = -1;
+            return;
+        }
+        if (fHandedOver && !item->TrayIsSettled() && system_time() - fHeldSince < kLongestHold) {
+            if (fSettleRunner == nullptr) {
+                BMessage check(kMsgCheckSettled);
+                fSettleRunner =
+                    std::make_unique<BMessageRunner>(BMessenger(this), &check, kSettleCheck, 1);
+            }
+            return;
+        }
+        fSettleRunner.reset();
+        fHeldSince = -1;
+        fHandedOver = true;
+        fStatus->SetContent(deskbar::tray_status_content(view, item));
+    }
     // The item's view, when it is a BTrayItem.
     BView* _Item() const
     {
@@ -255,6 +291,9 @@ private:
     TrayShelf* fShelf = nullptr;
     deskbar::StatusNotifierItem* fStatus = nullptr;
     deskbar::TrayToolTip fToolTip;
+    bool fHandedOver = false;  // the first content went to fStatus
+    bigtime_t fHeldSince = -1; // the first change not handed over yet
+    std::unique_ptr<BMessageRunner> fSettleRunner;
 };
 
 // The colour of the tray the window docks in, or `otherwise` when no tray

@@ -10,6 +10,7 @@
 
 #include "app/Message.h"
 #include "deskbar/BusThread.h"
+#include "deskbar/StatusIconTheme.h"
 #include "interface/Point.h"
 #include "support/Errors.h"
 
@@ -46,6 +47,7 @@ StatusNotifierItem* item_of(void* self)
 
 StatusNotifierItem::StatusNotifierItem(const BMessenger& events)
     : fEvents(events)
+    , fTheme(std::make_unique<StatusIconTheme>())
 {
     char name[64];
     snprintf(name, sizeof(name), "org.kde.StatusNotifierItem-%d-1", int(getpid()));
@@ -112,6 +114,13 @@ void StatusNotifierItem::_Setup()
         SD_BUS_PROPERTY("Status", "s", _GetString, 0, 0),
         SD_BUS_PROPERTY("IconName", "s", _GetString, 0, 0),
         SD_BUS_PROPERTY("IconPixmap", "a(iiay)", _GetIconPixmap, 0, 0),
+        SD_BUS_PROPERTY("IconThemePath", "s", _GetString, 0, 0),
+        SD_BUS_PROPERTY("AttentionIconName", "s", _GetString, 0, 0),
+        SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", _GetIconPixmap, 0, 0),
+        // No overlay; lxqt-panel asks and logs an error for a missing one.
+        SD_BUS_PROPERTY("OverlayIconName", "s", _GetString, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+        SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", _GetIconPixmap, 0,
+                        SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", _GetToolTip, 0, 0),
         SD_BUS_PROPERTY("ItemIsMenu", "b", _GetFalse, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("Menu", "o", _GetMenuPath, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -122,10 +131,13 @@ void StatusNotifierItem::_Setup()
         SD_BUS_METHOD("Scroll", "is", "", _Scroll, 0),
         SD_BUS_SIGNAL("NewTitle", "", 0),
         SD_BUS_SIGNAL("NewIcon", "", 0),
+        SD_BUS_SIGNAL("NewAttentionIcon", "", 0),
         SD_BUS_SIGNAL("NewToolTip", "", 0),
         SD_BUS_SIGNAL("NewStatus", "s", 0),
         SD_BUS_VTABLE_END,
     };
+    // Without a runtime directory hosts have the pixmaps alone.
+    (void)fTheme->SetTo(status_icon_theme_path(fBusName));
     sd_bus_slot* slot = nullptr;
     if (lib.add_object_vtable(bus, &slot, kItemPath, kItemInterface, fItemTable.data(), this) >= 0)
         fSlots.push_back(slot);
@@ -278,10 +290,22 @@ void StatusNotifierItem::_Publish(std::shared_ptr<const StatusContent> content)
 {
     const SdBus& lib = fThread->Library();
     sd_bus* bus = fThread->Bus();
-    bool menuChanged = fContent == nullptr || fContent->menu != content->menu;
-    std::string_view statusBefore = status_notifier_status(fContent.get());
+    const StatusContent* before = fContent.get();
+    bool first = before == nullptr;
+    bool menuChanged = first || before->menu != content->menu;
+    bool iconChanged = first || before->icons != content->icons;
+    bool toolTipChanged = first || before->toolTipTitle != content->toolTipTitle ||
+                          before->toolTipText != content->toolTipText;
+    bool titleChanged = first || before->title != content->title;
+    bool attentionBefore = !first && before->needsAttention;
+    bool attentionChanged =
+        content->needsAttention != attentionBefore || (content->needsAttention && iconChanged);
+    std::string_view statusBefore = status_notifier_status(before);
     fContent = std::move(content);
     std::string_view status = status_notifier_status(fContent.get());
+    // The files are in place before any host hears of the new name.
+    if (iconChanged)
+        _WriteTheme();
     if (bus == nullptr)
         return;
     if (menuChanged) {
@@ -290,13 +314,26 @@ void StatusNotifierItem::_Publish(std::shared_ptr<const StatusContent> content)
                               fRevision, 0);
     }
     if (fRegistered) {
-        (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewIcon", "");
-        (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewToolTip", "");
+        if (iconChanged)
+            (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewIcon", "");
+        if (attentionChanged)
+            (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewAttentionIcon", "");
+        if (toolTipChanged)
+            (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewToolTip", "");
+        if (titleChanged && !first)
+            (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewTitle", "");
         if (status != statusBefore)
             (void)lib.emit_signal(bus, kItemPath, kItemInterface, "NewStatus", "s", status.data());
     } else if (fReady && fRegisterCall == nullptr) {
         _Register();
     }
+}
+
+void StatusNotifierItem::_WriteTheme()
+{
+    if (fTheme->Path().empty() || fContent->icons.empty() ||
+        fTheme->Write(fContent->icons, fContent->id, &fIconName) != B_OK)
+        fIconName.clear();
 }
 
 void StatusNotifierItem::_Action(StatusAction action, int32 x, int32 y)
@@ -339,16 +376,28 @@ int StatusNotifierItem::_GetString(sd_bus*, const char*, const char*, const char
         value = content->id.c_str();
     else if (name == "Title" && content != nullptr)
         value = content->title.c_str();
+    else if (name == "IconThemePath")
+        // The same for the item's life: lxqt-panel reads it only once.
+        value = item->fTheme->Path().c_str();
+    else if (name == "IconName")
+        value = item->fIconName.c_str();
+    else if (name == "AttentionIconName" && content != nullptr && content->needsAttention)
+        value = item->fIconName.c_str();
     return lib.message_append_basic(reply, 's', value);
 }
 
-int StatusNotifierItem::_GetIconPixmap(sd_bus*, const char*, const char*, const char*,
+int StatusNotifierItem::_GetIconPixmap(sd_bus*, const char*, const char*, const char* property,
                                        sd_bus_message* reply, void* self, sd_bus_error*)
 {
     StatusNotifierItem* item = item_of(self);
     const SdBus& lib = item->fThread->Library();
+    const StatusContent* content = item->fContent.get();
+    // The attention icon is there only while the item asks for attention.
+    std::string_view name(property);
+    bool shown = content != nullptr && name != "OverlayIconPixmap" &&
+                 (name != "AttentionIconPixmap" || content->needsAttention);
     int r = lib.message_open_container(reply, 'a', "(iiay)");
-    if (item->fContent != nullptr) {
+    if (shown) {
         for (const StatusPixmap& icon : item->fContent->icons) {
             if (r >= 0)
                 r = lib.message_open_container(reply, 'r', "iiay");

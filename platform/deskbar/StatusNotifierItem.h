@@ -12,10 +12,18 @@
 // tells its `events` messenger whether it is shown that way. The owner
 // shows the item some other way (an XEmbed tray icon) while it is not.
 //
-// What the item shows is a StatusContent the owner hands over; NewIcon and
-// NewToolTip (and the menu's LayoutUpdated when the menu changed, NewStatus
-// when the Status did) follow each new one. What the host asks of the item (Activate,
-// SecondaryActivate, ContextMenu, a menu entry clicked) comes to `events` as messages.
+// What the item shows is a StatusContent the owner hands over. Each new one
+// is signalled for what it changes, once: NewIcon (pictures), NewToolTip,
+// NewTitle, NewAttentionIcon and NewStatus, and the menu's LayoutUpdated;
+// content equal to the last one signals nothing, since every signal makes
+// hosts read the item and draw it again. The pictures are published twice:
+// as IconPixmap, and as an icon theme of the item's own (IconThemePath,
+// IconName; StatusIconTheme.h) for hosts that take only the largest
+// pixmap and shrink it. While the owner asks for attention the same
+// pictures are the attention icon (AttentionIconPixmap, AttentionIconName),
+// which hosts show in NeedsAttention instead of the icon. What the host
+// asks of the item (Activate, SecondaryActivate, ContextMenu, a menu entry
+// clicked) comes to `events` as messages.
 //
 // Threads: the public methods may be called from any thread (one at a
 // time); the bus is served by a BusThread of the item's own.
@@ -36,6 +44,7 @@ namespace deskbar
 {
 
 class BusThread;
+class StatusIconTheme;
 
 // To `events`, from the bus thread:
 // bool "shown": registered with a watcher that has a host (true), or not
@@ -59,6 +68,7 @@ struct StatusPixmap {
     int32 width = 0;
     int32 height = 0;
     std::vector<uint8> argb;
+    bool operator==(const StatusPixmap&) const = default;
 };
 
 struct StatusMenuEntry {
@@ -111,6 +121,8 @@ private:
     void _Register();
     void _SetShown(bool shown);
     void _Publish(std::shared_ptr<const StatusContent> content);
+    // Writes the pictures of fContent into the theme: fIconName.
+    void _WriteTheme();
     void _Action(StatusAction action, int32 x, int32 y);
     void _MenuEvent(int32 id, const char* event);
     void _ReleaseSlots();
@@ -182,6 +194,8 @@ private:
     bool fToldOnce = false;
     std::shared_ptr<const StatusContent> fContent;
     uint32 fRevision = 1; // of the menu's layout
+    std::unique_ptr<StatusIconTheme> fTheme;
+    std::string fIconName; // of fContent's pictures in fTheme; empty for none
 };
 
 } // namespace deskbar

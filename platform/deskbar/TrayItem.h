@@ -36,6 +36,11 @@ public:
     // True while the item has something urgent to show, which trays mark
     // (a StatusNotifierItem's Status NeedsAttention).
     virtual bool TrayNeedsAttention() { return false; }
+    // False while what the item shows is about to change again (new data
+    // coming in stages): trays that are told of every change (the
+    // StatusNotifierItem's hosts) then wait, and take the item as it is
+    // once it has settled, so that they see one change, not each stage.
+    virtual bool TrayIsSettled() { return true; }
     // The item's menu (borrowed), whose entries the tray shows and invokes;
     // nullptr for none.
     virtual BPopUpMenu* TrayMenu() = 0;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -252,6 +254,21 @@ private:
     std::string fBuffer;
     std::vector<std::string> fEvents;
 };
+
+// The StatusNotifierItem signals `peer` hears ("signal NewIcon", ...)
+// until none has come for `quiet`.
+inline std::vector<std::string> item_signals(StandInPeer* peer, std::chrono::milliseconds quiet)
+{
+    std::vector<std::string> signals;
+    for (std::string one; !(one = peer->WaitForEvent("signal ", quiet)).empty();)
+        signals.push_back(one.substr(0, one.find(' ', strlen("signal "))));
+    return signals;
+}
+
+inline size_t count_of(const std::vector<std::string>& lines, const std::string& line)
+{
+    return size_t(std::count(lines.begin(), lines.end(), line));
+}
 
 #ifdef NIMBOLO_STATUS_WATCHER
 enum class Host { Registered, Missing };

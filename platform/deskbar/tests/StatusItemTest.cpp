@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Messenger.h"
@@ -55,6 +56,10 @@ protected:
         fBus = std::make_unique<PrivateBus>(fDir.Path());
         ASSERT_TRUE(fBus->ok()) << fBus->failure();
         fEvents = new TargetLooper;
+        // The item's icon theme goes there.
+        if (const char* old = getenv("XDG_RUNTIME_DIR"); old != nullptr)
+            fOldRuntime = old;
+        setenv("XDG_RUNTIME_DIR", fDir.Path().c_str(), 1);
     }
     void TearDown() override
     {
@@ -62,6 +67,10 @@ protected:
         fWatcher.reset();
         fEvents->End();
         fBus.reset();
+        if (fOldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", fOldRuntime.c_str(), 1);
     }
 
     void StartWatcher(Host host = Host::Registered)
@@ -114,6 +123,7 @@ protected:
     }
 
     TempDir fDir;
+    std::string fOldRuntime;
     std::unique_ptr<PrivateBus> fBus;
     TargetLooper* fEvents = nullptr;
     std::unique_ptr<StandInWatcher> fWatcher;
@@ -157,12 +167,18 @@ TEST_F(StatusItem, RegistersOnceItHasContent_PropertiesAsGiven)
     EXPECT_TRUE(eventually([&] { return Shown() == 1; }, kWait));
 
     std::vector<std::string> props = Ask("props");
-    std::vector<std::string> expected{"prop Category ApplicationStatus",
+    // A picture that is not square has no icon file: no icon name.
+    std::vector<std::string> expected{"prop AttentionIconName ",
+                                      "prop Category ApplicationStatus",
                                       "prop IconName ",
                                       "pixmap 2x1 8",
+                                      "prop IconThemePath " + fDir.Path() +
+                                          "/org_kde_StatusNotifierItem-" +
+                                          std::to_string(getpid()) + "-1-icons",
                                       "prop Id sample",
                                       "prop ItemIsMenu 0",
                                       "prop Menu /MenuBar",
+                                      "prop OverlayIconName ",
                                       "prop Status Active",
                                       "prop Title Sample",
                                       "tooltip title Where",
@@ -253,10 +269,23 @@ TEST_F(StatusItem, FollowsTheHostAndTheWatcher_NewContentIsSignalled)
     ASSERT_NO_FATAL_FAILURE(StartRegistered());
     std::string revision = Ask("layout")[0];
 
+    // The same content again signals nothing; each change its own signal.
     fWatcher->ForgetEvents();
     fItem->SetContent(sample_content());
-    EXPECT_NE(fWatcher->WaitForEvent("signal NewIcon "), "");
+    StatusContent tip = sample_content();
+    tip.toolTipText = "Line three";
+    fItem->SetContent(tip);
     EXPECT_NE(fWatcher->WaitForEvent("signal NewToolTip "), "");
+    StatusContent picture = tip;
+    picture.icons[0].argb[7] = 0x40;
+    fItem->SetContent(picture);
+    EXPECT_NE(fWatcher->WaitForEvent("signal NewIcon "), "");
+    StatusContent title = picture;
+    title.title = "Other";
+    fItem->SetContent(title);
+    EXPECT_NE(fWatcher->WaitForEvent("signal NewTitle "), "");
+    EXPECT_EQ(fWatcher->WaitForEvent("signal ", std::chrono::milliseconds(300)), "")
+        << "more than one signal a change";
     // The same menu keeps its revision; another one has a new one.
     EXPECT_EQ(Ask("layout")[0], revision);
     fItem->SetContent(sample_content("Renamed"));
@@ -287,16 +316,23 @@ TEST_F(StatusItem, AttentionIsTheStatus_NewStatusWhenItChanges)
     std::vector<std::string> props = Ask("props");
     EXPECT_NE(std::find(props.begin(), props.end(), "prop Status NeedsAttention"), props.end());
 
-    // The same status again: no NewStatus; the next one that comes is the
+    EXPECT_NE(std::find(props.begin(), props.end(), "attention pixmap 2x1 8"), props.end());
+
+    // The same again: nothing; the next signals that come are those of the
     // change back.
     fWatcher->ForgetEvents();
     fItem->SetContent(urgent);
-    EXPECT_NE(fWatcher->WaitForEvent("signal NewToolTip "), "");
     fItem->SetContent(sample_content());
+    EXPECT_NE(fWatcher->WaitForEvent("signal NewAttentionIcon "), "");
     std::string back = fWatcher->WaitForEvent("signal NewStatus ");
     EXPECT_EQ(back.substr(back.rfind(' ') + 1), "Active") << back;
+    EXPECT_EQ(fWatcher->WaitForEvent("signal ", std::chrono::milliseconds(300)), "");
     props = Ask("props");
     EXPECT_NE(std::find(props.begin(), props.end(), "prop Status Active"), props.end());
+    EXPECT_EQ(std::count_if(
+                  props.begin(), props.end(),
+                  [](const std::string& line) { return line.rfind("attention pixmap", 0) == 0; }),
+              0);
 }
 
 TEST(StatusPixmap, BitmapPixelsInNetworkOrderWithStraightAlpha)

@@ -13,8 +13,9 @@ its answers on standard output, one a line (events as they happen, too):
   ready                          printed once the name is owned
   registered SERVICE             an item registered (printed unasked)
   unregistered SERVICE           an item's owner left the bus (unasked)
-  signal MEMBER SENDER [ARG]     NewIcon / NewToolTip / NewStatus STATUS of
-                                 an item (unasked)
+  signal MEMBER SENDER [ARG]     NewIcon / NewAttentionIcon / NewToolTip /
+                                 NewTitle / NewStatus STATUS of an item
+                                 (unasked)
   host on | host off             a host comes or goes        -> ok
   items                          -> items SERVICE,SERVICE...
   props SERVICE                  -> prop NAME VALUE ..., pixmap WxH BYTES
@@ -33,6 +34,9 @@ its answers on standard output, one a line (events as they happen, too):
   call SERVICE METHOD X Y        Activate, ContextMenu ...   -> ok | error
 
 Without a host (--no-host) the watcher reports no host until "host on".
+With --probe it is no watcher: it looks at the items of the watcher that
+is there (a real panel's), with the same commands and events ("host" does
+nothing; "registered" and "unregistered" follow the watcher's signals).
 """
 import sys
 
@@ -66,10 +70,7 @@ class Watcher(dbus.service.Object):
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
                                 "org.freedesktop.DBus", "org.freedesktop.DBus",
                                 "/org/freedesktop/DBus")
-        for member in ("NewIcon", "NewToolTip", "NewStatus"):
-            bus.add_signal_receiver(self.item_signal, member, ITEM,
-                                    sender_keyword="sender",
-                                    member_keyword="member")
+        listen_to_items(bus)
 
     @dbus.service.method(WATCHER, in_signature="s", out_signature="",
                          sender_keyword="sender")
@@ -129,8 +130,36 @@ class Watcher(dbus.service.Object):
                 say("unregistered " + service)
                 self.StatusNotifierItemUnregistered(service)
 
-    def item_signal(self, *args, sender=None, member=None):
-        say(" ".join(["signal", str(member), str(sender)] + [str(a) for a in args]))
+
+def item_signal(*args, sender=None, member=None):
+    say(" ".join(["signal", str(member), str(sender)] + [str(a) for a in args]))
+
+
+def listen_to_items(bus):
+    for member in ("NewIcon", "NewAttentionIcon", "NewToolTip", "NewTitle", "NewStatus"):
+        bus.add_signal_receiver(item_signal, member, ITEM, sender_keyword="sender",
+                                member_keyword="member")
+
+
+class Probe:
+    """The items of another watcher, for the same commands."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        listen_to_items(bus)
+        bus.add_signal_receiver(lambda service: say("registered " + service),
+                                "StatusNotifierItemRegistered", WATCHER)
+        bus.add_signal_receiver(lambda service: say("unregistered " + service),
+                                "StatusNotifierItemUnregistered", WATCHER)
+
+    @property
+    def items(self):
+        watcher = self.bus.get_object(WATCHER, "/StatusNotifierWatcher")
+        return [str(s) for s in watcher.Get(WATCHER, "RegisteredStatusNotifierItems",
+                                            dbus_interface=PROPERTIES)]
+
+    def set_host(self, host):
+        pass
 
 
 def item_object(bus, service):
@@ -143,9 +172,12 @@ def props(bus, service):
     values = item.GetAll(ITEM, dbus_interface=PROPERTIES)
     for name in sorted(values):
         value = values[name]
-        if name == "IconPixmap":
+        kinds = {"IconPixmap": "pixmap", "AttentionIconPixmap": "attention pixmap",
+                 "OverlayIconPixmap": "overlay pixmap"}
+        if name in kinds:
+            kind = kinds[name]
             for width, height, data in value:
-                say("pixmap %dx%d %d" % (width, height, len(data)))
+                say("%s %dx%d %d" % (kind, width, height, len(data)))
         elif name == "ToolTip":
             say("tooltip title " + text(value[2]))
             say("tooltip text " + text(value[3]))
@@ -271,8 +303,11 @@ def command(bus, watcher, line):
 def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    watcher = Watcher(bus, "--no-host" not in sys.argv)
-    name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
+    if "--probe" in sys.argv:
+        watcher, name = Probe(bus), None
+    else:
+        watcher = Watcher(bus, "--no-host" not in sys.argv)
+        name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
     loop = GLib.MainLoop()
 
     def read(source, condition):
