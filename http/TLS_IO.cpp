@@ -91,11 +91,21 @@ int bio_read(BIO* bio, char* data, int length)
     return received < 0 ? -1 : int(received);
 }
 
-long bio_ctrl(BIO*, int command, long, void*)
+long bio_ctrl(BIO* bio, int command, long, void*)
 {
-    // The socket writes at once: there is nothing to flush, and nothing
-    // else a socket BIO answers applies.
-    return command == BIO_CTRL_FLUSH ? 1 : 0;
+    switch (command) {
+    case BIO_CTRL_FLUSH:
+        // The socket writes at once: there is nothing to flush.
+        return 1;
+    case BIO_CTRL_EOF:
+        // OpenSSL asks this when a read gave nothing: only a socket known
+        // to have ended lets SSL_OP_IGNORE_UNEXPECTED_EOF take a missing
+        // close_notify as the end of the stream.
+        return owner(*openssl_library(), bio)->SocketEnded() ? 1 : 0;
+    default:
+        // Nothing else a socket BIO answers applies.
+        return 0;
+    }
 }
 
 // The BIO type that moves TLS records through TLS_IO's socket calls, made
@@ -150,6 +160,8 @@ ssize_t TLS_IO::SocketRead(void* buffer, size_t size)
     ssize_t received = fSocket->Read(buffer, size);
     if (received < 0)
         fSocketStatus = status_t(received);
+    else if (received == 0 && size > 0)
+        fSocketEnded = true;
     return received;
 }
 

@@ -36,8 +36,10 @@ public:
     // for the socket's own failures, Unsupported without OpenSSL.
     [[nodiscard]] status_t Handshake(const char* host, HTTPError* error);
 
-    // Bytes read, 0 at the end of the stream, or a negative status
-    // (B_TIMED_OUT, B_INTERRUPTED, the socket's failure, B_IO_ERROR).
+    // Bytes read, 0 at the end of the stream (a close_notify, or the
+    // socket's end without one: the HTTP framing tells a cut reply), or a
+    // negative status (B_TIMED_OUT, B_INTERRUPTED, the socket's failure,
+    // B_IO_ERROR).
     ssize_t Read(void* buffer, size_t size) override;
     // All of `size` written, or a negative status.
     ssize_t Write(const void* buffer, size_t size) override;
@@ -45,6 +47,8 @@ public:
     // Called by the stream's BIO for every transfer on the socket.
     ssize_t SocketRead(void* buffer, size_t size);
     ssize_t SocketWrite(const void* buffer, size_t size);
+    // The peer has ended the socket (a receive gave 0 bytes).
+    bool SocketEnded() const { return fSocketEnded; }
 
 private:
     // The status of a failed SSL call whose result was `result`.
@@ -54,4 +58,5 @@ private:
     ssl_st* fSSL = nullptr;
     // The socket's failure during the last call, B_OK when it had none.
     status_t fSocketStatus = B_OK;
+    bool fSocketEnded = false;
 };

@@ -92,6 +92,36 @@ LoopbackServer* TLSPeerTest::sSilent = nullptr;
 peers::Nginx* TLSPeerTest::sGood = nullptr;
 peers::Nginx* TLSPeerTest::sPlain = nullptr;
 
+// The python3 peer of tls_ending_server.py, which ends each reply with or
+// without close_notify, inside or after its body, as the path asks.
+class EndingServer : public peers::Peer
+{
+public:
+    explicit EndingServer(const peers::TLSFiles& tls)
+    {
+        Launch("python3", [&tls](const std::string& binary, uint16 port) {
+            return std::vector<std::string>{binary,   NIMBOLO_TLS_ENDING_SERVER,
+                                            "--port", std::to_string(port),
+                                            "--cert", tls.cert,
+                                            "--key",  tls.key};
+        });
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "https://localhost:" + std::to_string(Port()) + path;
+    }
+};
+
+// The body every reply of EndingServer carries (or begins, when cut).
+std::string ending_server_body()
+{
+    const std::string line = "KSEA 251753Z 17012G20KT 10SM -RA BKN020 08/04 A2992\n";
+    std::string body;
+    while (body.size() < 50000)
+        body += line;
+    return body.substr(0, 50000);
+}
+
 // Where a server stops talking: before the handshake ends, or after it,
 // before the reply's head.
 struct StallCase {
@@ -132,6 +162,36 @@ TEST_F(TLSPeerTest, ChunkedBodyFromARealServer)
     ASSERT_NE(stream.FindHeader("Transfer-Encoding", value, sizeof(value)), nullptr)
         << "nginx should have sent the page chunked";
     EXPECT_STREQ(value, "chunked");
+}
+
+TEST_F(TLSPeerTest, TheConnectionsEndWithOrWithoutCloseNotify)
+{
+    struct Case {
+        const char* path;
+        bool whole; // the reply reads to its end; else it fails as cut
+    } cases[] = {
+        {"/notify", true},
+        {"/plain", true},
+        {"/cut", false},
+        {"/cut-notify", false},
+    };
+    EndingServer server(sCA->Issue("ending", "DNS:localhost"));
+    ASSERT_TRUE(server.Error().empty()) << server.Error();
+    const std::string body = ending_server_body();
+    for (const Case& c : cases) {
+        HTTP_Io stream;
+        ASSERT_EQ(stream.SetTo(server.Url(c.path).c_str(), 0, false), B_OK) << c.path;
+        ssize_t last = 1;
+        EXPECT_EQ(read_body(stream, &last), body) << c.path;
+        if (c.whole) {
+            EXPECT_EQ(last, 0) << c.path << ": " << stream.LastError().detail;
+            EXPECT_FALSE(stream.LastError().Failed()) << c.path;
+        } else {
+            EXPECT_EQ(last, -1) << c.path;
+            EXPECT_EQ(stream.LastError().kind, HTTPFailure::Connection) << c.path;
+            EXPECT_STREQ(stream.LastError().detail, "the reply ended inside its body") << c.path;
+        }
+    }
 }
 
 TEST_F(TLSPeerTest, CertificatesThatAreNotTrusted)

@@ -34,3 +34,5 @@ nimbolo_add_test(http_tls_tests
   SOURCES
     tests/TLSPeerTest.cpp
   LIBS nimbolo_http)
+target_compile_definitions(http_tls_tests PRIVATE
+  NIMBOLO_TLS_ENDING_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/tls_ending_server.py")
