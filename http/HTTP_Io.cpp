@@ -407,9 +407,18 @@ status_t HTTP_Io::SetTo(const char* newURL, uint32 openMode, bool checkExists)
         return B_ENTRY_NOT_FOUND;
     }
     // A server that does not do HEAD may still serve the resource: the GET
-    // will tell.
-    bool usable = is_success(statusCode) || statusCode == 405 || statusCode == 501;
-    if (!usable || statusCode == 204) {
+    // tells, and goes out now, so that the type and size reported are those
+    // of the reply whose body is read, not of the refusal.
+    if (statusCode == 405 || statusCode == 501) {
+        contentLength = -1;
+        strxcpy(contentType, kDefaultType, sizeof(contentType) - 1);
+        if (Read(nullptr, 0) < 0) {
+            Unset();
+            return B_ENTRY_NOT_FOUND;
+        }
+        return B_OK;
+    }
+    if (!is_success(statusCode) || statusCode == 204) {
         char reason[128];
         reason_phrase(response->GetStartLine(), reason, sizeof(reason));
         Fail(statusCode == 204 ? HTTPFailure::NoData : HTTPFailure::Status, uri->host, reason, 0);
