@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <strings.h>
 
+#include "http/ConnectionPool.h"
 #include "http/SocketCalls.h"
 #include "http/TLS_IO.h"
 #include "kernel/OS.h"
@@ -131,6 +132,8 @@ bool resolve_location(const char* base, const char* location, char* out, size_t 
     return snprintf(out, size, "%.*s%s", int(lastSlash - base), base, location) < int(size);
 }
 
+} // namespace
+
 // Keeps the last failure of the stream it passes through, so that a head
 // that could not be read can be told apart as a time-out, an interruption
 // or the peer's end.
@@ -146,6 +149,8 @@ public:
         ssize_t result = fStream->Read(buffer, size);
         if (result < 0)
             fStatus = status_t(result);
+        else
+            fBytesRead += size_t(result);
         return result;
     }
     ssize_t Write(const void* buffer, size_t size) override
@@ -156,11 +161,22 @@ public:
         return result;
     }
     status_t Status() const { return fStatus; }
+    size_t BytesRead() const { return fBytesRead; }
 
 private:
     BDataIO* fStream;
     status_t fStatus = B_OK;
+    size_t fBytesRead = 0;
 };
+
+namespace
+{
+
+// Requests that may be sent again when their connection turned out dead.
+bool is_idempotent(const char* method)
+{
+    return strcmp(method, "GET") == 0 || strcmp(method, "HEAD") == 0;
+}
 
 // What was wrong with a reply's head.
 const char* head_error_words(HeadError error)
@@ -501,6 +517,23 @@ status_t HTTP_Io::CheckConnection()
     }
     bool proxied = fRoute.host[0] != '\0';
 
+    fConnectionReused = false;
+    if (fPool != nullptr && !fFreshOnly) {
+        PooledConnection kept;
+        if (fPool->Take(PoolKey(), &kept)) {
+            fTLS = std::move(kept.tls);
+            connection = kept.socket.release();
+            if (fConnectTimeout >= 0)
+                connection->SetTimeouts(fConnectTimeout, fReceiveTimeout);
+            connection->SetDeadline(fDeadline);
+            strxcpy(connectedHost, uri->host, sizeof(connectedHost) - 1);
+            connectedPort = port;
+            fConnectedSecure = fSecure;
+            fConnectionReused = true;
+            return B_OK;
+        }
+    }
+
     connection = new TCP_IO();
     if (fConnectTimeout >= 0)
         connection->SetTimeouts(fConnectTimeout, fReceiveTimeout);
@@ -539,7 +572,41 @@ status_t HTTP_Io::CheckConnection()
             return status;
         }
     }
+    if (fPool != nullptr)
+        fPool->CountOpened();
     return B_OK;
+}
+
+std::string HTTP_Io::PoolKey() const
+{
+    return HTTPConnectionPool::Key(fSecure, uri->host, port, fRoute);
+}
+
+void HTTP_Io::UsePool(std::shared_ptr<HTTPConnectionPool> pool)
+{
+    fPool = std::move(pool);
+}
+
+void HTTP_Io::GiveBack()
+{
+    PooledConnection kept;
+    kept.socket.reset(connection);
+    kept.tls = std::move(fTLS);
+    kept.route = fRoute;
+    kept.socket->SetDeadline(0);
+    connection = nullptr;
+    ResetConnection();
+    fPool->Give(PoolKey(), std::move(kept));
+}
+
+void HTTP_Io::ReleaseConnection()
+{
+    if (connection == nullptr)
+        return;
+    if (fPool != nullptr && IsPersistent())
+        GiveBack();
+    else
+        CloseConnection();
 }
 
 status_t HTTP_Io::MakeRequest(const char* method, const char* range)
@@ -571,37 +638,26 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     bigtime_t headDeadline = fHeadTimeLimit > 0 ? system_time() + fHeadTimeLimit : 0;
     if (fDeadline != 0 && (headDeadline == 0 || fDeadline < headDeadline))
         headDeadline = fDeadline;
-    connection->SetDeadline(headDeadline);
-    WatchedIO watched(Stream());
-    if (request->SendMessage(&watched, false) < 0) {
-        status_t status = FailTransport(watched.Status(), uri->host);
-        CloseConnection();
-        return status;
-    }
-    for (int32 interim = 0;; interim++) {
-        response->InitMessage();
-        if (response->ReceiveMessage(&watched) < 0) {
-            status_t status =
-                response->headError == HeadError::Ended || response->headError == HeadError::None
-                    ? FailTransport(watched.Status(), uri->host)
-                    : Fail(HTTPFailure::Protocol, uri->host, head_error_words(response->headError),
-                           B_BAD_DATA);
-            CloseConnection();
-            return status;
-        }
-        statusCode = response->GetStatusCode();
-        if (statusCode < 100 || statusCode > 999) {
-            Fail(HTTPFailure::Protocol, uri->host, "not an HTTP reply", B_BAD_DATA);
-            CloseConnection();
-            return B_BAD_DATA;
-        }
-        if (statusCode >= 200 || statusCode == 101)
+    for (int32 attempt = 0;; attempt++) {
+        WatchedIO watched(Stream());
+        status_t status = SendAndReceive(watched, headDeadline);
+        if (status == B_OK)
             break;
-        if (interim >= kMaxInterimReplies) {
-            Fail(HTTPFailure::Protocol, uri->host, "too many interim replies", B_BAD_DATA);
-            CloseConnection();
-            return B_BAD_DATA;
-        }
+        // A kept connection may have been closed by the server while it was
+        // idle: that shows as its end (or a reset) before the first byte of
+        // the reply, and is worth one more try on a connection of its own.
+        bool retry = attempt == 0 && fConnectionReused && is_idempotent(method) &&
+                     watched.BytesRead() == 0 && watched.Status() != B_TIMED_OUT &&
+                     watched.Status() != B_INTERRUPTED;
+        CloseConnection();
+        if (!retry)
+            return status;
+        ClearError();
+        fFreshOnly = true;
+        status = CheckConnection();
+        fFreshOnly = false;
+        if (status != B_OK)
+            return status;
     }
 
     connection->SetDeadline(fDeadline);
@@ -629,6 +685,29 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
         strxcpy(contentType, type, sizeof(contentType) - 1);
     exchangeCount++;
     return B_OK;
+}
+
+status_t HTTP_Io::SendAndReceive(WatchedIO& watched, bigtime_t headDeadline)
+{
+    connection->SetDeadline(headDeadline);
+    if (request->SendMessage(&watched, false) < 0)
+        return FailTransport(watched.Status(), uri->host);
+    for (int32 interim = 0;; interim++) {
+        response->InitMessage();
+        if (response->ReceiveMessage(&watched) < 0)
+            return response->headError == HeadError::Ended ||
+                           response->headError == HeadError::None
+                       ? FailTransport(watched.Status(), uri->host)
+                       : Fail(HTTPFailure::Protocol, uri->host,
+                              head_error_words(response->headError), B_BAD_DATA);
+        statusCode = response->GetStatusCode();
+        if (statusCode < 100 || statusCode > 999)
+            return Fail(HTTPFailure::Protocol, uri->host, "not an HTTP reply", B_BAD_DATA);
+        if (statusCode >= 200 || statusCode == 101)
+            return B_OK;
+        if (interim >= kMaxInterimReplies)
+            return Fail(HTTPFailure::Protocol, uri->host, "too many interim replies", B_BAD_DATA);
+    }
 }
 
 bool HTTP_Io::FollowRedirect(int32* redirects)
@@ -717,6 +796,8 @@ status_t HTTP_Io::DoHEAD()
     }
     if (status == B_OK && IsPersistent()) {
         remaining = 0;
+        if (fPool != nullptr)
+            GiveBack();
         return B_OK;
     }
     CloseConnection();
@@ -746,10 +827,11 @@ ssize_t HTTP_Io::ReadChunked(void* buffer, size_t size)
         }
         position += int64(decoded);
         if (result == ChunkedDecoder::Result::Done) {
-            // Whatever followed the last chunk is not read again: the
-            // connection serves no further request.
+            // The decoder drops whatever followed the last chunk; a server
+            // that sends nothing more leaves the connection ready for the
+            // next request.
             fBodyDone = true;
-            CloseConnection();
+            ReleaseConnection();
             return ssize_t(decoded);
         }
         if (decoded > 0)
@@ -788,7 +870,12 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
                  0);
             fError.statusCode = statusCode;
             KeepRetryAfter();
-            CloseConnection();
+            // A reply without a body (304, say) leaves the connection
+            // ready; one with a body of its own is not read.
+            if (remaining == 0)
+                ReleaseConnection();
+            else
+                CloseConnection();
             return -1;
         }
     }
@@ -796,8 +883,8 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
         // An empty body is the end of the data, not a failure.
         bodyStarted = true;
         fBodyDone = true;
-        if (!IsPersistent())
-            CloseConnection();
+        if (fPool != nullptr || !IsPersistent())
+            ReleaseConnection();
         return 0;
     }
     bodyStarted = true;
@@ -824,8 +911,8 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
     position += received;
     if (remaining == 0) {
         fBodyDone = true;
-        if (!IsPersistent())
-            CloseConnection();
+        if (fPool != nullptr || !IsPersistent())
+            ReleaseConnection();
     }
     return received;
 }

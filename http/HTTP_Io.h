@@ -35,7 +35,9 @@
 #include "http/Socket_IO.h"
 #include "support/DataIO.h"
 
+class HTTPConnectionPool;
 class TLS_IO;
+class WatchedIO;
 
 // Redirects followed for one request before it fails.
 inline constexpr int32 kMaxRedirects = 5;
@@ -72,6 +74,14 @@ public:
     // be done, redirects and reconnections included; 0 for none. A call
     // that would go on past it fails as timed out.
     void SetDeadline(bigtime_t deadline);
+
+    // Connections from now on are taken from the pool when it holds one to
+    // the same place, and given back to it when their reply has been read
+    // to the end and neither side asked to close (ConnectionPool.h). A
+    // request that finds a kept connection closed by the server before any
+    // byte of its reply is sent again once on a fresh connection (GET and
+    // HEAD only). Null: every request has a connection of its own.
+    void UsePool(std::shared_ptr<HTTPConnectionPool> pool);
 
     const char* GetURL() const { return url; }
     // True when a HEAD (or earlier) exchange completed, whatever its status.
@@ -166,6 +176,15 @@ private:
     // Moves the stream to the redirect's target; false (error set) when it
     // may not be followed.
     bool FollowRedirect(int32* redirects);
+    // Sends the request and reads the final reply's head on the current
+    // connection; a failure is recorded but the connection left open.
+    status_t SendAndReceive(WatchedIO& watched, bigtime_t headDeadline);
+    // The reply has been read to its end: the connection goes back to the
+    // pool when it may serve another request, else it is closed.
+    void ReleaseConnection();
+    // Gives the connection to the pool (the reply is done with it).
+    void GiveBack();
+    std::string PoolKey() const;
     // Reads the body of a chunked reply.
     ssize_t ReadChunked(void* buffer, size_t size);
     // Opens the CONNECT tunnel through the proxy to the origin.
@@ -199,4 +218,9 @@ private:
     ProxyRoute fRoute;
     HTTPError fError;
     std::vector<std::pair<std::string, std::string>> fExtraHeaders;
+    std::shared_ptr<HTTPConnectionPool> fPool;
+    // The connection came from the pool (or served an earlier request).
+    bool fConnectionReused = false;
+    // CheckConnection opens a fresh connection even when the pool has one.
+    bool fFreshOnly = false;
 };

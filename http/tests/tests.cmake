@@ -21,6 +21,7 @@ nimbolo_add_test(http_socket_tests
     tests/SocketTest.cpp
     tests/HTTP_IoTest.cpp
     tests/HTTP_IoReplyTest.cpp
+    tests/ConnectionPoolTest.cpp
   LIBS nimbolo_http)
 
 # Against nginx and tinyproxy, which tools/install-deps installs.
