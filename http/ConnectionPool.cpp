@@ -153,7 +153,7 @@ void HTTPConnectionPool::Reap()
         if (fIdle.empty())
             fChanged.wait(lock);
         else
-            fChanged.wait_for(lock, std::chrono::microseconds(fIdle.front().since + fIdleLimit -
-                                                              now));
+            fChanged.wait_for(lock,
+                              std::chrono::microseconds(fIdle.front().since + fIdleLimit - now));
     }
 }

@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <strings.h>
 
+#include "http/BodyInflater.h"
 #include "http/ConnectionPool.h"
 #include "http/SocketCalls.h"
 #include "http/TLS_IO.h"
@@ -630,6 +631,10 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
         request->AddHeader(kHEAD_RANGE, range);
     request->AddHeader(kHEAD_HOST, uri->host);
     AddHeaders();
+    // A range counts bytes of the resource as it is, so a request for the
+    // rest of one asks for it uncompressed.
+    if (fAcceptCompressed && range == nullptr)
+        request->AddHeader(kHEAD_ACCEPT_ENCODING, "gzip, deflate");
     for (const auto& [name, value] : fExtraHeaders)
         request->AddHeader(name.c_str(), value.c_str());
 
@@ -680,6 +685,15 @@ status_t HTTP_Io::MakeRequest(const char* method, const char* range)
     }
     if (fNoBody)
         remaining = 0;
+    fInflater.reset();
+    BodyInflater::Coding coding;
+    if (fAcceptCompressed && !fNoBody &&
+        response->FindExactHeader(kHEAD_ENCODING, value, sizeof(value)) != nullptr &&
+        BodyInflater::CodingOf(value, &coding)) {
+        fInflater = std::make_unique<BodyInflater>(coding);
+        // The announced length is that of the compressed bytes.
+        contentLength = -1;
+    }
     char type[256];
     if (response->FindExactHeader(kHEAD_TYPE, type, sizeof(type)) != nullptr)
         strxcpy(contentType, type, sizeof(contentType) - 1);
@@ -695,8 +709,7 @@ status_t HTTP_Io::SendAndReceive(WatchedIO& watched, bigtime_t headDeadline)
     for (int32 interim = 0;; interim++) {
         response->InitMessage();
         if (response->ReceiveMessage(&watched) < 0)
-            return response->headError == HeadError::Ended ||
-                           response->headError == HeadError::None
+            return response->headError == HeadError::Ended || response->headError == HeadError::None
                        ? FailTransport(watched.Status(), uri->host)
                        : Fail(HTTPFailure::Protocol, uri->host,
                               head_error_words(response->headError), B_BAD_DATA);
@@ -825,7 +838,6 @@ ssize_t HTTP_Io::ReadChunked(void* buffer, size_t size)
             CloseConnection();
             return -1;
         }
-        position += int64(decoded);
         if (result == ChunkedDecoder::Result::Done) {
             // The decoder drops whatever followed the last chunk; a server
             // that sends nothing more leaves the connection ready for the
@@ -844,8 +856,15 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
     // A body of known length that has been delivered to its end is the end
     // of the resource: asking again from there would, with a server that
     // ignores Range, start the resource over and over.
-    if (fBodyDone)
-        return 0;
+    if (fBodyDone) {
+        // The framing has ended; inflated bytes may still be held.
+        if (fInflater == nullptr || fInflater->IsDone() || size == 0)
+            return 0;
+        ssize_t inflated = ReadInflated(buffer, size);
+        if (inflated > 0)
+            position += inflated;
+        return inflated;
+    }
     if (initStatus != B_OK)
         return -1;
     if (!bodyStarted) {
@@ -890,6 +909,55 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
     bodyStarted = true;
     if (size == 0)
         return 0;
+    ssize_t delivered =
+        fInflater != nullptr ? ReadInflated(buffer, size) : ReadFramed(buffer, size);
+    if (delivered > 0)
+        position += delivered;
+    return delivered;
+}
+
+ssize_t HTTP_Io::ReadInflated(void* buffer, size_t size)
+{
+    char* out = static_cast<char*>(buffer);
+    for (;;) {
+        size_t produced = 0;
+        BodyInflater::Result result = fInflater->Inflate(out, size, &produced);
+        if (result == BodyInflater::Result::Error) {
+            Fail(HTTPFailure::Protocol, uri->host, "a compressed body that cannot be inflated", 0);
+            fInflater.reset();
+            CloseConnection();
+            return -1;
+        }
+        if (result == BodyInflater::Result::Done && !fBodyDone) {
+            // Anything the framing still holds after the compressed data
+            // is not read: the connection serves no further request.
+            fBodyDone = true;
+            CloseConnection();
+        }
+        if (produced > 0 || result == BodyInflater::Result::Done)
+            return ssize_t(produced);
+        if (fBodyDone) {
+            Fail(HTTPFailure::Connection, uri->host, "the reply ended inside its body", 0);
+            fInflater.reset();
+            CloseConnection();
+            return -1;
+        }
+        size_t space = 0;
+        char* input = fInflater->InputSpace(&space);
+        ssize_t received = ReadFramed(input, space);
+        if (received < 0)
+            return -1;
+        if (received == 0)
+            fBodyDone = true; // the connection's end frames the body
+        else
+            fInflater->InputAdded(size_t(received));
+    }
+}
+
+ssize_t HTTP_Io::ReadFramed(void* buffer, size_t size)
+{
+    if (fBodyDone)
+        return 0;
     if (fChunked)
         return ReadChunked(buffer, size);
     if (remaining != -1 && size_t(remaining) < size)
@@ -908,7 +976,6 @@ ssize_t HTTP_Io::Read(void* buffer, size_t size)
     }
     if (remaining != -1)
         remaining -= int32(received);
-    position += received;
     if (remaining == 0) {
         fBodyDone = true;
         if (fPool != nullptr || !IsPersistent())

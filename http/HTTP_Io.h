@@ -35,6 +35,7 @@
 #include "http/Socket_IO.h"
 #include "support/DataIO.h"
 
+class BodyInflater;
 class HTTPConnectionPool;
 class TLS_IO;
 class WatchedIO;
@@ -82,6 +83,13 @@ public:
     // byte of its reply is sent again once on a fresh connection (GET and
     // HEAD only). Null: every request has a connection of its own.
     void UsePool(std::shared_ptr<HTTPConnectionPool> pool);
+
+    // Asks for gzip or deflate (Accept-Encoding) in the requests from now
+    // on, and inflates a reply so coded while it is read: Read, Position
+    // and ranges then count the inflated bytes, and GetSize knows no length.
+    void SetAcceptCompressed(bool accept) { fAcceptCompressed = accept; }
+    // The reply being read is inflated.
+    bool IsCompressed() const { return fInflater != nullptr; }
 
     const char* GetURL() const { return url; }
     // True when a HEAD (or earlier) exchange completed, whatever its status.
@@ -185,6 +193,10 @@ private:
     // Gives the connection to the pool (the reply is done with it).
     void GiveBack();
     std::string PoolKey() const;
+    // The body's bytes as framed (length, chunks, the connection's end).
+    ssize_t ReadFramed(void* buffer, size_t size);
+    // The body's bytes inflated.
+    ssize_t ReadInflated(void* buffer, size_t size);
     // Reads the body of a chunked reply.
     ssize_t ReadChunked(void* buffer, size_t size);
     // Opens the CONNECT tunnel through the proxy to the origin.
@@ -219,6 +231,8 @@ private:
     HTTPError fError;
     std::vector<std::pair<std::string, std::string>> fExtraHeaders;
     std::shared_ptr<HTTPConnectionPool> fPool;
+    bool fAcceptCompressed = false;
+    std::unique_ptr<BodyInflater> fInflater;
     // The connection came from the pool (or served an earlier request).
     bool fConnectionReused = false;
     // CheckConnection opens a fresh connection even when the pool has one.

@@ -238,8 +238,8 @@ TEST_F(HTTPIoTest, AServerWithoutHeadIsAskedWithGetAndDescribedByIt)
                                                   "Content-Length: 9\r\nConnection: close\r\n",
                                                   "<p>no</p>"));
             else
-                LoopbackServer::Send(fd, with_length("200 OK", kBody,
-                                                     "Content-Type: application/geo+json\r\n"));
+                LoopbackServer::Send(
+                    fd, with_length("200 OK", kBody, "Content-Type: application/geo+json\r\n"));
         });
         HTTP_Io stream;
         ASSERT_EQ(stream.SetTo(loopback_url(server.Port(), "/alerts").c_str(), 0, true), B_OK)

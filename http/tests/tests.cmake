@@ -22,7 +22,8 @@ nimbolo_add_test(http_socket_tests
     tests/HTTP_IoTest.cpp
     tests/HTTP_IoReplyTest.cpp
     tests/ConnectionPoolTest.cpp
-  LIBS nimbolo_http)
+    tests/CompressedBodyTest.cpp
+  LIBS nimbolo_http ZLIB::ZLIB)
 
 # Against nginx and tinyproxy, which tools/install-deps installs.
 nimbolo_add_test(http_peer_tests
