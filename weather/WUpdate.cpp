@@ -44,6 +44,14 @@ size_t read_page(HTTP_Io& stream, char* buffer, size_t capacity, const WUpdateCo
     return total;
 }
 
+// Sets the stream to the page and sends its one GET, so that the reply's
+// status, size and type are known; false (the stream's error says why)
+// when no 2xx reply came.
+bool open_page(HTTP_Io& stream, const char* url)
+{
+    return stream.SetTo(url, 0, false) == B_OK && stream.Read(nullptr, 0) >= 0;
+}
+
 // The capacity of the page buffer for the size the server announced.
 size_t page_capacity(int64 announced)
 {
@@ -155,7 +163,7 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
             stream.UseProxy(request.proxyServer, request.proxyPort);
         control.SetStage(WUpdateControl::Stage::Opening);
         stream.SetDeadline(system_time() + kPageTimeLimit);
-        if (stream.SetTo(request.metarUrl, 0, true) == B_OK) {
+        if (open_page(stream, request.metarUrl)) {
             control.SetStage(WUpdateControl::Stage::Reading);
             read_page(stream, reply.get(), kReportCapacity, control);
             if (control.IsCancelled())
@@ -259,7 +267,7 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
         stream.UseProxy(request.proxyServer, request.proxyPort);
     control.SetStage(WUpdateControl::Stage::Opening);
     stream.SetDeadline(system_time() + kPageTimeLimit);
-    if (stream.SetTo(request.iwinUrl, 0, true) != B_OK) {
+    if (!open_page(stream, request.iwinUrl)) {
         HTTPError error = stream.LastError();
         if (!control.Pause(*request.clock, kRetryPause))
             return false;
@@ -269,7 +277,8 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     }
     if (control.IsCancelled())
         return false;
-    int64 announced = int64(kDefaultPageCapacity);
+    // An inflated page has no announced size: its limit is the largest.
+    int64 announced = int64(stream.IsCompressed() ? kMaxPageCapacity : kDefaultPageCapacity);
     (void)stream.GetSize(&announced);
     size_t capacity = page_capacity(announced);
     std::unique_ptr<char[]> page(new (std::nothrow) char[capacity + 1]);
@@ -335,10 +344,10 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
         }
         ~AcceptGeoJson() { stream.ClearExtraHeaders(); }
     } accept(stream);
-    status_t opened = stream.SetTo(request.alertUrl, 0, true);
+    bool opened = open_page(stream, request.alertUrl);
     if (control.IsCancelled())
         return false;
-    if (opened != B_OK) {
+    if (!opened) {
         HTTPError error = stream.LastError();
         if (error.host[0] == '\0')
             url_host(request.alertUrl, error.host, sizeof(error.host));
@@ -394,6 +403,8 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
     HTTP_Io stream;
+    stream.UsePool(request.pool);
+    stream.SetAcceptCompressed(true);
     if (request.alertsOnly) {
         bool fetched = request.alertUrl[0] != '\0' ? fetch_alerts(request, control, stream)
                                                    : install_no_alerts(request, control);
@@ -499,6 +510,7 @@ void WWeather::Start(UpdateStages stages)
     request->target = target;
     request->control = control;
     request->clock = fClock;
+    request->pool = fPool;
     thread_id thread =
         spawn_thread(httpThreadFunc, kUpdateThreadName, B_NORMAL_PRIORITY, request.get());
     if (thread >= 0) {

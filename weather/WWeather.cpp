@@ -1,5 +1,6 @@
 #include "weather/WWeather.h"
 
+#include "http/ConnectionPool.h"
 #include "weather/WUpdate.h"
 
 const char kForecastNotAvailable[] =
@@ -13,6 +14,7 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     , target(target_)
     , timeStr()
     , fClock(system_clock())
+    , fPool(std::make_shared<HTTPConnectionPool>())
 {
     BlankInfo();
 }
@@ -32,6 +34,8 @@ WWeather::~WWeather()
     // only what it owns.
     if (fUpdate != nullptr)
         (void)fUpdate->StopThread(kStopWait);
+    // What a thread that outlives the record gives back is closed at once.
+    fPool->Shut();
 }
 
 void WWeather::BlankInfo()

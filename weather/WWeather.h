@@ -29,6 +29,7 @@
 
 class BBitmap;
 class BHandler;
+class HTTPConnectionPool;
 class WPrefs;
 class WUpdateControl;
 
@@ -158,6 +159,9 @@ private:
     // The link to the update thread last started, shared with it.
     std::shared_ptr<WUpdateControl> fUpdate;
     std::shared_ptr<WClock> fClock;
+    // The connections kept between the pages of the updates; shared with
+    // the update thread, shut when the record goes.
+    std::shared_ptr<HTTPConnectionPool> fPool;
     // When Update last started or woke an update, and the frequency it
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};

@@ -134,7 +134,7 @@ TEST_F(UpdateCycle, UpdateWhileRunningStartsNothingAndAfterItsEndStartsAgain)
     release = true;
     Finish();
     EXPECT_EQ(view.Count(), 2);
-    EXPECT_EQ(service.Hits().size(), 4u) << "HEAD and GET of the report and of the page";
+    EXPECT_EQ(service.Hits().size(), 2u) << "one GET of the report and one of the page";
 
     record->Update();
     thread_id second = find_thread(kUpdateThreadName);
@@ -315,12 +315,10 @@ TEST_F(UpdateCycle, RequestsTheReportAndTheStatePage)
     record->Update();
     Finish();
     std::vector<Hit> hits = service.Hits();
-    ASSERT_EQ(hits.size(), 4u);
-    const char* expected[4][2] = {{"HEAD", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
-                                  {"GET", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
-                                  {"HEAD", "/iwin/AK/state.html"},
+    ASSERT_EQ(hits.size(), 2u) << "one GET a page, no HEAD before it";
+    const char* expected[2][2] = {{"GET", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
                                   {"GET", "/iwin/AK/state.html"}};
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 2; i++) {
         EXPECT_EQ(hits[size_t(i)].method, expected[i][0]);
         EXPECT_EQ(hits[size_t(i)].target, expected[i][1]);
     }
@@ -347,7 +345,7 @@ TEST_F(UpdateCycle, ThroughTinyproxy)
     EXPECT_EQ(record->temp, 48);
     EXPECT_STRNE(record->GetForeStr(), kForecastNotAvailable);
     std::vector<std::string> heads = service.Heads();
-    ASSERT_EQ(heads.size(), 4u);
+    ASSERT_EQ(heads.size(), 2u);
     for (const std::string& head : heads)
         EXPECT_NE(head.find("tinyproxy"), std::string::npos) << "not through the proxy:\n" << head;
 }
