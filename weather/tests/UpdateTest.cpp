@@ -94,13 +94,16 @@ TEST_F(UpdateCycle, OneUpdatePostsTwiceWithTheReportDecodedInBetween)
 
     std::vector<Snapshot> seen = view.Seen();
     ASSERT_EQ(seen.size(), 2u);
-    // After the report: decoded (metric), the forecast still the blank one.
+    // After the report: decoded (metric). The view looks when it handles
+    // the message, and on a kept connection the forecast may be in by
+    // then: blank or the zone's product, nothing else.
+    std::string page = read_text(std::string(NIMBOLO_SAMPLE_SERVICE) + "/iwin/WA/zone.html");
     EXPECT_EQ(seen[0].temp, 9);
     EXPECT_EQ(seen[0].sky, 5);  // the last sky group, OVC025
     EXPECT_EQ(seen[0].cond, 2); // the first present weather group, -RA
-    EXPECT_EQ(seen[0].fore, "");
+    EXPECT_TRUE(seen[0].fore.empty() || seen[0].fore == forecast_of(page, "WAZ558"))
+        << seen[0].fore;
     // After the forecast: the zone's product of the zone page.
-    std::string page = read_text(std::string(NIMBOLO_SAMPLE_SERVICE) + "/iwin/WA/zone.html");
     EXPECT_EQ(seen[1].fore, forecast_of(page, "WAZ558"));
     EXPECT_NE(seen[1].fore, kForecastNotAvailable);
     EXPECT_EQ(seen[1].temp, 9);
