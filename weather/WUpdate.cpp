@@ -8,6 +8,7 @@
 #include <new>
 
 #include "http/HTTP_Io.h"
+#include "weather/WConditional.h"
 #include "weather/WWeather.h"
 
 const char kUpdateThreadName[] = "Nimbolo HTTP Update";
@@ -109,6 +110,7 @@ ReportOutcome decode_report(const httpThreadData& request, WUpdateControl& contr
             status.text[0] = '\0';
             status.failures = 0;
             status.observed = observed;
+            status.checked = wall_seconds(*request.clock);
         } else {
             status.code = WStatusCode::NoReport;
             snprintf(status.text, sizeof(status.text), "No report for %s in the reply of %.200s",
@@ -130,10 +132,33 @@ bigtime_t pause_after(const HTTPError& error, bigtime_t step, const WClock& cloc
     return step;
 }
 
+// The validators the record holds for `page`, when `holds` says it holds
+// what they describe; false when the record is being destroyed.
+template <typename Holds>
+bool held_validators(const httpThreadData& request, WUpdateControl& control, WPage page,
+                     Holds holds, WPageValidators* held)
+{
+    return change_record(request, control, [&](WWeather& w) {
+        if (holds(w))
+            *held = w.pages[int32(page)];
+    });
+}
+
+// Remembers the validators of the reply just installed as `page`.
+bool keep_validators(const httpThreadData& request, WUpdateControl& control, const HTTP_Io& stream,
+                     const char* url, WPage page)
+{
+    WPageValidators fresh;
+    note_validators(stream, url, &fresh);
+    return change_record(request, control, [&](WWeather& w) { w.pages[int32(page)] = fresh; });
+}
+
 // The report: attempts until one gets an answer from the service, with a
 // pause that doubles after each failure. False when the record is being
-// destroyed.
-bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+// destroyed; *changed false when the service said the report held has not
+// changed (the record then keeps it).
+bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                  bool* changed)
 {
     std::unique_ptr<char[]> reply(new (std::nothrow) char[kReportCapacity + 1]);
     if (reply == nullptr)
@@ -144,6 +169,12 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
     bigtime_t cap = std::max(
         request.updateInterval > 0 ? request.updateInterval : kRetryCapWithoutTimer, kRetryPause);
     bigtime_t step = kRetryPause;
+    WPageValidators held;
+    if (!held_validators(
+            request, control, WPage::Report, [](const WWeather& w) { return w.HasObservation(); },
+            &held))
+        return false;
+    WAskIfChanged ask(stream, held, request.metarUrl);
     for (int32 attempt = 0;; attempt++) {
         if (control.IsCancelled())
             return false;
@@ -170,6 +201,7 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
                 return false;
             switch (decode_report(request, control, reply.get(), stream.LastError(), host)) {
             case ReportOutcome::Decoded:
+                return keep_validators(request, control, stream, request.metarUrl, WPage::Report);
             case ReportOutcome::NotInReply:
                 return true;
             case ReportOutcome::Stopped:
@@ -177,6 +209,14 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
             case ReportOutcome::Failed:
                 break;
             }
+        } else if (is_not_modified(stream)) {
+            *changed = false;
+            return change_record(request, control, [&](WWeather& w) {
+                w.status.attempting = false;
+                w.status.retryAt = 0;
+                w.status.failures = 0;
+                w.status.checked = wall_seconds(clock);
+            });
         }
         if (control.IsCancelled())
             return false;
@@ -259,15 +299,31 @@ bool install_no_zone(const httpThreadData& request, WUpdateControl& control)
 }
 
 // The forecast page: one attempt; without it the forecast stays as it was.
-bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+// *changed false when the service said the forecast held has not changed.
+bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                    bool* changed)
 {
     if (strcmp(request.zone, kNoZoneCode) == 0)
         return install_no_zone(request, control);
     if (request.useProxy)
         stream.UseProxy(request.proxyServer, request.proxyPort);
+    WPageValidators held;
+    if (!held_validators(
+            request, control, WPage::Forecast,
+            [](const WWeather& w) {
+                return w.status.forecast == WForecastCode::Current && w.fore != nullptr &&
+                       w.fore[0] != '\0';
+            },
+            &held))
+        return false;
+    WAskIfChanged ask(stream, held, request.iwinUrl);
     control.SetStage(WUpdateControl::Stage::Opening);
     stream.SetDeadline(system_time() + kPageTimeLimit);
     if (!open_page(stream, request.iwinUrl)) {
+        if (is_not_modified(stream)) {
+            *changed = false;
+            return true;
+        }
         HTTPError error = stream.LastError();
         if (!control.Pause(*request.clock, kRetryPause))
             return false;
@@ -288,7 +344,10 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     read_page(stream, page.get(), capacity, control);
     if (control.IsCancelled())
         return false;
-    return install_forecast(request, control, page.get(), stream.LastError());
+    if (!install_forecast(request, control, page.get(), stream.LastError()))
+        return false;
+    return stream.LastError().Failed() ||
+           keep_validators(request, control, stream, request.iwinUrl, WPage::Forecast);
 }
 
 // Records a failed fetch of the alerts; the alerts held stay, unless they
@@ -324,8 +383,10 @@ bool install_no_alerts(const httpThreadData& request, WUpdateControl& control)
 
 // The alerts of the zone: one attempt. The reply must be JSON of at most
 // kMaxAlertsReply bytes with a list of features; anything else is a
-// failure that leaves the alerts held as they were.
-bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+// failure that leaves the alerts held as they were. *changed false when
+// the service said the alerts held have not changed.
+bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                  bool* changed)
 {
     if (request.useProxy)
         stream.UseProxy(request.proxyServer, request.proxyPort);
@@ -344,9 +405,25 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
         }
         ~AcceptGeoJson() { stream.ClearExtraHeaders(); }
     } accept(stream);
+    char zone[kLocZoneSize];
+    upper_zone(request.zone, zone);
+    WPageValidators held;
+    if (!held_validators(
+            request, control, WPage::Alerts,
+            [&](const WWeather& w) {
+                return w.status.alerts == WAlertCode::Current &&
+                       strcmp(w.status.alertZone, zone) == 0;
+            },
+            &held))
+        return false;
+    WAskIfChanged ask(stream, held, request.alertUrl);
     bool opened = open_page(stream, request.alertUrl);
     if (control.IsCancelled())
         return false;
+    if (!opened && is_not_modified(stream)) {
+        *changed = false;
+        return true;
+    }
     if (!opened) {
         HTTPError error = stream.LastError();
         if (error.host[0] == '\0')
@@ -387,13 +464,14 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
     reply.reset();
     if (parsed != WAlertsParse::Read)
         return install_alert_failure(request, control, nullptr, reason);
-    char zone[kLocZoneSize];
-    upper_zone(request.zone, zone);
+    WPageValidators fresh;
+    note_validators(stream, request.alertUrl, &fresh);
     return change_record(request, control, [&](WWeather& w) {
         w.status.alerts = WAlertCode::Current;
         w.status.alertText[0] = '\0';
         copy_setting(w.status.alertZone, zone);
         w.alerts.swap(alerts);
+        w.pages[int32(WPage::Alerts)] = fresh;
     });
     // The alerts held before go with `alerts`, outside the lock.
 }
@@ -405,26 +483,30 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
     HTTP_Io stream;
     stream.UsePool(request.pool);
     stream.SetAcceptCompressed(true);
+    // A page the service says has not changed is not redrawn.
+    bool changed = true;
     if (request.alertsOnly) {
-        bool fetched = request.alertUrl[0] != '\0' ? fetch_alerts(request, control, stream)
-                                                   : install_no_alerts(request, control);
-        if (fetched)
+        bool fetched = request.alertUrl[0] != '\0'
+                           ? fetch_alerts(request, control, stream, &changed)
+                           : install_no_alerts(request, control);
+        if (fetched && changed)
             (void)control.PostToTarget(request.target, kWeatherHasData);
         return;
     }
-    if (!fetch_report(request, control, stream) ||
-        !control.PostToTarget(request.target, kWeatherHasData))
+    if (!fetch_report(request, control, stream, &changed) ||
+        (changed && !control.PostToTarget(request.target, kWeatherHasData)))
         return;
     // Without alerts to fetch, the forecast's post shows that none are held.
     bool alerts = request.alertUrl[0] != '\0';
     if (!alerts && !install_no_alerts(request, control))
         return;
-    if (!fetch_forecast(request, control, stream) ||
-        !control.PostToTarget(request.target, kWeatherHasData) || !alerts)
+    changed = true;
+    if (!fetch_forecast(request, control, stream, &changed) ||
+        (changed && !control.PostToTarget(request.target, kWeatherHasData)) || !alerts)
         return;
-    if (!fetch_alerts(request, control, stream))
-        return;
-    (void)control.PostToTarget(request.target, kWeatherHasData);
+    changed = true;
+    if (fetch_alerts(request, control, stream, &changed) && changed)
+        (void)control.PostToTarget(request.target, kWeatherHasData);
 }
 
 } // namespace

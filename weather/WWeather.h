@@ -25,6 +25,7 @@
 #include "support/WSem.h"
 #include "weather/WAlerts.h"
 #include "weather/WClock.h"
+#include "weather/WConditional.h"
 #include "weather/WStatus.h"
 
 class BBitmap;
@@ -154,6 +155,9 @@ public:
     // order shown (WAlerts.h); ShownAlerts leaves out those ended since.
     std::vector<WAlert> alerts;
     WUpdateStatus status;
+    // What identified each page installed, for the next update's
+    // conditional request (WConditional.h).
+    WPageValidators pages[int32(WPage::Count)];
 
 private:
     // The link to the update thread last started, shared with it.
