@@ -17,31 +17,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class AlertsUpdate : public ::testing::Test
+class AlertsUpdate : public RecordTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(update_thread_running()) << "an update thread of another test still runs";
-        record = std::make_unique<WWeather>(&prefs, &view);
-        view.Watch(record.get());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
-            << "the update thread did not end";
-        view.Watch(nullptr);
-        record.reset();
-    }
-
-    void RunUpdate()
-    {
-        record->Update();
-        ASSERT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
-            << "the update thread did not end";
-        ASSERT_TRUE(view.Drain());
-    }
+    void SetUp() override { Start(); }
 
     std::string Shown()
     {
@@ -64,10 +43,6 @@ protected:
         size_t dot = line.find(". ");
         return dot == std::string::npos ? "" : line.substr(dot + 2);
     }
-
-    WPrefs prefs{WPrefsStorage::MemoryOnly};
-    TestView view;
-    std::unique_ptr<WWeather> record;
 };
 
 Reply alert_reply(const std::string& body, const std::string& type = "application/geo+json")

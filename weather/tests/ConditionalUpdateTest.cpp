@@ -32,12 +32,11 @@ std::vector<int> logged_statuses(const std::string& log)
     return statuses;
 }
 
-class ConditionalUpdate : public ::testing::Test
+class ConditionalUpdate : public RecordTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(update_thread_running()) << "an update thread of another test still runs";
         ASSERT_TRUE(server.Error().empty()) << server.Error();
         std::string www = server.Dir() + "/www";
         for (const char* dir : {"/metar", "/zone", "/zone/wa", "/alerts"})
@@ -55,39 +54,19 @@ protected:
         copy_setting(prefs.opAlertServer, (base + "/alerts/{ZONE}.json").c_str());
         copy_setting(prefs.opLocCode, "KSEA");
         copy_setting(prefs.opLocZone, "WAZ558");
-        record = std::make_unique<WWeather>(&prefs, &view);
-        view.Watch(record.get());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
-            << "the update thread did not end";
-        view.Watch(nullptr);
-        record.reset();
-    }
-
-    void UpdateAndFinish()
-    {
-        record->Update();
-        ASSERT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
-            << "the update thread did not end";
-        ASSERT_TRUE(view.Drain());
+        Start();
     }
 
     peers::Nginx server{nullptr, "    types { text/plain txt TXT; application/geo+json json; }\n"
                                  "    gzip on; gzip_min_length 0;\n"
                                  "    gzip_types text/plain application/geo+json;\n"};
-    WPrefs prefs{WPrefsStorage::MemoryOnly};
-    TestView view;
-    std::unique_ptr<WWeather> record;
 };
 
 } // namespace
 
 TEST_F(ConditionalUpdate, AnUnchangedServiceAnswers304AndNothingIsRedrawn)
 {
-    UpdateAndFinish();
+    RunUpdate();
     EXPECT_EQ(view.Count(), 3) << "the report, the forecast and the alerts";
     ASSERT_EQ(record->status.code, WStatusCode::Observed) << record->status.text;
     ASSERT_EQ(record->status.forecast, WForecastCode::Current) << record->status.forecastText;
@@ -97,7 +76,7 @@ TEST_F(ConditionalUpdate, AnUnchangedServiceAnswers304AndNothingIsRedrawn)
     time_t checked = record->status.checked;
     EXPECT_NE(checked, 0);
 
-    UpdateAndFinish();
+    RunUpdate();
     EXPECT_EQ(view.Count(), 3) << "a page that has not changed is not redrawn";
     EXPECT_EQ(logged_statuses(server.AccessLog()), (std::vector<int>{200, 200, 200, 304, 304, 304}))
         << server.AccessLog();
@@ -114,7 +93,7 @@ TEST_F(ConditionalUpdate, AnUnchangedServiceAnswers304AndNothingIsRedrawn)
 
 TEST_F(ConditionalUpdate, AChangedPageComesWholeAndABlankedRecordAsksWithoutConditions)
 {
-    UpdateAndFinish();
+    RunUpdate();
     ASSERT_EQ(view.Count(), 3);
     // A new forecast (of another size: nginx's validators are the file's
     // time in seconds and its size): only its page comes again.
@@ -123,7 +102,7 @@ TEST_F(ConditionalUpdate, AChangedPageComesWholeAndABlankedRecordAsksWithoutCond
     ASSERT_NE(today, std::string::npos);
     page.replace(today, 14, ".TODAY...Heavy snow.");
     ASSERT_TRUE(server.Put("/zone/wa/waz558.txt", page));
-    UpdateAndFinish();
+    RunUpdate();
     EXPECT_EQ(view.Count(), 4) << "the forecast alone redrawn";
     EXPECT_NE(std::string(record->GetForeStr()).find("Heavy snow."), std::string::npos)
         << record->GetForeStr();
@@ -133,7 +112,7 @@ TEST_F(ConditionalUpdate, AChangedPageComesWholeAndABlankedRecordAsksWithoutCond
         WSemHolder hold(record->sem);
         record->BlankInfo();
     }
-    UpdateAndFinish();
+    RunUpdate();
     std::vector<int> statuses = logged_statuses(server.AccessLog());
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 304, 200, 304, 200, 200, 200}))
         << server.AccessLog();
