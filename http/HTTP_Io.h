@@ -3,12 +3,15 @@
 // exists, its size and type, and delivers its bytes through Read, ReadAt
 // and Seek.
 //
-// Each request goes on a connection of its own: directly, through an HTTP
-// proxy (https through a CONNECT tunnel), to the proxy that UseProxy names
-// or else the one the environment names (ProxyEnvironment.h). https runs
+// Each request goes on a connection of its own unless the stream is given
+// a pool of kept connections (UsePool): directly, through an HTTP proxy
+// (https through a CONNECT tunnel), to the proxy that UseProxy names or
+// else the one the environment names (ProxyEnvironment.h). https runs
 // over TLS_IO with the server's certificate verified. The body is read
 // straight from the connection, framed by Content-Length, by the chunked
-// coding or by the connection's end; HEAD, 204 and 304 replies have none.
+// coding or by the connection's end, and inflated when it is gzip or
+// deflate coded and the stream asked for that (SetAcceptCompressed); HEAD,
+// 204 and 304 replies have none.
 // Redirects are followed (at most kMaxRedirects, never from https to plain
 // http); GetURL then names where the resource was found. When a connection
 // is lost, the next Read reconnects and asks for the rest from the current
