@@ -566,7 +566,7 @@ status_t HTTP_Io::CheckConnection()
             status = OpenTunnel();
         if (status == B_OK) {
             fTLS = std::make_unique<TLS_IO>(connection);
-            status = fTLS->Handshake(uri->host, &fError);
+            status = fTLS->Handshake(uri->host, &fError, port);
         }
         if (status != B_OK) {
             CloseConnection();

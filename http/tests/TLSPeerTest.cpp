@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 
 #include "http/HTTP_Io.h"
+#include "http/TLS_IO.h"
 #include "http/tests/BlockedFetch.h"
 #include "http/tests/LoopbackServer.h"
 #include "http/tests/Peers.h"
@@ -51,9 +52,9 @@ protected:
         sOtherCA = new peers::ThrowawayCA("Other Test CA");
         setenv("SSL_CERT_FILE", sCA->CertFile().c_str(), 1);
         sSilent = silent_server().release();
-        peers::TLSFiles good = sCA->Issue("localhost", "DNS:localhost,IP:127.0.0.1");
+        sGoodFiles = sCA->Issue("localhost", "DNS:localhost,IP:127.0.0.1");
         sPlain = nullptr;
-        sGood = new peers::Nginx(&good,
+        sGood = new peers::Nginx(&sGoodFiles,
                                  "    location /chunked/ { ssi on; ssi_types *; }\n"
                                  "    location /stall/ { proxy_pass http://127.0.0.1:" +
                                      std::to_string(sSilent->Port()) +
@@ -84,6 +85,7 @@ protected:
     static LoopbackServer* sSilent;
     static peers::Nginx* sGood;
     static peers::Nginx* sPlain;
+    static peers::TLSFiles sGoodFiles;
 };
 
 peers::ThrowawayCA* TLSPeerTest::sCA = nullptr;
@@ -91,6 +93,7 @@ peers::ThrowawayCA* TLSPeerTest::sOtherCA = nullptr;
 LoopbackServer* TLSPeerTest::sSilent = nullptr;
 peers::Nginx* TLSPeerTest::sGood = nullptr;
 peers::Nginx* TLSPeerTest::sPlain = nullptr;
+peers::TLSFiles TLSPeerTest::sGoodFiles;
 
 // The python3 peer of tls_ending_server.py, which ends each reply with or
 // without close_notify, inside or after its body, as the path asks.
@@ -192,6 +195,43 @@ TEST_F(TLSPeerTest, TheConnectionsEndWithOrWithoutCloseNotify)
             EXPECT_STREQ(stream.LastError().detail, "the reply ended inside its body") << c.path;
         }
     }
+}
+
+TEST_F(TLSPeerTest, AFreshConnectionResumesTheSessionOfTheLast)
+{
+    // A server of its own: no other test has a session with it.
+    peers::Nginx server(&sGoodFiles);
+    ASSERT_TRUE(server.Error().empty()) << server.Error();
+    ASSERT_TRUE(server.Put("/close/report.txt", kReport));
+    bool resumed[3] = {};
+    for (bool& r : resumed) {
+        TCP_IO socket;
+        ASSERT_EQ(socket.Connect("127.0.0.1", server.Port()), B_OK);
+        TLS_IO tls(&socket);
+        HTTPError error;
+        ASSERT_EQ(tls.Handshake("localhost", &error, server.Port()), B_OK) << error.detail;
+        r = tls.Resumed();
+        // Under TLS 1.3 the ticket comes after the handshake: the reply is
+        // read to its end, as a stream would.
+        const char request[] = "GET /close/report.txt HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        ASSERT_EQ(tls.Write(request, sizeof(request) - 1), ssize_t(sizeof(request) - 1));
+        std::string reply;
+        char buffer[4096];
+        for (ssize_t n; (n = tls.Read(buffer, sizeof(buffer))) > 0;)
+            reply.append(buffer, size_t(n));
+        EXPECT_NE(reply.find(kReport), std::string::npos) << reply;
+    }
+    EXPECT_FALSE(resumed[0]);
+    EXPECT_TRUE(resumed[1]) << "the second handshake ran in full";
+    EXPECT_TRUE(resumed[2]);
+
+    // Another name for the same server is not offered that session.
+    TCP_IO socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port()), B_OK);
+    TLS_IO tls(&socket);
+    HTTPError error;
+    ASSERT_EQ(tls.Handshake("127.0.0.1", &error, server.Port()), B_OK) << error.detail;
+    EXPECT_FALSE(tls.Resumed());
 }
 
 TEST_F(TLSPeerTest, CertificatesThatAreNotTrusted)
