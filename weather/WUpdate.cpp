@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "http/HTTP_Io.h"
+#include "weather/WAlertsPrefetch.h"
 #include "weather/WConditional.h"
 #include "weather/WWeather.h"
 
@@ -381,99 +383,151 @@ bool install_no_alerts(const httpThreadData& request, WUpdateControl& control)
     });
 }
 
-// The alerts of the zone: one attempt. The reply must be JSON of at most
-// kMaxAlertsReply bytes with a list of features; anything else is a
-// failure that leaves the alerts held as they were. *changed false when
-// the service said the alerts held have not changed.
-bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
-                  bool* changed)
+// The validators of the alerts held, when they are of the request's zone;
+// false when the record is being destroyed.
+bool held_alert_validators(const httpThreadData& request, WUpdateControl& control,
+                           WPageValidators* held)
+{
+    char zone[kLocZoneSize];
+    upper_zone(request.zone, zone);
+    return held_validators(
+        request, control, WPage::Alerts,
+        [&](const WWeather& w) {
+            return w.status.alerts == WAlertCode::Current && strcmp(w.status.alertZone, zone) == 0;
+        },
+        held);
+}
+
+// The alerts' GET and body, into `out`; touches neither the record nor the
+// view, so that it may run on a helper thread. `stages` (null there) is
+// told where the work stands.
+void read_alerts(const httpThreadData& request, const WPageValidators& held, HTTP_Io& stream,
+                 const WUpdateControl& control, WUpdateControl* stages, WAlertsReply* out)
 {
     if (request.useProxy)
         stream.UseProxy(request.proxyServer, request.proxyPort);
-    control.SetStage(WUpdateControl::Stage::Opening);
+    if (stages != nullptr)
+        stages->SetStage(WUpdateControl::Stage::Opening);
     stream.SetDeadline(system_time() + kPageTimeLimit);
     // The service answers in GeoJSON when asked for it; the User-Agent
-    // that it requires is among the stream's fixed headers.
-    // The GET goes out with the first Read, so the header stays until the
-    // stage is left.
-    struct AcceptGeoJson {
-        HTTP_Io& stream;
-        explicit AcceptGeoJson(HTTP_Io& s)
-            : stream(s)
-        {
-            (void)stream.AddExtraHeader("Accept", "application/geo+json");
-        }
-        ~AcceptGeoJson() { stream.ClearExtraHeaders(); }
-    } accept(stream);
-    char zone[kLocZoneSize];
-    upper_zone(request.zone, zone);
-    WPageValidators held;
-    if (!held_validators(
-            request, control, WPage::Alerts,
-            [&](const WWeather& w) {
-                return w.status.alerts == WAlertCode::Current &&
-                       strcmp(w.status.alertZone, zone) == 0;
-            },
-            &held))
-        return false;
+    // that it requires is among the stream's fixed headers. The headers
+    // go with the stream's requests until `ask` goes.
+    (void)stream.AddExtraHeader("Accept", "application/geo+json");
     WAskIfChanged ask(stream, held, request.alertUrl);
-    bool opened = open_page(stream, request.alertUrl);
-    if (control.IsCancelled())
-        return false;
-    if (!opened && is_not_modified(stream)) {
-        *changed = false;
-        return true;
-    }
-    if (!opened) {
-        HTTPError error = stream.LastError();
-        if (error.host[0] == '\0')
-            url_host(request.alertUrl, error.host, sizeof(error.host));
-        return install_alert_failure(request, control, &error, nullptr);
-    }
-    char type[256] = "";
-    (void)stream.GetType(type);
-    if (!is_json_media_type(type)) {
-        char reason[kStatusTextSize];
-        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", type);
-        return install_alert_failure(request, control, nullptr, reason);
-    }
+    out->opened = open_page(stream, request.alertUrl);
+    out->notModified = !out->opened && is_not_modified(stream);
+    out->error = stream.LastError();
+    if (out->error.host[0] == '\0')
+        url_host(request.alertUrl, out->error.host, sizeof(out->error.host));
+    if (!out->opened || control.IsCancelled())
+        return;
+    (void)stream.GetType(out->type);
+    if (!is_json_media_type(out->type))
+        return;
     int64 announced = -1;
     if (stream.GetSize(&announced) != B_OK)
         announced = -1;
-    if (announced > int64(kMaxAlertsReply))
-        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
+    out->tooLarge = announced > int64(kMaxAlertsReply);
     // One byte more than allowed tells a reply that is too large.
     size_t capacity = announced >= 0 ? size_t(announced) : kMaxAlertsReply + 1;
-    std::unique_ptr<char[]> reply(new (std::nothrow) char[capacity + 1]);
-    if (reply == nullptr)
-        return false;
-    control.SetStage(WUpdateControl::Stage::Reading);
-    size_t length = read_page(stream, reply.get(), capacity, control, PageEnd::AtDataEnd);
+    out->body.reset(out->tooLarge ? nullptr : new (std::nothrow) char[capacity + 1]);
+    if (out->body == nullptr) {
+        out->tooLarge = true;
+        return;
+    }
+    if (stages != nullptr)
+        stages->SetStage(WUpdateControl::Stage::Reading);
+    out->length = read_page(stream, out->body.get(), capacity, control, PageEnd::AtDataEnd);
+    out->error = stream.LastError();
+    if (out->error.host[0] == '\0')
+        url_host(request.alertUrl, out->error.host, sizeof(out->error.host));
+    note_validators(stream, request.alertUrl, &out->validators);
+}
+
+// The alerts of the zone: one attempt (or the helper's, `prefetch`). The
+// reply must be JSON of at most kMaxAlertsReply bytes with a list of
+// features; anything else is a failure that leaves the alerts held as they
+// were. *changed false when the service said the alerts held have not
+// changed.
+bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                  bool* changed, WAlertsPrefetch* prefetch = nullptr)
+{
+    WAlertsReply reply;
+    if (prefetch != nullptr) {
+        if (!prefetch->Wait(&reply))
+            return false;
+    } else {
+        WPageValidators held;
+        if (!held_alert_validators(request, control, &held))
+            return false;
+        read_alerts(request, held, stream, control, &control, &reply);
+    }
     if (control.IsCancelled())
         return false;
-    if (stream.LastError().Failed()) {
-        HTTPError error = stream.LastError();
-        if (error.host[0] == '\0')
-            url_host(request.alertUrl, error.host, sizeof(error.host));
-        return install_alert_failure(request, control, &error, nullptr);
+    if (reply.notModified) {
+        *changed = false;
+        return true;
     }
+    if (!reply.opened)
+        return install_alert_failure(request, control, &reply.error, nullptr);
+    if (!is_json_media_type(reply.type)) {
+        char reason[kStatusTextSize];
+        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", reply.type);
+        return install_alert_failure(request, control, nullptr, reason);
+    }
+    if (reply.tooLarge)
+        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
+    if (reply.error.Failed())
+        return install_alert_failure(request, control, &reply.error, nullptr);
     std::vector<WAlert> alerts;
     char reason[kStatusTextSize];
-    WAlertsParse parsed = parse_alerts(reply.get(), length, wall_seconds(*request.clock), &alerts,
-                                       reason, sizeof(reason));
-    reply.reset();
+    WAlertsParse parsed = parse_alerts(reply.body.get(), reply.length, wall_seconds(*request.clock),
+                                       &alerts, reason, sizeof(reason));
+    reply.body.reset();
     if (parsed != WAlertsParse::Read)
         return install_alert_failure(request, control, nullptr, reason);
-    WPageValidators fresh;
-    note_validators(stream, request.alertUrl, &fresh);
+    char zone[kLocZoneSize];
+    upper_zone(request.zone, zone);
     return change_record(request, control, [&](WWeather& w) {
         w.status.alerts = WAlertCode::Current;
         w.status.alertText[0] = '\0';
         copy_setting(w.status.alertZone, zone);
         w.alerts.swap(alerts);
-        w.pages[int32(WPage::Alerts)] = fresh;
+        w.pages[int32(WPage::Alerts)] = reply.validators;
     });
     // The alerts held before go with `alerts`, outside the lock.
+}
+
+// The scheme, host and port of a URL ("https://api.weather.gov") are
+// those of `other`: the two pages go to one place.
+bool same_place(const char* url, const char* other)
+{
+    auto origin_length = [](const char* u) {
+        const char* start = strstr(u, "://");
+        start = start != nullptr ? start + 3 : u;
+        return size_t(start - u) + strcspn(start, "/?#");
+    };
+    size_t length = origin_length(url);
+    return length == origin_length(other) && strncasecmp(url, other, length) == 0;
+}
+
+// Starts the alerts' GET on a helper thread when they come from another
+// place than the report and the forecast; false when they are to be
+// fetched in turn (or the record is being destroyed: `control` says).
+bool prefetch_alerts(const httpThreadData& request, WUpdateControl& control,
+                     WAlertsPrefetch* prefetch)
+{
+    if (request.alertUrl[0] == '\0' || same_place(request.alertUrl, request.metarUrl) ||
+        (strcmp(request.zone, kNoZoneCode) != 0 && same_place(request.alertUrl, request.iwinUrl)))
+        return false;
+    WPageValidators held;
+    if (!held_alert_validators(request, control, &held))
+        return false;
+    return prefetch->Start(
+        [&request, held, &control](HTTP_Io& stream, WAlertsReply* reply) {
+            read_alerts(request, held, stream, control, nullptr, reply);
+        },
+        request.pool);
 }
 
 // The stages. Returns early, releasing what it holds, once the record
@@ -493,6 +547,9 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
             (void)control.PostToTarget(request.target, kWeatherHasData);
         return;
     }
+    // Alerts from another host are asked for at once, beside the report.
+    WAlertsPrefetch prefetch(request.control);
+    bool prefetched = prefetch_alerts(request, control, &prefetch);
     if (!fetch_report(request, control, stream, &changed) ||
         (changed && !control.PostToTarget(request.target, kWeatherHasData)))
         return;
@@ -505,7 +562,8 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
         (changed && !control.PostToTarget(request.target, kWeatherHasData)) || !alerts)
         return;
     changed = true;
-    if (fetch_alerts(request, control, stream, &changed) && changed)
+    if (fetch_alerts(request, control, stream, &changed, prefetched ? &prefetch : nullptr) &&
+        changed)
         (void)control.PostToTarget(request.target, kWeatherHasData);
 }
 

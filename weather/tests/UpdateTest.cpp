@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -330,6 +331,37 @@ TEST_F(UpdateCycle, RequestsTheReportAndTheStatePage)
     EXPECT_STREQ(
         record->GetForeStr(),
         forecast_of(forecast_page("AKZ101>125-230330-", ".TODAY...Snow."), "AKZ101").c_str());
+}
+
+TEST_F(UpdateCycle, AlertsOfAnotherHostAreAskedForBesideTheReport)
+{
+    std::atomic<bool> alertsAsked{false};
+    FakeService alerts([&](const std::string&, const std::string&) {
+        alertsAsked = true;
+        Reply reply;
+        reply.type = "application/geo+json";
+        reply.body = R"({"type":"FeatureCollection","features":[]})";
+        return reply;
+    });
+    // The report is answered only once the alerts have been asked for (or
+    // after 5 s, which fails the test).
+    std::atomic<bool> alertsFirst{false};
+    auto seattle = serve(kSeattle, forecast_page(kSeattleZone, ".TODAY...Rain."));
+    FakeService service([&](const std::string& method, const std::string& target) {
+        if (target.find("mgetmetar") != std::string::npos)
+            alertsFirst = eventually([&] { return alertsAsked.load(); }, 5000ms);
+        return seattle(method, target);
+    });
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    copy_setting(
+        prefs.opAlertServer,
+        ("http://127.0.0.1:" + std::to_string(alerts.Port()) + "/alerts/{ZONE}.json").c_str());
+    record->Update();
+    Finish();
+    EXPECT_TRUE(alertsFirst) << "the alerts waited for the report's host";
+    EXPECT_EQ(record->status.alerts, WAlertCode::Current) << record->status.alertText;
+    EXPECT_EQ(record->temp, 48);
+    EXPECT_EQ(view.Count(), 3);
 }
 
 TEST_F(UpdateCycle, ThroughTinyproxy)
