@@ -2,6 +2,7 @@
 // loopback: what each reply leaves in the record and in the status line.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <memory>
@@ -53,6 +54,24 @@ Reply alert_reply(const std::string& body, const std::string& type = "applicatio
     return reply;
 }
 
+// The reply with its body in gzip.
+Reply gzipped(Reply reply)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(reply.body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(reply.body.data());
+    stream.avail_in = uInt(reply.body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    reply.body = out;
+    reply.headers += "Content-Encoding: gzip\r\n";
+    return reply;
+}
+
 } // namespace
 
 TEST_F(AlertsUpdate, EachReplyLeavesItsAlertsAndStatus)
@@ -90,6 +109,12 @@ TEST_F(AlertsUpdate, EachReplyLeavesItsAlertsAndStatus)
          "member. at byte 15)"},
         {"3 MiB", alert_reply(collection({}) + std::string(3 << 20, ' ')), "Winter Storm Watch",
          WAlertCode::Failed, "Cannot read the alerts for WAZ558: the reply is larger than 2 MiB"},
+        {"gzip", gzipped(alert_reply(collection({{"urn:oid:2", "Winter Storm Warning"}}))),
+         "Winter Storm Warning", WAlertCode::Current, ""},
+        // 10 MiB inflated from some 10 KiB: the limit is on the inflated bytes.
+        {"a gzip bomb", gzipped(alert_reply(collection({}) + std::string(10 << 20, ' '))),
+         "Winter Storm Watch", WAlertCode::Failed,
+         "Cannot read the alerts for WAZ558: the reply is larger than 2 MiB"},
         {"wrong content type", alert_reply("<html>Maintenance</html>", "text/html"),
          "Winter Storm Watch", WAlertCode::Failed,
          "Cannot read the alerts for WAZ558: the reply is text/html, not JSON"},
