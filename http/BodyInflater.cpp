@@ -1,5 +1,6 @@
 #include "http/BodyInflater.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <zlib.h>
@@ -36,7 +37,8 @@ bool BodyInflater::CodingOf(const char* value, Coding* coding)
 
 BodyInflater::BodyInflater(Coding coding)
     : fStream(new z_stream_s())
-    , fInput(new unsigned char[kInputSize])
+    // Room in front for the bytes a raw deflate stream is read again from.
+    , fInput(new unsigned char[kInputSize + kPrefixLimit])
     , fCoding(coding)
 {
     fReady = Init(kWrappedWindow);
@@ -71,8 +73,10 @@ void BodyInflater::InputAdded(size_t size)
 {
     fStream->next_in = fInput.get();
     fStream->avail_in = uInt(size);
-    if (fFills++ == 0)
-        fFirstFill = size;
+    if (fCoding == Coding::Deflate && !fRaw && fPrefix.size() < kPrefixLimit) {
+        size_t kept = std::min(size, kPrefixLimit - fPrefix.size());
+        fPrefix.append(reinterpret_cast<const char*>(fInput.get()), kept);
+    }
 }
 
 BodyInflater::Result BodyInflater::Inflate(char* out, size_t size, size_t* produced)
@@ -88,16 +92,22 @@ BodyInflater::Result BodyInflater::Inflate(char* out, size_t size, size_t* produ
     fStream->avail_out = uInt(size > kInputSize * 64 ? kInputSize * 64 : size);
     uInt room = fStream->avail_out;
     int result = inflate(fStream.get(), Z_NO_FLUSH);
-    if (result == Z_DATA_ERROR && fCoding == Coding::Deflate && !fRaw && fFills == 1 &&
-        fStream->total_out == 0) {
-        // Not a zlib header: the same bytes as raw deflate.
+    if (result == Z_DATA_ERROR && fCoding == Coding::Deflate && !fRaw && fStream->total_out == 0 &&
+        fStream->total_in <= fPrefix.size()) {
+        // Not a zlib header: the same bytes as raw deflate, those zlib
+        // took from the prefix and the rest as they wait.
+        size_t consumed = size_t(fStream->total_in);
+        size_t waiting = fStream->avail_in;
+        memmove(fInput.get() + consumed, fStream->next_in, waiting);
+        memcpy(fInput.get(), fPrefix.data(), consumed);
         inflateEnd(fStream.get());
         fRaw = true;
         fReady = Init(kRawWindow);
         if (!fReady)
             return Result::Error;
-        InputAdded(fFirstFill);
-        fFills = 1;
+        fStream->next_in = fInput.get();
+        fStream->avail_in = uInt(consumed + waiting);
+        fPrefix.clear();
         return Inflate(out, size, produced);
     }
     *produced = size_t(room - fStream->avail_out);

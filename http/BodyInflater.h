@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "support/SupportDefs.h"
 
@@ -61,8 +62,9 @@ private:
     bool fReady = false;
     bool fDone = false;
     bool fRaw = false;
-    // The first piece of input, kept until the coding is known to check,
-    // so that a deflate stream can be read again as raw deflate.
-    size_t fFirstFill = 0;
-    int32 fFills = 0;
+    // The first bytes of a deflate stream, so that it can be read again as
+    // raw deflate however it arrived in pieces: zlib refuses a header that
+    // does not check within its first two bytes.
+    static constexpr size_t kPrefixLimit = 64;
+    std::string fPrefix;
 };

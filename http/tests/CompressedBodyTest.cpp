@@ -5,31 +5,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <zlib.h>
 
 #include "http/ConnectionPool.h"
 #include "http/HTTP_Io.h"
+#include "http/tests/Compress.h"
 #include "http/tests/LoopbackServer.h"
 
 namespace
 {
-
-// `plain` compressed with zlib: windowBits 15 + 16 gives gzip, 15 the
-// zlib format, -15 raw deflate.
-std::string compress(const std::string& plain, int windowBits)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, uLong(plain.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::string chunked(const std::string& body, size_t piece)
 {
@@ -76,9 +59,9 @@ std::string read_limited(HTTP_Io& stream, size_t limit, ssize_t* last)
 TEST(CompressedBodies, InflatedWhateverTheFraming)
 {
     const std::string text = page();
-    const std::string gzip = compress(text, 15 + 16);
-    const std::string zlib = compress(text, 15);
-    const std::string raw = compress(text, -15);
+    const std::string gzip = zlib_compress(text, 15 + 16);
+    const std::string zlib = zlib_compress(text, 15);
+    const std::string raw = zlib_compress(text, -15);
     auto length = [](const std::string& body) {
         return "Content-Length: " + std::to_string(body.size()) + "\r\n";
     };
@@ -148,7 +131,7 @@ TEST(CompressedBodies, InflatedWhateverTheFraming)
 TEST(CompressedBodies, TheLimitCountsInflatedBytes)
 {
     // 10 MiB of zeros come as some 10 KiB of gzip.
-    const std::string bomb = compress(std::string(10 << 20, '\0'), 15 + 16);
+    const std::string bomb = zlib_compress(std::string(10 << 20, '\0'), 15 + 16);
     ASSERT_LT(bomb.size(), 64u * 1024);
     LoopbackServer server([&](LoopbackServer& s, int fd, int) {
         s.ReadHead(fd);
@@ -169,7 +152,7 @@ TEST(CompressedBodies, TheLimitCountsInflatedBytes)
 
 TEST(CompressedBodies, NotAskedNotInflatedAndARangeAsksForPlainBytes)
 {
-    const std::string gzip = compress(page(), 15 + 16);
+    const std::string gzip = zlib_compress(page(), 15 + 16);
     LoopbackServer server([&](LoopbackServer& s, int fd, int) {
         s.ReadHead(fd);
         LoopbackServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
@@ -193,7 +176,7 @@ TEST(CompressedBodies, NotAskedNotInflatedAndARangeAsksForPlainBytes)
 TEST(CompressedBodies, AnInflatedReplyLeavesItsConnectionForTheNext)
 {
     const std::string text = page();
-    const std::string gzip = compress(text, 15 + 16);
+    const std::string gzip = zlib_compress(text, 15 + 16);
     LoopbackServer server([&](LoopbackServer& s, int fd, int) {
         while (!s.ReadHead(fd).empty())
             LoopbackServer::Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n"

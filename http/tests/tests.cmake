@@ -12,9 +12,10 @@ nimbolo_add_test(http_unit_tests
     tests/DataIOPumpTest.cpp
     tests/HTTPMessageTest.cpp
     tests/ServerHelpersTest.cpp
+    tests/BodyInflaterTest.cpp
   # The test makes its hashes with crypt_r itself; under a sanitizer the call
   # goes to the sanitizer's interceptor, so libcrypt must stay linked.
-  LIBS nimbolo_http -Wl,--no-as-needed crypt -Wl,--as-needed)
+  LIBS nimbolo_http ZLIB::ZLIB -Wl,--no-as-needed crypt -Wl,--as-needed)
 
 nimbolo_add_test(http_socket_tests
   SOURCES

@@ -2,12 +2,12 @@
 // loopback: what each reply leaves in the record and in the status line.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
 
+#include "http/tests/Compress.h"
 #include "weather/tests/AlertPayloads.h"
 #include "weather/tests/UpdateTestSupport.h"
 
@@ -57,16 +57,7 @@ Reply alert_reply(const std::string& body, const std::string& type = "applicatio
 // The reply with its body in gzip.
 Reply gzipped(Reply reply)
 {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, uLong(reply.body.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(reply.body.data());
-    stream.avail_in = uInt(reply.body.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
+    std::string out = zlib_compress(reply.body, 15 + 16);
     reply.body = out;
     reply.headers += "Content-Encoding: gzip\r\n";
     return reply;
