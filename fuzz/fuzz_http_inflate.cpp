@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr size_t kMaxOutput = 1 << 22;
+
 BodyInflater::Result inflate(BodyInflater::Coding coding, const uint8_t* data, size_t size,
                              size_t piece, std::string* out)
 {
@@ -19,8 +21,7 @@ BodyInflater::Result inflate(BodyInflater::Coding coding, const uint8_t* data, s
     BodyInflater::Result result = BodyInflater::Result::More;
     std::string room(piece + 1, '\0');
     size_t at = 0;
-    // Every turn either takes input, gives output or ends: bounded by both.
-    for (size_t turns = 0; turns < 4 * (size + 1) + (64 << 10); turns++) {
+    for (;;) {
         if (inflater.NeedsInput()) {
             if (at == size)
                 break;
@@ -38,8 +39,11 @@ BodyInflater::Result inflate(BodyInflater::Coding coding, const uint8_t* data, s
         if (produced > piece || room[piece] != '\x5a')
             __builtin_trap();
         out->append(room.data(), produced);
-        if (result != BodyInflater::Result::More || out->size() > (1 << 22))
+        if (result != BodyInflater::Result::More || out->size() > kMaxOutput)
             break;
+        // Room left and nothing given: the input held must be used up.
+        if (produced == 0 && !inflater.NeedsInput())
+            __builtin_trap();
     }
     return result;
 }
@@ -57,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string pieces;
         BodyInflater::Result a = inflate(coding, data + 1, size - 1, 1 << 16, &whole);
         BodyInflater::Result b = inflate(coding, data + 1, size - 1, piece, &pieces);
-        if (a == BodyInflater::Result::Done && (b != a || whole != pieces))
+        if (a == BodyInflater::Result::Done && whole.size() <= kMaxOutput &&
+            (b != a || whole != pieces))
             __builtin_trap();
     }
     return 0;

@@ -60,7 +60,9 @@ bool BodyInflater::Init(int windowBits)
 
 bool BodyInflater::NeedsInput() const
 {
-    return fStream->avail_in == 0;
+    // Output that did not fit the last call may still wait inside zlib,
+    // with all the input taken.
+    return fStream->avail_in == 0 && !fOutputPending;
 }
 
 char* BodyInflater::InputSpace(size_t* size)
@@ -86,7 +88,7 @@ BodyInflater::Result BodyInflater::Inflate(char* out, size_t size, size_t* produ
         return Result::Error;
     if (fDone)
         return Result::Done;
-    if (size == 0 || fStream->avail_in == 0)
+    if (size == 0)
         return Result::More;
     fStream->next_out = reinterpret_cast<unsigned char*>(out);
     fStream->avail_out = uInt(size > kInputSize * 64 ? kInputSize * 64 : size);
@@ -111,6 +113,7 @@ BodyInflater::Result BodyInflater::Inflate(char* out, size_t size, size_t* produ
         return Inflate(out, size, produced);
     }
     *produced = size_t(room - fStream->avail_out);
+    fOutputPending = fStream->avail_out == 0;
     switch (result) {
     case Z_STREAM_END:
         fDone = true;

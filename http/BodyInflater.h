@@ -45,7 +45,7 @@ public:
 
     // Inflates held input into out[0, size), *produced the bytes written.
     Result Inflate(char* out, size_t size, size_t* produced);
-    // True when the held input has been used up.
+    // True when the held input has been used up and no output waits.
     bool NeedsInput() const;
     // Where the next compressed bytes go, and how many fit (0 while held
     // input remains).
@@ -62,6 +62,8 @@ private:
     bool fReady = false;
     bool fDone = false;
     bool fRaw = false;
+    // The last call filled all the room it was given.
+    bool fOutputPending = false;
     // The first bytes of a deflate stream, so that it can be read again as
     // raw deflate however it arrived in pieces: zlib refuses a header that
     // does not check within its first two bytes.

@@ -136,6 +136,13 @@ ssize_t HTTP_Io::ReadInflated(void* buffer, size_t size)
         }
         size_t space = 0;
         char* input = fInflater->InputSpace(&space);
+        if (space == 0) {
+            // zlib neither gives output nor takes input: it cannot go on.
+            Fail(HTTPFailure::Protocol, uri->host, "a compressed body that cannot be inflated", 0);
+            fInflater.reset();
+            CloseConnection();
+            return -1;
+        }
         ssize_t received = ReadFramed(input, space);
         if (received < 0)
             return -1;

@@ -71,6 +71,23 @@ TEST(BodyInflater, EveryCodingInPiecesOfAnySize)
     }
 }
 
+TEST(BodyInflater, OutputThatWaitsAfterTheLastInputComesOut)
+{
+    // Raw deflate whose last bytes copy a long run: all the input is taken
+    // while much of the output still waits inside zlib.
+    for (const std::string& plain :
+         {std::string(5000, 'a'), std::string("ab") + std::string(3000, 'b')}) {
+        const std::string data = zlib_compress(plain, -15);
+        for (size_t room : {size_t(1), size_t(2), size_t(100)}) {
+            std::string out;
+            EXPECT_EQ(run(BodyInflater::Coding::Deflate, data, data.size(), room, &out),
+                      BodyInflater::Result::Done)
+                << "room " << room;
+            EXPECT_EQ(out, plain) << "room " << room;
+        }
+    }
+}
+
 TEST(BodyInflater, BrokenDataAndNamesOfCodings)
 {
     std::string out;
