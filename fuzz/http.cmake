@@ -1,6 +1,8 @@
 # The HTTP library's parsers on arbitrary bytes: message heads, URIs,
-# tokens and fields, base64, percent-unescaping, chunked bodies.
-foreach(target http_message http_uri http_tokens http_base64 http_unescape http_chunked)
+# tokens and fields, base64, percent-unescaping, chunked and compressed
+# bodies.
+foreach(target http_message http_uri http_tokens http_base64 http_unescape http_chunked
+    http_inflate)
   nimbolo_add_fuzzer(fuzz_${target}
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_${target}.cpp
     LIBS nimbolo_http)

@@ -3,12 +3,15 @@
 // exists, its size and type, and delivers its bytes through Read, ReadAt
 // and Seek.
 //
-// Each request goes on a connection of its own: directly, through an HTTP
-// proxy (https through a CONNECT tunnel), to the proxy that UseProxy names
-// or else the one the environment names (ProxyEnvironment.h). https runs
+// Each request goes on a connection of its own unless the stream is given
+// a pool of kept connections (UsePool): directly, through an HTTP proxy
+// (https through a CONNECT tunnel), to the proxy that UseProxy names or
+// else the one the environment names (ProxyEnvironment.h). https runs
 // over TLS_IO with the server's certificate verified. The body is read
 // straight from the connection, framed by Content-Length, by the chunked
-// coding or by the connection's end; HEAD, 204 and 304 replies have none.
+// coding or by the connection's end, and inflated when it is gzip or
+// deflate coded and the stream asked for that (SetAcceptCompressed); HEAD,
+// 204 and 304 replies have none.
 // Redirects are followed (at most kMaxRedirects, never from https to plain
 // http); GetURL then names where the resource was found. When a connection
 // is lost, the next Read reconnects and asks for the rest from the current
@@ -35,7 +38,10 @@
 #include "http/Socket_IO.h"
 #include "support/DataIO.h"
 
+class BodyInflater;
+class HTTPConnectionPool;
 class TLS_IO;
+class WatchedIO;
 
 // Redirects followed for one request before it fails.
 inline constexpr int32 kMaxRedirects = 5;
@@ -72,6 +78,21 @@ public:
     // be done, redirects and reconnections included; 0 for none. A call
     // that would go on past it fails as timed out.
     void SetDeadline(bigtime_t deadline);
+
+    // Connections from now on are taken from the pool when it holds one to
+    // the same place, and given back to it when their reply has been read
+    // to the end and neither side asked to close (ConnectionPool.h). A
+    // request that finds a kept connection closed by the server before any
+    // byte of its reply is sent again once on a fresh connection (GET and
+    // HEAD only). Null: every request has a connection of its own.
+    void UsePool(std::shared_ptr<HTTPConnectionPool> pool);
+
+    // Asks for gzip or deflate (Accept-Encoding) in the requests from now
+    // on, and inflates a reply so coded while it is read: Read, Position
+    // and ranges then count the inflated bytes, and GetSize knows no length.
+    void SetAcceptCompressed(bool accept) { fAcceptCompressed = accept; }
+    // The reply being read is inflated.
+    bool IsCompressed() const { return fInflater != nullptr; }
 
     const char* GetURL() const { return url; }
     // True when a HEAD (or earlier) exchange completed, whatever its status.
@@ -166,6 +187,19 @@ private:
     // Moves the stream to the redirect's target; false (error set) when it
     // may not be followed.
     bool FollowRedirect(int32* redirects);
+    // Sends the request and reads the final reply's head on the current
+    // connection; a failure is recorded but the connection left open.
+    status_t SendAndReceive(WatchedIO& watched, bigtime_t headDeadline);
+    // The reply has been read to its end: the connection goes back to the
+    // pool when it may serve another request, else it is closed.
+    void ReleaseConnection();
+    // Gives the connection to the pool (the reply is done with it).
+    void GiveBack();
+    std::string PoolKey() const;
+    // The body's bytes as framed (length, chunks, the connection's end).
+    ssize_t ReadFramed(void* buffer, size_t size);
+    // The body's bytes inflated.
+    ssize_t ReadInflated(void* buffer, size_t size);
     // Reads the body of a chunked reply.
     ssize_t ReadChunked(void* buffer, size_t size);
     // Opens the CONNECT tunnel through the proxy to the origin.
@@ -199,4 +233,11 @@ private:
     ProxyRoute fRoute;
     HTTPError fError;
     std::vector<std::pair<std::string, std::string>> fExtraHeaders;
+    std::shared_ptr<HTTPConnectionPool> fPool;
+    bool fAcceptCompressed = false;
+    std::unique_ptr<BodyInflater> fInflater;
+    // The connection came from the pool (or served an earlier request).
+    bool fConnectionReused = false;
+    // CheckConnection opens a fresh connection even when the pool has one.
+    bool fFreshOnly = false;
 };

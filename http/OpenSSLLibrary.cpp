@@ -30,6 +30,13 @@ bool find_functions(void* library, OpenSSLLibrary* ssl)
            find_symbol(library, "SSL_shutdown", &ssl->shutdown) &&
            find_symbol(library, "SSL_get_error", &ssl->get_error) &&
            find_symbol(library, "SSL_get_verify_result", &ssl->get_verify_result) &&
+           find_symbol(library, "SSL_CTX_sess_set_new_cb", &ssl->sess_set_new_cb) &&
+           find_symbol(library, "SSL_set_session", &ssl->set_session) &&
+           find_symbol(library, "SSL_set_shutdown", &ssl->set_shutdown) &&
+           find_symbol(library, "SSL_session_reused", &ssl->session_reused) &&
+           find_symbol(library, "SSL_SESSION_free", &ssl->session_free) &&
+           find_symbol(library, "SSL_set_ex_data", &ssl->set_ex_data) &&
+           find_symbol(library, "SSL_get_ex_data", &ssl->get_ex_data) &&
            find_symbol(library, "X509_VERIFY_PARAM_set1_ip_asc", &ssl->param_set1_ip_asc) &&
            find_symbol(library, "X509_verify_cert_error_string", &ssl->verify_error_string) &&
            find_symbol(library, "ERR_get_error", &ssl->err_get) &&

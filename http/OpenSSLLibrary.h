@@ -33,6 +33,13 @@ struct OpenSSLLibrary {
     decltype(&SSL_shutdown) shutdown = nullptr;
     decltype(&SSL_get_error) get_error = nullptr;
     decltype(&SSL_get_verify_result) get_verify_result = nullptr;
+    decltype(&SSL_CTX_sess_set_new_cb) sess_set_new_cb = nullptr;
+    decltype(&SSL_set_session) set_session = nullptr;
+    decltype(&SSL_set_shutdown) set_shutdown = nullptr;
+    decltype(&SSL_session_reused) session_reused = nullptr;
+    decltype(&SSL_SESSION_free) session_free = nullptr;
+    decltype(&SSL_set_ex_data) set_ex_data = nullptr;
+    decltype(&SSL_get_ex_data) get_ex_data = nullptr;
     decltype(&X509_VERIFY_PARAM_set1_ip_asc) param_set1_ip_asc = nullptr;
     decltype(&X509_verify_cert_error_string) verify_error_string = nullptr;
     decltype(&ERR_get_error) err_get = nullptr;

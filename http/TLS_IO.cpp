@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -42,15 +43,54 @@ public:
         // arrived, instead of one receive for each record's header and one
         // for its body.
         ssl.ctx_ctrl(context, SSL_CTRL_SET_READ_AHEAD, 1, nullptr);
+        // Sessions are asked to be kept for resumption; this cache keeps
+        // them, keyed by the host they were verified for.
+        ssl.ctx_ctrl(context, SSL_CTRL_SET_SESS_CACHE_MODE,
+                     SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE, nullptr);
+        ssl.sess_set_new_cb(context, new_session);
         if (fContext != nullptr)
             ssl.ctx_free(fContext);
+        DropSessions(ssl);
         fContext = context;
         fFile = file;
         fDir = dir;
         return fContext;
     }
 
+    // Gives the session kept for `key` to the connection, if there is one.
+    void ResumeInto(const OpenSSLLibrary& ssl, SSL* connection, const std::string& key)
+    {
+        std::lock_guard lock(fMutex);
+        auto found = fSessions.find(key);
+        if (found != fSessions.end())
+            ssl.set_session(connection, found->second);
+    }
+
+    // Keeps `session` (whose reference it takes over) for `key`.
+    void Keep(const OpenSSLLibrary& ssl, const std::string& key, SSL_SESSION* session)
+    {
+        std::lock_guard lock(fMutex);
+        if (fSessions.size() >= kMaxSessions && fSessions.count(key) == 0)
+            DropSessions(ssl);
+        SSL_SESSION*& slot = fSessions[key];
+        if (slot != nullptr)
+            ssl.session_free(slot);
+        slot = session;
+    }
+
 private:
+    static constexpr size_t kMaxSessions = 32;
+
+    // OpenSSL's word that the server gave a session; 1: it is ours now.
+    static int new_session(SSL* connection, SSL_SESSION* session);
+
+    void DropSessions(const OpenSSLLibrary& ssl)
+    {
+        for (auto& [key, session] : fSessions)
+            ssl.session_free(session);
+        fSessions.clear();
+    }
+
     static std::string env(const char* name)
     {
         const char* value = getenv(name);
@@ -61,6 +101,7 @@ private:
     SSL_CTX* fContext = nullptr;
     std::string fFile;
     std::string fDir;
+    std::map<std::string, SSL_SESSION*> fSessions;
 };
 
 SharedContext& shared_context()
@@ -68,6 +109,16 @@ SharedContext& shared_context()
     // Never destroyed: a thread may still be connecting at the process's end.
     static SharedContext* const context = new SharedContext;
     return *context;
+}
+
+int SharedContext::new_session(SSL* connection, SSL_SESSION* session)
+{
+    const OpenSSLLibrary& ssl = *openssl_library();
+    auto* stream = static_cast<TLS_IO*>(ssl.get_ex_data(connection, 0));
+    if (stream == nullptr)
+        return 0;
+    shared_context().Keep(ssl, stream->SessionKey(), session);
+    return 1;
 }
 
 TLS_IO* owner(const OpenSSLLibrary& ssl, BIO* bio)
@@ -91,11 +142,21 @@ int bio_read(BIO* bio, char* data, int length)
     return received < 0 ? -1 : int(received);
 }
 
-long bio_ctrl(BIO*, int command, long, void*)
+long bio_ctrl(BIO* bio, int command, long, void*)
 {
-    // The socket writes at once: there is nothing to flush, and nothing
-    // else a socket BIO answers applies.
-    return command == BIO_CTRL_FLUSH ? 1 : 0;
+    switch (command) {
+    case BIO_CTRL_FLUSH:
+        // The socket writes at once: there is nothing to flush.
+        return 1;
+    case BIO_CTRL_EOF:
+        // OpenSSL asks this when a read gave nothing: only a socket known
+        // to have ended lets SSL_OP_IGNORE_UNEXPECTED_EOF take a missing
+        // close_notify as the end of the stream.
+        return owner(*openssl_library(), bio)->SocketEnded() ? 1 : 0;
+    default:
+        // Nothing else a socket BIO answers applies.
+        return 0;
+    }
 }
 
 // The BIO type that moves TLS records through TLS_IO's socket calls, made
@@ -140,9 +201,15 @@ TLS_IO::TLS_IO(Socket_IO* socket)
 TLS_IO::~TLS_IO()
 {
     // No close_notify: the reply has been read or is abandoned, and a send
-    // here could wait for the socket's whole time-out.
-    if (fSSL != nullptr)
-        openssl_library()->ssl_free(fSSL);
+    // here could wait for the socket's whole time-out. Unless the socket
+    // failed, the end counts as an orderly one, so that OpenSSL keeps the
+    // session resumable instead of discarding it as if cut by an attack.
+    if (fSSL == nullptr)
+        return;
+    const OpenSSLLibrary& ssl = *openssl_library();
+    if (fSocketStatus == B_OK && !fFailed)
+        ssl.set_shutdown(fSSL, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
+    ssl.ssl_free(fSSL);
 }
 
 ssize_t TLS_IO::SocketRead(void* buffer, size_t size)
@@ -150,6 +217,8 @@ ssize_t TLS_IO::SocketRead(void* buffer, size_t size)
     ssize_t received = fSocket->Read(buffer, size);
     if (received < 0)
         fSocketStatus = status_t(received);
+    else if (received == 0 && size > 0)
+        fSocketEnded = true;
     return received;
 }
 
@@ -161,7 +230,7 @@ ssize_t TLS_IO::SocketWrite(const void* buffer, size_t size)
     return sent;
 }
 
-status_t TLS_IO::Handshake(const char* host, HTTPError* error)
+status_t TLS_IO::Handshake(const char* host, HTTPError* error, uint16 port)
 {
     const OpenSSLLibrary* ssl = openssl_library();
     if (ssl == nullptr) {
@@ -185,6 +254,8 @@ status_t TLS_IO::Handshake(const char* host, HTTPError* error)
     ssl->bio_set_data(bio, this);
     ssl->bio_set_init(bio, 1);
     ssl->set_bio(fSSL, bio, bio);
+    fSessionKey = std::string(host) + ":" + std::to_string(port);
+    ssl->set_ex_data(fSSL, 0, this);
 
     bool named = !is_ipv4_literal(host);
     bool checked = named ? ssl->ssl_ctrl(fSSL, SSL_CTRL_SET_TLSEXT_HOSTNAME,
@@ -196,10 +267,15 @@ status_t TLS_IO::Handshake(const char* host, HTTPError* error)
         return B_BAD_VALUE;
     }
 
+    // Only a session verified for this very name is offered back.
+    shared_context().ResumeInto(*ssl, fSSL, fSessionKey);
     fSocketStatus = B_OK;
     int result = ssl->connect(fSSL);
-    if (result == 1)
+    if (result == 1) {
+        fResumed = ssl->session_reused(fSSL) == 1;
         return B_OK;
+    }
+    fFailed = true;
 
     long verified = ssl->get_verify_result(fSSL);
     if (verified != X509_V_OK) {
@@ -227,7 +303,10 @@ status_t TLS_IO::Failure(int result)
     ssl.err_clear();
     if (fSocketStatus != B_OK)
         return fSocketStatus;
-    return kind == SSL_ERROR_ZERO_RETURN ? B_OK : B_IO_ERROR;
+    if (kind == SSL_ERROR_ZERO_RETURN)
+        return B_OK;
+    fFailed = true;
+    return B_IO_ERROR;
 }
 
 ssize_t TLS_IO::Read(void* buffer, size_t size)

@@ -16,6 +16,8 @@
 // Used by one thread at a time.
 #pragma once
 
+#include <string>
+
 #include "http/HTTPError.h"
 #include "support/DataIO.h"
 
@@ -30,14 +32,23 @@ public:
     TLS_IO(const TLS_IO&) = delete;
     TLS_IO& operator=(const TLS_IO&) = delete;
 
-    // The handshake with `host` (a name, sent as SNI, or an IPv4 literal).
-    // B_OK, or a failure described in *error: Certificate with OpenSSL's
-    // reason, TLS for a handshake that failed otherwise, a transport kind
-    // for the socket's own failures, Unsupported without OpenSSL.
-    [[nodiscard]] status_t Handshake(const char* host, HTTPError* error);
+    // The handshake with `host` (a name, sent as SNI, or an IPv4 literal)
+    // at `port`. B_OK, or a failure described in *error: Certificate with
+    // OpenSSL's reason, TLS for a handshake that failed otherwise, a
+    // transport kind for the socket's own failures, Unsupported without
+    // OpenSSL. The session (or ticket) the server gives is kept for the
+    // process, so that the next handshake with the same host and port
+    // resumes it instead of running in full.
+    [[nodiscard]] status_t Handshake(const char* host, HTTPError* error, uint16 port = 0);
+    // The last handshake resumed a kept session.
+    bool Resumed() const { return fResumed; }
+    // The host and port the session is kept under.
+    const std::string& SessionKey() const { return fSessionKey; }
 
-    // Bytes read, 0 at the end of the stream, or a negative status
-    // (B_TIMED_OUT, B_INTERRUPTED, the socket's failure, B_IO_ERROR).
+    // Bytes read, 0 at the end of the stream (a close_notify, or the
+    // socket's end without one: the HTTP framing tells a cut reply), or a
+    // negative status (B_TIMED_OUT, B_INTERRUPTED, the socket's failure,
+    // B_IO_ERROR).
     ssize_t Read(void* buffer, size_t size) override;
     // All of `size` written, or a negative status.
     ssize_t Write(const void* buffer, size_t size) override;
@@ -45,6 +56,8 @@ public:
     // Called by the stream's BIO for every transfer on the socket.
     ssize_t SocketRead(void* buffer, size_t size);
     ssize_t SocketWrite(const void* buffer, size_t size);
+    // The peer has ended the socket (a receive gave 0 bytes).
+    bool SocketEnded() const { return fSocketEnded; }
 
 private:
     // The status of a failed SSL call whose result was `result`.
@@ -54,4 +67,9 @@ private:
     ssl_st* fSSL = nullptr;
     // The socket's failure during the last call, B_OK when it had none.
     status_t fSocketStatus = B_OK;
+    bool fSocketEnded = false;
+    bool fResumed = false;
+    // A TLS failure ended the stream.
+    bool fFailed = false;
+    std::string fSessionKey;
 };

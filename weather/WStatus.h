@@ -68,6 +68,9 @@ struct WUpdateStatus {
     // The observation time of the report held (seconds since the epoch,
     // UTC), 0 when unknown.
     time_t observed = 0;
+    // When the service last gave the report held or said it had not
+    // changed (seconds since the epoch), 0 when it never did.
+    time_t checked = 0;
     WForecastCode forecast = WForecastCode::Waiting;
     char forecastText[kStatusTextSize] = {};
     WAlertCode alerts = WAlertCode::Waiting;

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "http/HTTP_Io.h"
+#include "weather/WAlertsPrefetch.h"
+#include "weather/WConditional.h"
 #include "weather/WWeather.h"
 
 const char kUpdateThreadName[] = "Nimbolo HTTP Update";
@@ -43,6 +46,14 @@ size_t read_page(HTTP_Io& stream, char* buffer, size_t capacity, const WUpdateCo
             break;
     }
     return total;
+}
+
+// Sets the stream to the page and sends its one GET, so that the reply's
+// status, size and type are known; false (the stream's error says why)
+// when no 2xx reply came.
+bool open_page(HTTP_Io& stream, const char* url)
+{
+    return stream.SetTo(url, 0, false) == B_OK && stream.Read(nullptr, 0) >= 0;
 }
 
 // The capacity of the page buffer for the size the server announced.
@@ -106,6 +117,7 @@ ReportOutcome decode_report(const httpThreadData& request, WUpdateControl& contr
             status.text[0] = '\0';
             status.failures = 0;
             status.observed = observed;
+            status.checked = wall_seconds(*request.clock);
         } else {
             status.code = WStatusCode::NoReport;
             snprintf(status.text, sizeof(status.text), "No report for %s in the reply of %.200s",
@@ -127,10 +139,33 @@ bigtime_t pause_after(const HTTPError& error, bigtime_t step, const WClock& cloc
     return step;
 }
 
+// The validators the record holds for `page`, when `holds` says it holds
+// what they describe; false when the record is being destroyed.
+template <typename Holds>
+bool held_validators(const httpThreadData& request, WUpdateControl& control, WPage page,
+                     Holds holds, WPageValidators* held)
+{
+    return change_record(request, control, [&](WWeather& w) {
+        if (holds(w))
+            *held = w.pages[int32(page)];
+    });
+}
+
+// Remembers the validators of the reply just installed as `page`.
+bool keep_validators(const httpThreadData& request, WUpdateControl& control, const HTTP_Io& stream,
+                     const char* url, WPage page)
+{
+    WPageValidators fresh;
+    note_validators(stream, url, &fresh);
+    return change_record(request, control, [&](WWeather& w) { w.pages[int32(page)] = fresh; });
+}
+
 // The report: attempts until one gets an answer from the service, with a
 // pause that doubles after each failure. False when the record is being
-// destroyed.
-bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+// destroyed; *changed false when the service said the report held has not
+// changed (the record then keeps it).
+bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                  bool* changed)
 {
     std::unique_ptr<char[]> reply(new (std::nothrow) char[kReportCapacity + 1]);
     if (reply == nullptr)
@@ -141,6 +176,12 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
     bigtime_t cap = std::max(
         request.updateInterval > 0 ? request.updateInterval : kRetryCapWithoutTimer, kRetryPause);
     bigtime_t step = kRetryPause;
+    WPageValidators held;
+    if (!held_validators(
+            request, control, WPage::Report, [](const WWeather& w) { return w.HasObservation(); },
+            &held))
+        return false;
+    WAskIfChanged ask(stream, held, request.metarUrl);
     for (int32 attempt = 0;; attempt++) {
         if (control.IsCancelled())
             return false;
@@ -160,13 +201,14 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
             stream.UseProxy(request.proxyServer, request.proxyPort);
         control.SetStage(WUpdateControl::Stage::Opening);
         stream.SetDeadline(system_time() + kPageTimeLimit);
-        if (stream.SetTo(request.metarUrl, 0, true) == B_OK) {
+        if (open_page(stream, request.metarUrl)) {
             control.SetStage(WUpdateControl::Stage::Reading);
             read_page(stream, reply.get(), kReportCapacity, control);
             if (control.IsCancelled())
                 return false;
             switch (decode_report(request, control, reply.get(), stream.LastError(), host)) {
             case ReportOutcome::Decoded:
+                return keep_validators(request, control, stream, request.metarUrl, WPage::Report);
             case ReportOutcome::NotInReply:
                 return true;
             case ReportOutcome::Stopped:
@@ -174,6 +216,14 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
             case ReportOutcome::Failed:
                 break;
             }
+        } else if (is_not_modified(stream)) {
+            *changed = false;
+            return change_record(request, control, [&](WWeather& w) {
+                w.status.attempting = false;
+                w.status.retryAt = 0;
+                w.status.failures = 0;
+                w.status.checked = wall_seconds(clock);
+            });
         }
         if (control.IsCancelled())
             return false;
@@ -256,15 +306,31 @@ bool install_no_zone(const httpThreadData& request, WUpdateControl& control)
 }
 
 // The forecast page: one attempt; without it the forecast stays as it was.
-bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+// *changed false when the service said the forecast held has not changed.
+bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                    bool* changed)
 {
     if (strcmp(request.zone, kNoZoneCode) == 0)
         return install_no_zone(request, control);
     if (request.useProxy)
         stream.UseProxy(request.proxyServer, request.proxyPort);
+    WPageValidators held;
+    if (!held_validators(
+            request, control, WPage::Forecast,
+            [](const WWeather& w) {
+                return w.status.forecast == WForecastCode::Current && w.fore != nullptr &&
+                       w.fore[0] != '\0';
+            },
+            &held))
+        return false;
+    WAskIfChanged ask(stream, held, request.iwinUrl);
     control.SetStage(WUpdateControl::Stage::Opening);
     stream.SetDeadline(system_time() + kPageTimeLimit);
-    if (stream.SetTo(request.iwinUrl, 0, true) != B_OK) {
+    if (!open_page(stream, request.iwinUrl)) {
+        if (is_not_modified(stream)) {
+            *changed = false;
+            return true;
+        }
         HTTPError error = stream.LastError();
         if (!control.Pause(*request.clock, kRetryPause))
             return false;
@@ -274,7 +340,8 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     }
     if (control.IsCancelled())
         return false;
-    int64 announced = int64(kDefaultPageCapacity);
+    // An inflated page has no announced size: its limit is the largest.
+    int64 announced = int64(stream.IsCompressed() ? kMaxPageCapacity : kDefaultPageCapacity);
     (void)stream.GetSize(&announced);
     size_t capacity = page_capacity(announced);
     std::unique_ptr<char[]> page(new (std::nothrow) char[capacity + 1]);
@@ -284,7 +351,10 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     read_page(stream, page.get(), capacity, control);
     if (control.IsCancelled())
         return false;
-    return install_forecast(request, control, page.get(), stream.LastError());
+    if (!install_forecast(request, control, page.get(), stream.LastError()))
+        return false;
+    return stream.LastError().Failed() ||
+           keep_validators(request, control, stream, request.iwinUrl, WPage::Forecast);
 }
 
 // Records a failed fetch of the alerts; the alerts held stay, unless they
@@ -318,69 +388,107 @@ bool install_no_alerts(const httpThreadData& request, WUpdateControl& control)
     });
 }
 
-// The alerts of the zone: one attempt. The reply must be JSON of at most
-// kMaxAlertsReply bytes with a list of features; anything else is a
-// failure that leaves the alerts held as they were.
-bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
+// The validators of the alerts held, when they are of the request's zone;
+// false when the record is being destroyed.
+bool held_alert_validators(const httpThreadData& request, WUpdateControl& control,
+                           WPageValidators* held)
+{
+    char zone[kLocZoneSize];
+    upper_zone(request.zone, zone);
+    return held_validators(
+        request, control, WPage::Alerts,
+        [&](const WWeather& w) {
+            return w.status.alerts == WAlertCode::Current && strcmp(w.status.alertZone, zone) == 0;
+        },
+        held);
+}
+
+// The alerts' GET and body, into `out`; touches neither the record nor the
+// view, so that it may run on a helper thread. `stages` (null there) is
+// told where the work stands.
+void read_alerts(const httpThreadData& request, const WPageValidators& held, HTTP_Io& stream,
+                 const WUpdateControl& control, WUpdateControl* stages, WAlertsReply* out)
 {
     if (request.useProxy)
         stream.UseProxy(request.proxyServer, request.proxyPort);
-    control.SetStage(WUpdateControl::Stage::Opening);
+    if (stages != nullptr)
+        stages->SetStage(WUpdateControl::Stage::Opening);
     stream.SetDeadline(system_time() + kPageTimeLimit);
     // The service answers in GeoJSON when asked for it; the User-Agent
-    // that it requires is among the stream's fixed headers.
-    // The GET goes out with the first Read, so the header stays until the
-    // stage is left.
-    struct AcceptGeoJson {
-        HTTP_Io& stream;
-        explicit AcceptGeoJson(HTTP_Io& s)
-            : stream(s)
-        {
-            (void)stream.AddExtraHeader("Accept", "application/geo+json");
-        }
-        ~AcceptGeoJson() { stream.ClearExtraHeaders(); }
-    } accept(stream);
-    status_t opened = stream.SetTo(request.alertUrl, 0, true);
-    if (control.IsCancelled())
-        return false;
-    if (opened != B_OK) {
-        HTTPError error = stream.LastError();
-        if (error.host[0] == '\0')
-            url_host(request.alertUrl, error.host, sizeof(error.host));
-        return install_alert_failure(request, control, &error, nullptr);
-    }
-    char type[256] = "";
-    (void)stream.GetType(type);
-    if (!is_json_media_type(type)) {
-        char reason[kStatusTextSize];
-        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", type);
-        return install_alert_failure(request, control, nullptr, reason);
-    }
+    // that it requires is among the stream's fixed headers. The headers
+    // go with the stream's requests until `ask` goes.
+    (void)stream.AddExtraHeader("Accept", "application/geo+json");
+    WAskIfChanged ask(stream, held, request.alertUrl);
+    out->opened = open_page(stream, request.alertUrl);
+    out->notModified = !out->opened && is_not_modified(stream);
+    out->error = stream.LastError();
+    if (out->error.host[0] == '\0')
+        url_host(request.alertUrl, out->error.host, sizeof(out->error.host));
+    if (!out->opened || control.IsCancelled())
+        return;
+    (void)stream.GetType(out->type);
+    if (!is_json_media_type(out->type))
+        return;
     int64 announced = -1;
     if (stream.GetSize(&announced) != B_OK)
         announced = -1;
-    if (announced > int64(kMaxAlertsReply))
-        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
+    out->tooLarge = announced > int64(kMaxAlertsReply);
     // One byte more than allowed tells a reply that is too large.
     size_t capacity = announced >= 0 ? size_t(announced) : kMaxAlertsReply + 1;
-    std::unique_ptr<char[]> reply(new (std::nothrow) char[capacity + 1]);
-    if (reply == nullptr)
-        return false;
-    control.SetStage(WUpdateControl::Stage::Reading);
-    size_t length = read_page(stream, reply.get(), capacity, control, PageEnd::AtDataEnd);
+    out->body.reset(out->tooLarge ? nullptr : new (std::nothrow) char[capacity + 1]);
+    if (out->body == nullptr) {
+        out->tooLarge = true;
+        return;
+    }
+    if (stages != nullptr)
+        stages->SetStage(WUpdateControl::Stage::Reading);
+    out->length = read_page(stream, out->body.get(), capacity, control, PageEnd::AtDataEnd);
+    out->error = stream.LastError();
+    if (out->error.host[0] == '\0')
+        url_host(request.alertUrl, out->error.host, sizeof(out->error.host));
+    note_validators(stream, request.alertUrl, &out->validators);
+}
+
+// The alerts of the zone: one attempt (or the helper's, `prefetch`). The
+// reply must be JSON of at most kMaxAlertsReply bytes with a list of
+// features; anything else is a failure that leaves the alerts held as they
+// were. *changed false when the service said the alerts held have not
+// changed.
+bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                  bool* changed, WAlertsPrefetch* prefetch = nullptr)
+{
+    WAlertsReply reply;
+    if (prefetch != nullptr) {
+        if (!prefetch->Wait(&reply))
+            return false;
+    } else {
+        WPageValidators held;
+        if (!held_alert_validators(request, control, &held))
+            return false;
+        read_alerts(request, held, stream, control, &control, &reply);
+    }
     if (control.IsCancelled())
         return false;
-    if (stream.LastError().Failed()) {
-        HTTPError error = stream.LastError();
-        if (error.host[0] == '\0')
-            url_host(request.alertUrl, error.host, sizeof(error.host));
-        return install_alert_failure(request, control, &error, nullptr);
+    if (reply.notModified) {
+        *changed = false;
+        return true;
     }
+    if (!reply.opened)
+        return install_alert_failure(request, control, &reply.error, nullptr);
+    if (!is_json_media_type(reply.type)) {
+        char reason[kStatusTextSize];
+        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", reply.type);
+        return install_alert_failure(request, control, nullptr, reason);
+    }
+    if (reply.tooLarge)
+        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
+    if (reply.error.Failed())
+        return install_alert_failure(request, control, &reply.error, nullptr);
     std::vector<WAlert> alerts;
     char reason[kStatusTextSize];
-    WAlertsParse parsed = parse_alerts(reply.get(), length, wall_seconds(*request.clock), &alerts,
-                                       reason, sizeof(reason));
-    reply.reset();
+    WAlertsParse parsed = parse_alerts(reply.body.get(), reply.length, wall_seconds(*request.clock),
+                                       &alerts, reason, sizeof(reason));
+    reply.body.reset();
     if (parsed != WAlertsParse::Read)
         return install_alert_failure(request, control, nullptr, reason);
     char zone[kLocZoneSize];
@@ -390,8 +498,41 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
         w.status.alertText[0] = '\0';
         copy_setting(w.status.alertZone, zone);
         w.alerts.swap(alerts);
+        w.pages[int32(WPage::Alerts)] = reply.validators;
     });
     // The alerts held before go with `alerts`, outside the lock.
+}
+
+// The scheme, host and port of a URL ("https://api.weather.gov") are
+// those of `other`: the two pages go to one place.
+bool same_place(const char* url, const char* other)
+{
+    auto origin_length = [](const char* u) {
+        const char* start = strstr(u, "://");
+        start = start != nullptr ? start + 3 : u;
+        return size_t(start - u) + strcspn(start, "/?#");
+    };
+    size_t length = origin_length(url);
+    return length == origin_length(other) && strncasecmp(url, other, length) == 0;
+}
+
+// Starts the alerts' GET on a helper thread when they come from another
+// place than the report and the forecast; false when they are to be
+// fetched in turn (or the record is being destroyed: `control` says).
+bool prefetch_alerts(const httpThreadData& request, WUpdateControl& control,
+                     WAlertsPrefetch* prefetch)
+{
+    if (request.alertUrl[0] == '\0' || same_place(request.alertUrl, request.metarUrl) ||
+        (strcmp(request.zone, kNoZoneCode) != 0 && same_place(request.alertUrl, request.iwinUrl)))
+        return false;
+    WPageValidators held;
+    if (!held_alert_validators(request, control, &held))
+        return false;
+    return prefetch->Start(
+        [&request, held, &control](HTTP_Io& stream, WAlertsReply* reply) {
+            read_alerts(request, held, stream, control, nullptr, reply);
+        },
+        request.pool);
 }
 
 // The stages. Returns early, releasing what it holds, once the record
@@ -399,26 +540,36 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
     HTTP_Io stream;
+    stream.UsePool(request.pool);
+    stream.SetAcceptCompressed(true);
+    // A page the service says has not changed is not redrawn.
+    bool changed = true;
     if (request.alertsOnly) {
-        bool fetched = request.alertUrl[0] != '\0' ? fetch_alerts(request, control, stream)
-                                                   : install_no_alerts(request, control);
-        if (fetched)
+        bool fetched = request.alertUrl[0] != '\0'
+                           ? fetch_alerts(request, control, stream, &changed)
+                           : install_no_alerts(request, control);
+        if (fetched && changed)
             (void)control.PostToTarget(request.target, kWeatherHasData);
         return;
     }
-    if (!fetch_report(request, control, stream) ||
-        !control.PostToTarget(request.target, kWeatherHasData))
+    // Alerts from another host are asked for at once, beside the report.
+    WAlertsPrefetch prefetch(request.control);
+    bool prefetched = prefetch_alerts(request, control, &prefetch);
+    if (!fetch_report(request, control, stream, &changed) ||
+        (changed && !control.PostToTarget(request.target, kWeatherHasData)))
         return;
     // Without alerts to fetch, the forecast's post shows that none are held.
     bool alerts = request.alertUrl[0] != '\0';
     if (!alerts && !install_no_alerts(request, control))
         return;
-    if (!fetch_forecast(request, control, stream) ||
-        !control.PostToTarget(request.target, kWeatherHasData) || !alerts)
+    changed = true;
+    if (!fetch_forecast(request, control, stream, &changed) ||
+        (changed && !control.PostToTarget(request.target, kWeatherHasData)) || !alerts)
         return;
-    if (!fetch_alerts(request, control, stream))
-        return;
-    (void)control.PostToTarget(request.target, kWeatherHasData);
+    changed = true;
+    if (fetch_alerts(request, control, stream, &changed, prefetched ? &prefetch : nullptr) &&
+        changed)
+        (void)control.PostToTarget(request.target, kWeatherHasData);
 }
 
 } // namespace
@@ -522,6 +673,7 @@ void WWeather::Start(UpdateStages stages)
     request->target = target;
     request->control = control;
     request->clock = fClock;
+    request->pool = fPool;
     // What the thread was asked, for the next Update to compare with.
     std::unique_ptr<httpThreadData> copy(new (std::nothrow) httpThreadData(*request));
     thread_id thread =

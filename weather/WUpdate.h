@@ -22,6 +22,7 @@
 #include "weather/WClock.h"
 
 class BHandler;
+class HTTPConnectionPool;
 class WWeather;
 
 extern const char kUpdateThreadName[]; // "Nimbolo HTTP Update"
@@ -62,9 +63,9 @@ public:
     // Where the thread is; for diagnostics and tests.
     enum class Stage : int32 {
         Starting,
-        Opening,          // SetTo: resolving, connecting, the HEAD exchange
+        Opening,          // resolving, connecting, the GET and its reply's head
         Pausing,          // between two attempts (Pause)
-        Reading,          // the GET and the body
+        Reading,          // the body
         WaitingForRecord, // for "weather sem"
         Posting,
         Finished,
@@ -142,6 +143,8 @@ struct httpThreadData {
     uint16 proxyPort;
     std::shared_ptr<WUpdateControl> control;
     std::shared_ptr<WClock> clock;
+    // The record's kept connections (ConnectionPool.h).
+    std::shared_ptr<HTTPConnectionPool> pool;
 };
 
 // Fills the request block from the preferences (the caller holds their

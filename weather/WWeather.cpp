@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "http/ConnectionPool.h"
 #include "weather/WUpdate.h"
 
 const char kForecastNotAvailable[] =
@@ -16,6 +17,7 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     , timeStr()
     , place()
     , fClock(system_clock())
+    , fPool(std::make_shared<HTTPConnectionPool>())
 {
     BlankInfo();
 }
@@ -35,6 +37,8 @@ WWeather::~WWeather()
     // only what it owns.
     if (fUpdate != nullptr)
         (void)fUpdate->StopThread(kStopWait);
+    // What a thread that outlives the record gives back is closed at once.
+    fPool->Shut();
 }
 
 void WWeather::BlankInfo()
@@ -56,6 +60,10 @@ void WWeather::BlankInfo()
     std::unique_ptr<char[]> empty(new char[1]);
     empty[0] = '\0';
     SetForecast(std::move(empty));
+    // A page answered "not modified" keeps what the record holds: with
+    // nothing held, every page must come whole again.
+    for (WPageValidators& page : pages)
+        page = WPageValidators{};
 }
 
 void WWeather::SetPlace(const WPlace& asked)

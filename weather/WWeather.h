@@ -26,10 +26,13 @@
 #include "support/WSem.h"
 #include "weather/WAlerts.h"
 #include "weather/WClock.h"
+#include "weather/WConditional.h"
 #include "weather/WStatus.h"
 
 class BBitmap;
 class BHandler;
+class HTTPConnectionPool;
+class WPrefs;
 class WUpdateControl;
 struct httpThreadData;
 
@@ -175,6 +178,9 @@ public:
     // The place everything above is of (set by Update): the update thread
     // installs a reply only for this place, from the request last started.
     WPlace place;
+    // What identified each page installed, for the next update's
+    // conditional request (WConditional.h).
+    WPageValidators pages[int32(WPage::Count)];
 
 private:
     // The link to the update thread last started, shared with it, and a
@@ -182,6 +188,9 @@ private:
     std::shared_ptr<WUpdateControl> fUpdate;
     std::unique_ptr<httpThreadData> fRequest;
     std::shared_ptr<WClock> fClock;
+    // The connections kept between the pages of the updates; shared with
+    // the update thread, shut when the record goes.
+    std::shared_ptr<HTTPConnectionPool> fPool;
     // When Update last started or woke an update, and the frequency it
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};

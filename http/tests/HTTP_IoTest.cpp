@@ -226,6 +226,34 @@ TEST_F(HTTPIoTest, ExistenceCheckWithHead)
     EXPECT_STREQ(stream.LastError().detail, "Not Found");
 }
 
+TEST_F(HTTPIoTest, AServerWithoutHeadIsAskedWithGetAndDescribedByIt)
+{
+    const char kBody[] = "{\"features\":[]}";
+    for (const char* refusal : {"405 Method Not Allowed", "501 Not Implemented"}) {
+        LoopbackServer server([&](LoopbackServer& s, int fd, int) {
+            std::string head = s.ReadHead(fd);
+            if (head.rfind("HEAD ", 0) == 0)
+                LoopbackServer::Send(fd, response(refusal,
+                                                  "Content-Type: text/html\r\n"
+                                                  "Content-Length: 9\r\nConnection: close\r\n",
+                                                  "<p>no</p>"));
+            else
+                LoopbackServer::Send(
+                    fd, with_length("200 OK", kBody, "Content-Type: application/geo+json\r\n"));
+        });
+        HTTP_Io stream;
+        ASSERT_EQ(stream.SetTo(loopback_url(server.Port(), "/alerts").c_str(), 0, true), B_OK)
+            << refusal;
+        char type[256] = "";
+        EXPECT_EQ(stream.GetType(type), B_OK);
+        EXPECT_STREQ(type, "application/geo+json") << refusal;
+        int64 size = 0;
+        EXPECT_EQ(stream.GetSize(&size), B_OK);
+        EXPECT_EQ(size, int64(strlen(kBody))) << refusal;
+        EXPECT_EQ(read_all(stream), kBody) << refusal;
+    }
+}
+
 TEST_F(HTTPIoTest, UnknownSizeLeavesTheValueAlone)
 {
     LoopbackServer server([](LoopbackServer& s, int fd, int) {

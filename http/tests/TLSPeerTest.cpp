@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 
 #include "http/HTTP_Io.h"
+#include "http/TLS_IO.h"
 #include "http/tests/BlockedFetch.h"
 #include "http/tests/LoopbackServer.h"
 #include "http/tests/Peers.h"
@@ -51,9 +52,9 @@ protected:
         sOtherCA = new peers::ThrowawayCA("Other Test CA");
         setenv("SSL_CERT_FILE", sCA->CertFile().c_str(), 1);
         sSilent = silent_server().release();
-        peers::TLSFiles good = sCA->Issue("localhost", "DNS:localhost,IP:127.0.0.1");
+        sGoodFiles = sCA->Issue("localhost", "DNS:localhost,IP:127.0.0.1");
         sPlain = nullptr;
-        sGood = new peers::Nginx(&good,
+        sGood = new peers::Nginx(&sGoodFiles,
                                  "    location /chunked/ { ssi on; ssi_types *; }\n"
                                  "    location /stall/ { proxy_pass http://127.0.0.1:" +
                                      std::to_string(sSilent->Port()) +
@@ -84,6 +85,7 @@ protected:
     static LoopbackServer* sSilent;
     static peers::Nginx* sGood;
     static peers::Nginx* sPlain;
+    static peers::TLSFiles sGoodFiles;
 };
 
 peers::ThrowawayCA* TLSPeerTest::sCA = nullptr;
@@ -91,6 +93,37 @@ peers::ThrowawayCA* TLSPeerTest::sOtherCA = nullptr;
 LoopbackServer* TLSPeerTest::sSilent = nullptr;
 peers::Nginx* TLSPeerTest::sGood = nullptr;
 peers::Nginx* TLSPeerTest::sPlain = nullptr;
+peers::TLSFiles TLSPeerTest::sGoodFiles;
+
+// The python3 peer of tls_ending_server.py, which ends each reply with or
+// without close_notify, inside or after its body, as the path asks.
+class EndingServer : public peers::Peer
+{
+public:
+    explicit EndingServer(const peers::TLSFiles& tls)
+    {
+        Launch("python3", [&tls](const std::string& binary, uint16 port) {
+            return std::vector<std::string>{binary,   NIMBOLO_TLS_ENDING_SERVER,
+                                            "--port", std::to_string(port),
+                                            "--cert", tls.cert,
+                                            "--key",  tls.key};
+        });
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "https://localhost:" + std::to_string(Port()) + path;
+    }
+};
+
+// The body every reply of EndingServer carries (or begins, when cut).
+std::string ending_server_body()
+{
+    const std::string line = "KSEA 251753Z 17012G20KT 10SM -RA BKN020 08/04 A2992\n";
+    std::string body;
+    while (body.size() < 50000)
+        body += line;
+    return body.substr(0, 50000);
+}
 
 // Where a server stops talking: before the handshake ends, or after it,
 // before the reply's head.
@@ -132,6 +165,73 @@ TEST_F(TLSPeerTest, ChunkedBodyFromARealServer)
     ASSERT_NE(stream.FindHeader("Transfer-Encoding", value, sizeof(value)), nullptr)
         << "nginx should have sent the page chunked";
     EXPECT_STREQ(value, "chunked");
+}
+
+TEST_F(TLSPeerTest, TheConnectionsEndWithOrWithoutCloseNotify)
+{
+    struct Case {
+        const char* path;
+        bool whole; // the reply reads to its end; else it fails as cut
+    } cases[] = {
+        {"/notify", true},
+        {"/plain", true},
+        {"/cut", false},
+        {"/cut-notify", false},
+    };
+    EndingServer server(sCA->Issue("ending", "DNS:localhost"));
+    ASSERT_TRUE(server.Error().empty()) << server.Error();
+    const std::string body = ending_server_body();
+    for (const Case& c : cases) {
+        HTTP_Io stream;
+        ASSERT_EQ(stream.SetTo(server.Url(c.path).c_str(), 0, false), B_OK) << c.path;
+        ssize_t last = 1;
+        EXPECT_EQ(read_body(stream, &last), body) << c.path;
+        if (c.whole) {
+            EXPECT_EQ(last, 0) << c.path << ": " << stream.LastError().detail;
+            EXPECT_FALSE(stream.LastError().Failed()) << c.path;
+        } else {
+            EXPECT_EQ(last, -1) << c.path;
+            EXPECT_EQ(stream.LastError().kind, HTTPFailure::Connection) << c.path;
+            EXPECT_STREQ(stream.LastError().detail, "the reply ended inside its body") << c.path;
+        }
+    }
+}
+
+TEST_F(TLSPeerTest, AFreshConnectionResumesTheSessionOfTheLast)
+{
+    // A server of its own: no other test has a session with it.
+    peers::Nginx server(&sGoodFiles);
+    ASSERT_TRUE(server.Error().empty()) << server.Error();
+    ASSERT_TRUE(server.Put("/close/report.txt", kReport));
+    bool resumed[3] = {};
+    for (bool& r : resumed) {
+        TCP_IO socket;
+        ASSERT_EQ(socket.Connect("127.0.0.1", server.Port()), B_OK);
+        TLS_IO tls(&socket);
+        HTTPError error;
+        ASSERT_EQ(tls.Handshake("localhost", &error, server.Port()), B_OK) << error.detail;
+        r = tls.Resumed();
+        // Under TLS 1.3 the ticket comes after the handshake: the reply is
+        // read to its end, as a stream would.
+        const char request[] = "GET /close/report.txt HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        ASSERT_EQ(tls.Write(request, sizeof(request) - 1), ssize_t(sizeof(request) - 1));
+        std::string reply;
+        char buffer[4096];
+        for (ssize_t n; (n = tls.Read(buffer, sizeof(buffer))) > 0;)
+            reply.append(buffer, size_t(n));
+        EXPECT_NE(reply.find(kReport), std::string::npos) << reply;
+    }
+    EXPECT_FALSE(resumed[0]);
+    EXPECT_TRUE(resumed[1]) << "the second handshake ran in full";
+    EXPECT_TRUE(resumed[2]);
+
+    // Another name for the same server is not offered that session.
+    TCP_IO socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port()), B_OK);
+    TLS_IO tls(&socket);
+    HTTPError error;
+    ASSERT_EQ(tls.Handshake("127.0.0.1", &error, server.Port()), B_OK) << error.detail;
+    EXPECT_FALSE(tls.Resumed());
 }
 
 TEST_F(TLSPeerTest, CertificatesThatAreNotTrusted)

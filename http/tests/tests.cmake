@@ -12,16 +12,19 @@ nimbolo_add_test(http_unit_tests
     tests/DataIOPumpTest.cpp
     tests/HTTPMessageTest.cpp
     tests/ServerHelpersTest.cpp
+    tests/BodyInflaterTest.cpp
   # The test makes its hashes with crypt_r itself; under a sanitizer the call
   # goes to the sanitizer's interceptor, so libcrypt must stay linked.
-  LIBS nimbolo_http -Wl,--no-as-needed crypt -Wl,--as-needed)
+  LIBS nimbolo_http ZLIB::ZLIB -Wl,--no-as-needed crypt -Wl,--as-needed)
 
 nimbolo_add_test(http_socket_tests
   SOURCES
     tests/SocketTest.cpp
     tests/HTTP_IoTest.cpp
     tests/HTTP_IoReplyTest.cpp
-  LIBS nimbolo_http)
+    tests/ConnectionPoolTest.cpp
+    tests/CompressedBodyTest.cpp
+  LIBS nimbolo_http ZLIB::ZLIB)
 
 # Against nginx and tinyproxy, which tools/install-deps installs.
 nimbolo_add_test(http_peer_tests
@@ -34,3 +37,5 @@ nimbolo_add_test(http_tls_tests
   SOURCES
     tests/TLSPeerTest.cpp
   LIBS nimbolo_http)
+target_compile_definitions(http_tls_tests PRIVATE
+  NIMBOLO_TLS_ENDING_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/tls_ending_server.py")

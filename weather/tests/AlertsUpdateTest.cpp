@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "http/tests/Compress.h"
 #include "weather/tests/AlertPayloads.h"
 #include "weather/tests/UpdateTestSupport.h"
 
@@ -17,31 +18,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class AlertsUpdate : public ::testing::Test
+class AlertsUpdate : public RecordTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(update_thread_running()) << "an update thread of another test still runs";
-        record = std::make_unique<WWeather>(&prefs, &view);
-        view.Watch(record.get());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
-            << "the update thread did not end";
-        view.Watch(nullptr);
-        record.reset();
-    }
-
-    void RunUpdate()
-    {
-        record->Update();
-        ASSERT_TRUE(eventually([] { return !update_thread_running(); }, 10000ms))
-            << "the update thread did not end";
-        ASSERT_TRUE(view.Drain());
-    }
+    void SetUp() override { Start(); }
 
     std::string Shown()
     {
@@ -64,10 +44,6 @@ protected:
         size_t dot = line.find(". ");
         return dot == std::string::npos ? "" : line.substr(dot + 2);
     }
-
-    WPrefs prefs{WPrefsStorage::MemoryOnly};
-    TestView view;
-    std::unique_ptr<WWeather> record;
 };
 
 Reply alert_reply(const std::string& body, const std::string& type = "application/geo+json")
@@ -75,6 +51,15 @@ Reply alert_reply(const std::string& body, const std::string& type = "applicatio
     Reply reply;
     reply.body = body;
     reply.type = type;
+    return reply;
+}
+
+// The reply with its body in gzip.
+Reply gzipped(Reply reply)
+{
+    std::string out = zlib_compress(reply.body, 15 + 16);
+    reply.body = out;
+    reply.headers += "Content-Encoding: gzip\r\n";
     return reply;
 }
 
@@ -115,6 +100,12 @@ TEST_F(AlertsUpdate, EachReplyLeavesItsAlertsAndStatus)
          "member. at byte 15)"},
         {"3 MiB", alert_reply(collection({}) + std::string(3 << 20, ' ')), "Winter Storm Watch",
          WAlertCode::Failed, "Cannot read the alerts for WAZ558: the reply is larger than 2 MiB"},
+        {"gzip", gzipped(alert_reply(collection({{"urn:oid:2", "Winter Storm Warning"}}))),
+         "Winter Storm Warning", WAlertCode::Current, ""},
+        // 10 MiB inflated from some 10 KiB: the limit is on the inflated bytes.
+        {"a gzip bomb", gzipped(alert_reply(collection({}) + std::string(10 << 20, ' '))),
+         "Winter Storm Watch", WAlertCode::Failed,
+         "Cannot read the alerts for WAZ558: the reply is larger than 2 MiB"},
         {"wrong content type", alert_reply("<html>Maintenance</html>", "text/html"),
          "Winter Storm Watch", WAlertCode::Failed,
          "Cannot read the alerts for WAZ558: the reply is text/html, not JSON"},

@@ -116,7 +116,7 @@ protected:
     }
     void NoteReportRequest(const std::string& method, const std::string& target)
     {
-        if (is_report(target) && method == "HEAD") {
+        if (is_report(target) && method == "GET") {
             std::lock_guard lock(fTimesMutex);
             fTimes.push_back(clock->Now().boot);
         }
@@ -380,7 +380,7 @@ TEST_F(UpdateStatus, APauseEndsWhenEitherClockSaysItIsOver)
     std::atomic<int> attempts{0};
     FakeService service([&](const std::string& method, const std::string& target) {
         Reply reply = seattle(target);
-        if (is_report(target) && method == "HEAD")
+        if (is_report(target) && method == "GET")
             attempts++;
         reply.reset = is_report(target);
         return reply;
@@ -451,7 +451,7 @@ TEST_F(UpdateStatus, TheForecastStageSaysWhatBecameOfIt)
     FakeService service([&](const std::string& method, const std::string& target) {
         Reply reply = seattle(target);
         if (!is_report(target)) {
-            if (method == "HEAD")
+            if (method == "GET")
                 pages++;
             reply.status = pageStatus;
         }

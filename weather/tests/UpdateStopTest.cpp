@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "http/Socket_IO.h"
+#include "weather/WAlertsPrefetch.h"
 #include "weather/tests/UpdateTestSupport.h"
 
 using namespace updatetest;
@@ -104,6 +105,34 @@ TEST_F(UpdateStop, WhileWaitingForTheAnswerToTheCheck)
     std::string after;
     EXPECT_TRUE(Destroy(control, &after));
     EXPECT_EQ(after, "m");
+    EXPECT_EQ(view.Count(), 0);
+}
+
+TEST_F(UpdateStop, WhileTwoHostsHangAtOnce)
+{
+    // The alerts come from another host, asked for beside the report: both
+    // requests wait for an answer when the record goes.
+    auto silent = [](const std::string&, const std::string&) {
+        Reply reply;
+        reply.silent = true;
+        return reply;
+    };
+    FakeService reports(silent);
+    FakeService alerts(silent);
+    use_service(prefs, reports.Port(), "KSEA", "WAZ558");
+    copy_setting(
+        prefs.opAlertServer,
+        ("http://127.0.0.1:" + std::to_string(alerts.Port()) + "/alerts/{ZONE}.json").c_str());
+    auto control = StartAndWait(SYS_recvfrom,
+                                [] { return thread_syscall(kAlertsThreadName) == SYS_recvfrom; });
+    auto start = std::chrono::steady_clock::now();
+    record.reset();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 100ms);
+    EXPECT_TRUE(eventually([&] { return control->IsFinished(); }, 10000ms))
+        << "the update thread did not finish";
+    EXPECT_TRUE(eventually([] { return find_thread(kAlertsThreadName) < 0; }, 10000ms))
+        << "the alerts' thread did not end";
     EXPECT_EQ(view.Count(), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -94,13 +95,16 @@ TEST_F(UpdateCycle, OneUpdatePostsTwiceWithTheReportDecodedInBetween)
 
     std::vector<Snapshot> seen = view.Seen();
     ASSERT_EQ(seen.size(), 2u);
-    // After the report: decoded (metric), the forecast still the blank one.
+    // After the report: decoded (metric). The view looks when it handles
+    // the message, and on a kept connection the forecast may be in by
+    // then: blank or the zone's product, nothing else.
+    std::string page = read_text(std::string(NIMBOLO_SAMPLE_SERVICE) + "/iwin/WA/zone.html");
     EXPECT_EQ(seen[0].temp, 9);
     EXPECT_EQ(seen[0].sky, 5);  // the last sky group, OVC025
     EXPECT_EQ(seen[0].cond, 2); // the first present weather group, -RA
-    EXPECT_EQ(seen[0].fore, "");
+    EXPECT_TRUE(seen[0].fore.empty() || seen[0].fore == forecast_of(page, "WAZ558"))
+        << seen[0].fore;
     // After the forecast: the zone's product of the zone page.
-    std::string page = read_text(std::string(NIMBOLO_SAMPLE_SERVICE) + "/iwin/WA/zone.html");
     EXPECT_EQ(seen[1].fore, forecast_of(page, "WAZ558"));
     EXPECT_NE(seen[1].fore, kForecastNotAvailable);
     EXPECT_EQ(seen[1].temp, 9);
@@ -134,7 +138,7 @@ TEST_F(UpdateCycle, UpdateWhileRunningStartsNothingAndAfterItsEndStartsAgain)
     release = true;
     Finish();
     EXPECT_EQ(view.Count(), 2);
-    EXPECT_EQ(service.Hits().size(), 4u) << "HEAD and GET of the report and of the page";
+    EXPECT_EQ(service.Hits().size(), 2u) << "one GET of the report and one of the page";
 
     record->Update();
     thread_id second = find_thread(kUpdateThreadName);
@@ -348,12 +352,10 @@ TEST_F(UpdateCycle, RequestsTheReportAndTheStatePage)
     record->Update();
     Finish();
     std::vector<Hit> hits = service.Hits();
-    ASSERT_EQ(hits.size(), 4u);
-    const char* expected[4][2] = {{"HEAD", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
-                                  {"GET", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
-                                  {"HEAD", "/iwin/AK/state.html"},
+    ASSERT_EQ(hits.size(), 2u) << "one GET a page, no HEAD before it";
+    const char* expected[2][2] = {{"GET", "/cgi-bin/mgetmetar.pl?cccc=PANC"},
                                   {"GET", "/iwin/AK/state.html"}};
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < 2; i++) {
         EXPECT_EQ(hits[size_t(i)].method, expected[i][0]);
         EXPECT_EQ(hits[size_t(i)].target, expected[i][1]);
     }
@@ -362,6 +364,37 @@ TEST_F(UpdateCycle, RequestsTheReportAndTheStatePage)
     EXPECT_STREQ(
         record->GetForeStr(),
         forecast_of(forecast_page("AKZ101>125-230330-", ".TODAY...Snow."), "AKZ101").c_str());
+}
+
+TEST_F(UpdateCycle, AlertsOfAnotherHostAreAskedForBesideTheReport)
+{
+    std::atomic<bool> alertsAsked{false};
+    FakeService alerts([&](const std::string&, const std::string&) {
+        alertsAsked = true;
+        Reply reply;
+        reply.type = "application/geo+json";
+        reply.body = R"({"type":"FeatureCollection","features":[]})";
+        return reply;
+    });
+    // The report is answered only once the alerts have been asked for (or
+    // after 5 s, which fails the test).
+    std::atomic<bool> alertsFirst{false};
+    auto seattle = serve(kSeattle, forecast_page(kSeattleZone, ".TODAY...Rain."));
+    FakeService service([&](const std::string& method, const std::string& target) {
+        if (target.find("mgetmetar") != std::string::npos)
+            alertsFirst = eventually([&] { return alertsAsked.load(); }, 5000ms);
+        return seattle(method, target);
+    });
+    use_service(prefs, service.Port(), "KSEA", "WAZ558");
+    copy_setting(
+        prefs.opAlertServer,
+        ("http://127.0.0.1:" + std::to_string(alerts.Port()) + "/alerts/{ZONE}.json").c_str());
+    record->Update();
+    Finish();
+    EXPECT_TRUE(alertsFirst) << "the alerts waited for the report's host";
+    EXPECT_EQ(record->status.alerts, WAlertCode::Current) << record->status.alertText;
+    EXPECT_EQ(record->temp, 48);
+    EXPECT_EQ(view.Count(), 3);
 }
 
 TEST_F(UpdateCycle, ThroughTinyproxy)
@@ -380,7 +413,7 @@ TEST_F(UpdateCycle, ThroughTinyproxy)
     EXPECT_EQ(record->temp, 48);
     EXPECT_STRNE(record->GetForeStr(), kForecastNotAvailable);
     std::vector<std::string> heads = service.Heads();
-    ASSERT_EQ(heads.size(), 4u);
+    ASSERT_EQ(heads.size(), 2u);
     for (const std::string& head : heads)
         EXPECT_NE(head.find("tinyproxy"), std::string::npos) << "not through the proxy:\n" << head;
 }

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -301,5 +303,43 @@ inline void use_service(WPrefs& prefs, uint16 port, const char* station, const c
     copy_setting(prefs.opLocZone, zone);
     prefs.opDetailed = detailed;
 }
+
+// A record watched by a test view, made by Start once the test has set
+// its preferences; the thread of the last update must have ended when the
+// test does.
+class RecordTest : public ::testing::Test
+{
+protected:
+    void Start()
+    {
+        ASSERT_FALSE(update_thread_running()) << "an update thread of another test still runs";
+        record = std::make_unique<WWeather>(&prefs, &view);
+        view.Watch(record.get());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(
+            eventually([] { return !update_thread_running(); }, std::chrono::milliseconds(10000)))
+            << "the update thread did not end";
+        view.Watch(nullptr);
+        record.reset();
+    }
+
+    // Starts an update and waits for its thread to end and for its
+    // messages to be handled.
+    void RunUpdate()
+    {
+        record->Update();
+        ASSERT_TRUE(
+            eventually([] { return !update_thread_running(); }, std::chrono::milliseconds(10000)))
+            << "the update thread did not end";
+        ASSERT_TRUE(view.Drain());
+    }
+
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    TestView view;
+    std::unique_ptr<WWeather> record;
+};
 
 } // namespace updatetest
