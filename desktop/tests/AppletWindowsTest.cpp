@@ -486,7 +486,7 @@ TEST_F(AppletWindowsTest, AStationSavedWhileTheOldOneGetsNoAnswerIsFetchedAtOnce
     ASSERT_TRUE(WaitForPrefsClosed());
 
     ASSERT_TRUE(WaitForReport(-2)) << "Boston's report, without waiting for Seattle's";
-    EXPECT_EQ(fService.ReportsFor("KSEA"), 0) << "Seattle was never answered, nor asked again";
+    EXPECT_EQ(fService.AsksFor("KSEA"), 1) << "Seattle was asked again";
     EXPECT_EQ(fService.ReportsFor("KBOS"), 1);
     ASSERT_TRUE(eventually([&] {
         std::vector<std::string> rows = info_rows(info);

@@ -80,7 +80,8 @@ protected:
                                  : forecast_page("COZ038>040-230000-", kDenverForecast);
             return reply;
         }
-        if (method == "HEAD")
+        // One GET an attempt.
+        if (method == "GET")
             (seattle ? seattleAsks : denverAsks)++;
         switch (seattle ? seattleAnswer.load() : denverAnswer.load()) {
         case Answer::NotFound:
