@@ -1,6 +1,6 @@
 // parse_metar on arbitrary replies. The first four bytes are the station
 // code, the rest the reply, in a buffer of exactly its size. Unknown groups
-// go to /dev/null; the line for the reply as one unknown group is checked
+// are listed, to /dev/null; the line for the reply as one unknown group is checked
 // to hold no control byte but its line feed. (fuzz_metar_matchers holds
 // the group matchers against regexec.)
 
@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (freopen("/dev/null", "w", stdout) == nullptr)
         abort();
     setenv("TZ", "UTC0", 1);
+    // The unknown groups' lines are formatted and written, as with
+    // NIMBOLO_DEBUG=1.
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     gPrefs = new WPrefs(WPrefsStorage::MemoryOnly);
     gWeather = new WWeather(gPrefs, nullptr);
     return 0;

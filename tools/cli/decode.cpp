@@ -11,6 +11,7 @@
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -63,6 +64,8 @@ int cli_decode(int argc, char** argv)
         locations.root != nullptr ? find_station(locations.root->children, station) : nullptr;
     copy_setting(prefs.opLocName, location != nullptr ? location->name : station);
 
+    // Listing the groups that are not decoded is what this command is for.
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     WWeather weather(&prefs, nullptr);
     parse_metar(&weather, station, reply.data());
     weather.updating = false;

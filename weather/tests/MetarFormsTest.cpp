@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/WPrefs.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 #include "weather/tests/TzGuard.h"
 
@@ -28,6 +29,7 @@ Decoded decode(const char* station, const std::string& reply, bool metric)
     WWeather w(&prefs, nullptr);
     w.updating = false;
     std::string text = reply;
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     testing::internal::CaptureStdout();
     parse_metar(&w, station, text.data());
     std::string out = testing::internal::GetCapturedStdout();
