@@ -4,6 +4,7 @@
 // to hold no control byte but its line feed. (fuzz_metar_matchers holds
 // the group matchers against regexec.)
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "settings/WPrefs.h"
+#include "weather/FeelsLike.h"
 #include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
@@ -65,6 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const WWeather& w = *gWeather;
     if (w.sky < 0 || w.sky > 5 || w.cond < 0 || w.cond > 23 || w.condQual < 0 || w.condQual > 12 ||
         w.windDir < 0 || w.windDir > 17 || strnlen(w.timeStr, 256) == 256)
+        abort();
+    // A wind is unknown (no direction, blank speed), calm (speed 0) or
+    // blows from a direction; only a blowing wind is "more than".
+    bool unknownWind = w.windSpeed == kBlankValue && w.windDir == 0;
+    bool blowing = w.windSpeed > 0 && w.windSpeed != kBlankValue && w.windDir > 0;
+    if (!(unknownWind || w.windSpeed == 0 || blowing) || (w.windAbove && !blowing))
+        abort();
+    // Humidity only with both halves; a feels-like value (or unknown) with
+    // a temperature.
+    if ((w.hum != kBlankValue && (w.temp == kBlankValue || w.dew == kBlankValue)) ||
+        (w.temp == kBlankValue && w.feels != kBlankReal) || !std::isfinite(w.feels))
+        abort();
+    char feels[32];
+    if (feels_like_text(w, feels, sizeof(feels)) != (feels[0] != '\0'))
         abort();
     const char* (WWeather::*getters[])() const = {
         &WWeather::GetTempStr, &WWeather::GetDewStr,  &WWeather::GetSkyStr,

@@ -74,10 +74,14 @@ const char* WWeather::GetWindStr() const
 {
     if (updating)
         return kUpdating;
-    if (windDir <= 0 || windDir >= kWindDirCount)
+    // Calm is a report of no wind; a wind that was not reported, or not
+    // measured, is not known.
+    if (windSpeed == 0)
         return "Calm";
-    (void)snprintf(_buf, sizeof(_buf), "%i %s %s", windSpeed, IsMetric() ? "kph" : "knots",
-                   winddir_str[windDir]);
+    if (windSpeed == kBlankValue || windSpeed < 0 || windDir <= 0 || windDir >= kWindDirCount)
+        return kNoValue;
+    (void)snprintf(_buf, sizeof(_buf), "%s%i %s %s", windAbove ? "more than " : "", windSpeed,
+                   IsMetric() ? "kph" : "knots", winddir_str[windDir]);
     return _buf;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/WPrefs.h"
+#include "weather/FeelsLike.h"
 #include "weather/GroupShapes.h"
 #include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
@@ -167,23 +168,55 @@ constexpr int32 kFahrenheitPerCelsiusNumerator = 9;
 constexpr int32 kFahrenheitPerCelsiusDenominator = 5;
 constexpr int32 kFahrenheitAtFreezing = 32;
 
+int32 fahrenheit(int32 celsius)
+{
+    if (celsius == kBlankValue)
+        return kBlankValue;
+    return celsius * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
+           kFahrenheitAtFreezing;
+}
+
 // Converts the values that this report delivered; fields that it did not
-// set keep their value, already converted by an earlier report.
+// set keep their value, already converted by an earlier report, and so do
+// the halves and the wind that it gave as not measured.
 void convert_units(WWeather* w, const bool (&taken)[kDecoderCount])
 {
     if (w->IsMetric()) {
-        if (taken[kWind])
+        if (taken[kWind] && w->windSpeed != kBlankValue)
             w->windSpeed = static_cast<int32>(w->windSpeed * kKilometresPerHourPerKnot);
         if (taken[kVis])
             w->vis *= kKilometresPerMile;
         if (taken[kPres])
             w->pres *= kMillimetresPerInch;
     } else if (taken[kTemp]) {
-        w->temp = w->temp * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
-                  kFahrenheitAtFreezing;
-        w->dew = w->dew * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
-                 kFahrenheitAtFreezing;
+        w->temp = fahrenheit(w->temp);
+        w->dew = fahrenheit(w->dew);
     }
+}
+
+// The temperature in degrees Celsius and the wind in knots before the
+// conversion: as this report decoded them, or as the record holds them from
+// an earlier report, converted back. NaN, or -1 for the wind, when unknown.
+struct DecodedAir {
+    double celsius;
+    double knots;
+};
+
+DecodedAir decoded_air(const WWeather* w, const bool (&taken)[kDecoderCount])
+{
+    bool metric = w->IsMetric();
+    DecodedAir air{std::nan(""), -1.0};
+    if (w->temp != kBlankValue) {
+        air.celsius = taken[kTemp] || metric ? w->temp
+                                             : (w->temp - kFahrenheitAtFreezing) *
+                                                   double(kFahrenheitPerCelsiusDenominator) /
+                                                   kFahrenheitPerCelsiusNumerator;
+    }
+    if (w->windSpeed != kBlankValue) {
+        air.knots = taken[kWind] || !metric ? w->windSpeed
+                                            : w->windSpeed / kKilometresPerHourPerKnot;
+    }
+    return air;
 }
 
 } // namespace
@@ -233,9 +266,18 @@ void metar_decode_report(WWeather* w, char* report)
             unknown.Add(group);
     }
 
-    if (taken[kTemp])
-        w->hum = relative_humidity(w->temp, w->dew);
+    // The humidity needs both halves of the temperature group.
+    if (taken[kTemp]) {
+        w->hum = w->temp != kBlankValue && w->dew != kBlankValue
+                     ? relative_humidity(w->temp, w->dew)
+                     : kBlankValue;
+    }
+    // How the air feels is worked out once, from the values as decoded, so
+    // that both unit systems name the same temperature.
+    DecodedAir air = decoded_air(w, taken);
     convert_units(w, taken);
+    if (taken[kTemp] || taken[kWind])
+        store_feels_like(w, air.celsius, air.knots);
 }
 
 void parse_metar(WWeather* w, const char* station, char* reply)

@@ -47,6 +47,8 @@ void WWeather::BlankInfo()
     cond = 0;
     condQual = 0;
     windDir = 0;
+    windAbove = false;
+    feels = kBlankReal;
     status.observed = 0;
     alerts.clear();
     status.alertZone[0] = '\0';
