@@ -21,7 +21,8 @@ struct Record {
 
 TEST(DisplayStrings, BlankRecord)
 {
-    // Nothing is known: no value claims a fact, not even calm air.
+    // Nothing is known: no value claims a fact, not even calm air or a sky
+    // without weather.
     Record r;
     const WWeather& w = r.weather;
     EXPECT_STREQ(w.GetTempStr(), "?");
@@ -29,14 +30,25 @@ TEST(DisplayStrings, BlankRecord)
     EXPECT_STREQ(w.GetVisStr(), "?");
     EXPECT_STREQ(w.GetPresStr(), "?");
     EXPECT_STREQ(w.GetHumStr(), "?");
-    EXPECT_STREQ(w.GetSkyStr(), "No Information");
-    EXPECT_STREQ(w.GetCondStr(), "None");
+    EXPECT_STREQ(w.GetSkyStr(), "?");
+    EXPECT_STREQ(w.GetCondStr(), "?");
     EXPECT_STREQ(w.GetWindStr(), "?");
     EXPECT_STREQ(w.GetTimeStr(), "");
     EXPECT_STREQ(w.GetForeStr(), "");
     EXPECT_STREQ(w.GetLocStr(), "None");
 }
 
+TEST(DisplayStrings, AReportWithoutSkyOrWeatherGroupsNamesNone)
+{
+    // Once a report gave values, a sky or weather it did not name is none;
+    // a wind it did not give stays unknown.
+    Record r;
+    WWeather& w = r.weather;
+    w.temp = 10;
+    EXPECT_STREQ(w.GetSkyStr(), "No Information");
+    EXPECT_STREQ(w.GetCondStr(), "None");
+    EXPECT_STREQ(w.GetWindStr(), "?");
+}
 
 TEST(DisplayStrings, WhileUpdatingOnlyForecastAndLocationShow)
 {

@@ -436,7 +436,7 @@ TEST(MetarForms, TrendIsNotTheCurrentWeather)
          " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
         {"KXYZ 9999 FEW020 NOSIG RMK 28/17", " | ? | ? | Few clouds | None | ? | "
                                              "10.0 kilometers | ? | ?"},
-        {"KXYZ RMK 9999 FEW020", " | ? | ? | No Information | None | ? | ? | ? | ?"},
+        {"KXYZ RMK 9999 FEW020", " | ? | ? | ? | ? | ? | ? | ? | ?"},
         // Only the whole word ends the observation.
         {"KXYZ 9999 TEMPOS FEW020",
          " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
