@@ -4,7 +4,6 @@
 // to hold no control byte but its line feed. (fuzz_metar_matchers holds
 // the group matchers against regexec.)
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,10 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool blowing = w.windSpeed > 0 && w.windSpeed != kBlankValue && w.windDir > 0;
     if (!(unknownWind || w.windSpeed == 0 || blowing) || (w.windAbove && !blowing))
         abort();
-    // Humidity only with both halves; a feels-like value (or unknown) with
-    // a temperature.
+    // Humidity only with both halves; the values as decoded, from which the
+    // feels-like text is worked out, known exactly when those shown are.
     if ((w.hum != kBlankValue && (w.temp == kBlankValue || w.dew == kBlankValue)) ||
-        (w.temp == kBlankValue && w.feels != kBlankReal) || !std::isfinite(w.feels))
+        (w.temp == kBlankValue) != (w.tempCelsius == kBlankValue) ||
+        (w.windSpeed == kBlankValue) != (w.windKnots == kBlankValue))
         abort();
     char feels[32];
     if (feels_like_text(w, feels, sizeof(feels)) != (feels[0] != '\0'))

@@ -61,42 +61,33 @@ double feels_like_f(double tempF, double windMph, double humidityPercent)
     return feels.kind == FeelsLikeKind::Apparent ? feels.tempF : tempF;
 }
 
-void store_feels_like(WWeather* w, double tempCelsius, double windKnots)
-{
-    w->feels = kBlankReal;
-    if (w->temp == kBlankValue || std::isnan(tempCelsius))
-        return;
-    double humidity = w->hum != kBlankValue && w->hum >= 0 ? w->hum : -1.0;
-    double wind = windKnots < 0 ? -1.0 : windKnots * kMphPerKnot;
-    ApparentTemperature feels = apparent_temperature(tempCelsius * 9 / 5 + 32, wind, humidity);
-    switch (feels.kind) {
-    case FeelsLikeKind::AsItIs:
-        // The temperature as the record shows it, so that the two agree.
-        w->feels = w->temp;
-        break;
-    case FeelsLikeKind::Apparent:
-        w->feels = w->IsMetric() ? (feels.tempF - 32) * 5 / 9 : feels.tempF;
-        break;
-    case FeelsLikeKind::Unknown:
-        break;
-    }
-}
-
 bool feels_like_text(const WWeather& weather, char* text, size_t size)
 {
     if (size > 0)
         text[0] = '\0';
-    if (size == 0 || weather.updating || weather.temp == kBlankValue)
+    if (size == 0 || weather.updating || weather.temp == kBlankValue ||
+        weather.tempCelsius == kBlankValue)
         return false;
-    if (weather.feels == kBlankReal) {
+    double humidity = weather.hum != kBlankValue && weather.hum >= 0 ? weather.hum : -1.0;
+    double wind = weather.windKnots == kBlankValue ? -1.0 : weather.windKnots * kMphPerKnot;
+    ApparentTemperature feels =
+        apparent_temperature(weather.tempCelsius * 9.0 / 5 + 32, wind, humidity);
+    switch (feels.kind) {
+    case FeelsLikeKind::AsItIs:
+        return false;
+    case FeelsLikeKind::Unknown:
         (void)snprintf(text, size, "?");
         return true;
+    case FeelsLikeKind::Apparent:
+        break;
     }
-    if (!std::isfinite(weather.feels))
+    bool metric = weather.IsMetric();
+    double shown = metric ? (feels.tempF - 32) * 5 / 9 : feels.tempF;
+    if (!std::isfinite(shown))
         return false;
-    long shown = std::lround(weather.feels);
-    if (shown == weather.temp)
+    long rounded = std::lround(shown);
+    if (rounded == weather.temp)
         return false;
-    (void)snprintf(text, size, "%ld %s%s", shown, kDegree, weather.IsMetric() ? "C" : "F");
+    (void)snprintf(text, size, "%ld %s%s", rounded, kDegree, metric ? "C" : "F");
     return true;
 }

@@ -3,11 +3,11 @@
 // and the record's "Feels Like:" text that the information window, the tray
 // tooltip and nimbolo-cli show.
 //
-// The formulas work in degrees Fahrenheit and miles per hour. The decoder
-// works out the record's value once, from the temperature and wind as the
-// report gave them (degrees Celsius, knots), and keeps it in the record's
-// units, so that both unit systems name the same temperature. Pure
-// functions apart from store_feels_like; no lock of their own.
+// The formulas work in degrees Fahrenheit and miles per hour. The record's
+// value is worked out from the temperature and wind as the report gave them
+// (degrees Celsius, knots; WWeather::tempCelsius, windKnots), not from the
+// rounded values of its unit system, so that both unit systems name the
+// same temperature. Pure functions; no lock of their own.
 #pragma once
 
 #include <cstddef>
@@ -51,12 +51,6 @@ struct ApparentTemperature {
 // humidity known (`humidityPercent` < 0 for unknown), else the temperature
 // itself.
 [[nodiscard]] double feels_like_f(double tempF, double windMph, double humidityPercent);
-
-// Sets weather->feels from the temperature (degrees Celsius; NaN when not
-// known) and the wind (knots; < 0 when not known) as decoded, and the
-// record's humidity, in the record's units: called by the decoder once it
-// has converted the record's values.
-void store_feels_like(WWeather* weather, double tempCelsius, double windKnots);
 
 // The record's feels-like temperature as the information window shows it
 // ("-7 °C", "97 °F"; "?" when it cannot be known), into `text` (cut to

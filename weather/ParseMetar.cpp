@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "settings/WPrefs.h"
-#include "weather/FeelsLike.h"
 #include "weather/GroupShapes.h"
 #include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
@@ -194,31 +193,6 @@ void convert_units(WWeather* w, const bool (&taken)[kDecoderCount])
     }
 }
 
-// The temperature in degrees Celsius and the wind in knots before the
-// conversion: as this report decoded them, or as the record holds them from
-// an earlier report, converted back. NaN, or -1 for the wind, when unknown.
-struct DecodedAir {
-    double celsius;
-    double knots;
-};
-
-DecodedAir decoded_air(const WWeather* w, const bool (&taken)[kDecoderCount])
-{
-    bool metric = w->IsMetric();
-    DecodedAir air{std::nan(""), -1.0};
-    if (w->temp != kBlankValue) {
-        air.celsius = taken[kTemp] || metric ? w->temp
-                                             : (w->temp - kFahrenheitAtFreezing) *
-                                                   double(kFahrenheitPerCelsiusDenominator) /
-                                                   kFahrenheitPerCelsiusNumerator;
-    }
-    if (w->windSpeed != kBlankValue) {
-        air.knots = taken[kWind] || !metric ? w->windSpeed
-                                            : w->windSpeed / kKilometresPerHourPerKnot;
-    }
-    return air;
-}
-
 } // namespace
 
 char* metar_find_report(const char* station, char* reply)
@@ -272,12 +246,13 @@ void metar_decode_report(WWeather* w, char* report)
                      ? relative_humidity(w->temp, w->dew)
                      : kBlankValue;
     }
-    // How the air feels is worked out once, from the values as decoded, so
-    // that both unit systems name the same temperature.
-    DecodedAir air = decoded_air(w, taken);
+    // How the air feels is worked out from the values as decoded, so that
+    // both unit systems name the same temperature.
+    if (taken[kTemp])
+        w->tempCelsius = w->temp;
+    if (taken[kWind])
+        w->windKnots = w->windSpeed;
     convert_units(w, taken);
-    if (taken[kTemp] || taken[kWind])
-        store_feels_like(w, air.celsius, air.knots);
 }
 
 void parse_metar(WWeather* w, const char* station, char* reply)

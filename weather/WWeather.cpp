@@ -48,7 +48,8 @@ void WWeather::BlankInfo()
     condQual = 0;
     windDir = 0;
     windAbove = false;
-    feels = kBlankReal;
+    tempCelsius = kBlankValue;
+    windKnots = kBlankValue;
     status.observed = 0;
     alerts.clear();
     status.alertZone[0] = '\0';

@@ -149,9 +149,11 @@ public:
     double vis;      // statute miles, or kilometres in metric units
     double pres;     // inches of mercury, or millimetres in metric units
     int32 hum;       // relative humidity in whole percent
-    // How warm the air feels (FeelsLike.h), in the units of temp: temp
-    // itself when it feels as warm as it is; blank when it cannot be known.
-    double feels;
+    // The temperature (degrees Celsius) and the wind speed (knots) as the
+    // report gave them, blank when not known: how warm the air feels
+    // (FeelsLike.h) is worked out from these, the same in both unit systems.
+    int32 tempCelsius;
+    int32 windKnots;
     std::unique_ptr<char[]> fore;
     // The alerts of the zone from the last update that read them, in the
     // order shown (WAlerts.h); ShownAlerts leaves out those ended since.

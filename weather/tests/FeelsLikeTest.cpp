@@ -114,46 +114,48 @@ TEST(FeelsLike, EachFormulaOnlyWhereItApplies)
     EXPECT_LT(feels_like_f(50, 3.1, 50), 50);
 }
 
-// The record's value, worked out from the temperature and wind as decoded
-// (degrees Celsius, knots), and its text: in the record's own units, only
-// when it differs from the temperature shown, "?" when the formula that
-// applies lacks its wind or humidity.
+// The record's text, worked out from the temperature and wind as decoded
+// (degrees Celsius, knots): in the record's own units, only when it differs
+// from the temperature shown, "?" when the formula that applies lacks its
+// wind or humidity.
 TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
 {
     struct Case {
         const char* what;
         bool metric;
         int32 temp;       // as the record shows it
-        double celsius;   // as decoded
-        double knots;     // as decoded; < 0 not known
+        int32 celsius;    // as decoded
+        int32 knots;      // as decoded
         int32 hum;
         const char* expected; // nullptr: none
     } const cases[] = {
-        // -5 °C (23 °F) in 16.2 knots (30 km/h, 18.6 mph): 8.6 °F, -13.0 °C.
-        {"metric chill", true, -5, -5, 16.2, 80,
+        // -5 °C (23 °F) in 16 knots (18.4 mph): 8.7 °F, -12.9 °C.
+        {"metric chill", true, -5, -5, 16, 80,
          "-13 \xC2\xB0"
          "C"},
-        // 0 °F in 13 knots (15 mph): the chart's -19.
-        {"imperial chill", false, 0, -160.0 / 9, 13, 70,
-         "-19 \xC2\xB0"
+        // -18 °C (-0.4 °F, shown as 0 °F) in 13 knots (15 mph): -19.9 °F.
+        {"imperial chill", false, 0, -18, 13, 70,
+         "-20 \xC2\xB0"
          "F"},
-        {"calm", false, 0, -160.0 / 9, 0, 70, nullptr},
-        {"no wind group", false, 0, -160.0 / 9, -1, 70, "?"},
-        // 90 °F at 60 %: the chart's 100.
-        {"imperial heat", false, 90, 290.0 / 9, 5, 60,
-         "100 \xC2\xB0"
+        {"calm", false, 0, -18, 0, 70, nullptr},
+        {"no wind group", false, 0, -18, kBlankValue, 70, "?"},
+        // 32 °C (89.6 °F, shown as 89 °F) at 60 %: 98.7 °F.
+        {"imperial heat", false, 89, 32, 5, 60,
+         "99 \xC2\xB0"
          "F"},
-        // 35 °C is 95 °F; at 50 % the index is 105.3 °F, 40.7 °C.
+        // 35 °C is 95 °F; at 50 % the index is 105.2 °F, 40.7 °C.
         {"metric heat", true, 35, 35, 10, 50,
          "41 \xC2\xB0"
          "C"},
-        {"no humidity", false, 90, 290.0 / 9, 5, kBlankValue, "?"},
+        {"no humidity", false, 89, 32, 5, kBlankValue, "?"},
         {"no humidity, but too cool to matter", true, 25, 25, 5, kBlankValue, nullptr},
-        {"no wind, but too warm to matter", true, 18, 18, -1, 50, nullptr},
-        // 80 °F at 40 %: the index rounds to 80 itself.
-        {"same as the temperature", false, 80, 80.0 / 3, 5, 40, nullptr},
-        {"mild", true, 18, 18, 21.6, 50, nullptr},
-        {"no temperature", true, kBlankValue, std::nan(""), 21.6, 50, nullptr},
+        {"no wind, but too warm to matter", true, 18, 18, kBlankValue, 50, nullptr},
+        // 27 °C (80.6 °F, shown as 80 °F) at 40 %: 80.4 °F, 26.9 °C, which
+        // round to the temperature shown in both systems.
+        {"same as the temperature", false, 80, 27, 5, 40, nullptr},
+        {"same as the temperature, metric", true, 27, 27, 5, 40, nullptr},
+        {"mild", true, 18, 18, 21, 50, nullptr},
+        {"no temperature", true, kBlankValue, kBlankValue, 21, 50, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,8 +164,9 @@ TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
         WWeather weather(&prefs, nullptr);
         weather.updating = false;
         weather.temp = c.temp;
+        weather.tempCelsius = c.celsius;
+        weather.windKnots = c.knots;
         weather.hum = c.hum;
-        store_feels_like(&weather, c.celsius, c.knots);
         char text[32];
         bool shown = feels_like_text(weather, text, sizeof(text));
         EXPECT_EQ(shown, c.expected != nullptr);
