@@ -57,7 +57,8 @@ ApparentTemperature apparent_temperature(double tempF, double windMph, double hu
 
 double feels_like_f(double tempF, double windMph, double humidityPercent)
 {
-    ApparentTemperature feels = apparent_temperature(tempF, std::max(windMph, 0.0), humidityPercent);
+    ApparentTemperature feels =
+        apparent_temperature(tempF, std::max(windMph, 0.0), humidityPercent);
     return feels.kind == FeelsLikeKind::Apparent ? feels.tempF : tempF;
 }
 

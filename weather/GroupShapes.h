@@ -19,9 +19,8 @@ inline constexpr char kTimePattern[] = "^([0-9]{6})Z$";
 // Direction (three digits, VRB, or not measured: /// or MMM), speed ("P"
 // more than two digits, or not measured: // or MM), an optional gust and
 // the unit.
-inline constexpr char kWindPattern[] =
-    "^([0-9]{3}|VRB|///|MMM)([0-9]?[0-9]{2}|P[0-9]{2}|//|MM)"
-    "(G([0-9]?[0-9]{2}|P[0-9]{2}))?(KT|MPS|KMH)$";
+inline constexpr char kWindPattern[] = "^([0-9]{3}|VRB|///|MMM)([0-9]?[0-9]{2}|P[0-9]{2}|//|MM)"
+                                       "(G([0-9]?[0-9]{2}|P[0-9]{2}))?(KT|MPS|KMH)$";
 // Statute miles (whole, "P" more than, a fraction, "M" less than a
 // fraction, whole and fraction), metres with an optional direction, CAVOK.
 inline constexpr char kVisPattern[] =

@@ -240,16 +240,15 @@ void metar_decode_report(WWeather* w, char* report)
             unknown.Add(group);
     }
 
-    // The humidity needs both halves of the temperature group.
+    // The humidity needs both halves of the temperature group. How the air
+    // feels is worked out from the values as decoded, so that both unit
+    // systems name the same temperature.
     if (taken[kTemp]) {
         w->hum = w->temp != kBlankValue && w->dew != kBlankValue
                      ? relative_humidity(w->temp, w->dew)
                      : kBlankValue;
-    }
-    // How the air feels is worked out from the values as decoded, so that
-    // both unit systems name the same temperature.
-    if (taken[kTemp])
         w->tempCelsius = w->temp;
+    }
     if (taken[kWind])
         w->windKnots = w->windSpeed;
     convert_units(w, taken);

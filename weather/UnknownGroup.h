@@ -40,7 +40,10 @@ void set_unknown_group_output(UnknownGroupOutput output);
 class WUnknownGroupLines
 {
 public:
-    WUnknownGroupLines() : fListed(unknown_group_output() == UnknownGroupOutput::Listed) {}
+    WUnknownGroupLines()
+        : fListed(unknown_group_output() == UnknownGroupOutput::Listed)
+    {
+    }
     ~WUnknownGroupLines() { Flush(); }
     WUnknownGroupLines(const WUnknownGroupLines&) = delete;
     WUnknownGroupLines& operator=(const WUnknownGroupLines&) = delete;

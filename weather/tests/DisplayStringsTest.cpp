@@ -108,8 +108,7 @@ TEST(DisplayStrings, ValuesInBothUnitSystems)
         // Calm is no wind, from no direction or a variable one; a speed
         // without a direction cannot be shown.
         {true, [](WWeather& w) { w.windDir = 0, w.windSpeed = 0; }, &WWeather::GetWindStr, "Calm"},
-        {false, [](WWeather& w) { w.windDir = 1, w.windSpeed = 0; }, &WWeather::GetWindStr,
-         "Calm"},
+        {false, [](WWeather& w) { w.windDir = 1, w.windSpeed = 0; }, &WWeather::GetWindStr, "Calm"},
         {true, [](WWeather& w) { w.windDir = 0, w.windSpeed = 5; }, &WWeather::GetWindStr, "?"},
         {true, [](WWeather& w) { w.windDir = 10, w.windSpeed = kBlankValue; },
          &WWeather::GetWindStr, "?"},

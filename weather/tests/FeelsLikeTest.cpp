@@ -123,9 +123,9 @@ TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
     struct Case {
         const char* what;
         bool metric;
-        int32 temp;       // as the record shows it
-        int32 celsius;    // as decoded
-        int32 knots;      // as decoded
+        int32 temp;    // as the record shows it
+        int32 celsius; // as decoded
+        int32 knots;   // as decoded
         int32 hum;
         const char* expected; // nullptr: none
     } const cases[] = {

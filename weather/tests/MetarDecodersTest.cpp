@@ -168,9 +168,9 @@ TEST(MetarTokWind, SpeedsAndSectorEdges)
     }
     Record r;
     for (const char* group :
-         {"1901KT", "1901105KT", "19011G2KT", "VRB3KT", "19011KTS", "19011G25", "VAR03KT", "05005MP",
-          "05005KPH", "05005MPSKT", "05005", "09010G20", "280P9KT", "280P999KT", "280PKT",
-          "//////KT", "////KT", "/////G//KT", "MMMMKT", "000/KT"})
+         {"1901KT",  "1901105KT", "19011G2KT",  "VRB3KT",     "19011KTS", "19011G25", "VAR03KT",
+          "05005MP", "05005KPH",  "05005MPSKT", "05005",      "09010G20", "280P9KT",  "280P999KT",
+          "280PKT",  "//////KT",  "////KT",     "/////G//KT", "MMMMKT",   "000/KT"})
         EXPECT_FALSE(offer(metar_tok_wind, r.weather, group)) << group;
     EXPECT_EQ(r.weather.windSpeed, kBlankValue);
 }
@@ -185,13 +185,20 @@ TEST(MetarTokWind, NotMeasuredCalmAndMoreThan)
         int32 dir, speed;
         bool above;
     } const cases[] = {
-        {"/////KT", 0, kBlankValue, false},  {"000//KT", 0, kBlankValue, false},
-        {"MMMMMKT", 0, kBlankValue, false},  {"/////MPS", 0, kBlankValue, false},
-        {"VRB//KT", 0, kBlankValue, false},  {"///10KT", 0, kBlankValue, false},
-        {"MMM10G20KT", 0, kBlankValue, false}, {"00000KT", 0, 0, false},
-        {"VRB00KT", 0, 0, false},            {"///00KT", 0, 0, false},
-        {"280P99KT", 14, 100, true},         {"280P49MPS", 14, 97, true},
-        {"28045GP99KT", 14, 45, false},      {"VRBP99KT", 1, 100, true},
+        {"/////KT", 0, kBlankValue, false},
+        {"000//KT", 0, kBlankValue, false},
+        {"MMMMMKT", 0, kBlankValue, false},
+        {"/////MPS", 0, kBlankValue, false},
+        {"VRB//KT", 0, kBlankValue, false},
+        {"///10KT", 0, kBlankValue, false},
+        {"MMM10G20KT", 0, kBlankValue, false},
+        {"00000KT", 0, 0, false},
+        {"VRB00KT", 0, 0, false},
+        {"///00KT", 0, 0, false},
+        {"280P99KT", 14, 100, true},
+        {"280P49MPS", 14, 97, true},
+        {"28045GP99KT", 14, 45, false},
+        {"VRBP99KT", 1, 100, true},
     };
     for (const Case& c : cases) {
         Record r;

@@ -438,8 +438,7 @@ TEST(MetarForms, TrendIsNotTheCurrentWeather)
                                              "10.0 kilometers | ? | ?"},
         {"KXYZ RMK 9999 FEW020", " | ? | ? | ? | ? | ? | ? | ? | ?"},
         // Only the whole word ends the observation.
-        {"KXYZ 9999 TEMPOS FEW020",
-         " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
+        {"KXYZ 9999 TEMPOS FEW020", " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
         {"KXYZ 0800 9999 FG BR", " | ? | ? | No Information | Moderate fog | ? | "
                                  "0.8 kilometers | ? | ?"},
         {"KXYZ 1 1/2SM 3SM", " | ? | ? | No Information | None | ? | 2.4 kilometers | ? | ?"},
