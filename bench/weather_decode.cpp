@@ -9,9 +9,10 @@
 //                              run) against regexec on the patterns that
 //                              define them, over every group of the corpus
 //
-// parse_metar writes each unknown group to stdout, as the applet does; the
-// run sends stdout to /dev/null (so that cost is counted, the terminal's is
-// not) and prints the results on stderr.
+// parse_metar writes each unknown group to stdout, as the applet does when
+// asked to (--verbose), the most it does; the run sends stdout to /dev/null
+// (so that cost is counted, the terminal's is not) and prints the results
+// on stderr.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 
 #include "settings/WPrefs.h"
 #include "weather/GroupShapes.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WPattern.h"
 #include "weather/WWeather.h"
 
@@ -213,6 +215,7 @@ int main(int argc, char** argv)
         return 1;
     if (freopen("/dev/null", "w", stdout) == nullptr)
         return 1;
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     benchmark::ConsoleReporter reporter;
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);

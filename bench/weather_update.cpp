@@ -23,7 +23,8 @@
 // and times the destructor alone (manual time, milliseconds); "max_ms" is
 // the slowest iteration. The goal is below 100 ms in every state.
 //
-// parse_metar writes unknown groups to stdout; run with >/dev/null.
+// parse_metar writes unknown groups to stdout only when NIMBOLO_DEBUG=1
+// asks for them; then run with >/dev/null.
 
 #include <benchmark/benchmark.h>
 

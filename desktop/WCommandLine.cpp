@@ -1,11 +1,13 @@
 #include "desktop/WCommandLine.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "desktop/WDefs.h"
 #include "settings/SettingsFile.h"
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
+#include "weather/UnknownGroup.h"
 
 namespace
 {
@@ -16,7 +18,7 @@ void print_usage(FILE* out)
     bool known = find_directory(B_USER_SETTINGS_DIRECTORY, &settings, false) == B_OK &&
                  settings.Append(kSettingsFileName) == B_OK;
     (void)fprintf(out,
-                  "Usage: nimbolo [--help | --version]\n"
+                  "Usage: nimbolo [--verbose | --help | --version]\n"
                   "\n"
                   "Shows the current weather at one place as an icon with the temperature,\n"
                   "in a small window of its own or in the desktop's tray. Double-click the\n"
@@ -27,6 +29,9 @@ void print_usage(FILE* out)
                   "Settings: %s\n"
                   "(the weather sources and the proxy: nimbolo-cli settings)\n"
                   "\n"
+                  "  -v, --verbose  write diagnostics (such as the report's groups that are\n"
+                  "                 not decoded) to standard output; NIMBOLO_DEBUG=1 in the\n"
+                  "                 environment does the same\n"
                   "  -h, --help     show this help and exit\n"
                   "  -V, --version  show the version and exit\n",
                   known ? settings.Path() : "$XDG_CONFIG_HOME/Nimbolo_settings");
@@ -34,24 +39,37 @@ void print_usage(FILE* out)
 
 } // namespace
 
-CommandLineAction handle_command_line(int argc, char** argv, FILE* out, FILE* err, int* exitStatus)
+CommandLineAction handle_command_line(int argc, char** argv, FILE* out, FILE* err, int* exitStatus,
+                                      Diagnostics* diagnostics)
 {
     *exitStatus = 0;
+    *diagnostics = Diagnostics::Quiet;
     if (argc <= 1)
         return CommandLineAction::Run;
     const char* arg = argv[1];
     bool help = strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0;
     bool version = strcmp(arg, "--version") == 0 || strcmp(arg, "-V") == 0;
+    bool verbose = strcmp(arg, "--verbose") == 0 || strcmp(arg, "-v") == 0;
+    if (argc == 2 && verbose) {
+        *diagnostics = Diagnostics::Written;
+        return CommandLineAction::Run;
+    }
     if (argc == 2 && help) {
         print_usage(out);
     } else if (argc == 2 && version) {
         (void)fprintf(out, "nimbolo %0.1f\n", kNimboloVersion);
     } else {
         // The first argument that is not understood.
-        const char* bad = help || version ? argv[2] : arg;
+        const char* bad = help || version || verbose ? argv[2] : arg;
         (void)fprintf(err, "nimbolo: %s \"%s\" (try nimbolo --help)\n",
                       bad[0] == '-' ? "unknown option" : "unexpected argument", bad);
         *exitStatus = 2;
     }
     return CommandLineAction::Exit;
+}
+
+void write_diagnostics()
+{
+    (void)setenv("NIMBOLO_DEBUG", "1", 1);
+    set_unknown_group_output(UnknownGroupOutput::Listed);
 }

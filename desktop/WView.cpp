@@ -499,7 +499,7 @@ void WView::ClosePrefs()
     BMessage request(kMsgPrefsClose);
     BMessage reply;
     if (prefsMessenger->SendMessage(&request, &reply) != B_OK || reply.what != kMsgPrefsReply)
-        printf("Could not tell WPrefsWIndow to close.");
+        printf("Could not tell WPrefsWindow to close.");
     prefsMessenger.reset();
 }
 
@@ -510,7 +510,7 @@ void WView::CloseInfo()
     BMessage request(kMsgInfoClose);
     BMessage reply;
     if (infoMessenger->SendMessage(&request, &reply) != B_OK || reply.what != kMsgInfoReply)
-        printf("Could not tell WInfoWIndow to close.");
+        printf("Could not tell WInfoWindow to close.");
     infoMessenger.reset();
 }
 

@@ -1,5 +1,5 @@
-// nimbolo: the weather applet. Apart from --help and --version it takes no
-// arguments; everything it does follows from the settings file. In tray
+// nimbolo: the weather applet. Apart from --verbose, --help and --version it
+// takes no arguments; everything it does follows from the settings file. In tray
 // mode it only installs the view in the tray and ends; otherwise it opens
 // its window and runs until that window closes. The tray and the desktop
 // start the same program file with a host argument of their own to hold a
@@ -25,9 +25,12 @@ int main(int argc, char** argv)
     if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
                         run_shelf_host_if_asked(argc, argv, &status))
         return status;
-    if (int status = 0;
-        handle_command_line(argc, argv, stdout, stderr, &status) == CommandLineAction::Exit)
+    Diagnostics diagnostics;
+    if (int status = 0; handle_command_line(argc, argv, stdout, stderr, &status, &diagnostics) ==
+                        CommandLineAction::Exit)
         return status;
+    if (diagnostics == Diagnostics::Written)
+        write_diagnostics();
     // The X connection is made on the display's thread while this one
     // claims the settings, loads them and reads the pictures and the font.
     display::DisplayServer::Prepare();

@@ -1,6 +1,6 @@
 // parse_metar on arbitrary replies. The first four bytes are the station
 // code, the rest the reply, in a buffer of exactly its size. Unknown groups
-// go to /dev/null; the line for the reply as one unknown group is checked
+// are listed, to /dev/null; the line for the reply as one unknown group is checked
 // to hold no control byte but its line feed. (fuzz_metar_matchers holds
 // the group matchers against regexec.)
 
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "settings/WPrefs.h"
+#include "weather/FeelsLike.h"
 #include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (freopen("/dev/null", "w", stdout) == nullptr)
         abort();
     setenv("TZ", "UTC0", 1);
+    // The unknown groups' lines are formatted and written, as with
+    // NIMBOLO_DEBUG=1.
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     gPrefs = new WPrefs(WPrefsStorage::MemoryOnly);
     gWeather = new WWeather(gPrefs, nullptr);
     return 0;
@@ -62,6 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const WWeather& w = *gWeather;
     if (w.sky < 0 || w.sky > 5 || w.cond < 0 || w.cond > 23 || w.condQual < 0 || w.condQual > 12 ||
         w.windDir < 0 || w.windDir > 17 || strnlen(w.timeStr, 256) == 256)
+        abort();
+    // A wind is unknown (no direction, blank speed), calm (speed 0) or
+    // blows from a direction; only a blowing wind is "more than".
+    bool unknownWind = w.windSpeed == kBlankValue && w.windDir == 0;
+    bool blowing = w.windSpeed > 0 && w.windSpeed != kBlankValue && w.windDir > 0;
+    if (!(unknownWind || w.windSpeed == 0 || blowing) || (w.windAbove && !blowing))
+        abort();
+    // Humidity only with both halves; the values as decoded, from which the
+    // feels-like text is worked out, known exactly when those shown are.
+    if ((w.hum != kBlankValue && (w.temp == kBlankValue || w.dew == kBlankValue)) ||
+        (w.temp == kBlankValue) != (w.tempCelsius == kBlankValue) ||
+        (w.windSpeed == kBlankValue) != (w.windKnots == kBlankValue))
+        abort();
+    char feels[32];
+    if (feels_like_text(w, feels, sizeof(feels)) != (feels[0] != '\0'))
         abort();
     const char* (WWeather::*getters[])() const = {
         &WWeather::GetTempStr, &WWeather::GetDewStr,  &WWeather::GetSkyStr,

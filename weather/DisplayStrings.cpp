@@ -52,10 +52,15 @@ const char* WWeather::GetDewStr() const
     return updating ? kUpdating : FormatDegrees(dew);
 }
 
+// Without any decoded value the record knows nothing, not even that the
+// sky held nothing or that no weather was reported: "?" like every other
+// value. Once a report gave values, code 0 means that it named none.
 const char* WWeather::GetSkyStr() const
 {
     if (updating)
         return kUpdating;
+    if (!HasObservation())
+        return kNoValue;
     if (sky < 0 || sky >= kSkyCount)
         return sky_str[0];
     return sky_str[sky];
@@ -65,6 +70,8 @@ const char* WWeather::GetCondStr() const
 {
     if (updating)
         return kUpdating;
+    if (!HasObservation())
+        return kNoValue;
     if (cond < 0 || cond >= kCondCount || condQual < 0 || condQual >= kCondQualCount)
         return cond_str[0];
     return cond_str[cond * kCondQualCount + condQual];
@@ -74,10 +81,14 @@ const char* WWeather::GetWindStr() const
 {
     if (updating)
         return kUpdating;
-    if (windDir <= 0 || windDir >= kWindDirCount)
+    // Calm is a report of no wind; a wind that was not reported, or not
+    // measured, is not known.
+    if (windSpeed == 0)
         return "Calm";
-    (void)snprintf(_buf, sizeof(_buf), "%i %s %s", windSpeed, IsMetric() ? "kph" : "knots",
-                   winddir_str[windDir]);
+    if (windSpeed == kBlankValue || windSpeed < 0 || windDir <= 0 || windDir >= kWindDirCount)
+        return kNoValue;
+    (void)snprintf(_buf, sizeof(_buf), "%s%i %s %s", windAbove ? "more than " : "", windSpeed,
+                   IsMetric() ? "kph" : "knots", winddir_str[windDir]);
     return _buf;
 }
 

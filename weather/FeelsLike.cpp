@@ -10,7 +10,6 @@ namespace
 {
 
 constexpr double kMphPerKnot = 1.150779;
-constexpr double kKphPerMph = 1.609344;
 const char kDegree[] = "\xC2\xB0"; // the degree sign in UTF-8
 
 double rothfusz(double t, double rh)
@@ -41,34 +40,55 @@ double heat_index_f(double t, double rh)
     return index;
 }
 
+ApparentTemperature apparent_temperature(double tempF, double windMph, double humidityPercent)
+{
+    if (tempF <= kWindChillMaxTemp) {
+        if (windMph < 0)
+            return {FeelsLikeKind::Unknown, tempF};
+        if (windMph > kWindChillMinWind)
+            return {FeelsLikeKind::Apparent, wind_chill_f(tempF, windMph)};
+    } else if (tempF >= kHeatIndexMinTemp) {
+        if (humidityPercent < 0)
+            return {FeelsLikeKind::Unknown, tempF};
+        return {FeelsLikeKind::Apparent, heat_index_f(tempF, std::min(humidityPercent, 100.0))};
+    }
+    return {FeelsLikeKind::AsItIs, tempF};
+}
+
 double feels_like_f(double tempF, double windMph, double humidityPercent)
 {
-    if (tempF <= kWindChillMaxTemp && windMph > kWindChillMinWind)
-        return wind_chill_f(tempF, windMph);
-    if (tempF >= kHeatIndexMinTemp && humidityPercent >= 0)
-        return heat_index_f(tempF, std::min(humidityPercent, 100.0));
-    return tempF;
+    ApparentTemperature feels =
+        apparent_temperature(tempF, std::max(windMph, 0.0), humidityPercent);
+    return feels.kind == FeelsLikeKind::Apparent ? feels.tempF : tempF;
 }
 
 bool feels_like_text(const WWeather& weather, char* text, size_t size)
 {
     if (size > 0)
         text[0] = '\0';
-    if (size == 0 || weather.updating || weather.temp == kBlankValue)
+    if (size == 0 || weather.updating || weather.temp == kBlankValue ||
+        weather.tempCelsius == kBlankValue)
         return false;
-    bool metric = weather.IsMetric();
-    double temp = weather.temp;
-    double tempF = metric ? temp * 9 / 5 + 32 : temp;
-    // No wind group, or calm: no wind to chill.
-    double wind = 0;
-    if (weather.windDir > 0 && weather.windSpeed != kBlankValue && weather.windSpeed > 0)
-        wind = metric ? weather.windSpeed / kKphPerMph : weather.windSpeed * kMphPerKnot;
     double humidity = weather.hum != kBlankValue && weather.hum >= 0 ? weather.hum : -1.0;
-    double feelsF = feels_like_f(tempF, wind, humidity);
-    double feels = metric ? (feelsF - 32) * 5 / 9 : feelsF;
-    long shown = std::lround(feels);
-    if (!std::isfinite(feels) || shown == weather.temp)
+    double wind = weather.windKnots == kBlankValue ? -1.0 : weather.windKnots * kMphPerKnot;
+    ApparentTemperature feels =
+        apparent_temperature(weather.tempCelsius * 9.0 / 5 + 32, wind, humidity);
+    switch (feels.kind) {
+    case FeelsLikeKind::AsItIs:
         return false;
-    (void)snprintf(text, size, "%ld %s%s", shown, kDegree, metric ? "C" : "F");
+    case FeelsLikeKind::Unknown:
+        (void)snprintf(text, size, "?");
+        return true;
+    case FeelsLikeKind::Apparent:
+        break;
+    }
+    bool metric = weather.IsMetric();
+    double shown = metric ? (feels.tempF - 32) * 5 / 9 : feels.tempF;
+    if (!std::isfinite(shown))
+        return false;
+    long rounded = std::lround(shown);
+    if (rounded == weather.temp)
+        return false;
+    (void)snprintf(text, size, "%ld %s%s", rounded, kDegree, metric ? "C" : "F");
     return true;
 }

@@ -164,13 +164,24 @@ const char* skip_fraction(const char* s)
     return s + 2 + n;
 }
 
-// [0-9]?[0-9]{2}: a speed of two or three digits. The text after it, or
-// nullptr. The speed is always followed by G or a unit, so the pattern's
-// speed is the whole digit run.
-const char* skip_speed(const char* s)
+// ([0-9]?[0-9]{2}|P[0-9]{2}): a speed of two or three digits, or "more
+// than" two digits. The text after it, or nullptr. The speed is always
+// followed by G or a unit, so the pattern's speed is the whole digit run.
+inline const char* skip_speed(const char* s)
 {
     size_t n = count_digits(s, 4);
-    return n == 2 || n == 3 ? s + n : nullptr;
+    if (n == 2 || n == 3)
+        return s + n;
+    return n == 0 && s[0] == 'P' && count_digits(s + 1, 3) == 2 ? s + 3 : nullptr;
+}
+
+// The number of slashes at s, at most `limit`.
+size_t count_slashes(const char* s, size_t limit)
+{
+    size_t n = 0;
+    while (n < limit && s[n] == '/')
+        n++;
+    return n;
 }
 
 } // namespace
@@ -182,9 +193,14 @@ bool is_time_group(const char* g)
 
 bool is_wind_group(const char* g)
 {
-    if (count_digits(g, 3) != 3 && !begins_with(g, "VRB"))
+    if (count_digits(g, 3) != 3 && !begins_with(g, "VRB") && !begins_with(g, "///") &&
+        !begins_with(g, "MMM"))
         return false;
-    const char* s = skip_speed(g + 3);
+    const char* s = g + 3;
+    if (s[0] == '/' || s[0] == 'M') // not measured: // or MM
+        s = s[1] == s[0] ? s + 2 : nullptr;
+    else
+        s = skip_speed(s);
     if (s != nullptr && *s == 'G')
         s = skip_speed(s + 1);
     return s != nullptr && is_wind_unit(s);
@@ -252,15 +268,27 @@ bool is_sky_group(const char* g)
 
 bool is_temp_group(const char* g)
 {
-    const char* s = g;
-    if (*s == 'M')
-        s++;
-    if (count_digits(s, 2) != 2 || s[2] != '/')
+    const char* s = g[0] == 'M' ? g + 1 : g;
+    if (is_digit(s[0]) && is_digit(s[1])) {
+        if (s[2] != '/')
+            return false;
+        const char* dew = s + 3;
+        const char* d = dew[0] == 'M' ? dew + 1 : dew;
+        if (is_digit(d[0]) && is_digit(d[1]))
+            return d[2] == '\0';
+        // The dew point missing: nothing, or up to three slashes.
+        size_t slashes = count_slashes(dew, 4);
+        return d == dew && slashes <= 3 && dew[slashes] == '\0';
+    }
+    if (s != g)
         return false;
-    s += 3;
-    if (*s == 'M')
-        s++;
-    return count_digits(s, 2) == 2 && s[2] == '\0';
+    // The temperature missing: one to three slashes, the separator and a
+    // dew point.
+    size_t slashes = count_slashes(g, 5);
+    if (slashes < 2 || slashes > 4)
+        return false;
+    const char* d = g[slashes] == 'M' ? g + slashes + 1 : g + slashes;
+    return is_digit(d[0]) && is_digit(d[1]) && d[2] == '\0';
 }
 
 bool is_pres_group(const char* g)
@@ -293,8 +321,11 @@ unsigned group_kinds(const char* g)
         candidates = kTimeGroup | kTempGroup | kWindGroup | kVisGroup;
     } else {
         switch (g[0]) {
-        case 'M': // M05/M10, MIFG, M1/4SM
-            candidates = kTempGroup | kCondGroup | kVisGroup;
+        case 'M': // M05/M10, MIFG, M1/4SM; MMMMMKT
+            candidates = kTempGroup | kCondGroup | kVisGroup | (g[1] == 'M' ? kWindGroup : 0);
+            break;
+        case '/': // ////10, /////KT
+            candidates = kTempGroup | kWindGroup;
             break;
         case 'P': // P6SM, PRFG, PE, PY, PO
             candidates = kVisGroup | kCondGroup;

@@ -16,9 +16,11 @@
 
 // Day and time: six digits and Z.
 inline constexpr char kTimePattern[] = "^([0-9]{6})Z$";
-// Direction (three digits or VRB), speed, an optional gust and the unit.
-inline constexpr char kWindPattern[] =
-    "^(([0-9]{3})|VRB)([0-9]?[0-9]{2})(G[0-9]?[0-9]{2})?(KT|MPS|KMH)$";
+// Direction (three digits, VRB, or not measured: /// or MMM), speed ("P"
+// more than two digits, or not measured: // or MM), an optional gust and
+// the unit.
+inline constexpr char kWindPattern[] = "^([0-9]{3}|VRB|///|MMM)([0-9]?[0-9]{2}|P[0-9]{2}|//|MM)"
+                                       "(G([0-9]?[0-9]{2}|P[0-9]{2}))?(KT|MPS|KMH)$";
 // Statute miles (whole, "P" more than, a fraction, "M" less than a
 // fraction, whole and fraction), metres with an optional direction, CAVOK.
 inline constexpr char kVisPattern[] =
@@ -28,8 +30,10 @@ inline constexpr char kVisPattern[] =
 // cloud type ("///": not measured).
 inline constexpr char kSkyPattern[] = "^(CLR|SKC|NSC|NCD|VV([0-9]{3}|///)"
                                       "|(BKN|SCT|FEW|OVC)(([0-9]{3}|///)(CB|TCU|///)?)?)$";
-// Temperature and dew point, "M" for below zero.
-inline constexpr char kTempPattern[] = "^(M?[0-9][0-9])/(M?[0-9][0-9])$";
+// Temperature and dew point, "M" for below zero; either half may be
+// missing (empty or slashes: 15/, 25///, ////10), but not both.
+inline constexpr char kTempPattern[] =
+    "^((M?[0-9][0-9])/(M?[0-9][0-9]|/{0,3})|/{1,3}/(M?[0-9][0-9]))$";
 // Altimeter (inches, A) or QNH (hectopascals, Q).
 inline constexpr char kPresPattern[] = "^(A|Q)([0-9]{4})$";
 // Intensity, descriptor and phenomenon.

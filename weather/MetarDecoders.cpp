@@ -26,11 +26,14 @@ int32 number(const char* s, size_t count)
     return value;
 }
 
-// A two-digit temperature, negative when preceded by M.
+// A two-digit temperature, negative when preceded by M; the blank value
+// for a half that is missing (slashes or nothing).
 int32 signed_temperature(const char* s)
 {
     if (s[0] == 'M')
         return -number(s + 1, 2);
+    if (s[0] == '/' || s[0] == '\0')
+        return kBlankValue;
     return number(s, 2);
 }
 
@@ -61,13 +64,11 @@ constexpr int32 kDirVariable = 1;
 constexpr int32 kDirNorth = 2;
 constexpr int32 kFirstSectorIndex = 3;
 
-// Directions of 349 to 360 and 1 to 11 degrees are north; 0 degrees with
-// no wind is calm (index 0, shown as "Calm"). Directions above 360 are not
-// valid; they are read modulo 360 rather than shown as calm.
-int32 direction_index(int32 degrees, int32 speed)
+// The index of a direction of a wind that blows: 349 to 360 and 0 to 11
+// degrees are north. Directions above 360 are not valid; they are read
+// modulo 360.
+int32 direction_index(int32 degrees)
 {
-    if (degrees == 0 && speed == 0)
-        return 0;
     if (degrees > 360)
         degrees %= 360;
     for (size_t i = 0; i < sizeof(kSectors) / sizeof(kSectors[0]); i++) {
@@ -197,6 +198,13 @@ bool metar_tok_temp(WWeather* w, char* group)
 {
     if (!is_temp_group(group))
         return false;
+    // The separator is the first slash after a temperature, the last one
+    // of a run of slashes that stands for a missing temperature.
+    if (group[0] == '/') {
+        w->temp = kBlankValue;
+        w->dew = signed_temperature(group + strspn(group, "/"));
+        return true;
+    }
     char* slash = strchr(group, '/');
     *slash = '\0';
     w->temp = signed_temperature(group);
@@ -239,10 +247,23 @@ bool metar_tok_wind(WWeather* w, char* group)
 {
     if (!is_wind_group(group))
         return false;
+    // A group whose speed or direction was not measured (slashes or M)
+    // says that the wind is not known; without a speed nothing is kept,
+    // and of a wind that blows from an unknown direction the row could
+    // not say where from.
+    const char* s = group + 3;
+    bool above = s[0] == 'P'; // P99KT: 100 knots or more
+    if (above)
+        s++;
     size_t speedDigits = 0;
-    while (group[3 + speedDigits] >= '0' && group[3 + speedDigits] <= '9')
+    while (s[speedDigits] >= '0' && s[speedDigits] <= '9')
         speedDigits++;
-    int32 speed = number(group + 3, speedDigits);
+    w->windDir = 0;
+    w->windSpeed = kBlankValue;
+    w->windAbove = false;
+    if (speedDigits == 0)
+        return true;
+    int32 speed = number(s, speedDigits) + (above ? 1 : 0);
     // The unit ends the group, and its last letter tells it (KT, MPS, KMH);
     // speeds in metres per second or kilometres per hour become whole
     // knots, rounded to the nearest.
@@ -251,11 +272,19 @@ bool metar_tok_wind(WWeather* w, char* group)
         speed = static_cast<int32>(speed * kKnotsPerMetreSecond + 0.5);
     else if (unit == 'H')
         speed = static_cast<int32>(speed / kKilometresPerNauticalMile + 0.5);
-    w->windSpeed = speed;
+    // No wind is calm, from whichever direction (00000KT, VRB00KT).
+    if (speed == 0) {
+        w->windSpeed = 0;
+        return true;
+    }
     if (memcmp(group, "VRB", 3) == 0)
         w->windDir = kDirVariable;
+    else if (group[0] >= '0' && group[0] <= '9')
+        w->windDir = direction_index(number(group, 3));
     else
-        w->windDir = direction_index(number(group, 3), speed);
+        return true;
+    w->windSpeed = speed;
+    w->windAbove = above;
     return true;
 }
 

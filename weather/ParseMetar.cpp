@@ -167,22 +167,29 @@ constexpr int32 kFahrenheitPerCelsiusNumerator = 9;
 constexpr int32 kFahrenheitPerCelsiusDenominator = 5;
 constexpr int32 kFahrenheitAtFreezing = 32;
 
+int32 fahrenheit(int32 celsius)
+{
+    if (celsius == kBlankValue)
+        return kBlankValue;
+    return celsius * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
+           kFahrenheitAtFreezing;
+}
+
 // Converts the values that this report delivered; fields that it did not
-// set keep their value, already converted by an earlier report.
+// set keep their value, already converted by an earlier report, and so do
+// the halves and the wind that it gave as not measured.
 void convert_units(WWeather* w, const bool (&taken)[kDecoderCount])
 {
     if (w->IsMetric()) {
-        if (taken[kWind])
+        if (taken[kWind] && w->windSpeed != kBlankValue)
             w->windSpeed = static_cast<int32>(w->windSpeed * kKilometresPerHourPerKnot);
         if (taken[kVis])
             w->vis *= kKilometresPerMile;
         if (taken[kPres])
             w->pres *= kMillimetresPerInch;
     } else if (taken[kTemp]) {
-        w->temp = w->temp * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
-                  kFahrenheitAtFreezing;
-        w->dew = w->dew * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
-                 kFahrenheitAtFreezing;
+        w->temp = fahrenheit(w->temp);
+        w->dew = fahrenheit(w->dew);
     }
 }
 
@@ -233,8 +240,17 @@ void metar_decode_report(WWeather* w, char* report)
             unknown.Add(group);
     }
 
-    if (taken[kTemp])
-        w->hum = relative_humidity(w->temp, w->dew);
+    // The humidity needs both halves of the temperature group. How the air
+    // feels is worked out from the values as decoded, so that both unit
+    // systems name the same temperature.
+    if (taken[kTemp]) {
+        w->hum = w->temp != kBlankValue && w->dew != kBlankValue
+                     ? relative_humidity(w->temp, w->dew)
+                     : kBlankValue;
+        w->tempCelsius = w->temp;
+    }
+    if (taken[kWind])
+        w->windKnots = w->windSpeed;
     convert_units(w, taken);
 }
 

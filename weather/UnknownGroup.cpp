@@ -1,6 +1,8 @@
 #include "weather/UnknownGroup.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -64,7 +66,33 @@ size_t format_line(const char* group, char* line)
     return n;
 }
 
+// The output asked for; kUndecided until a program sets it or the first
+// report reads the environment.
+constexpr int kUndecided = -1;
+std::atomic<int> gOutput{kUndecided};
+
 } // namespace
+
+void set_unknown_group_output(UnknownGroupOutput output)
+{
+    gOutput.store(static_cast<int>(output), std::memory_order_relaxed);
+}
+
+UnknownGroupOutput unknown_group_output()
+{
+    int output = gOutput.load(std::memory_order_relaxed);
+    if (output == kUndecided) {
+        const char* debug = getenv("NIMBOLO_DEBUG");
+        int fromEnvironment = static_cast<int>(debug != nullptr && strcmp(debug, "1") == 0
+                                                   ? UnknownGroupOutput::Listed
+                                                   : UnknownGroupOutput::Quiet);
+        // A program's own choice made meanwhile stands.
+        if (!gOutput.compare_exchange_strong(output, fromEnvironment, std::memory_order_relaxed))
+            return static_cast<UnknownGroupOutput>(output);
+        output = fromEnvironment;
+    }
+    return static_cast<UnknownGroupOutput>(output);
+}
 
 size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize])
 {
@@ -73,6 +101,8 @@ size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize])
 
 void WUnknownGroupLines::Add(const char* group)
 {
+    if (!fListed)
+        return;
     if (sizeof(fBuffer) - fLength < kUnknownLineSize)
         Flush();
     fLength += format_line(group, fBuffer + fLength);

@@ -25,15 +25,27 @@ constexpr size_t kUnknownLineSize =
 // terminator; its length.
 [[nodiscard]] size_t format_unknown_group(const char* group, char (&line)[kUnknownLineSize]);
 
+// Whether the decoders write these lines at all. A program lists them when
+// asked to: by default only when the environment holds NIMBOLO_DEBUG=1
+// (read at the first report of the process), or from the moment it calls
+// set_unknown_group_output. Any thread.
+enum class UnknownGroupOutput { Quiet, Listed };
+void set_unknown_group_output(UnknownGroupOutput output);
+[[nodiscard]] UnknownGroupOutput unknown_group_output();
+
 // The lines of the unknown groups of one report, gathered and written to
-// stdout in one piece: one stdio call per report (or per buffer full), so
+// stdout in one piece (nothing at all when the output is Quiet as the
+// object is made): one stdio call per report (or per buffer full), so
 // lines of reports decoded on several threads do not interleave and each
 // line costs no lock of its own. Written when the buffer cannot take
 // another line, on Flush and when destroyed. One thread uses an object.
 class WUnknownGroupLines
 {
 public:
-    WUnknownGroupLines() = default;
+    WUnknownGroupLines()
+        : fListed(unknown_group_output() == UnknownGroupOutput::Listed)
+    {
+    }
     ~WUnknownGroupLines() { Flush(); }
     WUnknownGroupLines(const WUnknownGroupLines&) = delete;
     WUnknownGroupLines& operator=(const WUnknownGroupLines&) = delete;
@@ -42,8 +54,9 @@ public:
     void Flush();
 
 private:
-    char fBuffer[8 * kUnknownLineSize];
+    bool fListed;
     size_t fLength = 0;
+    char fBuffer[8 * kUnknownLineSize];
 };
 
 // Other text from the network or a file (an alert's words, a stored

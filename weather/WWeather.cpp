@@ -54,6 +54,9 @@ void WWeather::BlankInfo()
     cond = 0;
     condQual = 0;
     windDir = 0;
+    windAbove = false;
+    tempCelsius = kBlankValue;
+    windKnots = kBlankValue;
     status.observed = 0;
     alerts.clear();
     status.alertZone[0] = '\0';

@@ -165,11 +165,17 @@ public:
     int32 sky;       // 0 none, 1 CLR, 2 BKN, 3 SCT, 4 FEW, 5 OVC
     int32 cond;      // phenomenon 0..23, the row of cond_str
     int32 condQual;  // qualifier 0..12, the column of cond_str
-    int32 windDir;   // 0 none, 1 variable, 2..17 compass points
-    int32 windSpeed; // knots, or km/h in metric units
+    int32 windDir;   // 0 none (unknown, or calm), 1 variable, 2..17 compass points
+    int32 windSpeed; // knots, or km/h in metric units; 0 calm, blank unknown
+    bool windAbove;  // the speed is the least of "more than" (P99KT)
     double vis;      // statute miles, or kilometres in metric units
     double pres;     // inches of mercury, or millimetres in metric units
     int32 hum;       // relative humidity in whole percent
+    // The temperature (degrees Celsius) and the wind speed (knots) as the
+    // report gave them, blank when not known: how warm the air feels
+    // (FeelsLike.h) is worked out from these, the same in both unit systems.
+    int32 tempCelsius;
+    int32 windKnots;
     std::unique_ptr<char[]> fore;
     // The alerts of the zone from the last update that read them, in the
     // order shown (WAlerts.h); ShownAlerts leaves out those ended since.

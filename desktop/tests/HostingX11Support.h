@@ -151,19 +151,21 @@ protected:
                   1u)
             << ::testing::PrintToString(props);
     }
-    // Settings for the service with Seattle chosen.
-    void WriteSettings(bool inDeskbar)
+    // Settings for the service (the fixture's unless a test names its own)
+    // with Seattle chosen.
+    void WriteSettings(bool inDeskbar, updatetest::FakeService* own = nullptr)
     {
         WPrefs prefs;
-        copy_setting(prefs.opMetarServer, fService.Url("/cgi-bin/mgetmetar.pl?cccc=").c_str());
-        copy_setting(prefs.opIwinServer, fService.Url("/iwin/").c_str());
+        updatetest::FakeService& service = own != nullptr ? *own : fService;
+        copy_setting(prefs.opMetarServer, service.Url("/cgi-bin/mgetmetar.pl?cccc=").c_str());
+        copy_setting(prefs.opIwinServer, service.Url("/iwin/").c_str());
         bool alerts;
         {
             std::lock_guard<std::mutex> lock(fAlertsLock);
             alerts = !fAlerts.empty();
         }
         copy_setting(prefs.opAlertServer,
-                     alerts ? fService.Url("/alerts/active?zone={ZONE}").c_str() : "");
+                     alerts ? service.Url("/alerts/active?zone={ZONE}").c_str() : "");
         copy_setting(prefs.opLocName, "Seattle-Tacoma Intl");
         copy_setting(prefs.opLocCode, "KSEA");
         copy_setting(prefs.opLocZone, "WAZ558");

@@ -4,6 +4,10 @@
 #include "desktop/tests/HostingX11Support.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace test
 {
@@ -51,7 +55,8 @@ TEST_F(ProgramX11, HelpAndVersionPrintAndEnd)
 {
     std::string out;
     ASSERT_EQ(run_program({NIMBOLO_PROGRAM, "--help"}, &out), 0);
-    EXPECT_EQ(out.rfind("Usage: nimbolo [--help | --version]\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Usage: nimbolo [--verbose | --help | --version]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("NIMBOLO_DEBUG=1"), std::string::npos) << out;
     EXPECT_NE(out.find("--version"), std::string::npos);
     EXPECT_NE(out.find("Settings: " + fSettings.Path() + "/Nimbolo_settings\n"), std::string::npos)
         << out;
@@ -64,9 +69,79 @@ TEST_F(ProgramX11, HelpAndVersionPrintAndEnd)
         EXPECT_EQ(out, "") << "the complaint goes to stderr";
     }
     EXPECT_EQ(run_program({NIMBOLO_PROGRAM, "--help", "--version"}), 2);
+    EXPECT_EQ(run_program({NIMBOLO_PROGRAM, "--verbose", "--help"}), 2);
+    EXPECT_EQ(run_program({NIMBOLO_PROGRAM, "--verbose", "KSEA"}), 2);
     // None of them opened a window or wrote settings.
     EXPECT_EQ(TopLevel(kViewName), Window(0));
     EXPECT_FALSE(std::ifstream(fSettings.File("Nimbolo_settings")).good());
+}
+
+// The report's groups that are not decoded are written to standard output
+// only when the applet is asked to (--verbose), not on every update.
+TEST_F(ProgramX11, UnknownGroupsAreWrittenOnlyWhenAskedFor)
+{
+    updatetest::FakeService service([](const std::string&, const std::string& target) {
+        updatetest::Reply reply;
+        reply.body =
+            target.find("mgetmetar") != std::string::npos
+                ? updatetest::metar_page(updatetest::observed_minutes_ago(
+                      "KSEA 221553Z 19014G24KT 6SM BR BKN014 OVC025 09/07 A2967 RMK AO2 SLP045", 5))
+                : updatetest::forecast_page("WAZ555>558-230000-", ".TODAY...Rain.");
+        return reply;
+    });
+    WriteSettings(false, &service);
+    unsetenv("NIMBOLO_DEBUG");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "no option");
+        std::string out = fRuntime.File(verbose ? "verbose.out" : "quiet.out");
+        std::vector<const char*> argv = {NIMBOLO_PROGRAM};
+        if (verbose)
+            argv.push_back("--verbose");
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        int spawned = posix_spawn(&pid, NIMBOLO_PROGRAM, &actions, nullptr,
+                                  const_cast<char* const*>(argv.data()), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        size_t before = service.Hits().size();
+        // The forecast is asked for once the report has been decoded.
+        EXPECT_TRUE(eventually(
+            [&] {
+                std::vector<updatetest::Hit> hits = service.Hits();
+                for (size_t i = before; i < hits.size(); i++)
+                    if (hits[i].target.find("/iwin/") != std::string::npos)
+                        return true;
+                return false;
+            },
+            kWait))
+            << "no update";
+        Window window = 0;
+        EXPECT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
+        // Ended by its own "Quit", so that what it wrote reaches the file.
+        if (window != 0)
+            Choose(window, kQuitRow);
+        int status = 0;
+        bool ended = eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, kWait);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "the program did not end";
+        std::ifstream in(out);
+        std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (verbose) {
+            EXPECT_NE(written.find("unknown metar token \"RMK\"\nunknown metar token \"AO2\"\n"
+                                   "unknown metar token \"SLP045\"\n"),
+                      std::string::npos)
+                << written;
+        } else {
+            EXPECT_EQ(written.find("unknown metar token"), std::string::npos) << written;
+        }
+    }
 }
 
 // The windows carry the sun as their icon, at 16, 32 and 48 pixels, and the

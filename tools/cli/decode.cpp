@@ -1,5 +1,8 @@
 // nimbolo-cli decode STATION [--imperial]: decodes a METAR service reply
-// from standard input and prints the rows of the information window.
+// from standard input and prints the rows of the information window, after
+// the lines of the report's groups that are not decoded. A reply without
+// the station's report, or whose report holds nothing that decodes, exits
+// 1 with one line on stderr instead of the rows.
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -63,6 +67,8 @@ int cli_decode(int argc, char** argv)
         locations.root != nullptr ? find_station(locations.root->children, station) : nullptr;
     copy_setting(prefs.opLocName, location != nullptr ? location->name : station);
 
+    // Listing the groups that are not decoded is what this command is for.
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     WWeather weather(&prefs, nullptr);
     parse_metar(&weather, station, reply.data());
     weather.updating = false;
@@ -71,6 +77,12 @@ int cli_decode(int argc, char** argv)
         WSemHolder hold(weather.sem);
         if (!hold.IsHeld())
             return 1;
+        if (!weather.HasObservation()) {
+            (void)fflush(stdout);
+            (void)fprintf(stderr, "nimbolo-cli decode: no report for %s found in the input\n",
+                          station);
+            return 1;
+        }
         print_info_rows(weather);
     }
     return fflush(stdout) == 0 ? 0 : 1;

@@ -16,7 +16,8 @@ enum class UpdateOutcome { Done, Failed };
 // Runs `start` (weather.Update or weather.UpdateAlerts) and waits until its
 // thread has finished, or until its first attempt at the report failed
 // (the applet would try again; one update of the tool is one attempt) or
-// it could not start. The decoder's diagnostics go to stderr meanwhile.
+// it could not start. The decoder's diagnostics, written only when
+// NIMBOLO_DEBUG=1 asks for them, go to stderr meanwhile.
 UpdateOutcome run_one_update(WWeather& weather, void (WWeather::*start)());
 
 // The alerts shown, each as its event, its headline and its description,

@@ -6,6 +6,8 @@
 // and the forecast, then (when they could be read) a blank line and the
 // alerts of the zone as nimbolo-cli alerts prints them. Exit 0 when a report was decoded; 1
 // otherwise, with the reason on stderr. The settings file is read, not changed by the options.
+// The report's groups that are not decoded are listed on stderr only with
+// NIMBOLO_DEBUG=1, as the applet lists them (nimbolo-cli decode shows them).
 
 #include <cstdio>
 #include <cstring>

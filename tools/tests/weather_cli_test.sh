@@ -40,6 +40,25 @@ expect_error() {
     fi
 }
 
+# expect_no_report NAME EXPECTED_STDOUT INPUT_FILE ARGS...: status 1, the
+# groups that were not decoded on stdout (byte for byte) and the one line
+# that no report was found on stderr.
+expect_no_report() {
+    name=$1 expected=$2 input=$3
+    shift 3
+    actual=$("$cli" "$@" < "$input" 2>/dev/null; echo "rc=$?")
+    wanted=$(cat "$expected"; echo "rc=1")
+    err=$("$cli" "$@" < "$input" 2>&1 >/dev/null)
+    if [ "$actual" != "$wanted" ] ||
+        [ "$err" != "nimbolo-cli decode: no report for KXYZ found in the input" ]; then
+        echo "FAIL $name (stderr \"$err\")"
+        printf '%s\n' "$actual" | diff "$expected" - | head -20
+        failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
 expect decode-metric 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode KXYZ
 expect decode-imperial 0 "$here/kxyz-imperial.expected" "$here/kxyz-reply.txt" decode KXYZ --imperial
 expect decode-lower-case-code 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode kxyz
@@ -54,8 +73,11 @@ expect decode-raw-metar 0 "$here/cyvm-imperial.expected" "$here/cyvm-raw.txt" de
 expect decode-raw-speci 0 "$here/klzu-metric.expected" "$here/klzu-raw.txt" decode KLZU
 # Terminal escape sequences in groups are written escaped, a long group cut.
 expect decode-hostile-groups 0 "$here/hostile.expected" "$here/hostile-reply.txt" decode KXYZ
-expect decode-no-station 0 "$here/no-station.expected" "$here/zone-page.txt" decode KXYZ
-expect decode-empty-input 0 "$here/no-station.expected" /dev/null decode KXYZ
+# A reply without the station's report, or whose report holds nothing that
+# decodes (NIL, a station code that runs on), is no report.
+expect_no_report decode-no-station /dev/null "$here/zone-page.txt" decode KXYZ
+expect_no_report decode-empty-input /dev/null /dev/null decode KXYZ
+expect_no_report decode-garbage "$here/garbage.expected" "$here/garbage-reply.txt" decode KXYZ
 expect forecast-zone 0 "$here/akz021.expected" "$here/zone-page.txt" forecast AKZ021
 # Today's zone file: mixed case, no <PRE>, the heading before the zone line.
 expect forecast-mixed-case-file 0 "$here/mez023.expected" \

@@ -71,6 +71,7 @@ class WeatherOverHttps(unittest.TestCase):
         cls.env["SSL_CERT_FILE"] = d + "/ca.pem"
         for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"):
             cls.env.pop(proxy, None)
+        cls.env.pop("NIMBOLO_DEBUG", None)
         os.makedirs(cls.env["XDG_CONFIG_HOME"])
         base = "https://127.0.0.1:%d/data" % cls.port
         for key, value in (
@@ -108,7 +109,16 @@ class WeatherOverHttps(unittest.TestCase):
         self.assertRegex(lines[11], r"^Observed " + re.escape(time_shown) + r", 1[01] min ago$")
         self.assertEqual(lines[12], "")
         self.assertIn("Today: Rain.", out)
+        self.assertNotIn("unknown metar token", out + err, "diagnostics only when asked for")
+
+    def test_diagnostics_when_asked_for(self):
+        env = dict(self.env)
+        env["NIMBOLO_DEBUG"] = "1"
+        code, out, err = self.weather("--station", "KSEA", env=env)
+        self.assertEqual(code, 0, err)
         self.assertNotIn("unknown metar token", out, "diagnostics belong on stderr")
+        # The second present weather, the remarks.
+        self.assertEqual(re.findall(r'unknown metar token "([^"]*)"', err), ["BR", "RMK", "AO2"])
 
     def test_units_of_the_options(self):
         code, out, _ = self.weather("--station", "KSEA", "--imperial")

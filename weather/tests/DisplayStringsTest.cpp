@@ -21,6 +21,8 @@ struct Record {
 
 TEST(DisplayStrings, BlankRecord)
 {
+    // Nothing is known: no value claims a fact, not even calm air or a sky
+    // without weather.
     Record r;
     const WWeather& w = r.weather;
     EXPECT_STREQ(w.GetTempStr(), "?");
@@ -28,12 +30,24 @@ TEST(DisplayStrings, BlankRecord)
     EXPECT_STREQ(w.GetVisStr(), "?");
     EXPECT_STREQ(w.GetPresStr(), "?");
     EXPECT_STREQ(w.GetHumStr(), "?");
-    EXPECT_STREQ(w.GetSkyStr(), "No Information");
-    EXPECT_STREQ(w.GetCondStr(), "None");
-    EXPECT_STREQ(w.GetWindStr(), "Calm");
+    EXPECT_STREQ(w.GetSkyStr(), "?");
+    EXPECT_STREQ(w.GetCondStr(), "?");
+    EXPECT_STREQ(w.GetWindStr(), "?");
     EXPECT_STREQ(w.GetTimeStr(), "");
     EXPECT_STREQ(w.GetForeStr(), "");
     EXPECT_STREQ(w.GetLocStr(), "None");
+}
+
+TEST(DisplayStrings, AReportWithoutSkyOrWeatherGroupsNamesNone)
+{
+    // Once a report gave values, a sky or weather it did not name is none;
+    // a wind it did not give stays unknown.
+    Record r;
+    WWeather& w = r.weather;
+    w.temp = 10;
+    EXPECT_STREQ(w.GetSkyStr(), "No Information");
+    EXPECT_STREQ(w.GetCondStr(), "None");
+    EXPECT_STREQ(w.GetWindStr(), "?");
 }
 
 TEST(DisplayStrings, WhileUpdatingOnlyForecastAndLocationShow)
@@ -91,7 +105,17 @@ TEST(DisplayStrings, ValuesInBothUnitSystems)
          "5 kph Variable"},
         {true, [](WWeather& w) { w.windDir = 3, w.windSpeed = 5; }, &WWeather::GetWindStr,
          "5 kph North - NorthEast"},
-        {true, [](WWeather& w) { w.windDir = 0, w.windSpeed = 5; }, &WWeather::GetWindStr, "Calm"},
+        // Calm is no wind, from no direction or a variable one; a speed
+        // without a direction cannot be shown.
+        {true, [](WWeather& w) { w.windDir = 0, w.windSpeed = 0; }, &WWeather::GetWindStr, "Calm"},
+        {false, [](WWeather& w) { w.windDir = 1, w.windSpeed = 0; }, &WWeather::GetWindStr, "Calm"},
+        {true, [](WWeather& w) { w.windDir = 0, w.windSpeed = 5; }, &WWeather::GetWindStr, "?"},
+        {true, [](WWeather& w) { w.windDir = 10, w.windSpeed = kBlankValue; },
+         &WWeather::GetWindStr, "?"},
+        {true, [](WWeather& w) { w.windDir = 14, w.windSpeed = 185, w.windAbove = true; },
+         &WWeather::GetWindStr, "more than 185 kph West"},
+        {false, [](WWeather& w) { w.windDir = 14, w.windSpeed = 100, w.windAbove = true; },
+         &WWeather::GetWindStr, "more than 100 knots West"},
         {true, [](WWeather& w) { w.vis = 16.09344; }, &WWeather::GetVisStr, "16.1 kilometers"},
         {false, [](WWeather& w) { w.vis = 0.001; }, &WWeather::GetVisStr, "0.0 miles"},
         {false, [](WWeather& w) { w.vis = 0.0625; }, &WWeather::GetVisStr, "0.1 miles"},
@@ -104,8 +128,8 @@ TEST(DisplayStrings, ValuesInBothUnitSystems)
         // past the tables.
         {true, [](WWeather& w) { w.sky = 6; }, &WWeather::GetSkyStr, "No Information"},
         {true, [](WWeather& w) { w.cond = 24; }, &WWeather::GetCondStr, "None"},
-        {true, [](WWeather& w) { w.condQual = -1; }, &WWeather::GetCondStr, "None"},
-        {true, [](WWeather& w) { w.windDir = 18, w.windSpeed = 3; }, &WWeather::GetWindStr, "Calm"},
+        {true, [](WWeather& w) { w.cond = 2, w.condQual = -1; }, &WWeather::GetCondStr, "None"},
+        {true, [](WWeather& w) { w.windDir = 18, w.windSpeed = 3; }, &WWeather::GetWindStr, "?"},
     };
     for (const Case& c : cases) {
         Record r;

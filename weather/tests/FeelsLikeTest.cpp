@@ -2,6 +2,7 @@
 // each formula applies, and the record's "Feels Like:" text in both unit
 // systems.
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -113,45 +114,48 @@ TEST(FeelsLike, EachFormulaOnlyWhereItApplies)
     EXPECT_LT(feels_like_f(50, 3.1, 50), 50);
 }
 
-// The record's text: in its own units, only when it differs from the
-// temperature shown.
+// The record's text, worked out from the temperature and wind as decoded
+// (degrees Celsius, knots): in the record's own units, only when it differs
+// from the temperature shown, "?" when the formula that applies lacks its
+// wind or humidity.
 TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
 {
     struct Case {
         const char* what;
         bool metric;
-        int32 temp;
-        int32 windDir;   // 0 calm, 1 variable, 2.. a direction
-        int32 windSpeed; // knots, or km/h in metric units
+        int32 temp;    // as the record shows it
+        int32 celsius; // as decoded
+        int32 knots;   // as decoded
         int32 hum;
         const char* expected; // nullptr: none
     } const cases[] = {
-        // -5 °C (23 °F) in 30 km/h (18.6 mph): 8.6 °F, -13.0 °C.
-        {"metric chill", true, -5, 10, 30, 80,
+        // -5 °C (23 °F) in 16 knots (18.4 mph): 8.7 °F, -12.9 °C.
+        {"metric chill", true, -5, -5, 16, 80,
          "-13 \xC2\xB0"
          "C"},
-        // 0 °F in 13 knots (15 mph): the chart's -19.
-        {"imperial chill", false, 0, 6, 13, 70,
-         "-19 \xC2\xB0"
+        // -18 °C (-0.4 °F, shown as 0 °F) in 13 knots (15 mph): -19.9 °F.
+        {"imperial chill", false, 0, -18, 13, 70,
+         "-20 \xC2\xB0"
          "F"},
-        {"variable wind", false, 0, 1, 13, 70,
-         "-19 \xC2\xB0"
+        {"calm", false, 0, -18, 0, 70, nullptr},
+        {"no wind group", false, 0, -18, kBlankValue, 70, "?"},
+        // 32 °C (89.6 °F, shown as 89 °F) at 60 %: 98.7 °F.
+        {"imperial heat", false, 89, 32, 5, 60,
+         "99 \xC2\xB0"
          "F"},
-        {"calm", false, 0, 0, 0, 70, nullptr},
-        {"no wind group", false, 0, 0, kBlankValue, 70, nullptr},
-        // 90 °F at 60 %: the chart's 100.
-        {"imperial heat", false, 90, 4, 5, 60,
-         "100 \xC2\xB0"
-         "F"},
-        // 35 °C is 95 °F; at 50 % the index is 105.3 °F, 40.7 °C.
-        {"metric heat", true, 35, 4, 10, 50,
+        // 35 °C is 95 °F; at 50 % the index is 105.2 °F, 40.7 °C.
+        {"metric heat", true, 35, 35, 10, 50,
          "41 \xC2\xB0"
          "C"},
-        {"no humidity", false, 90, 4, 5, kBlankValue, nullptr},
-        // 80 °F at 40 %: the index rounds to 80 itself.
-        {"same as the temperature", false, 80, 4, 5, 40, nullptr},
-        {"mild", true, 18, 10, 40, 50, nullptr},
-        {"no temperature", true, kBlankValue, 10, 40, 50, nullptr},
+        {"no humidity", false, 89, 32, 5, kBlankValue, "?"},
+        {"no humidity, but too cool to matter", true, 25, 25, 5, kBlankValue, nullptr},
+        {"no wind, but too warm to matter", true, 18, 18, kBlankValue, 50, nullptr},
+        // 27 °C (80.6 °F, shown as 80 °F) at 40 %: 80.4 °F, 26.9 °C, which
+        // round to the temperature shown in both systems.
+        {"same as the temperature", false, 80, 27, 5, 40, nullptr},
+        {"same as the temperature, metric", true, 27, 27, 5, 40, nullptr},
+        {"mild", true, 18, 18, 21, 50, nullptr},
+        {"no temperature", true, kBlankValue, kBlankValue, 21, 50, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,8 +164,8 @@ TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
         WWeather weather(&prefs, nullptr);
         weather.updating = false;
         weather.temp = c.temp;
-        weather.windDir = c.windDir;
-        weather.windSpeed = c.windSpeed;
+        weather.tempCelsius = c.celsius;
+        weather.windKnots = c.knots;
         weather.hum = c.hum;
         char text[32];
         bool shown = feels_like_text(weather, text, sizeof(text));
@@ -172,4 +176,77 @@ TEST(FeelsLike, TheRecordsTextInBothUnitSystems)
         EXPECT_FALSE(feels_like_text(weather, text, sizeof(text)));
         EXPECT_STREQ(text, "");
     }
+}
+
+namespace
+{
+
+// The feels-like text of `report` decoded in one unit system, empty when
+// none is shown.
+std::string decoded_feels(const std::string& report, bool metric)
+{
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
+    prefs.opMetric = metric;
+    WWeather weather(&prefs, nullptr);
+    weather.updating = false;
+    std::string reply = "\n" + report + "\n";
+    parse_metar(&weather, report.substr(0, 4).c_str(), reply.data());
+    char text[32];
+    return feels_like_text(weather, text, sizeof(text)) ? text : "";
+}
+
+} // namespace
+
+// The two unit systems round one value: in a cold wind at Denver, 6 °C
+// (42.8 °F) in 22 knots feels like 33.1 °F, shown as 1 °C and 33 °F.
+TEST(FeelsLike, BothUnitSystemsNameTheSameTemperature)
+{
+    struct Case {
+        const char* report;
+        const char* metric;
+        const char* imperial;
+    } const cases[] = {
+        {"KDEN 221553Z 27022G35KT 10SM FEW100 SCT200 06/M14 A3011 RMK AO2",
+         "1 \xC2\xB0"
+         "C",
+         "33 \xC2\xB0"
+         "F"},
+        // -18 °C (-0.4 °F) in 13 knots from a variable direction: -19.9 °F.
+        {"KXYZ 221553Z VRB13KT 10SM CLR M18/M20 A3011",
+         "-29 \xC2\xB0"
+         "C",
+         "-20 \xC2\xB0"
+         "F"},
+        // 33 °C (91.4 °F) at 59 %: a heat index of 102.5 °F.
+        {"KXYZ 221553Z 18005KT 10SM CLR 33/24 A3011",
+         "39 \xC2\xB0"
+         "C",
+         "102 \xC2\xB0"
+         "F"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decoded_feels(c.report, true), c.metric) << c.report;
+        EXPECT_EQ(decoded_feels(c.report, false), c.imperial) << c.report;
+    }
+
+    // Over the corpus of real reports: wherever both show a value, they
+    // are within the two roundings of one temperature (0.5 °F and 0.5 °C).
+    std::ifstream in(NIMBOLO_WEATHER_TEST_DATA "/metar-reports.txt");
+    std::string report;
+    int compared = 0;
+    while (std::getline(in, report)) {
+        if (report.size() < 5)
+            continue;
+        std::string metric = decoded_feels(report, true);
+        std::string imperial = decoded_feels(report, false);
+        if (metric.empty() || imperial.empty() || metric == "?" || imperial == "?") {
+            EXPECT_EQ(metric == "?", imperial == "?") << report;
+            continue;
+        }
+        double celsius = std::stod(metric);
+        double fahrenheit = std::stod(imperial);
+        EXPECT_LE(std::fabs(celsius * 9 / 5 + 32 - fahrenheit), 0.5 + 0.9) << report;
+        compared++;
+    }
+    EXPECT_GT(compared, 100);
 }

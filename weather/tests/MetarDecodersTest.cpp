@@ -83,9 +83,31 @@ TEST(MetarTokTemp, SignedPairs)
         EXPECT_EQ(r.weather.dew, c.dew) << c.group;
     }
     Record r;
-    for (const char* group : {"28/", "/17", "28/1", "285/17", "28/17/", "M28/M", "28-17"}) {
+    for (const char* group : {"/17", "28/1", "285/17", "28/17/", "M28/M", "28-17", "28/////",
+                              "/////", "////", "//////10", "M/10", "28/M", "/", "28/1/"}) {
         EXPECT_FALSE(offer(metar_tok_temp, r.weather, group)) << group;
         EXPECT_EQ(r.weather.temp, kBlankValue) << group;
+        EXPECT_EQ(r.weather.dew, kBlankValue) << group;
+    }
+}
+
+TEST(MetarTokTemp, EitherHalfMayBeMissing)
+{
+    // The missing half is blank, also over a value an earlier group set.
+    struct Case {
+        const char* group;
+        int32 temp, dew;
+    } const cases[] = {
+        {"25////", 25, kBlankValue}, {"M05////", -5, kBlankValue}, {"////10", kBlankValue, 10},
+        {"15/", 15, kBlankValue},    {"M05/", -5, kBlankValue},    {"25///", 25, kBlankValue},
+        {"25//", 25, kBlankValue},   {"///M03", kBlankValue, -3},  {"//10", kBlankValue, 10},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_temp, r.weather, "01/01"));
+        ASSERT_TRUE(offer(metar_tok_temp, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.temp, c.temp) << c.group;
+        EXPECT_EQ(r.weather.dew, c.dew) << c.group;
     }
 }
 
@@ -145,10 +167,47 @@ TEST(MetarTokWind, SpeedsAndSectorEdges)
         EXPECT_EQ(r.weather.windSpeed, c.speed) << c.group;
     }
     Record r;
-    for (const char* group : {"1901KT", "1901105KT", "19011G2KT", "VRB3KT", "19011KTS", "19011G25",
-                              "VAR03KT", "05005MP", "05005KPH", "05005MPSKT", "/////KT", "05005"})
+    for (const char* group :
+         {"1901KT",  "1901105KT", "19011G2KT",  "VRB3KT",     "19011KTS", "19011G25", "VAR03KT",
+          "05005MP", "05005KPH",  "05005MPSKT", "05005",      "09010G20", "280P9KT",  "280P999KT",
+          "280PKT",  "//////KT",  "////KT",     "/////G//KT", "MMMMKT",   "000/KT"})
         EXPECT_FALSE(offer(metar_tok_wind, r.weather, group)) << group;
     EXPECT_EQ(r.weather.windSpeed, kBlankValue);
+}
+
+TEST(MetarTokWind, NotMeasuredCalmAndMoreThan)
+{
+    // A wind that was not measured is not known, also over a wind an
+    // earlier group set; no wind is calm (speed 0) from whichever
+    // direction; P99 is 100 knots or more.
+    struct Case {
+        const char* group;
+        int32 dir, speed;
+        bool above;
+    } const cases[] = {
+        {"/////KT", 0, kBlankValue, false},
+        {"000//KT", 0, kBlankValue, false},
+        {"MMMMMKT", 0, kBlankValue, false},
+        {"/////MPS", 0, kBlankValue, false},
+        {"VRB//KT", 0, kBlankValue, false},
+        {"///10KT", 0, kBlankValue, false},
+        {"MMM10G20KT", 0, kBlankValue, false},
+        {"00000KT", 0, 0, false},
+        {"VRB00KT", 0, 0, false},
+        {"///00KT", 0, 0, false},
+        {"280P99KT", 14, 100, true},
+        {"280P49MPS", 14, 97, true},
+        {"28045GP99KT", 14, 45, false},
+        {"VRBP99KT", 1, 100, true},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, "190P99KT"));
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.windDir, c.dir) << c.group;
+        EXPECT_EQ(r.weather.windSpeed, c.speed) << c.group;
+        EXPECT_EQ(r.weather.windAbove, c.above) << c.group;
+    }
 }
 
 TEST(MetarTokVis, MilesAndFractions)

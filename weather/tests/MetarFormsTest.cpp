@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/WPrefs.h"
+#include "weather/FeelsLike.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 #include "weather/tests/TzGuard.h"
 
@@ -17,6 +19,7 @@ namespace
 struct Decoded {
     std::string rows;    // the information window's rows, " | " between them
     std::string unknown; // the groups written out as unknown, ", " between them
+    std::string feels;   // the "Feels Like:" row, empty when it is not shown
 };
 
 // Decodes `reply` for `station` into a fresh record in the unit system
@@ -28,6 +31,7 @@ Decoded decode(const char* station, const std::string& reply, bool metric)
     WWeather w(&prefs, nullptr);
     w.updating = false;
     std::string text = reply;
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     testing::internal::CaptureStdout();
     parse_metar(&w, station, text.data());
     std::string out = testing::internal::GetCapturedStdout();
@@ -43,6 +47,9 @@ Decoded decode(const char* station, const std::string& reply, bool metric)
             d.rows += " | ";
         d.rows += (w.*row)();
     }
+    char feels[32];
+    if (feels_like_text(w, feels, sizeof(feels)))
+        d.feels = feels;
     const std::string prefix = "unknown metar token \"";
     for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at)) {
         at += prefix.size();
@@ -69,6 +76,30 @@ std::string row(const Decoded& d, int index)
 std::string station_of(const char* report)
 {
     return std::string(report, 4);
+}
+
+// Decodes `report` (after a line feed) in both unit systems and compares
+// the rows, the groups written out as unknown and, where given, the
+// "Feels Like:" row.
+void expect_decoded(const char* report, const char* metric, const char* imperial,
+                    const char* unknown, const char* feelsMetric = nullptr,
+                    const char* feelsImperial = nullptr)
+{
+    std::string station = station_of(report);
+    std::string reply = "\n" + std::string(report) + "\n";
+    const struct {
+        bool metric;
+        const char* rows;
+        const char* feels;
+    } systems[] = {{true, metric, feelsMetric}, {false, imperial, feelsImperial}};
+    for (const auto& system : systems) {
+        Decoded d = decode(station.c_str(), reply, system.metric);
+        EXPECT_EQ(d.rows, system.rows) << report;
+        EXPECT_EQ(d.unknown, unknown) << report;
+        if (system.feels != nullptr) {
+            EXPECT_EQ(d.feels, system.feels) << report;
+        }
+    }
 }
 
 #define DEG "\xC2\xB0"
@@ -228,16 +259,109 @@ TEST(MetarForms, RealReportsInBothUnitSystems)
          "AUTO, //////CB"},
     };
     TzGuard tz("UTC0");
-    for (const Case& c : cases) {
-        std::string station = station_of(c.report);
-        std::string reply = "\n" + std::string(c.report) + "\n";
-        Decoded metric = decode(station.c_str(), reply, true);
-        EXPECT_EQ(metric.rows, c.metric) << c.report;
-        EXPECT_EQ(metric.unknown, c.unknown) << c.report;
-        Decoded imperial = decode(station.c_str(), reply, false);
-        EXPECT_EQ(imperial.rows, c.imperial) << c.report;
-        EXPECT_EQ(imperial.unknown, c.unknown) << c.report;
-    }
+    for (const Case& c : cases)
+        expect_decoded(c.report, c.metric, c.imperial, c.unknown);
+}
+
+// A temperature group with one half missing keeps the other half; the
+// humidity, and how the air feels where that needs the missing value, are
+// not known. Calm is a report of no wind; a wind that is missing, not
+// measured or written without its unit is not known.
+TEST(MetarForms, MissingHalvesAndUnknownWindsInBothUnitSystems)
+{
+    struct Case {
+        const char* report;
+        const char* metric;
+        const char* imperial;
+        const char* feelsMetric; // "" when the row is not shown
+        const char* feelsImperial;
+        const char* unknown;
+    } const cases[] = {
+        // 25 °C (77 °F) feels as warm as it is, whatever the humidity.
+        {"KXYZ 121651Z 19011KT 10SM FEW020 25//// A3002",
+         "4:51 pm | 25 " DEG "C | ? | Few clouds | None | 20 kph South | 16.1 kilometers | "
+         "762.5 mmHg | ?",
+         "4:51 pm | 77 " DEG "F | ? | Few clouds | None | 11 knots South | 10.0 miles | "
+         "30.0 inHg | ?",
+         "", "", ""},
+        // At 31 °C the heat index would need the humidity.
+        {"KXYZ 121651Z 19011KT 10SM FEW020 31/// A3002",
+         "4:51 pm | 31 " DEG "C | ? | Few clouds | None | 20 kph South | 16.1 kilometers | "
+         "762.5 mmHg | ?",
+         "4:51 pm | 87 " DEG "F | ? | Few clouds | None | 11 knots South | 10.0 miles | "
+         "30.0 inHg | ?",
+         "?", "?", ""},
+        // The wind chill needs no humidity: -5 °C in 15 knots is 9.2 °F.
+        {"KXYZ 121651Z 27015KT 10SM OVC010 M05//// A3002",
+         "4:51 pm | -5 " DEG "C | ? | Overcast | None | 27 kph West | 16.1 kilometers | "
+         "762.5 mmHg | ?",
+         "4:51 pm | 23 " DEG "F | ? | Overcast | None | 15 knots West | 10.0 miles | "
+         "30.0 inHg | ?",
+         "-13 " DEG "C", "9 " DEG "F", ""},
+        {"KXYZ 121651Z 27015KT 10SM OVC010 ////10 A3002",
+         "4:51 pm | ? | 10 " DEG "C | Overcast | None | 27 kph West | 16.1 kilometers | "
+         "762.5 mmHg | ?",
+         "4:51 pm | ? | 50 " DEG "F | Overcast | None | 15 knots West | 10.0 miles | "
+         "30.0 inHg | ?",
+         "", "", ""},
+        {"KXYZ 121651Z AUTO 00000KT 10SM CLR 15/ A3002 RMK AO2",
+         "4:51 pm | 15 " DEG "C | ? | Clear | None | Calm | 16.1 kilometers | 762.5 mmHg | ?",
+         "4:51 pm | 59 " DEG "F | ? | Clear | None | Calm | 10.0 miles | 30.0 inHg | ?", "", "",
+         "AUTO, RMK, AO2"},
+        // Cold air in a wind that was not measured: its chill is not known.
+        {"KXYZ 121651Z AUTO /////KT 10SM CLR M05/ A3002 RMK AO2",
+         "4:51 pm | -5 " DEG "C | ? | Clear | None | ? | 16.1 kilometers | 762.5 mmHg | ?",
+         "4:51 pm | 23 " DEG "F | ? | Clear | None | ? | 10.0 miles | 30.0 inHg | ?", "?", "?",
+         "AUTO, RMK, AO2"},
+        {"EXYZ 121650Z 000//KT 9999 NCD 25/// Q1013",
+         "4:50 pm | 25 " DEG "C | ? | Clear | None | ? | 10.0 kilometers | 762.6 mmHg | ?",
+         "4:50 pm | 77 " DEG "F | ? | Clear | None | ? | 6.2 miles | 30.0 inHg | ?", "", "", ""},
+        // No wind group at all.
+        {"KXYZ 121651Z 10SM CLR 20/10 A3002",
+         "4:51 pm | 20 " DEG "C | 10 " DEG "C | Clear | None | ? | 16.1 kilometers | "
+         "762.5 mmHg | 52%",
+         "4:51 pm | 68 " DEG "F | 50 " DEG "F | Clear | None | ? | 10.0 miles | 30.0 inHg | 52%",
+         "", "", ""},
+        {"KXYZ 121651Z MMMMMKT 10SM CLR 20/10 A3002",
+         "4:51 pm | 20 " DEG "C | 10 " DEG "C | Clear | None | ? | 16.1 kilometers | "
+         "762.5 mmHg | 52%",
+         "4:51 pm | 68 " DEG "F | 50 " DEG "F | Clear | None | ? | 10.0 miles | 30.0 inHg | 52%",
+         "", "", ""},
+        // Without its unit (or with a wrong one) a wind cannot be read.
+        {"KXYZ 121651Z 09010 10SM CLR M05/M10 A3002",
+         "4:51 pm | -5 " DEG "C | -10 " DEG "C | Clear | None | ? | 16.1 kilometers | "
+         "762.5 mmHg | 67%",
+         "4:51 pm | 23 " DEG "F | 14 " DEG "F | Clear | None | ? | 10.0 miles | 30.0 inHg | 67%",
+         "?", "?", "09010"},
+        {"KXYZ 121651Z 09010G20 10SM CLR 20/10 A3002",
+         "4:51 pm | 20 " DEG "C | 10 " DEG "C | Clear | None | ? | 16.1 kilometers | "
+         "762.5 mmHg | 52%",
+         "4:51 pm | 68 " DEG "F | 50 " DEG "F | Clear | None | ? | 10.0 miles | 30.0 inHg | 52%",
+         "", "", "09010G20"},
+        {"KXYZ 121651Z 09010KTS 10SM CLR 20/10 A3002",
+         "4:51 pm | 20 " DEG "C | 10 " DEG "C | Clear | None | ? | 16.1 kilometers | "
+         "762.5 mmHg | 52%",
+         "4:51 pm | 68 " DEG "F | 50 " DEG "F | Clear | None | ? | 10.0 miles | 30.0 inHg | 52%",
+         "", "", "09010KTS"},
+        // 100 knots or more.
+        {"KXYZ 121651Z 280P99KT 10SM CLR 20/10 A3002",
+         "4:51 pm | 20 " DEG "C | 10 " DEG "C | Clear | None | more than 185 kph West | "
+         "16.1 kilometers | 762.5 mmHg | 52%",
+         "4:51 pm | 68 " DEG "F | 50 " DEG "F | Clear | None | more than 100 knots West | "
+         "10.0 miles | 30.0 inHg | 52%",
+         "", "", ""},
+        // No wind from a variable direction is calm too; calm cold air
+        // feels as cold as it is.
+        {"KXYZ 121651Z VRB00KT 10SM CLR M05/M10 A3002",
+         "4:51 pm | -5 " DEG "C | -10 " DEG "C | Clear | None | Calm | 16.1 kilometers | "
+         "762.5 mmHg | 67%",
+         "4:51 pm | 23 " DEG "F | 14 " DEG "F | Clear | None | Calm | 10.0 miles | 30.0 inHg | "
+         "67%",
+         "", "", ""},
+    };
+    TzGuard tz("UTC0");
+    for (const Case& c : cases)
+        expect_decoded(c.report, c.metric, c.imperial, c.unknown, c.feelsMetric, c.feelsImperial);
 }
 
 TEST(MetarForms, ReportIsFoundInEveryReplyForm)
@@ -307,18 +431,17 @@ TEST(MetarForms, TrendIsNotTheCurrentWeather)
         const char* metric;
     } const cases[] = {
         {"KXYZ 9999 FEW020 TEMPO 2000 BR OVC002",
-         " | ? | ? | Few clouds | None | Calm | 10.0 kilometers | ? | ?"},
+         " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
         {"KXYZ 9999 FEW020 BECMG 2000 BR OVC002 27015KT 10/05 Q1000",
-         " | ? | ? | Few clouds | None | Calm | 10.0 kilometers | ? | ?"},
-        {"KXYZ 9999 FEW020 NOSIG RMK 28/17", " | ? | ? | Few clouds | None | Calm | "
+         " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
+        {"KXYZ 9999 FEW020 NOSIG RMK 28/17", " | ? | ? | Few clouds | None | ? | "
                                              "10.0 kilometers | ? | ?"},
-        {"KXYZ RMK 9999 FEW020", " | ? | ? | No Information | None | Calm | ? | ? | ?"},
+        {"KXYZ RMK 9999 FEW020", " | ? | ? | ? | ? | ? | ? | ? | ?"},
         // Only the whole word ends the observation.
-        {"KXYZ 9999 TEMPOS FEW020",
-         " | ? | ? | Few clouds | None | Calm | 10.0 kilometers | ? | ?"},
-        {"KXYZ 0800 9999 FG BR", " | ? | ? | No Information | Moderate fog | Calm | "
+        {"KXYZ 9999 TEMPOS FEW020", " | ? | ? | Few clouds | None | ? | 10.0 kilometers | ? | ?"},
+        {"KXYZ 0800 9999 FG BR", " | ? | ? | No Information | Moderate fog | ? | "
                                  "0.8 kilometers | ? | ?"},
-        {"KXYZ 1 1/2SM 3SM", " | ? | ? | No Information | None | Calm | 2.4 kilometers | ? | ?"},
+        {"KXYZ 1 1/2SM 3SM", " | ? | ? | No Information | None | ? | 2.4 kilometers | ? | ?"},
     };
     for (const Case& c : cases) {
         Decoded d = decode("KXYZ", std::string("\n") + c.report, true);

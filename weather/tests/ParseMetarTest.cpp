@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/WPrefs.h"
+#include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 #include "weather/tests/GuardedText.h"
 #include "weather/tests/TzGuard.h"
@@ -20,6 +21,7 @@ struct Record {
     {
         prefs.opMetric = metric;
         weather.updating = false;
+        set_unknown_group_output(UnknownGroupOutput::Listed);
     }
     // Decodes a copy of `reply` and returns what went to stdout.
     std::string Parse(const char* station, const std::string& reply)

@@ -109,6 +109,7 @@ TEST(UnknownGroup, LinesAreWrittenToStandardOutputInOrder)
     // short one: every line comes out whole and in order.
     const std::string longGroup(200, '\x1b');
     std::string expected;
+    set_unknown_group_output(UnknownGroupOutput::Listed);
     testing::internal::CaptureStdout();
     {
         WUnknownGroupLines lines;
@@ -123,4 +124,27 @@ TEST(UnknownGroup, LinesAreWrittenToStandardOutputInOrder)
         expected += "unknown metar token \"SLP966\"\n";
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+}
+
+TEST(UnknownGroup, NothingIsWrittenUnlessAskedFor)
+{
+    // What an object takes is decided as it is made: a change of the
+    // output meanwhile does not cut a report's lines in two.
+    set_unknown_group_output(UnknownGroupOutput::Quiet);
+    testing::internal::CaptureStdout();
+    {
+        WUnknownGroupLines lines;
+        lines.Add("RMK");
+        set_unknown_group_output(UnknownGroupOutput::Listed);
+        lines.Add("AO2");
+    }
+    {
+        WUnknownGroupLines lines;
+        lines.Add("SLP966");
+        set_unknown_group_output(UnknownGroupOutput::Quiet);
+        lines.Add("T00890078");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "unknown metar token \"SLP966\"\nunknown metar token \"T00890078\"\n");
+    EXPECT_EQ(unknown_group_output(), UnknownGroupOutput::Quiet);
 }
