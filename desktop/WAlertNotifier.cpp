@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "kernel/OS.h"
 #include "support/Errors.h"
 
 namespace
@@ -41,15 +42,17 @@ deskbar::Notification alert_notification(const WAlert& alert)
     return notification;
 }
 
-WAlertNotifier::WAlertNotifier(std::string path, bigtime_t timeout)
+WAlertNotifier::WAlertNotifier(std::string path, WNotifyPacing pacing)
     : fFile(std::move(path))
+    , fPacing(pacing)
+    , fRetryPause(pacing.firstRetry)
 {
     fSender = std::make_unique<deskbar::NotificationSender>(
         deskbar::NotificationSource{kAppName, kAppIcon, kDesktopEntry},
         [this](uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId) {
             _Done(ticket, outcome, serverId);
         },
-        [this] { _ServerCame(); }, timeout);
+        [this] { _Retry(); }, pacing.timeout);
 }
 
 WAlertNotifier::~WAlertNotifier()
@@ -57,14 +60,16 @@ WAlertNotifier::~WAlertNotifier()
     // Ends the sender's thread, which uses fSender itself, before the
     // sender goes; what it held is this thread's from now on.
     fSender->Stop();
-    // A notification still unanswered may never have been shown: its
-    // claim goes, for the next start to send it (at worst twice, which is
-    // better than never for a warning).
-    if (!fInFlight.empty())
-        _Release([this](const std::string& id) {
-            return std::any_of(fInFlight.begin(), fInFlight.end(),
-                               [&](const auto& entry) { return entry.second == id; });
-        });
+    // A notification sent and unanswered counts as shown (a server answers
+    // once it has shown it); one that was not sent yet gives its claim up,
+    // for the next start to send it.
+    std::set<std::string> unsent;
+    for (const auto& [ticket, id] : fInFlight) {
+        if (!fSender->WasSentUnanswered(ticket))
+            unsent.insert(id);
+    }
+    if (!unsent.empty())
+        _Release([&](const std::string& id) { return unsent.count(id) != 0; });
 }
 
 void WAlertNotifier::_Release(const std::function<bool(const std::string&)>& released)
@@ -120,6 +125,9 @@ void WAlertNotifier::_Consider()
         fNow = fLatestNow;
     }
     _Send(_Fresh());
+    // What could not be sent before (no server then), or was refused, is
+    // tried again with a new list.
+    _Retry();
     _Forget();
     _Settle();
 }
@@ -207,20 +215,48 @@ void WAlertNotifier::_Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32
         fNotified.insert(id);
         if (serverId != 0)
             fServerIds[id] = serverId;
+        fRetryPause = fPacing.firstRetry;
     } else {
         // Not shown: the claim goes, for this copy or another to send it
-        // later. A server that refused it or did not answer is not asked
-        // again before a server comes anew.
-        if (outcome == deskbar::NotifyOutcome::Failed)
-            fFailed.insert(id);
+        // later, after a pause. The failures of one round (they come
+        // within moments) start one pause, not one each.
+        fFailed.insert(id);
         _Release([&](const std::string& one) { return one == id; });
+        bigtime_t now = system_time();
+        if (now >= fRetryAt) {
+            fRetryAt = now + fRetryPause;
+            fRetryPause = std::min(fRetryPause * 2, fPacing.lastRetry);
+        }
+        // A server that came while this call was out is still a chance.
+        if (fRetryWhenFailed)
+            _Retry();
     }
     _Settle();
 }
 
-void WAlertNotifier::_ServerCame()
+void WAlertNotifier::_Retry()
 {
-    // What could not be shown before is tried with this server.
+    bool waiting = std::any_of(fShown.begin(), fShown.end(), [this](const WAlert& alert) {
+        return fFailed.count(alert.id) != 0;
+    });
+    if (!waiting) {
+        fRetryWhenFailed = !fInFlight.empty();
+        return;
+    }
+    fRetryWhenFailed = false;
+    bigtime_t now = system_time();
+    if (now < fRetryAt) {
+        // Once the pause is over; whatever else asks meanwhile is
+        // answered by that one try.
+        if (!fRetryPosted) {
+            fRetryPosted = true;
+            fSender->PostAfter(fRetryAt - now, [this] {
+                fRetryPosted = false;
+                _Retry();
+            });
+        }
+        return;
+    }
     fFailed.clear();
     _Send(_Fresh());
 }

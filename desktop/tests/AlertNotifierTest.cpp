@@ -4,14 +4,19 @@
 // does a new notifier on the same file (a restart); a new alert is sent,
 // an Update takes the place of the notification it updates. Without a
 // server nothing is sent and nothing is kept, and the alert goes out once
-// a server comes; a server that never answers costs a bounded wait. Two
+// a server comes; a server that never answers costs a bounded wait. A
+// call the server took but answered late or oddly counts as shown; one it
+// refused is tried again, with a back-off, when a server comes: a server
+// that keeps coming and going gets a bounded number of calls. Two
 // notifiers on one file send an alert once between them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "deskbar/tests/BusTestSupport.h"
@@ -86,9 +91,9 @@ protected:
         ASSERT_TRUE(fServer->ok()) << "the stand-in notification server did not start";
     }
     // A new notifier on the file: what a new start of the applet makes.
-    std::unique_ptr<WAlertNotifier> MakeNotifier(bigtime_t timeout = deskbar::kNotifyTimeout)
+    std::unique_ptr<WAlertNotifier> MakeNotifier(WNotifyPacing pacing = {})
     {
-        auto notifier = std::make_unique<WAlertNotifier>(fPath, timeout);
+        auto notifier = std::make_unique<WAlertNotifier>(fPath, pacing);
         EXPECT_EQ(notifier->Start(), B_OK);
         return notifier;
     }
@@ -180,28 +185,117 @@ TEST_F(AlertNotifierTest, WithoutServerNothingIsKeptAndTheAlertGoesOutWhenOneCom
     EXPECT_EQ(FileIds(), std::vector<std::string>{"urn:storm.1"});
 }
 
-TEST_F(AlertNotifierTest, AServerThatNeverAnswersCostsABoundedWaitAndNoClaim)
+TEST_F(AlertNotifierTest, AServerThatNeverAnswersCostsABoundedWaitAndIsNotAskedAgain)
 {
+    // Neither the capabilities nor the notification are answered: the
+    // notification goes out as plain text after the first time-out, and
+    // counts as shown once it was sent.
     ASSERT_NO_FATAL_FAILURE(StartServer({"--hang"}));
-    fNotifier = MakeNotifier(300000);
+    fNotifier = MakeNotifier({.timeout = 300000});
     fNotifier->Consider({kStorm}, kNow);
-    EXPECT_TRUE(fNotifier->WaitSettled(kSettle)) << "the silent server was waited for";
     EXPECT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
-    EXPECT_TRUE(FileIds().empty());
-    // Not asked again with every update.
-    fNotifier->Consider({kStorm}, kNow);
-    EXPECT_TRUE(fNotifier->WaitSettled(kSettle));
-
-    // A notifier that goes away while its call is unanswered does so at
-    // once, and gives the claim up.
-    fNotifier = MakeNotifier(600 * 1000000LL);
-    fNotifier->Consider({kStorm}, kNow);
-    ASSERT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
+    EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{notify_line(kStorm, 2)})
+        << "the silent server was waited for, or not sent the notification";
     EXPECT_EQ(FileIds(), std::vector<std::string>{"urn:storm.1"});
+    // Not asked again with every update, nor after a restart.
+    fNotifier->Consider({kStorm}, kNow);
+    EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{});
+    fNotifier = MakeNotifier({.timeout = 300000});
+    fNotifier->Consider({kStorm}, kNow);
+    EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{});
+
+    // A notifier that goes away while it waits for the capabilities does
+    // so at once, and gives up the claim of the notification it had not
+    // sent yet.
+    fNotifier = MakeNotifier({.timeout = 600 * 1000000LL});
+    fNotifier->Consider({kWind}, kNow);
+    ASSERT_EQ(fServer->WaitForEvent("capabilities"), "capabilities");
+    EXPECT_EQ(FileIds(), (std::vector<std::string>{"urn:storm.1", "urn:wind.1"}));
     auto before = std::chrono::steady_clock::now();
     fNotifier.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    EXPECT_TRUE(FileIds().empty()) << "the claim of the unanswered call stayed";
+    EXPECT_EQ(FileIds(), std::vector<std::string>{"urn:storm.1"})
+        << "the claim of the notification never sent stayed";
+}
+
+// A server that shows the notification but answers late, or answers with
+// something other than an id, has shown it: the claim stays, and neither
+// this start nor the next one sends it again. So does a notification sent
+// and still unanswered when the notifier goes.
+TEST_F(AlertNotifierTest, ACallTheServerTookCountsAsShownHoweverItIsAnswered)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        bigtime_t timeout;
+        bool leaveUnanswered; // the notifier goes before the answer
+    };
+    const Case cases[] = {
+        {"an answer after the time-out", {"--slow=1500"}, 300000, false},
+        {"an answer of the wrong type", {"--wrong-id"}, deskbar::kNotifyTimeout, false},
+        {"no answer before the notifier goes", {"--slow=600000"}, 600 * 1000000LL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(unlink(fPath.c_str()) == 0 || errno == ENOENT, true);
+        ASSERT_NO_FATAL_FAILURE(StartServer(c.options));
+        fNotifier = MakeNotifier({.timeout = c.timeout});
+        fNotifier->Consider({kStorm, kWind}, kNow);
+        if (c.leaveUnanswered) {
+            EXPECT_EQ(fServer->WaitForEvent("notify "), notify_line(kStorm, 2));
+            EXPECT_EQ(fServer->WaitForEvent("notify "), notify_line(kWind, 0));
+        } else {
+            EXPECT_EQ(Notified(*fNotifier),
+                      (std::vector<std::string>{notify_line(kStorm, 2), notify_line(kWind, 0)}));
+        }
+        // The next start.
+        fNotifier = MakeNotifier({.timeout = c.timeout});
+        EXPECT_EQ(FileIds(), (std::vector<std::string>{"urn:storm.1", "urn:wind.1"}));
+        fNotifier->Consider({kStorm, kWind}, kNow);
+        EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{}) << "notified again";
+        fNotifier.reset();
+        fServer.reset();
+    }
+}
+
+// A server that takes the name and drops it again and again, refusing
+// every call: each coming is a chance to show what was refused, but the
+// tries are spaced out, doubling up to the longest pause; and once a
+// server that shows them comes, the alerts go out within that pause.
+TEST_F(AlertNotifierTest, AFlappingServerGetsBoundedRetriesAndTheAlertsGoOutAfterIt)
+{
+    const WNotifyPacing pacing{
+        .timeout = deskbar::kNotifyTimeout, .firstRetry = 200000, .lastRetry = 800000};
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--flap=100"}));
+    fNotifier = MakeNotifier(pacing);
+    fNotifier->Consider({kStorm, kWind}, kNow);
+    // Four seconds of a name that comes every 200 ms: twenty comings.
+    // Tries at 0, 0.2, 0.6, 1.4, 2.2, 3.0 and 3.8 s at most (a try goes
+    // out with the next coming once its pause is over): seven rounds of
+    // two calls.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    int calls = 0;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || fServer->WaitForEvent("notify ", left).empty())
+            break;
+        calls++;
+    }
+    EXPECT_GE(calls, 2);
+    EXPECT_LE(calls, 14) << "the retries were not spaced out";
+    EXPECT_TRUE(FileIds().empty()) << "a refused notification kept its claim";
+
+    // A server that shows them.
+    fServer.reset();
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2; i++)
+        lines.push_back(fServer->WaitForEvent("notify ", std::chrono::milliseconds(3000)));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{notify_line(kWind, 0), notify_line(kStorm, 2)}));
+    EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{});
+    EXPECT_EQ(FileIds(), (std::vector<std::string>{"urn:storm.1", "urn:wind.1"}));
 }
 
 TEST_F(AlertNotifierTest, TwoCopiesOnOneFileNotifyAnAlertOnce)

@@ -62,8 +62,10 @@ void NotificationSender::Stop()
     // slots, before the bus goes.
     if (fConnected) {
         const SdBus& lib = fThread->Library();
-        for (auto& [ticket, call] : fCalls)
+        for (auto& [ticket, call] : fCalls) {
             lib.slot_unref(call.slot);
+            fAbandoned.insert(ticket);
+        }
         lib.slot_unref(fCapabilitiesCall);
         lib.slot_unref(fOwnerMatch);
     }
@@ -90,6 +92,12 @@ void NotificationSender::Post(std::function<void()> work)
 {
     if (fThread != nullptr)
         fThread->Post(std::move(work));
+}
+
+void NotificationSender::PostAfter(bigtime_t delay, std::function<void()> work)
+{
+    if (fThread != nullptr)
+        fThread->PostAfter(delay, std::move(work));
 }
 
 std::string NotificationSender::TextFor(const std::string& text)
@@ -189,17 +197,16 @@ int NotificationSender::_OnCapabilities(sd_bus_message* reply, void* self, sd_bu
     sender->fCapabilitiesCall = nullptr;
     lib.slot_unref(done); // sd-bus holds it until the callback returns
     if (lib.message_is_method_error(reply, nullptr) != 0) {
-        NotifyOutcome outcome = _ErrorOutcome(lib, reply);
-        if (outcome == NotifyOutcome::NoServer ||
-            lib.message_is_method_error(reply, kNoReply) != 0) {
-            // No server, or one that does not answer: what waits fails, and
-            // the next notification asks again.
+        if (_ErrorOutcome(lib, reply) == NotifyOutcome::NoServer) {
+            // No server: what waits is not sent, and the next notification
+            // asks again.
             sender->fCapabilities = Capabilities::Unknown;
-            sender->_FailQueued(outcome);
+            sender->_FailQueued(NotifyOutcome::NoServer);
             return 0;
         }
-        // A server that cannot tell gets plain text, which every server
-        // shows as it is.
+        // A server that cannot tell, or does not tell in time (a busy one
+        // still shows what it is sent), gets plain text, which every
+        // server shows as it is.
         sender->fMarkup = false;
     } else {
         bool markup = false;
@@ -277,14 +284,20 @@ int NotificationSender::_OnNotifyReply(sd_bus_message* reply, void* data, sd_bus
     lib.slot_unref(call->slot);
     sender->fCalls.erase(ticket);
     uint32 id = 0;
-    if (lib.message_is_method_error(reply, nullptr) != 0) {
+    if (lib.message_is_method_error(reply, kNoReply) != 0) {
+        // Sent and not refused: a server answers only once it has shown
+        // the notification, and a slow one shows it all the same.
+        sender->_Answer(ticket, NotifyOutcome::Shown);
+    } else if (lib.message_is_method_error(reply, nullptr) != 0) {
         NotifyOutcome outcome = _ErrorOutcome(lib, reply);
         if (outcome == NotifyOutcome::NoServer)
             sender->fCapabilities = Capabilities::Unknown;
         sender->_Answer(ticket, outcome);
-    } else if (lib.message_read(reply, "u", &id) < 0) {
-        sender->_Answer(ticket, NotifyOutcome::Failed);
     } else {
+        // An answer that is no id is still no refusal; only the id to
+        // replace the notification by is missing.
+        if (lib.message_read(reply, "u", &id) < 0)
+            id = 0;
         sender->_Answer(ticket, NotifyOutcome::Shown, id);
     }
     return 0;
@@ -296,7 +309,7 @@ NotifyOutcome NotificationSender::_ErrorOutcome(const SdBus& lib, sd_bus_message
         if (lib.message_is_method_error(reply, name) != 0)
             return NotifyOutcome::NoServer;
     }
-    return NotifyOutcome::Failed;
+    return NotifyOutcome::Refused;
 }
 
 int NotificationSender::_OnOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*)

@@ -9,14 +9,16 @@
 // destructor abandons what is still unanswered). Before the first
 // notification to a server it asks the server's capabilities once: the
 // body is sent with &, < and > escaped to a server that reads markup in
-// bodies, as it is to one that does not.
+// bodies, as it is to one that does not (nor tells in time).
 //
 // Each Send is answered once, by `done` on the sender's thread, with what
-// became of it. A server that takes the name org.freedesktop.Notifications
-// (a first one, or another after it) is announced through `serverCame`, on
-// that thread too, once the bus is connected.
+// became of it. A notification the server was sent counts as shown unless
+// the server refused it with an error: servers show a notification before
+// they answer, so one that answers late, or oddly, has shown it. A server that takes the name
+// org.freedesktop.Notifications (a first one, or another after it) is announced through
+// `serverCame`, on that thread too, once the bus is connected.
 //
-// Threads: Send, Post, Stop and the destructor may be called from any thread, one
+// Threads: Send, Post, PostAfter, Stop and the destructor may be called from any thread, one
 // at a time; the callbacks run on the sender's thread, like work given to
 // Post, one at a time.
 #pragma once
@@ -24,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,9 +55,9 @@ struct Notification {
 };
 
 enum class NotifyOutcome {
-    Shown,    // the server took it (its id comes with it)
-    NoServer, // no session bus (or it went away), no libsystemd, or no server on the bus
-    Failed,   // the server refused it or did not answer in time
+    Shown, // sent to the server, and not refused (its id comes with it when it answered with one)
+    NoServer, // not sent: no session bus (or it went away), no libsystemd, or no server on the bus
+    Refused,  // the server answered with an error
 };
 
 // Who sends: the application's name as the server shows it, a themed icon
@@ -85,9 +88,15 @@ public:
     void Send(uint64 ticket, Notification notification);
     // Runs `work` on the sender's thread.
     void Post(std::function<void()> work);
+    // Runs `work` on the sender's thread once `delay` microseconds have
+    // passed.
+    void PostAfter(bigtime_t delay, std::function<void()> work);
     // Ends the sender's thread at once, abandoning the calls unanswered:
     // nothing of the callbacks runs any more. The destructor calls it.
     void Stop();
+    // After Stop: whether the notification of `ticket` had been sent to a
+    // server that had not answered yet (one that had not been sent is not).
+    bool WasSentUnanswered(uint64 ticket) const { return fAbandoned.count(ticket) != 0; }
 
     // A text as the bus carries it: valid UTF-8 (a malformed sequence
     // becomes U+FFFD), without NULs.
@@ -134,6 +143,8 @@ private:
     // Sent, not answered yet; by ticket (the map keeps each Call in place
     // for the callback that points to it).
     std::map<uint64, Call> fCalls;
+    // The tickets of fCalls when the thread was stopped.
+    std::set<uint64> fAbandoned;
 };
 
 } // namespace deskbar
