@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "kernel/OS.h"
 #include "support/Errors.h"
@@ -74,10 +75,27 @@ WAlertNotifier::~WAlertNotifier()
 
 void WAlertNotifier::_Release(const std::function<bool(const std::string&)>& released)
 {
-    (void)fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
-        return std::erase_if(*notified,
-                             [&](const WNotifiedAlert& one) { return released(one.id); }) != 0;
-    });
+    std::string problem;
+    status_t status = fFile.Change(
+        [&](std::vector<WNotifiedAlert>* notified) {
+            return std::erase_if(*notified,
+                                 [&](const WNotifiedAlert& one) { return released(one.id); }) != 0;
+        },
+        &problem);
+    _Complain(status, problem);
+}
+
+void WAlertNotifier::_Complain(status_t status, const std::string& problem)
+{
+    if (status == B_OK || fComplained)
+        return;
+    fComplained = true;
+    if (fFile.Path().empty())
+        (void)fprintf(stderr, "nimbolo: without a settings directory notifications cannot be "
+                              "remembered\n");
+    else
+        (void)fprintf(stderr, "nimbolo: %s %s: notifications cannot be remembered\n",
+                      fFile.Path().c_str(), problem.c_str());
 }
 
 status_t WAlertNotifier::Start()
@@ -168,23 +186,27 @@ void WAlertNotifier::_Send(const std::vector<WAlert>& alerts)
     // Claimed in the file first: what is there already (from another
     // start, or another copy) is not sent.
     std::vector<WAlert> claimed;
-    status_t status = fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
-        for (const WAlert& alert : alerts) {
-            bool known = std::any_of(notified->begin(), notified->end(),
-                                     [&](const WNotifiedAlert& one) { return one.id == alert.id; });
-            if (known) {
-                fNotified.insert(alert.id);
-            } else {
-                notified->push_back({alert.id, notified_forget_time(alert, fNow)});
-                claimed.push_back(alert);
+    std::string problem;
+    status_t status = fFile.Change(
+        [&](std::vector<WNotifiedAlert>* notified) {
+            for (const WAlert& alert : alerts) {
+                bool known =
+                    std::any_of(notified->begin(), notified->end(),
+                                [&](const WNotifiedAlert& one) { return one.id == alert.id; });
+                if (known) {
+                    fNotified.insert(alert.id);
+                } else {
+                    notified->push_back({alert.id, notified_forget_time(alert, fNow)});
+                    claimed.push_back(alert);
+                }
             }
-        }
-        prune_notified_alerts(notified, fShown, fNow);
-        return !claimed.empty();
-    });
-    // Without the file (a settings directory that cannot be written) the
-    // alerts are notified all the same, once in this run.
-    (void)status;
+            prune_notified_alerts(notified, fShown, fNow);
+            return !claimed.empty();
+        },
+        &problem);
+    // Without the file (none can be written, or something else stands
+    // there) the alerts are notified all the same, once in this run.
+    _Complain(status, problem);
     for (const WAlert& alert : claimed) {
         deskbar::Notification notification = alert_notification(alert);
         for (const std::string& earlier : alert.updates) {

@@ -14,7 +14,10 @@
 // server comes onto the bus, but never sooner than a pause after the last
 // try that failed, a pause that doubles with each try that fails again (a
 // server that keeps coming and going is not flooded). Without a session
-// bus or a server nothing is shown beyond the applet's own badge.
+// bus or a server nothing is shown beyond the applet's own badge. Where
+// the file cannot keep them (something else stands at its path, or it
+// cannot be written) the alerts are notified once in each run, and one
+// line on standard error says so, once.
 //
 // An Update of an alert is a new message with an id of its own and is
 // notified as such; it takes the place of the notification of the alert
@@ -97,6 +100,9 @@ private:
     void _Settle();
     // Gives up the claims of the alerts `released` picks.
     void _Release(const std::function<bool(const std::string&)>& released);
+    // Says once, on standard error, that the file cannot keep what was
+    // notified (`status` of a change of it, `problem` its words).
+    void _Complain(status_t status, const std::string& problem);
 
     WNotifiedFile fFile;
     std::unique_ptr<deskbar::NotificationSender> fSender;
@@ -122,4 +128,5 @@ private:
     bool fRetryPosted = false; // a _Retry waits for fRetryAt
     // A server came while calls were out: one that fails is retried.
     bool fRetryWhenFailed = false;
+    bool fComplained = false;
 };

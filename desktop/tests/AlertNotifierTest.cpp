@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -296,6 +299,59 @@ TEST_F(AlertNotifierTest, AFlappingServerGetsBoundedRetriesAndTheAlertsGoOutAfte
     EXPECT_EQ(lines, (std::vector<std::string>{notify_line(kWind, 0), notify_line(kStorm, 2)}));
     EXPECT_EQ(Notified(*fNotifier), std::vector<std::string>{});
     EXPECT_EQ(FileIds(), (std::vector<std::string>{"urn:storm.1", "urn:wind.1"}));
+}
+
+// The file as a link, a FIFO or a directory: a link is followed (what is
+// notified is remembered in the file it leads to, and the link stays);
+// anything else is left alone, one line on standard error says that
+// notifications cannot be remembered, once, and each alert is notified
+// once in the run.
+TEST_F(AlertNotifierTest, TheFileAsALinkIsFollowedAndAsAFifoOrDirectoryLeftAloneWithOneLine)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool remembered;
+        const char* said; // the line on standard error after the path; "" for none
+    };
+    const std::string target = fDir.File("elsewhere");
+    const Case cases[] = {
+        {"a link", [&] { ASSERT_EQ(symlink(target.c_str(), fPath.c_str()), 0); }, true, ""},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(fPath.c_str(), 0600), 0); }, false,
+         " is a named pipe (FIFO): notifications cannot be remembered\n"},
+        {"a directory", [&] { ASSERT_EQ(mkdir(fPath.c_str(), 0700), 0); }, false,
+         " is a directory: notifications cannot be remembered\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream(target, std::ios::trunc);
+        }
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        struct stat before;
+        ASSERT_EQ(lstat(fPath.c_str(), &before), 0);
+        for (int start = 0; start < 2; start++) {
+            testing::internal::CaptureStderr();
+            fNotifier = MakeNotifier();
+            fNotifier->Consider({kStorm, kWind}, kNow);
+            std::vector<std::string> first = Notified(*fNotifier);
+            fNotifier->Consider({kStorm, kWind}, kNow);
+            std::vector<std::string> again = Notified(*fNotifier);
+            fNotifier.reset();
+            std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(first.size(), c.remembered && start > 0 ? 0u : 2u) << "start " << start;
+            EXPECT_EQ(again, std::vector<std::string>{}) << "notified twice in one run";
+            EXPECT_EQ(said, c.said[0] == '\0' ? "" : "nimbolo: " + fPath + c.said);
+        }
+        struct stat after;
+        ASSERT_EQ(lstat(fPath.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "the path was replaced";
+        if (c.remembered) {
+            EXPECT_EQ(WNotifiedFile(target).Read().size(), 2u) << "the link's file holds nothing";
+        }
+        ASSERT_EQ(S_ISDIR(after.st_mode) ? rmdir(fPath.c_str()) : unlink(fPath.c_str()), 0);
+    }
 }
 
 TEST_F(AlertNotifierTest, TwoCopiesOnOneFileNotifyAnAlertOnce)
