@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
+#include "data/icons/IconArt.h"
 #include "kernel/OS.h"
 #include "support/Errors.h"
 
@@ -11,9 +13,85 @@ namespace
 {
 
 constexpr char kAppName[] = "Nimbolo";
-// The icon of the freedesktop icon theme for a severe weather alert.
+// The icon of the freedesktop icon theme for a severe weather alert, for
+// the source as a whole; each notification names its own.
 constexpr char kAppIcon[] = "weather-severe-alert";
 constexpr char kDesktopEntry[] = "nimbolo";
+// The picture sent with each notification, in pixels: servers scale it to
+// their icon size (dunst's largest by default is 128, its smallest 32).
+constexpr int kImageSize = 64;
+
+// "10 am", "10:30 pm", "noon", "midnight".
+std::string clock_time(const tm& parts)
+{
+    if (parts.tm_min == 0 && parts.tm_hour == 12)
+        return "noon";
+    if (parts.tm_min == 0 && parts.tm_hour == 0)
+        return "midnight";
+    int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
+    char text[16];
+    if (parts.tm_min == 0)
+        (void)snprintf(text, sizeof(text), "%d %s", hour, parts.tm_hour < 12 ? "am" : "pm");
+    else
+        (void)snprintf(text, sizeof(text), "%d:%02d %s", hour, parts.tm_min,
+                       parts.tm_hour < 12 ? "am" : "pm");
+    return text;
+}
+
+// "10 am today", "10 am Wednesday" within the week, "10 am Wed 14 Jan"
+// beyond it: local time, as the user reads the clock.
+std::string when_text(time_t when, time_t now)
+{
+    tm parts, today;
+    if (localtime_r(&when, &parts) == nullptr || localtime_r(&now, &today) == nullptr)
+        return "?";
+    std::string text = clock_time(parts);
+    char day[32];
+    bool sameDay = parts.tm_year == today.tm_year && parts.tm_yday == today.tm_yday;
+    if (sameDay)
+        return text + " today";
+    if (when > now && when - now < 6 * 24 * 3600)
+        strftime(day, sizeof(day), "%A", &parts);
+    else
+        strftime(day, sizeof(day), "%a %e %b", &parts);
+    std::string dayText = day;
+    // "%e" pads a one-digit day with a space.
+    size_t doubled = dayText.find("  ");
+    if (doubled != std::string::npos)
+        dayText.erase(doubled, 1);
+    return text + " " + dayText;
+}
+
+AlertArt alert_art(WAlertSeverity severity)
+{
+    switch (severity) {
+    case WAlertSeverity::Extreme:
+    case WAlertSeverity::Severe:
+        return AlertArt::Severe;
+    case WAlertSeverity::Moderate:
+        return AlertArt::Moderate;
+    case WAlertSeverity::Minor:
+    case WAlertSeverity::Unknown:
+        break;
+    }
+    return AlertArt::Minor;
+}
+
+// The picture of the art as the image-data hint carries it (RGBA).
+deskbar::NotificationImage alert_image(AlertArt art)
+{
+    std::vector<uint8_t> bgra = draw_alert_art(art, kImageSize);
+    deskbar::NotificationImage image;
+    image.width = image.height = kImageSize;
+    image.rgba.resize(bgra.size());
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        image.rgba[i] = bgra[i + 2];
+        image.rgba[i + 1] = bgra[i + 1];
+        image.rgba[i + 2] = bgra[i];
+        image.rgba[i + 3] = bgra[i + 3];
+    }
+    return image;
+}
 
 } // namespace
 
@@ -32,14 +110,32 @@ deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity)
     return deskbar::NotificationUrgency::Low;
 }
 
-deskbar::Notification alert_notification(const WAlert& alert)
+std::string alert_notification_body(const WAlert& alert, time_t now)
+{
+    std::string span;
+    if (alert.onset > now)
+        span = "from " + when_text(alert.onset, now);
+    if (alert.until != 0)
+        span += (span.empty() ? "until " : " until ") + when_text(alert.until, now);
+    std::string body = alert.area;
+    if (!span.empty())
+        body += (body.empty() ? "" : ", ") + span;
+    if (!alert.headline.empty() && alert.headline != alert.event)
+        body += (body.empty() ? "" : "\n") + alert.headline;
+    return body;
+}
+
+deskbar::Notification alert_notification(const WAlert& alert, time_t now)
 {
     deskbar::Notification notification;
     // An alert of the service always has its event; the rest falls back
     // on what there is.
     notification.summary = !alert.event.empty() ? alert.event : "Weather alert";
-    notification.body = !alert.headline.empty() ? alert.headline : alert.area;
+    notification.body = alert_notification_body(alert, now);
     notification.urgency = alert_urgency(alert.severity);
+    AlertArt art = alert_art(alert.severity);
+    notification.icon = alert_art_name(art);
+    notification.image = alert_image(art);
     return notification;
 }
 
@@ -208,7 +304,7 @@ void WAlertNotifier::_Send(const std::vector<WAlert>& alerts)
     // there) the alerts are notified all the same, once in this run.
     _Complain(status, problem);
     for (const WAlert& alert : claimed) {
-        deskbar::Notification notification = alert_notification(alert);
+        deskbar::Notification notification = alert_notification(alert, fNow);
         for (const std::string& earlier : alert.updates) {
             auto known = fServerIds.find(earlier);
             if (known != fServerIds.end()) {

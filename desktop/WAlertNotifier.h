@@ -1,7 +1,12 @@
 // Desktop notifications of severe-weather alerts: each alert the applet
 // shows is notified once, through the desktop's notification server
 // (deskbar::NotificationSender), with the alert's event as the summary,
-// its headline as the body and an urgency from its severity.
+// the area and the time span as the body's first line ("Coastal York,
+// until 10 am Wednesday") and the headline after it (for the servers that
+// show long bodies), an urgency from its severity, and a picture of its
+// own, milder for a minor or moderate alert than for a severe one: named
+// from the icon theme (the pictures the build installs there) and sent
+// with it, for servers that do not find it.
 //
 // An alert counts as notified once its notification was sent to the
 // server and not refused (however late the server answers); the ids
@@ -46,8 +51,10 @@
 #include "desktop/WNotifiedAlerts.h"
 #include "weather/WAlerts.h"
 
-// The notification of `alert`.
-deskbar::Notification alert_notification(const WAlert& alert);
+// The notification of `alert`, at the wall clock `now` (seconds; the time
+// span is told in local time from it).
+deskbar::Notification alert_notification(const WAlert& alert, time_t now);
+std::string alert_notification_body(const WAlert& alert, time_t now);
 deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity);
 
 // After a round of notifications that were not shown, the next try waits

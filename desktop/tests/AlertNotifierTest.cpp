@@ -14,9 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +31,7 @@
 #include "desktop/WAlertNotifier.h"
 #include "desktop/WNotifiedAlerts.h"
 #include "storage/tests/TempDir.h"
+#include "weather/tests/TzGuard.h"
 #include "support/Errors.h"
 
 using namespace test;
@@ -62,12 +68,96 @@ const WAlert kStormUpdate =
     make_alert("urn:storm.2", "Winter Storm Warning", "Winter Storm Warning until noon",
                WAlertSeverity::Extreme, {"urn:storm.1"});
 
-// The server's line for a notification of the alert.
+// The server's line for a notification of the alert (its body as the
+// notification's body table below has it).
 std::string notify_line(const WAlert& alert, int urgency, int replaces = 0)
 {
-    return "notify Nimbolo|" + std::to_string(replaces) + "|weather-severe-alert|" + alert.event +
-           "|" + alert.headline + "||desktop-entry=s:nimbolo,urgency=y:" + std::to_string(urgency) +
-           "|-1";
+    const char* icon = urgency == 2   ? "nimbolo-alert-severe"
+                       : urgency == 1 ? "nimbolo-alert-moderate"
+                                      : "nimbolo-alert-minor";
+    std::string body;
+    for (char c : alert_notification_body(alert, kNow))
+        body += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return "notify Nimbolo|" + std::to_string(replaces) + "|" + icon + "|" + alert.event + "|" +
+           body + "||desktop-entry=s:nimbolo,image-data=image:64x64,256,1,8,4,whole,urgency=y:" +
+           std::to_string(urgency) + "|-1";
+}
+
+// The body says where and until when, in the user's local time, and then
+// the headline; the summary is the event; the icon and its picture are
+// milder for a minor or moderate alert than for a severe or extreme one.
+TEST(AlertNotification, BodyIsTheAreaAndTimeSpanThenTheHeadlineAndTheIconFollowsTheSeverity)
+{
+    TzGuard utc("UTC0");
+    // kNow is Monday 29 Dec 2025, 9:20 am.
+    struct Case {
+        const char* what;
+        const char* area;
+        const char* headline;
+        time_t onset;
+        time_t until;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"ends this morning", "Coastal York", "", 0, 1767002400, "Coastal York, until 10 am today"},
+        {"ends at midnight", "Coastal York", "", 0, 1767052800,
+         "Coastal York, until midnight Tuesday"},
+        {"ends at noon tomorrow, with its headline", "Coastal York",
+         "Winter Storm Warning issued December 28 until December 30", 0, 1767096000,
+         "Coastal York, until noon Tuesday\nWinter Storm Warning issued December 28 until "
+         "December 30"},
+        {"begins later", "Coastal York", "", 1767052800 + 1800, 1767182400 + 150 * 60,
+         "Coastal York, from 12:30 am Tuesday until 2:30 pm Wednesday"},
+        {"ends in more than a week", "Inland York", "", 0, 1767691200,
+         "Inland York, until 9:20 am Tue 6 Jan"},
+        {"no end", "Inland York", "", 0, 0, "Inland York"},
+        {"no area", "", "", 0, 1767002400, "until 10 am today"},
+        {"a headline that only repeats the event", "Inland York", "Winter Storm Warning", 0, 0,
+         "Inland York"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WAlert alert =
+            make_alert("urn:a", "Winter Storm Warning", c.headline, WAlertSeverity::Minor);
+        alert.area = c.area;
+        alert.onset = c.onset;
+        alert.until = c.until;
+        EXPECT_EQ(alert_notification_body(alert, kNow), c.body);
+        deskbar::Notification notification = alert_notification(alert, kNow);
+        EXPECT_EQ(notification.summary, "Winter Storm Warning");
+        EXPECT_EQ(notification.body, c.body);
+    }
+
+    struct Look {
+        WAlertSeverity severity;
+        const char* icon;
+        deskbar::NotificationUrgency urgency;
+    };
+    const Look looks[] = {
+        {WAlertSeverity::Unknown, "nimbolo-alert-minor", deskbar::NotificationUrgency::Low},
+        {WAlertSeverity::Minor, "nimbolo-alert-minor", deskbar::NotificationUrgency::Low},
+        {WAlertSeverity::Moderate, "nimbolo-alert-moderate", deskbar::NotificationUrgency::Normal},
+        {WAlertSeverity::Severe, "nimbolo-alert-severe", deskbar::NotificationUrgency::Critical},
+        {WAlertSeverity::Extreme, "nimbolo-alert-severe", deskbar::NotificationUrgency::Critical},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.icon);
+        deskbar::Notification notification =
+            alert_notification(make_alert("urn:a", "Flood Watch", "", look.severity), kNow);
+        EXPECT_EQ(notification.icon, look.icon);
+        EXPECT_EQ(notification.urgency, look.urgency);
+        // The picture's middle (the sign's mark) over its fill: the
+        // severe one is red, the milder ones yellow or orange, all opaque.
+        const deskbar::NotificationImage& image = notification.image;
+        ASSERT_EQ(image.rgba.size(), size_t(image.width) * size_t(image.height) * 4);
+        const uint8* fill = &image.rgba[(size_t(image.height) * 3 / 4 * size_t(image.width) +
+                                         size_t(image.width) / 4) *
+                                        4];
+        EXPECT_EQ(fill[3], 255);
+        bool red = fill[0] > 200 && fill[1] < 60;
+        EXPECT_EQ(red, look.severity >= WAlertSeverity::Severe)
+            << int(fill[0]) << "," << int(fill[1]) << "," << int(fill[2]);
+    }
 }
 
 class AlertNotifierTest : public ::testing::Test
@@ -170,7 +260,7 @@ TEST_F(AlertNotifierTest, EachAlertIsNotifiedOnceAcrossUpdatesAndRestarts)
     fNotifier->Consider({third}, kNow);
     std::vector<std::string> replaced = Notified(*fNotifier);
     ASSERT_EQ(replaced.size(), 1u);
-    EXPECT_EQ(replaced[0].substr(0, replaced[0].find("|weather")), "notify Nimbolo|4")
+    EXPECT_EQ(replaced[0].substr(0, replaced[0].find("|nimbolo-alert")), "notify Nimbolo|4")
         << "the update did not replace the notification of urn:storm.2";
 }
 
@@ -365,6 +455,109 @@ TEST_F(AlertNotifierTest, TwoCopiesOnOneFileNotifyAnAlertOnce)
     std::vector<std::string> lines = Notified(*fNotifier);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{notify_line(kWind, 0), notify_line(kStorm, 2)}));
+}
+
+// The notifications as dunst, a notification server Debian ships, takes
+// them (`dunst -print` writes each one's fields): the event as the
+// summary, the area and time span first in the body, a picture of its own
+// (dunst finds no weather-severe-alert in the icon themes it is given)
+// with the name of the milder or the severe one, and the urgency.
+TEST(AlertNotifierDunst, DunstShowsTheSummaryBodyPictureAndUrgency)
+{
+    ASSERT_TRUE(program_exists("dunst")) << "dunst is not installed (tools/install-deps)";
+    TempDir dir;
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok()) << xvfb.failure();
+    PrivateBus bus(dir.Path());
+    ASSERT_TRUE(bus.ok()) << bus.failure();
+    std::string printed = dir.File("dunst.out");
+    std::string display = xvfb.display();
+    std::string config = dir.File("dunstrc"); // none: dunst's own defaults
+    {
+        std::ofstream(config) << "[global]\n";
+    }
+    pid_t dunst = -1;
+    {
+        std::vector<std::string> env{"DISPLAY=" + display,
+                                     "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+                                     "XDG_CONFIG_HOME=" + dir.Path(), "HOME=" + dir.Path()};
+        std::vector<char*> envp;
+        for (std::string& one : env)
+            envp.push_back(one.data());
+        envp.push_back(nullptr);
+        const char* argv[] = {"dunst", "-config", config.c_str(), "-print", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, printed.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(
+            posix_spawnp(&dunst, "dunst", &actions, nullptr, const_cast<char**>(argv), envp.data()),
+            0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    struct Reap {
+        pid_t* pid;
+        ~Reap() { stop_child(pid); }
+    } reap{&dunst};
+    std::string answer;
+    ASSERT_TRUE(eventually([&] {
+        return run_program({"dbus-send", "--session", "--print-reply",
+                            "--dest=org.freedesktop.Notifications",
+                            "/org/freedesktop/Notifications",
+                            "org.freedesktop.Notifications.GetServerInformation"},
+                           &answer) == 0;
+    })) << "dunst did not take the bus name";
+
+    TzGuard utc("UTC0");
+    WAlert storm = make_alert("urn:storm.1", "Winter Storm Warning",
+                              "Winter Storm Warning issued December 28", WAlertSeverity::Severe);
+    storm.area = "Coastal York";
+    storm.until = 1767096000; // noon on Tuesday
+    WAlert wind = make_alert("urn:wind.1", "Wind Advisory", "", WAlertSeverity::Minor);
+    wind.area = "Inland York";
+    wind.until = 0;
+    WAlertNotifier notifier(dir.File(kNotifiedAlertsFile));
+    ASSERT_EQ(notifier.Start(), B_OK);
+    notifier.Consider({storm, wind}, kNow);
+    ASSERT_TRUE(notifier.WaitSettled(kSettle));
+
+    // Two blocks of fields, "\tname: value" each.
+    std::string text;
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream in(printed);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return std::count(text.begin(), text.end(), '}') >= 2;
+    })) << "dunst printed no notifications: "
+        << text;
+    struct Expect {
+        const char* summary;
+        const char* body;
+        const char* icon;
+        const char* urgency;
+    };
+    const Expect expected[] = {
+        {"Winter Storm Warning",
+         "Coastal York, until noon Tuesday\nWinter Storm Warning issued December 28",
+         "nimbolo-alert-severe", "CRITICAL"},
+        {"Wind Advisory", "Inland York", "nimbolo-alert-minor", "LOW"},
+    };
+    size_t at = 0;
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.summary);
+        size_t start = text.find("summary: '" + std::string(e.summary) + "'", at);
+        ASSERT_NE(start, std::string::npos) << text;
+        std::string block = text.substr(start, text.find('}', start) - start);
+        EXPECT_NE(block.find("body: '" + std::string(e.body) + "'"), std::string::npos) << block;
+        EXPECT_NE(block.find("icon: '" + std::string(e.icon) + "'"), std::string::npos) << block;
+        EXPECT_NE(block.find("raw_icon set: true"), std::string::npos) << block;
+        EXPECT_NE(block.find("urgency: " + std::string(e.urgency)), std::string::npos) << block;
+        // The summary is not said again as the body's beginning.
+        EXPECT_EQ(block.find("body: '" + std::string(e.summary)), std::string::npos) << block;
+        at = start;
+    }
 }
 
 } // namespace

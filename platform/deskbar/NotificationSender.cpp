@@ -1,5 +1,6 @@
 #include "deskbar/NotificationSender.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "deskbar/BusThread.h"
@@ -250,19 +251,21 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
     call.sender = this;
     call.ticket = ticket;
     uint8 urgency = uint8(notification.urgency);
+    const std::string& icon = notification.icon.empty() ? fSource.appIcon : notification.icon;
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
-    // expire_timeout): no actions, the urgency (and the desktop entry) as
-    // hints, and the server's own time-out (-1).
+    // expire_timeout): no actions, the urgency (the desktop entry, the
+    // picture) as hints, and the server's own time-out (-1).
     bool sent =
         bus != nullptr &&
         lib.message_new_method_call(bus, &message, kServer, kServerPath, kServer, "Notify") >= 0 &&
         lib.message_append(message, "susss", fSource.appName.c_str(), notification.replacesId,
-                           fSource.appIcon.c_str(), summary.c_str(), body.c_str()) >= 0 &&
+                           icon.c_str(), summary.c_str(), body.c_str()) >= 0 &&
         lib.message_append(message, "as", 0) >= 0 &&
         lib.message_open_container(message, 'a', "{sv}") >= 0 &&
         lib.message_append(message, "{sv}", "urgency", "y", urgency) >= 0 &&
         (fSource.desktopEntry.empty() || lib.message_append(message, "{sv}", "desktop-entry", "s",
                                                             fSource.desktopEntry.c_str()) >= 0) &&
+        _AppendImage(lib, message, notification.image) &&
         lib.message_close_container(message) >= 0 &&
         lib.message_append(message, "i", int32(-1)) >= 0 &&
         lib.call_async(bus, &call.slot, message, _OnNotifyReply, &call, uint64(fTimeout)) >= 0;
@@ -273,6 +276,25 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
         fCalls.erase(ticket);
         _Answer(ticket, NotifyOutcome::NoServer);
     }
+}
+
+bool NotificationSender::_AppendImage(const SdBus& lib, sd_bus_message* message,
+                                      const NotificationImage& image)
+{
+    size_t bytes = size_t(std::max(image.width, 0)) * size_t(std::max(image.height, 0)) * 4;
+    if (bytes == 0 || image.rgba.size() != bytes)
+        return true; // none to send
+    // "image-data": (width, height, rowstride, has_alpha, bits_per_sample,
+    // channels, data).
+    return lib.message_open_container(message, 'e', "sv") >= 0 &&
+           lib.message_append(message, "s", "image-data") >= 0 &&
+           lib.message_open_container(message, 'v', "(iiibiiay)") >= 0 &&
+           lib.message_open_container(message, 'r', "iiibiiay") >= 0 &&
+           lib.message_append(message, "iiibii", image.width, image.height, image.width * 4, 1, 8,
+                              4) >= 0 &&
+           lib.message_append_array(message, 'y', image.rgba.data(), image.rgba.size()) >= 0 &&
+           lib.message_close_container(message) >= 0 && lib.message_close_container(message) >= 0 &&
+           lib.message_close_container(message) >= 0;
 }
 
 int NotificationSender::_OnNotifyReply(sd_bus_message* reply, void* data, sd_bus_error*)

@@ -44,6 +44,14 @@ constexpr bigtime_t kNotifyTimeout = 5000000;
 
 enum class NotificationUrgency : uint8 { Low = 0, Normal = 1, Critical = 2 };
 
+// A picture sent with a notification (the "image-data" hint): RGBA, 8
+// bits a channel, straight alpha, rows top to bottom without padding.
+struct NotificationImage {
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint8> rgba; // width * height * 4 bytes
+};
+
 // Texts of any bytes: what is not UTF-8 is mended on the way (TextFor).
 struct Notification {
     std::string summary;
@@ -52,6 +60,11 @@ struct Notification {
     // The server's id of a notification this one takes the place of; 0 for
     // a new one.
     uint32 replacesId = 0;
+    // A themed icon name for this one; empty for the source's.
+    std::string icon;
+    // Shown in place of the icon by servers that take pictures; none when
+    // empty (or not width * height * 4 bytes).
+    NotificationImage image;
 };
 
 enum class NotifyOutcome {
@@ -118,6 +131,8 @@ private:
     void _AskCapabilities();
     void _SendQueued();
     void _Notify(uint64 ticket, const Notification& notification);
+    static bool _AppendImage(const struct SdBus& lib, sd_bus_message* message,
+                             const NotificationImage& image);
     void _Answer(uint64 ticket, NotifyOutcome outcome, uint32 serverId = 0);
     void _FailQueued(NotifyOutcome outcome);
     void _Lost();

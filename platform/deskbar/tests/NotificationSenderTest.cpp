@@ -139,26 +139,55 @@ TEST_F(Notifications, NotifyCarriesTheTextsUrgencyAndHintsAndTheBodyIsEscapedFor
     };
     const Case cases[] = {
         {{},
-         {"Winter Storm Warning", "Snow & <ice> until 10 AM", NotificationUrgency::Critical, 0},
+         {"Winter Storm Warning",
+          "Snow & <ice> until 10 AM",
+          NotificationUrgency::Critical,
+          0,
+          {},
+          {}},
          "notify Nimbolo|0|weather-severe-alert|Winter Storm Warning|Snow & <ice> until 10 "
          "AM||desktop-entry=s:nimbolo,urgency=y:2|-1"},
         {{"--markup"},
-         {"Winter Storm Warning", "Snow & <ice> until 10 AM", NotificationUrgency::Critical, 0},
+         {"Winter Storm Warning",
+          "Snow & <ice> until 10 AM",
+          NotificationUrgency::Critical,
+          0,
+          {},
+          {}},
          "notify Nimbolo|0|weather-severe-alert|Winter Storm Warning|Snow &amp; &lt;ice&gt; "
          "until 10 AM||desktop-entry=s:nimbolo,urgency=y:2|-1"},
         {{"--markup"},
-         {"Wind Advisory", "Gusts to 45 mph", NotificationUrgency::Low, 7},
+         {"Wind Advisory", "Gusts to 45 mph", NotificationUrgency::Low, 7, {}, {}},
          "notify Nimbolo|7|weather-severe-alert|Wind Advisory|Gusts to 45 "
          "mph||desktop-entry=s:nimbolo,urgency=y:0|-1"},
         {{"--markup"},
-         {"Flood \xff Watch", std::string("Bad \xc3 UTF-8\0 here", 17), NotificationUrgency::Normal,
-          0},
+         {"Flood \xff Watch",
+          std::string("Bad \xc3 UTF-8\0 here", 17),
+          NotificationUrgency::Normal,
+          0,
+          {},
+          {}},
          "notify Nimbolo|0|weather-severe-alert|Flood \xef\xbf\xbd Watch|Bad \xef\xbf\xbd UTF-8 "
          "here||desktop-entry=s:nimbolo,urgency=y:1|-1"},
         {{},
-         {"Flood Watch", "Line one\nLine two", NotificationUrgency::Normal, 0},
+         {"Flood Watch", "Line one\nLine two", NotificationUrgency::Normal, 0, {}, {}},
          "notify Nimbolo|0|weather-severe-alert|Flood Watch|Line one\\nLine "
          "two||desktop-entry=s:nimbolo,urgency=y:1|-1"},
+        // An icon of its own, and a picture.
+        {{},
+         {"Flood Watch",
+          "Coast",
+          NotificationUrgency::Normal,
+          0,
+          "nimbolo-alert-moderate",
+          {2, 2, std::vector<uint8>(16, 0x80)}},
+         "notify Nimbolo|0|nimbolo-alert-moderate|Flood Watch|Coast||desktop-entry=s:nimbolo,"
+         "image-data=image:2x2,8,1,8,4,whole,urgency=y:1|-1"},
+        // A picture whose data does not match its size is not sent.
+        {{},
+         {"Flood Watch", "Coast", NotificationUrgency::Normal, 0, {}, {2, 2, {1, 2, 3}}},
+         "notify Nimbolo|0|weather-severe-alert|Flood Watch|Coast||desktop-entry=s:nimbolo,"
+         "urgency=y:1|-1"},
     };
     uint64 ticket = 0;
     for (const Case& c : cases) {
@@ -226,7 +255,8 @@ TEST_F(Notifications, TheOutcomeComesInBoundedTimeAndOnlyAnErrorIsARefusal)
             ASSERT_NO_FATAL_FAILURE(StartServer(c.options));
         }
         ASSERT_NO_FATAL_FAILURE(StartSender(300000));
-        fSender->Send(++ticket, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+        fSender->Send(++ticket,
+                      {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0, {}, {}});
         std::optional<Answers::Answer> answer = fAnswers.WaitFor(ticket);
         ASSERT_TRUE(answer.has_value()) << "no answer";
         EXPECT_EQ(answer->outcome, c.outcome);
@@ -261,7 +291,8 @@ TEST_F(Notifications, TheSenderGoesAtOnceWhileAServerKeepsItsCallUnanswered)
         ASSERT_NO_FATAL_FAILURE(StartServer({c.option}));
         // A time-out far beyond the test's patience.
         ASSERT_NO_FATAL_FAILURE(StartSender(600 * 1000000LL));
-        fSender->Send(1, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+        fSender->Send(1,
+                      {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0, {}, {}});
         ASSERT_NE(fServer->WaitForEvent(c.awaited), "");
         auto before = std::chrono::steady_clock::now();
         fSender->Stop();
@@ -278,14 +309,14 @@ TEST_F(Notifications, TheSenderGoesAtOnceWhileAServerKeepsItsCallUnanswered)
 TEST_F(Notifications, AServerThatComesLaterIsAnnouncedAndTakesTheNotification)
 {
     ASSERT_NO_FATAL_FAILURE(StartSender());
-    fSender->Send(1, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+    fSender->Send(1, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0, {}, {}});
     std::optional<Answers::Answer> first = fAnswers.WaitFor(1);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->outcome, NotifyOutcome::NoServer);
 
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_TRUE(fAnswers.WaitForServer()) << "the server's coming was not announced";
-    fSender->Send(2, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+    fSender->Send(2, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0, {}, {}});
     std::optional<Answers::Answer> second = fAnswers.WaitFor(2);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->outcome, NotifyOutcome::Shown);
@@ -296,14 +327,14 @@ TEST_F(Notifications, ABusThatGoesAwayCountsAsNoServer)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(StartSender());
-    fSender->Send(1, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+    fSender->Send(1, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0, {}, {}});
     std::optional<Answers::Answer> first = fAnswers.WaitFor(1);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->outcome, NotifyOutcome::Shown);
 
     fServer.reset();
     fBus.reset();
-    fSender->Send(2, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0});
+    fSender->Send(2, {"Winter Storm Warning", "Snow", NotificationUrgency::Critical, 0, {}, {}});
     std::optional<Answers::Answer> second = fAnswers.WaitFor(2);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->outcome, NotifyOutcome::NoServer);

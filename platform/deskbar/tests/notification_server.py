@@ -21,6 +21,7 @@ The test reads standard output, one line each:
   notify APP|REPLACES|ICON|SUMMARY|BODY|ACTIONS|HINTS|TIMEOUT
                                     a Notify call, its hints as
                                     name=type:value,... sorted by name
+                                    (a picture as image:WxH,...)
   capabilities                      a GetCapabilities call
   owned / released                  with --flap, each time it takes or
                                     lets go of the name
@@ -50,6 +51,13 @@ def text(value):
 
 
 def hint(value):
+    if isinstance(value, dbus.Struct):
+        # A picture (image-data): its size, its rowstride and alpha, and
+        # whether its data is all there.
+        width, height, stride, alpha, bits, channels, data = value
+        return "image:%dx%d,%d,%d,%d,%d,%s" % (
+            width, height, stride, alpha, bits, channels,
+            "whole" if len(data) == stride * height else "cut")
     kinds = {dbus.Byte: "y", dbus.String: "s", dbus.Boolean: "b",
              dbus.Int32: "i", dbus.UInt32: "u"}
     kind = kinds.get(type(value), type(value).__name__)
