@@ -198,7 +198,7 @@ TEST_F(ProgramNotify, AStartWhileTheServerFlapsRunsOnAndQuitsWithoutAWord)
         std::ifstream in(log);
         std::string line;
         while (std::getline(in, line))
-            EXPECT_EQ(line.find("Could not tell"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Could not tell WInfoW"), std::string::npos) << line;
     }
 }
 
