@@ -2,16 +2,96 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 
+#include "data/icons/IconArt.h"
+#include "kernel/OS.h"
 #include "support/Errors.h"
 
 namespace
 {
 
 constexpr char kAppName[] = "Nimbolo";
-// The icon of the freedesktop icon theme for a severe weather alert.
+// The icon of the freedesktop icon theme for a severe weather alert, for
+// the source as a whole; each notification names its own.
 constexpr char kAppIcon[] = "weather-severe-alert";
 constexpr char kDesktopEntry[] = "nimbolo";
+// The picture sent with each notification, in pixels: servers scale it to
+// their icon size (dunst's largest by default is 128, its smallest 32).
+constexpr int kImageSize = 64;
+
+// "10 am", "10:30 pm", "noon", "midnight".
+std::string clock_time(const tm& parts)
+{
+    if (parts.tm_min == 0 && parts.tm_hour == 12)
+        return "noon";
+    if (parts.tm_min == 0 && parts.tm_hour == 0)
+        return "midnight";
+    int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
+    char text[16];
+    if (parts.tm_min == 0)
+        (void)snprintf(text, sizeof(text), "%d %s", hour, parts.tm_hour < 12 ? "am" : "pm");
+    else
+        (void)snprintf(text, sizeof(text), "%d:%02d %s", hour, parts.tm_min,
+                       parts.tm_hour < 12 ? "am" : "pm");
+    return text;
+}
+
+// "10 am today", "10 am Wednesday" within the week, "10 am Wed 14 Jan"
+// beyond it: local time, as the user reads the clock.
+std::string when_text(time_t when, time_t now)
+{
+    tm parts, today;
+    if (localtime_r(&when, &parts) == nullptr || localtime_r(&now, &today) == nullptr)
+        return "?";
+    std::string text = clock_time(parts);
+    char day[32];
+    bool sameDay = parts.tm_year == today.tm_year && parts.tm_yday == today.tm_yday;
+    if (sameDay)
+        return text + " today";
+    if (when > now && when - now < 6 * 24 * 3600)
+        strftime(day, sizeof(day), "%A", &parts);
+    else
+        strftime(day, sizeof(day), "%a %e %b", &parts);
+    std::string dayText = day;
+    // "%e" pads a one-digit day with a space.
+    size_t doubled = dayText.find("  ");
+    if (doubled != std::string::npos)
+        dayText.erase(doubled, 1);
+    return text + " " + dayText;
+}
+
+AlertArt alert_art(WAlertSeverity severity)
+{
+    switch (severity) {
+    case WAlertSeverity::Extreme:
+    case WAlertSeverity::Severe:
+        return AlertArt::Severe;
+    case WAlertSeverity::Moderate:
+        return AlertArt::Moderate;
+    case WAlertSeverity::Minor:
+    case WAlertSeverity::Unknown:
+        break;
+    }
+    return AlertArt::Minor;
+}
+
+// The picture of the art as the image-data hint carries it (RGBA).
+deskbar::NotificationImage alert_image(AlertArt art)
+{
+    std::vector<uint8_t> bgra = draw_alert_art(art, kImageSize);
+    deskbar::NotificationImage image;
+    image.width = image.height = kImageSize;
+    image.rgba.resize(bgra.size());
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+        image.rgba[i] = bgra[i + 2];
+        image.rgba[i + 1] = bgra[i + 1];
+        image.rgba[i + 2] = bgra[i];
+        image.rgba[i + 3] = bgra[i + 3];
+    }
+    return image;
+}
 
 } // namespace
 
@@ -30,26 +110,46 @@ deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity)
     return deskbar::NotificationUrgency::Low;
 }
 
-deskbar::Notification alert_notification(const WAlert& alert)
+std::string alert_notification_body(const WAlert& alert, time_t now)
+{
+    std::string span;
+    if (alert.onset > now)
+        span = "from " + when_text(alert.onset, now);
+    if (alert.until != 0)
+        span += (span.empty() ? "until " : " until ") + when_text(alert.until, now);
+    std::string body = alert.area;
+    if (!span.empty())
+        body += (body.empty() ? "" : ", ") + span;
+    if (!alert.headline.empty() && alert.headline != alert.event)
+        body += (body.empty() ? "" : "\n") + alert.headline;
+    return body;
+}
+
+deskbar::Notification alert_notification(const WAlert& alert, time_t now)
 {
     deskbar::Notification notification;
     // An alert of the service always has its event; the rest falls back
     // on what there is.
     notification.summary = !alert.event.empty() ? alert.event : "Weather alert";
-    notification.body = !alert.headline.empty() ? alert.headline : alert.area;
+    notification.body = alert_notification_body(alert, now);
     notification.urgency = alert_urgency(alert.severity);
+    AlertArt art = alert_art(alert.severity);
+    notification.icon = alert_art_name(art);
+    notification.image = alert_image(art);
     return notification;
 }
 
-WAlertNotifier::WAlertNotifier(std::string path, bigtime_t timeout)
+WAlertNotifier::WAlertNotifier(std::string path, WNotifyPacing pacing)
     : fFile(std::move(path))
+    , fPacing(pacing)
+    , fRetryPause(pacing.firstRetry)
 {
     fSender = std::make_unique<deskbar::NotificationSender>(
         deskbar::NotificationSource{kAppName, kAppIcon, kDesktopEntry},
         [this](uint64 ticket, deskbar::NotifyOutcome outcome, uint32 serverId) {
             _Done(ticket, outcome, serverId);
         },
-        [this] { _ServerCame(); }, timeout);
+        [this] { _Retry(); }, pacing.timeout);
 }
 
 WAlertNotifier::~WAlertNotifier()
@@ -57,22 +157,41 @@ WAlertNotifier::~WAlertNotifier()
     // Ends the sender's thread, which uses fSender itself, before the
     // sender goes; what it held is this thread's from now on.
     fSender->Stop();
-    // A notification still unanswered may never have been shown: its
-    // claim goes, for the next start to send it (at worst twice, which is
-    // better than never for a warning).
-    if (!fInFlight.empty())
-        _Release([this](const std::string& id) {
-            return std::any_of(fInFlight.begin(), fInFlight.end(),
-                               [&](const auto& entry) { return entry.second == id; });
-        });
+    // A notification sent and unanswered counts as shown (a server answers
+    // once it has shown it); one that was not sent yet gives its claim up,
+    // for the next start to send it.
+    std::set<std::string> unsent;
+    for (const auto& [ticket, id] : fInFlight) {
+        if (!fSender->WasSentUnanswered(ticket))
+            unsent.insert(id);
+    }
+    if (!unsent.empty())
+        _Release([&](const std::string& id) { return unsent.count(id) != 0; });
 }
 
 void WAlertNotifier::_Release(const std::function<bool(const std::string&)>& released)
 {
-    (void)fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
-        return std::erase_if(*notified,
-                             [&](const WNotifiedAlert& one) { return released(one.id); }) != 0;
-    });
+    std::string problem;
+    status_t status = fFile.Change(
+        [&](std::vector<WNotifiedAlert>* notified) {
+            return std::erase_if(*notified,
+                                 [&](const WNotifiedAlert& one) { return released(one.id); }) != 0;
+        },
+        &problem);
+    _Complain(status, problem);
+}
+
+void WAlertNotifier::_Complain(status_t status, const std::string& problem)
+{
+    if (status == B_OK || fComplained)
+        return;
+    fComplained = true;
+    if (fFile.Path().empty())
+        (void)fprintf(stderr, "nimbolo: without a settings directory notifications cannot be "
+                              "remembered\n");
+    else
+        (void)fprintf(stderr, "nimbolo: %s %s: notifications cannot be remembered\n",
+                      fFile.Path().c_str(), problem.c_str());
 }
 
 status_t WAlertNotifier::Start()
@@ -120,6 +239,9 @@ void WAlertNotifier::_Consider()
         fNow = fLatestNow;
     }
     _Send(_Fresh());
+    // What could not be sent before (no server then), or was refused, is
+    // tried again with a new list.
+    _Retry();
     _Forget();
     _Settle();
 }
@@ -160,25 +282,29 @@ void WAlertNotifier::_Send(const std::vector<WAlert>& alerts)
     // Claimed in the file first: what is there already (from another
     // start, or another copy) is not sent.
     std::vector<WAlert> claimed;
-    status_t status = fFile.Change([&](std::vector<WNotifiedAlert>* notified) {
-        for (const WAlert& alert : alerts) {
-            bool known = std::any_of(notified->begin(), notified->end(),
-                                     [&](const WNotifiedAlert& one) { return one.id == alert.id; });
-            if (known) {
-                fNotified.insert(alert.id);
-            } else {
-                notified->push_back({alert.id, notified_forget_time(alert, fNow)});
-                claimed.push_back(alert);
+    std::string problem;
+    status_t status = fFile.Change(
+        [&](std::vector<WNotifiedAlert>* notified) {
+            for (const WAlert& alert : alerts) {
+                bool known =
+                    std::any_of(notified->begin(), notified->end(),
+                                [&](const WNotifiedAlert& one) { return one.id == alert.id; });
+                if (known) {
+                    fNotified.insert(alert.id);
+                } else {
+                    notified->push_back({alert.id, notified_forget_time(alert, fNow)});
+                    claimed.push_back(alert);
+                }
             }
-        }
-        prune_notified_alerts(notified, fShown, fNow);
-        return !claimed.empty();
-    });
-    // Without the file (a settings directory that cannot be written) the
-    // alerts are notified all the same, once in this run.
-    (void)status;
+            prune_notified_alerts(notified, fShown, fNow);
+            return !claimed.empty();
+        },
+        &problem);
+    // Without the file (none can be written, or something else stands
+    // there) the alerts are notified all the same, once in this run.
+    _Complain(status, problem);
     for (const WAlert& alert : claimed) {
-        deskbar::Notification notification = alert_notification(alert);
+        deskbar::Notification notification = alert_notification(alert, fNow);
         for (const std::string& earlier : alert.updates) {
             auto known = fServerIds.find(earlier);
             if (known != fServerIds.end()) {
@@ -207,20 +333,48 @@ void WAlertNotifier::_Done(uint64 ticket, deskbar::NotifyOutcome outcome, uint32
         fNotified.insert(id);
         if (serverId != 0)
             fServerIds[id] = serverId;
+        fRetryPause = fPacing.firstRetry;
     } else {
         // Not shown: the claim goes, for this copy or another to send it
-        // later. A server that refused it or did not answer is not asked
-        // again before a server comes anew.
-        if (outcome == deskbar::NotifyOutcome::Failed)
-            fFailed.insert(id);
+        // later, after a pause. The failures of one round (they come
+        // within moments) start one pause, not one each.
+        fFailed.insert(id);
         _Release([&](const std::string& one) { return one == id; });
+        bigtime_t now = system_time();
+        if (now >= fRetryAt) {
+            fRetryAt = now + fRetryPause;
+            fRetryPause = std::min(fRetryPause * 2, fPacing.lastRetry);
+        }
+        // A server that came while this call was out is still a chance.
+        if (fRetryWhenFailed)
+            _Retry();
     }
     _Settle();
 }
 
-void WAlertNotifier::_ServerCame()
+void WAlertNotifier::_Retry()
 {
-    // What could not be shown before is tried with this server.
+    bool waiting = std::any_of(fShown.begin(), fShown.end(), [this](const WAlert& alert) {
+        return fFailed.count(alert.id) != 0;
+    });
+    if (!waiting) {
+        fRetryWhenFailed = !fInFlight.empty();
+        return;
+    }
+    fRetryWhenFailed = false;
+    bigtime_t now = system_time();
+    if (now < fRetryAt) {
+        // Once the pause is over; whatever else asks meanwhile is
+        // answered by that one try.
+        if (!fRetryPosted) {
+            fRetryPosted = true;
+            fSender->PostAfter(fRetryAt - now, [this] {
+                fRetryPosted = false;
+                _Retry();
+            });
+        }
+        return;
+    }
     fFailed.clear();
     _Send(_Fresh());
 }

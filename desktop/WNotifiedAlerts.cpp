@@ -11,6 +11,7 @@
 
 #include "http/HTTPUtils.h"
 #include "kernel/OS.h"
+#include "settings/SettingsDirectory.h"
 #include "support/Errors.h"
 
 namespace
@@ -92,9 +93,10 @@ bool shown_id(const std::vector<WAlert>& shown, const std::string& id)
 class FileLock
 {
 public:
+    // None for an empty path.
     explicit FileLock(const std::string& path)
     {
-        for (int i = 0; i < kLockTries; i++) {
+        for (int i = 0; i < kLockTries && !path.empty(); i++) {
             int fd =
                 open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
             if (fd < 0)
@@ -191,53 +193,112 @@ void prune_notified_alerts(std::vector<WNotifiedAlert>* alerts, const std::vecto
     std::erase_if(*alerts, [&](const WNotifiedAlert& alert) { return kept.count(alert.id) == 0; });
 }
 
-std::vector<WNotifiedAlert> WNotifiedFile::Read() const
+status_t WNotifiedFile::_Resolve(std::string* file, std::string* problem) const
 {
-    if (fPath.empty())
-        return {};
-    int fd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    SettingsFileInfo info = inspect_settings_file(fPath.c_str());
+    switch (info.entry) {
+    case SettingsEntry::Missing:
+    case SettingsEntry::File:
+        *file = info.file;
+        return B_OK;
+    case SettingsEntry::NotAFile:
+        *problem = info.problem;
+        return B_BAD_TYPE;
+    case SettingsEntry::Unusable:
+        break;
+    }
+    *problem = std::string("cannot be looked at (") + strerror_status(info.error) + ")";
+    return info.error;
+}
+
+status_t WNotifiedFile::_Read(const std::string& file, std::vector<WNotifiedAlert>* alerts)
+{
+    alerts->clear();
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return {};
+        return errno == ENOENT ? B_OK : status_from_errno(errno);
+    // Something else put there since the path was looked at is not read.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return B_BAD_TYPE;
+    }
     std::string text(kMaxNotifiedFile, '\0');
     size_t length = 0;
+    status_t status = B_OK;
     while (length < text.size()) {
         ssize_t got = read(fd, text.data() + length, text.size() - length);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0)
+            status = status_from_errno(errno);
         if (got <= 0)
             break;
         length += size_t(got);
     }
     close(fd);
+    if (status != B_OK)
+        return status;
     text.resize(length);
     // A file cut at the bound ends in a part of a line, which is not one.
     if (length == kMaxNotifiedFile) {
         size_t lastLine = text.rfind('\n');
         text.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
     }
-    return parse_notified_alerts(text);
+    *alerts = parse_notified_alerts(text);
+    return B_OK;
 }
 
-status_t
-WNotifiedFile::Change(const std::function<bool(std::vector<WNotifiedAlert>*)>& change) const
+std::vector<WNotifiedAlert> WNotifiedFile::Read() const
 {
+    std::vector<WNotifiedAlert> alerts;
+    std::string file, problem;
+    if (fPath.empty() || _Resolve(&file, &problem) != B_OK || _Read(file, &alerts) != B_OK)
+        return {};
+    return alerts;
+}
+
+status_t WNotifiedFile::Change(const std::function<bool(std::vector<WNotifiedAlert>*)>& change,
+                               std::string* problem) const
+{
+    std::string ignored;
+    if (problem == nullptr)
+        problem = &ignored;
+    std::vector<WNotifiedAlert> alerts;
     if (fPath.empty()) {
-        std::vector<WNotifiedAlert> none;
-        (void)change(&none);
+        (void)change(&alerts);
+        *problem = "is not there (no settings directory)";
         return B_NO_INIT;
     }
-    FileLock lock(fPath);
-    std::vector<WNotifiedAlert> alerts = Read();
-    if (!change(&alerts))
-        return B_OK;
-    return _Write(alerts);
+    // What cannot be read is not written over either: the alerts are
+    // changed in memory only.
+    std::string file;
+    status_t status = _Resolve(&file, problem);
+    FileLock lock(status == B_OK ? file : std::string());
+    if (status == B_OK) {
+        status = _Read(file, &alerts);
+        if (status == B_BAD_TYPE)
+            *problem = "is not a regular file";
+        else if (status != B_OK)
+            *problem = std::string("cannot be read (") + strerror_status(status) + ")";
+    }
+    if (!change(&alerts) || status != B_OK)
+        return status;
+    status = _Write(file, alerts);
+    if (status != B_OK)
+        *problem = std::string("cannot be written (") + strerror_status(status) + ")";
+    return status;
 }
 
-status_t WNotifiedFile::_Write(const std::vector<WNotifiedAlert>& alerts) const
+status_t WNotifiedFile::_Write(const std::string& file, const std::vector<WNotifiedAlert>& alerts)
 {
     std::string text = format_notified_alerts(alerts);
-    std::string temporary = fPath + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Beside the file, so that the rename replaces it in one step. Made
+    // anew, never opened where it stands: a FIFO or a link left there
+    // would be written through.
+    std::string temporary = file + ".tmp";
+    (void)unlink(temporary.c_str());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return status_from_errno(errno);
     size_t written = 0;
@@ -253,7 +314,7 @@ status_t WNotifiedFile::_Write(const std::vector<WNotifiedAlert>& alerts) const
         }
         written += size_t(n);
     }
-    if (close(fd) != 0 || rename(temporary.c_str(), fPath.c_str()) != 0) {
+    if (close(fd) != 0 || rename(temporary.c_str(), file.c_str()) != 0) {
         status_t status = status_from_errno(errno);
         unlink(temporary.c_str());
         return status;

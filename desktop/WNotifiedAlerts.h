@@ -11,6 +11,12 @@
 // do not read as such a line are skipped; it is written whole, to a
 // temporary file renamed over it.
 //
+// The path is looked at as the settings file's is: a link to a regular
+// file is followed, and the file it leads to is locked, read and replaced
+// (the temporary file beside it), so that the link stays a link. Where
+// anything else stands (a directory, FIFO, device, socket, a link that
+// leads nowhere) nothing is opened, read or written there.
+//
 // Plain values and functions; WNotifiedFile's Change may be called from
 // any thread (it takes a lock shared with every process).
 #pragma once
@@ -69,18 +75,31 @@ public:
     {
     }
 
-    // Reads the alerts (none when the file is missing or unreadable), lets
-    // `change` change them, and writes them back when it says it did.
-    // B_OK, or the error of writing the file.
-    [[nodiscard]] status_t
-    Change(const std::function<bool(std::vector<WNotifiedAlert>*)>& change) const;
-    // The alerts in the file now.
+    // Reads the alerts (none when the file is missing), lets `change`
+    // change them, and writes them back when it says it did. B_OK;
+    // B_BAD_TYPE when no file stands at the path (a directory, ...) and
+    // it was left alone; the error of reading or writing the file.
+    // *problem (when given) says what went wrong, as words that follow
+    // the path ("is a directory", "cannot be written (Permission
+    // denied)").
+    [[nodiscard]] status_t Change(const std::function<bool(std::vector<WNotifiedAlert>*)>& change,
+                                  std::string* problem = nullptr) const;
+    // The alerts in the file now (none when there is none, or it cannot be
+    // read).
     std::vector<WNotifiedAlert> Read() const;
 
     const std::string& Path() const { return fPath; }
 
 private:
-    [[nodiscard]] status_t _Write(const std::vector<WNotifiedAlert>& alerts) const;
+    // The file to use for the path: the path, or the regular file a link
+    // leads to. B_OK; B_BAD_TYPE (*problem says what stands there) or the
+    // error of looking.
+    [[nodiscard]] status_t _Resolve(std::string* file, std::string* problem) const;
+    // B_OK (none for a missing file), or the error of reading `file`.
+    [[nodiscard]] static status_t _Read(const std::string& file,
+                                        std::vector<WNotifiedAlert>* alerts);
+    [[nodiscard]] static status_t _Write(const std::string& file,
+                                         const std::vector<WNotifiedAlert>& alerts);
 
     std::string fPath;
 };

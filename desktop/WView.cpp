@@ -509,8 +509,14 @@ void WView::CloseInfo()
         return;
     BMessage request(kMsgInfoClose);
     BMessage reply;
-    if (infoMessenger->SendMessage(&request, &reply) != B_OK || reply.what != kMsgInfoReply)
-        printf("Could not tell WInfoWindow to close.");
+    status_t status = infoMessenger->SendMessage(&request, &reply);
+    // A window that is going by itself (it takes no more messages, or
+    // drops this one) stores its frame on its way: the application, as it
+    // quits, asks every window, and the information window that finds
+    // this view going closes on its own.
+    bool gone = status == B_BAD_PORT_ID || reply.what == B_NO_REPLY || !infoMessenger->IsValid();
+    if ((status != B_OK || reply.what != kMsgInfoReply) && !gone)
+        (void)fprintf(stderr, "Could not tell WInfoWindow to close.\n");
     infoMessenger.reset();
 }
 

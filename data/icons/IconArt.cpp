@@ -250,16 +250,33 @@ const char* const kNames[kIconCount] = {
     "l light", "s light", "l moon",   "s moon",   "l moon part", "s moon part",
 };
 
-} // namespace
+// The alert badge's colours (desktop/WTrayIcon.cpp) and a dark edge.
+constexpr Color kMinorSign{1.0f, 0.85f, 0.0f, 1};
+constexpr Color kModerateSign{1.0f, 0.47f, 0.0f, 1};
+constexpr Color kSevereSign{0.88f, 0.11f, 0.14f, 1};
+constexpr Color kSignOutline{0.30f, 0.16f, 0.0f, 1};
+constexpr Color kSevereOutline{0.45f, 0.03f, 0.05f, 1};
+constexpr Color kMark{0.13f, 0.11f, 0.08f, 1};
+constexpr Color kLightMark{1.0f, 1.0f, 1.0f, 1};
 
-IconInfo icon_info(int id)
+// A rounded triangle with an exclamation mark.
+std::vector<Layer> alert_sign(AlertArt art)
 {
-    return {kNames[id], id % 2 == 0 ? 48 : 16};
+    Shape triangle = [](float x, float y) {
+        static const Shape sharp = polygon({{24, 5}, {44, 41}, {4, 41}});
+        return sharp(x, y) - 2.5f;
+    };
+    Shape mark = unite({capsule(24, 17, 24, 28, 2.6f), circle(24, 35, 2.8f)});
+    bool severe = art == AlertArt::Severe;
+    Color fill = art == AlertArt::Minor      ? kMinorSign
+                 : art == AlertArt::Moderate ? kModerateSign
+                                             : kSevereSign;
+    return {{triangle, solid(fill), severe ? kSevereOutline : kSignOutline, 1.0f},
+            {mark, solid(severe ? kLightMark : kMark), severe ? kLightMark : kMark, 0.0f}};
 }
 
-std::vector<uint8_t> draw_icon(int id)
+std::vector<uint8_t> render(const std::vector<Layer>& layers, int size)
 {
-    const int size = icon_info(id).size;
     const float unit = 48.0f / float(size); // grid units per target pixel
     const int samples = 6;
     // The thin strokes of the small pictures (rays, arrows, drops) would
@@ -269,7 +286,6 @@ std::vector<uint8_t> draw_icon(int id)
     const bool small = size < 48;
     const float outlineScale = small ? 0.5f : 1.0f;
     const float grow = small ? 0.2f * unit : 0.0f;
-    std::vector<Layer> layers = layers_for(id / 2);
     std::vector<uint8_t> pixels(size_t(size * size * 4));
 
     for (int py = 0; py < size; py++) {
@@ -311,4 +327,34 @@ std::vector<uint8_t> draw_icon(int id)
         }
     }
     return pixels;
+}
+
+} // namespace
+
+IconInfo icon_info(int id)
+{
+    return {kNames[id], id % 2 == 0 ? 48 : 16};
+}
+
+std::vector<uint8_t> draw_icon(int id)
+{
+    return render(layers_for(id / 2), icon_info(id).size);
+}
+
+const char* alert_art_name(AlertArt art)
+{
+    switch (art) {
+    case AlertArt::Minor:
+        return "nimbolo-alert-minor";
+    case AlertArt::Moderate:
+        return "nimbolo-alert-moderate";
+    case AlertArt::Severe:
+        break;
+    }
+    return "nimbolo-alert-severe";
+}
+
+std::vector<uint8_t> draw_alert_art(AlertArt art, int size)
+{
+    return render(alert_sign(art), size);
 }

@@ -23,3 +23,13 @@ IconInfo icon_info(int id);
 
 // size * size * 4 bytes, rows top to bottom.
 std::vector<uint8_t> draw_icon(int id);
+
+// The pictures of the alerts' notifications: a warning sign in the colour
+// of the tray's alert badge, yellow for a minor alert, orange for a
+// moderate one, red for a severe or extreme one.
+enum class AlertArt { Minor, Moderate, Severe };
+constexpr AlertArt kAlertArts[] = {AlertArt::Minor, AlertArt::Moderate, AlertArt::Severe};
+// Its name in the icon theme ("nimbolo-alert-severe").
+const char* alert_art_name(AlertArt art);
+// At `size` pixels square (16 and up), laid out as draw_icon's pictures.
+std::vector<uint8_t> draw_alert_art(AlertArt art, int size);

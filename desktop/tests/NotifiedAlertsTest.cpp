@@ -1,13 +1,16 @@
 // The file of the alerts notified: lines that read and lines that do not
 // (hostile ones included), ids of any bytes written and read back, a
-// file read up to its bound only, the pruning by time and by number, and
-// the file replaced whole.
+// file read up to its bound only, the pruning by time and by number, the
+// file replaced whole, a link to it followed, and what is no file left
+// alone.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "desktop/WNotifiedAlerts.h"
@@ -164,24 +167,130 @@ TEST(NotifiedAlerts, TheFileIsReadUpToItsBoundAndReplacedWhole)
     EXPECT_LE(bytes, kMaxNotifiedFile);
     EXPECT_GT(bytes + 64, kMaxNotifiedFile);
 
-    // What stands there instead of a file reads as none.
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    EXPECT_TRUE(file.Read().empty());
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    EXPECT_TRUE(file.Read().empty());
-    EXPECT_NE(file.Change([](std::vector<WNotifiedAlert>* alerts) {
-        alerts->push_back({"urn:a", 10});
-        return true;
-    }),
-              B_OK);
-
     // No file at all: the changes are made, nothing is written.
     WNotifiedFile none("");
     bool asked = false;
     EXPECT_EQ(none.Change([&](std::vector<WNotifiedAlert>*) { return asked = true; }), B_NO_INIT);
     EXPECT_TRUE(asked);
+}
+
+// What stands at the path is looked at as for the settings file: a link
+// to a regular file is followed and stays a link, the file it leads to
+// replaced (its temporary file beside it); anything else is left alone,
+// read as nothing, and Change says what stands there.
+TEST(NotifiedAlerts, ALinkIsFollowedAndWhatIsNoFileIsLeftAlone)
+{
+    enum class Expect { Written, LeftAlone };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& dir)> make;
+        Expect expect;
+        const char* problem; // for one left alone
+    };
+    const auto link_to = [](const char* target) {
+        return [target](const std::string& path, const std::string& dir) {
+            ASSERT_EQ(symlink((dir + "/" + target).c_str(), path.c_str()), 0);
+        };
+    };
+    const Case cases[] = {
+        {"a link to a file", link_to("real/notified"), Expect::Written, nullptr},
+        {"a relative link to a file",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(symlink("real/notified", path.c_str()), 0);
+         },
+         Expect::Written, nullptr},
+        {"a link to a link to a file",
+         [](const std::string& path, const std::string& dir) {
+             ASSERT_EQ(symlink((dir + "/real/notified").c_str(), (dir + "/middle").c_str()), 0);
+             ASSERT_EQ(symlink((dir + "/middle").c_str(), path.c_str()), 0);
+         },
+         Expect::Written, nullptr},
+        {"a FIFO",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         },
+         Expect::LeftAlone, "is a named pipe (FIFO)"},
+        {"a directory",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+         },
+         Expect::LeftAlone, "is a directory"},
+        {"a link to a FIFO", link_to("real/fifo"), Expect::LeftAlone, "is a named pipe (FIFO)"},
+        {"a link to a directory", link_to("real"), Expect::LeftAlone, "is a directory"},
+        {"a link that leads nowhere", link_to("real/none"), Expect::LeftAlone,
+         "is a link to a file that does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.File("real").c_str(), 0700), 0);
+        ASSERT_EQ(mkfifo(dir.File("real/fifo").c_str(), 0600), 0);
+        std::string target = dir.File("real/notified");
+        {
+            std::ofstream(target) << "urn:old 10\n";
+        }
+        std::string path = dir.File(kNotifiedAlertsFile);
+        ASSERT_NO_FATAL_FAILURE(c.make(path, dir.Path()));
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+        WNotifiedFile file(path);
+        std::string problem;
+        status_t status = file.Change(
+            [](std::vector<WNotifiedAlert>* alerts) {
+                alerts->push_back({"urn:a", 20});
+                return true;
+            },
+            &problem);
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0) << "what stood at the path went";
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "the path was replaced";
+        EXPECT_NE(stat(dir.File("real/notified.tmp").c_str(), &after), 0)
+            << "a temporary file was left beside the target";
+        EXPECT_NE(stat((path + ".tmp").c_str(), &after), 0)
+            << "a temporary file was left beside the path";
+        if (c.expect == Expect::Written) {
+            EXPECT_EQ(status, B_OK);
+            EXPECT_EQ(slurp(target), "urn:old 10\nurn:a 20\n");
+            EXPECT_EQ(ids_of(file.Read()), (std::vector<std::string>{"urn:old", "urn:a"}));
+        } else {
+            EXPECT_EQ(status, B_BAD_TYPE);
+            EXPECT_EQ(problem, c.problem);
+            EXPECT_TRUE(file.Read().empty());
+            EXPECT_EQ(slurp(target), "urn:old 10\n");
+            EXPECT_NE(stat(dir.File("real/none").c_str(), &after), 0)
+                << "a file was made where a link leads";
+        }
+    }
+}
+
+// A FIFO or a link left where the temporary file goes is not written
+// through: the file is written all the same, and they go.
+TEST(NotifiedAlerts, WhatStandsWhereTheTemporaryFileGoesIsNotWrittenThrough)
+{
+    TempDir dir;
+    std::string path = dir.File(kNotifiedAlertsFile);
+    std::string elsewhere = dir.File("elsewhere");
+    {
+        std::ofstream(elsewhere) << "keep\n";
+    }
+    const std::function<void(const std::string&)> leftovers[] = {
+        [](const std::string& tmp) { ASSERT_EQ(mkfifo(tmp.c_str(), 0600), 0); },
+        [&](const std::string& tmp) { ASSERT_EQ(symlink(elsewhere.c_str(), tmp.c_str()), 0); },
+    };
+    int n = 0;
+    for (const auto& leave : leftovers) {
+        ASSERT_NO_FATAL_FAILURE(leave(path + ".tmp"));
+        WNotifiedFile file(path);
+        std::string id = "urn:" + std::to_string(n++);
+        EXPECT_EQ(file.Change([&](std::vector<WNotifiedAlert>* alerts) {
+            alerts->push_back({id, 1});
+            return true;
+        }),
+                  B_OK);
+        EXPECT_EQ(ids_of(file.Read()).back(), id);
+        EXPECT_EQ(slurp(elsewhere), "keep\n");
+    }
 }
 
 } // namespace

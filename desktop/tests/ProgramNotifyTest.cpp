@@ -2,10 +2,15 @@
 // and the stand-in notification server, a start without an alert to
 // notify neither loads libsystemd nor makes a thread for it; a start that
 // gets a Severe alert sends it once, and the next start, which gets the
-// same alert, does not send it again.
+// same alert, does not send it again. A start while the server keeps
+// coming and going runs on, and quits from its information window without
+// a word about the window's close.
 #include "desktop/tests/HostingX11Support.h"
 
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "deskbar/tests/BusTestSupport.h"
 #include "desktop/WNotifiedAlerts.h"
@@ -124,6 +129,77 @@ TEST_F(ProgramNotify, AnAlertIsNotifiedOnceAndNothingIsLoadedWithoutOne)
     std::vector<WNotifiedAlert> kept = WNotifiedFile(fSettings.File(kNotifiedAlertsFile)).Read();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].id, "urn:oid:storm.1");
+}
+
+// The program with its standard output and error in `log`; ends with the
+// object.
+class Logged
+{
+public:
+    explicit Logged(const std::string& log)
+    {
+        const char* argv[] = {NIMBOLO_PROGRAM, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&fPid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            fPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Logged()
+    {
+        if (!Ended()) {
+            kill(fPid, SIGKILL);
+            waitpid(fPid, nullptr, 0);
+        }
+    }
+    Logged(const Logged&) = delete;
+    Logged& operator=(const Logged&) = delete;
+
+    bool Ended()
+    {
+        if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
+            fPid = -1;
+        return fPid <= 0;
+    }
+
+private:
+    pid_t fPid = -1;
+};
+
+TEST_F(ProgramNotify, AStartWhileTheServerFlapsRunsOnAndQuitsWithoutAWord)
+{
+    fServer.reset(); // the set-up's server holds the name
+    fServer = std::make_unique<StandInPeer>(
+        std::vector<std::string>{NIMBOLO_SYSTEM_PYTHON, NIMBOLO_NOTIFICATION_SERVER, "--flap=100"},
+        std::vector<std::string>{"notify "});
+    ASSERT_TRUE(fServer->ok()) << "the flapping notification server did not start";
+    ServeAlerts(alerttest::collection({{"urn:oid:storm.1", "Winter Storm Warning"}}));
+    WriteSettings(false);
+    std::string log = fRuntime.File("log");
+    // Quitting with the information window open: the application asks
+    // every window, while the view closes its own.
+    for (int start = 0; start < 4; start++) {
+        SCOPED_TRACE(start);
+        // The first start of a user opens the information window.
+        ASSERT_EQ(run_program({NIMBOLO_CLI, "settings", "set", "opFirstOpen", "true"}), 0);
+        Logged applet(log);
+        Window info = 0;
+        ASSERT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
+            << "no information window";
+        EXPECT_TRUE(holds_for([&] { return !applet.Ended(); }, std::chrono::milliseconds(2000)))
+            << "the start ended by itself";
+        // Command-Q, typed into the information window (xdotool fails when
+        // the window is gone before the key is let go).
+        (void)run_program({"xdotool", "key", "--window", std::to_string(info), "alt+q"});
+        EXPECT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "Quit did not end it";
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line))
+            EXPECT_EQ(line.find("Could not tell WInfoW"), std::string::npos) << line;
+    }
 }
 
 } // namespace

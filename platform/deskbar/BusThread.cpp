@@ -1,5 +1,6 @@
 #include "deskbar/BusThread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -131,6 +132,18 @@ void BusThread::Post(std::function<void()> work)
     _Wake();
 }
 
+void BusThread::PostAfter(bigtime_t delay, std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fQuitting || !fThread.joinable())
+            return;
+        fDelayed.push_back({monotonic_usec() + uint64_t(delay > 0 ? delay : 0), std::move(work)});
+    }
+    // The thread's sleep is made for the work it knew of.
+    _Wake();
+}
+
 void BusThread::_Wake()
 {
     uint64_t one = 1;
@@ -138,7 +151,7 @@ void BusThread::_Wake()
     (void)ignored; // a full counter still wakes the thread
 }
 
-bool BusThread::_RunPosted()
+bool BusThread::_RunPosted(uint64_t* nextDue)
 {
     std::vector<std::function<void()>> work;
     {
@@ -146,6 +159,17 @@ bool BusThread::_RunPosted()
         if (fQuitting)
             return false;
         work.swap(fPosted);
+        uint64_t now = monotonic_usec();
+        *nextDue = UINT64_MAX;
+        for (auto it = fDelayed.begin(); it != fDelayed.end();) {
+            if (it->due <= now) {
+                work.push_back(std::move(it->work));
+                it = fDelayed.erase(it);
+            } else {
+                *nextDue = std::min(*nextDue, it->due);
+                ++it;
+            }
+        }
     }
     for (auto& item : work)
         item();
@@ -155,10 +179,11 @@ bool BusThread::_RunPosted()
 void BusThread::_Loop()
 {
     for (;;) {
-        if (!_RunPosted())
+        uint64_t nextDue = UINT64_MAX;
+        if (!_RunPosted(&nextDue))
             return;
         pollfd fds[2] = {{fWakeFd, POLLIN, 0}, {-1, 0, 0}};
-        int timeout = -1;
+        int timeout = poll_timeout(nextDue);
         if (fBus != nullptr) {
             int processed;
             // Everything that is ready now: queued messages, replies, and
@@ -180,7 +205,7 @@ void BusThread::_Loop()
             }
             fds[1].fd = fLibrary->get_fd(fBus);
             fds[1].events = short(events);
-            timeout = poll_timeout(deadline);
+            timeout = poll_timeout(std::min(deadline, nextDue));
         }
         if (poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR)
             return;

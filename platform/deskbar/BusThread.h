@@ -5,7 +5,7 @@
 // sd_bus_process while that finds something to do. With nothing pending it
 // sleeps without a time-out: an idle connection costs no wake-up.
 //
-// Threads: Start, Post and the destructor may be called from any thread
+// Threads: Start, Post, PostAfter and the destructor may be called from any thread
 // (one at a time); everything that touches the bus runs on the bus thread,
 // as work given to Post or in sd-bus's callbacks, which run there too.
 // When the connection breaks, `lost` runs on the bus thread once and the
@@ -17,6 +17,7 @@
 // too, keeps off the thread that asked for it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,9 @@ public:
     [[nodiscard]] status_t Connect();
     // Runs `work` on the bus thread soon; dropped once the thread ended.
     void Post(std::function<void()> work);
+    // Runs `work` on the bus thread once `delay` microseconds have passed
+    // (after the work posted by then); dropped once the thread ended.
+    void PostAfter(bigtime_t delay, std::function<void()> work);
     // Ends the thread and waits for it; the connection stays open, for the
     // calling thread to release what it holds of the bus (slots) first.
     void Stop();
@@ -66,8 +70,15 @@ private:
     status_t _StartThread(std::function<void()> first, std::function<void()> lost);
     void _Loop();
     void _Wake();
-    // Runs the posted work; false when the thread is to end.
-    bool _RunPosted();
+    // Runs the posted work and the delayed work that is due; false when
+    // the thread is to end. *nextDue: when the next delayed work is due
+    // (CLOCK_MONOTONIC microseconds; UINT64_MAX for none).
+    bool _RunPosted(uint64_t* nextDue);
+
+    struct Delayed {
+        uint64_t due; // CLOCK_MONOTONIC microseconds
+        std::function<void()> work;
+    };
 
     const SdBus* fLibrary = nullptr;
     sd_bus* fBus = nullptr;
@@ -77,6 +88,7 @@ private:
 
     std::mutex fLock;
     std::vector<std::function<void()>> fPosted; // under fLock
+    std::vector<Delayed> fDelayed;              // under fLock
     bool fQuitting = false;                     // under fLock
 };
 

@@ -1,5 +1,6 @@
 #include "deskbar/NotificationSender.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "deskbar/BusThread.h"
@@ -62,8 +63,10 @@ void NotificationSender::Stop()
     // slots, before the bus goes.
     if (fConnected) {
         const SdBus& lib = fThread->Library();
-        for (auto& [ticket, call] : fCalls)
+        for (auto& [ticket, call] : fCalls) {
             lib.slot_unref(call.slot);
+            fAbandoned.insert(ticket);
+        }
         lib.slot_unref(fCapabilitiesCall);
         lib.slot_unref(fOwnerMatch);
     }
@@ -90,6 +93,12 @@ void NotificationSender::Post(std::function<void()> work)
 {
     if (fThread != nullptr)
         fThread->Post(std::move(work));
+}
+
+void NotificationSender::PostAfter(bigtime_t delay, std::function<void()> work)
+{
+    if (fThread != nullptr)
+        fThread->PostAfter(delay, std::move(work));
 }
 
 std::string NotificationSender::TextFor(const std::string& text)
@@ -189,17 +198,16 @@ int NotificationSender::_OnCapabilities(sd_bus_message* reply, void* self, sd_bu
     sender->fCapabilitiesCall = nullptr;
     lib.slot_unref(done); // sd-bus holds it until the callback returns
     if (lib.message_is_method_error(reply, nullptr) != 0) {
-        NotifyOutcome outcome = _ErrorOutcome(lib, reply);
-        if (outcome == NotifyOutcome::NoServer ||
-            lib.message_is_method_error(reply, kNoReply) != 0) {
-            // No server, or one that does not answer: what waits fails, and
-            // the next notification asks again.
+        if (_ErrorOutcome(lib, reply) == NotifyOutcome::NoServer) {
+            // No server: what waits is not sent, and the next notification
+            // asks again.
             sender->fCapabilities = Capabilities::Unknown;
-            sender->_FailQueued(outcome);
+            sender->_FailQueued(NotifyOutcome::NoServer);
             return 0;
         }
-        // A server that cannot tell gets plain text, which every server
-        // shows as it is.
+        // A server that cannot tell, or does not tell in time (a busy one
+        // still shows what it is sent), gets plain text, which every
+        // server shows as it is.
         sender->fMarkup = false;
     } else {
         bool markup = false;
@@ -243,19 +251,21 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
     call.sender = this;
     call.ticket = ticket;
     uint8 urgency = uint8(notification.urgency);
+    const std::string& icon = notification.icon.empty() ? fSource.appIcon : notification.icon;
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
-    // expire_timeout): no actions, the urgency (and the desktop entry) as
-    // hints, and the server's own time-out (-1).
+    // expire_timeout): no actions, the urgency (the desktop entry, the
+    // picture) as hints, and the server's own time-out (-1).
     bool sent =
         bus != nullptr &&
         lib.message_new_method_call(bus, &message, kServer, kServerPath, kServer, "Notify") >= 0 &&
         lib.message_append(message, "susss", fSource.appName.c_str(), notification.replacesId,
-                           fSource.appIcon.c_str(), summary.c_str(), body.c_str()) >= 0 &&
+                           icon.c_str(), summary.c_str(), body.c_str()) >= 0 &&
         lib.message_append(message, "as", 0) >= 0 &&
         lib.message_open_container(message, 'a', "{sv}") >= 0 &&
         lib.message_append(message, "{sv}", "urgency", "y", urgency) >= 0 &&
         (fSource.desktopEntry.empty() || lib.message_append(message, "{sv}", "desktop-entry", "s",
                                                             fSource.desktopEntry.c_str()) >= 0) &&
+        _AppendImage(lib, message, notification.image) &&
         lib.message_close_container(message) >= 0 &&
         lib.message_append(message, "i", int32(-1)) >= 0 &&
         lib.call_async(bus, &call.slot, message, _OnNotifyReply, &call, uint64(fTimeout)) >= 0;
@@ -268,6 +278,25 @@ void NotificationSender::_Notify(uint64 ticket, const Notification& notification
     }
 }
 
+bool NotificationSender::_AppendImage(const SdBus& lib, sd_bus_message* message,
+                                      const NotificationImage& image)
+{
+    size_t bytes = size_t(std::max(image.width, 0)) * size_t(std::max(image.height, 0)) * 4;
+    if (bytes == 0 || image.rgba.size() != bytes)
+        return true; // none to send
+    // "image-data": (width, height, rowstride, has_alpha, bits_per_sample,
+    // channels, data).
+    return lib.message_open_container(message, 'e', "sv") >= 0 &&
+           lib.message_append(message, "s", "image-data") >= 0 &&
+           lib.message_open_container(message, 'v', "(iiibiiay)") >= 0 &&
+           lib.message_open_container(message, 'r', "iiibiiay") >= 0 &&
+           lib.message_append(message, "iiibii", image.width, image.height, image.width * 4, 1, 8,
+                              4) >= 0 &&
+           lib.message_append_array(message, 'y', image.rgba.data(), image.rgba.size()) >= 0 &&
+           lib.message_close_container(message) >= 0 && lib.message_close_container(message) >= 0 &&
+           lib.message_close_container(message) >= 0;
+}
+
 int NotificationSender::_OnNotifyReply(sd_bus_message* reply, void* data, sd_bus_error*)
 {
     Call* call = static_cast<Call*>(data);
@@ -277,14 +306,20 @@ int NotificationSender::_OnNotifyReply(sd_bus_message* reply, void* data, sd_bus
     lib.slot_unref(call->slot);
     sender->fCalls.erase(ticket);
     uint32 id = 0;
-    if (lib.message_is_method_error(reply, nullptr) != 0) {
+    if (lib.message_is_method_error(reply, kNoReply) != 0) {
+        // Sent and not refused: a server answers only once it has shown
+        // the notification, and a slow one shows it all the same.
+        sender->_Answer(ticket, NotifyOutcome::Shown);
+    } else if (lib.message_is_method_error(reply, nullptr) != 0) {
         NotifyOutcome outcome = _ErrorOutcome(lib, reply);
         if (outcome == NotifyOutcome::NoServer)
             sender->fCapabilities = Capabilities::Unknown;
         sender->_Answer(ticket, outcome);
-    } else if (lib.message_read(reply, "u", &id) < 0) {
-        sender->_Answer(ticket, NotifyOutcome::Failed);
     } else {
+        // An answer that is no id is still no refusal; only the id to
+        // replace the notification by is missing.
+        if (lib.message_read(reply, "u", &id) < 0)
+            id = 0;
         sender->_Answer(ticket, NotifyOutcome::Shown, id);
     }
     return 0;
@@ -296,7 +331,7 @@ NotifyOutcome NotificationSender::_ErrorOutcome(const SdBus& lib, sd_bus_message
         if (lib.message_is_method_error(reply, name) != 0)
             return NotifyOutcome::NoServer;
     }
-    return NotifyOutcome::Failed;
+    return NotifyOutcome::Refused;
 }
 
 int NotificationSender::_OnOwnerChanged(sd_bus_message* signal, void* self, sd_bus_error*)
