@@ -499,7 +499,7 @@ void WView::ClosePrefs()
     BMessage request(kMsgPrefsClose);
     BMessage reply;
     if (prefsMessenger->SendMessage(&request, &reply) != B_OK || reply.what != kMsgPrefsReply)
-        printf("Could not tell WPrefsWindow to close.");
+        (void)fprintf(stderr, "Could not tell WPrefsWindow to close.\n");
     prefsMessenger.reset();
 }
 
@@ -527,7 +527,7 @@ bool WView::QuitRequested()
     BMessage query(kMsgPrefsSaved);
     BMessage reply;
     if (prefsMessenger->SendMessage(&query, &reply) != B_OK || reply.what != kMsgPrefsReply) {
-        printf("Could not ask WPrefsWindow if it was saved.");
+        (void)fprintf(stderr, "Could not ask WPrefsWindow if it was saved.\n");
         return true;
     }
     // A reply without the answer counts as not saved.
@@ -546,7 +546,7 @@ bool WView::QuitRequested()
         verdict.FindBool("rtn", &mayClose);
         return mayClose;
     }
-    printf("Could not ask WPrefsWindow if it should be saved.");
+    (void)fprintf(stderr, "Could not ask WPrefsWindow if it should be saved.\n");
     return true;
 }
 
