@@ -5,6 +5,7 @@
 // start the same program file with a host argument of their own to hold a
 // view of it.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Application.h"
 #include "app/Messenger.h"
@@ -19,6 +20,32 @@
 #include "kernel/OS.h"
 #include "server/DisplayServer.h"
 #include "settings/WPrefs.h"
+
+namespace
+{
+
+// The program's windows need an X display. Without one they would live in
+// memory only, where nobody sees or closes them, and the lock on the
+// settings would make every later start hand over to that invisible copy.
+// Says why there is none on stderr.
+bool display_opens()
+{
+    const char* name = getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') {
+        (void)fprintf(stderr, "nimbolo: no X display to show the windows on (DISPLAY is not "
+                              "set)\n");
+        return false;
+    }
+    // Waits for the connection Prepare started (B_BUSY: it is open).
+    status_t status = display::DisplayServer::Start(display::BackendKind::X11);
+    if (status != B_OK && status != B_BUSY) {
+        (void)fprintf(stderr, "nimbolo: cannot open the X display \"%s\"\n", name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,6 +62,9 @@ int main(int argc, char** argv)
     struct AwaitDisplay {
         ~AwaitDisplay() { display::DisplayServer::AwaitPrepared(); }
     } awaitDisplay;
+    // Before the lock: a start that cannot show anything must not hold it.
+    if (!display_opens())
+        return 1;
     // One applet per settings directory: a second start brings the first
     // one's windows forward instead.
     WInstance instance;

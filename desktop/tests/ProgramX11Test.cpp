@@ -167,5 +167,54 @@ TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
     EXPECT_TRUE(eventually([&] { return Named(kViewName).size() == 2; }, kWait));
 }
 
+// A display number no X server answers on.
+std::string dead_display()
+{
+    for (int number = 599; number > 0; number--) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (access(socket.c_str(), F_OK) != 0)
+            return ":" + std::to_string(number);
+    }
+    return ":0.99";
+}
+
+// Without a display nothing could be seen: the program says so and ends
+// with 1, before it takes the settings' lock, so that neither a start
+// before it nor one after it is handed over to an invisible copy.
+TEST_F(ProgramX11, WithoutADisplayItSaysSoAndEndsBeforeTakingTheLock)
+{
+    WriteSettings(false);
+    struct Case {
+        std::string environment;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"-u DISPLAY", "DISPLAY is not set"},
+        {"DISPLAY=" + dead_display(), "cannot open the X display \"" + dead_display() + "\""},
+    };
+    auto start = [](const Case& c, std::string* out) {
+        return run_program({"sh", "-c", "exec env " + c.environment + " '" NIMBOLO_PROGRAM "' 2>&1"},
+                           out, std::chrono::milliseconds(5000));
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(start(c, &out), 1) << c.environment << ": it did not end by itself with 1";
+        EXPECT_NE(out.find("nimbolo: "), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    // A real start after them has the settings and shows its window.
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait))
+        << "the real start handed over to a copy without a display";
+    // With it running, starts without a display still end with 1, not
+    // handed over.
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(start(c, &out), 1) << c.environment;
+    }
+    EXPECT_FALSE(applet.Ended());
+}
+
 } // namespace
 } // namespace test
