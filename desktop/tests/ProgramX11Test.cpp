@@ -45,6 +45,19 @@ bool has(const std::vector<std::string>& names, const char* name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Whether the window has the keyboard focus within the wait.
+bool gets_focus(Display* display, Window w)
+{
+    return eventually(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            return focus == w;
+        },
+        kWait);
+}
+
 using ProgramX11 = HostingX11;
 
 TEST_F(ProgramX11, HelpAndVersionPrintAndEnd)
@@ -148,15 +161,7 @@ TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
     XSync(fDisplay, False);
 
     ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0) << "the second start did not end by itself";
-    EXPECT_TRUE(eventually(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(fDisplay, &focus, &revert);
-            return focus == window;
-        },
-        kWait))
-        << "the first one's window did not come forward";
+    EXPECT_TRUE(gets_focus(fDisplay, window)) << "the first one's window did not come forward";
     EXPECT_EQ(Named(kViewName).size(), 1u);
     EXPECT_FALSE(applet.Ended()) << "the first one goes on";
 
@@ -165,6 +170,56 @@ TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
     WriteSettings(false);
     Background second({NIMBOLO_PROGRAM}, Errors::Shown);
     EXPECT_TRUE(eventually([&] { return Named(kViewName).size() == 2; }, kWait));
+}
+
+// The information window, destroyed by another client, opens again when
+// it is asked for; meanwhile the applet runs on.
+TEST_F(ProgramX11, TheInformationWindowOpensAgainAfterAnotherClientDestroyedIt)
+{
+    WriteSettings(false);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
+    int x, y;
+    Origin(window, &x, &y);
+    for (int round = 0; round < 2; round++) {
+        ASSERT_TRUE(Click(x + 30, y + 30, 1, 2));
+        Window info = 0;
+        ASSERT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
+            << "round " << round << ": no information window";
+        XDestroyWindow(fDisplay, info);
+        XSync(fDisplay, False);
+        ASSERT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait));
+    }
+    EXPECT_FALSE(applet.Ended());
+    EXPECT_EQ(TopLevel(kViewName), window);
+}
+
+// With a window manager: a second start restores the first one's
+// minimized window and gives it the focus.
+TEST_F(ProgramX11, ASecondStartRestoresAMinimizedWindow)
+{
+    ASSERT_TRUE(program_exists("openbox")) << "openbox is not installed (tools/install-deps)";
+    // openbox runs its start-up command once it manages windows.
+    std::string ready = fRuntime.File("openbox-ready");
+    Background wm({"openbox", "--sm-disable", "--startup", "touch " + ready});
+    ASSERT_TRUE(eventually([&] { return access(ready.c_str(), F_OK) == 0; }, kWait))
+        << "openbox did not start";
+    WriteSettings(false);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    std::vector<Window> shown;
+    ASSERT_TRUE(eventually([&] { return (shown = Named(kViewName)).size() == 1; }, kWait))
+        << shown.size() << " windows";
+    Window window = shown[0];
+    ASSERT_EQ(run_program({"xdotool", "windowminimize", "--sync", std::to_string(window)}), 0);
+    ASSERT_TRUE(eventually([&] { return Named(kViewName).empty(); }, kWait))
+        << "the window manager did not minimize the window";
+
+    ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
+    EXPECT_TRUE(eventually([&] { return Named(kViewName).size() == 1; }, kWait))
+        << "the minimized window was not restored";
+    EXPECT_TRUE(gets_focus(fDisplay, window)) << "the restored window has no focus";
+    EXPECT_FALSE(applet.Ended());
 }
 
 // A display number no X server answers on.

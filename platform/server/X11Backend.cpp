@@ -504,10 +504,19 @@ void X11Backend::_Focus(ServerWindow* window, X11Window* data)
 void X11Backend::ActivateWindow(ServerWindow* window)
 {
     X11Window* data = _Data(window);
-    if (data->viewable)
+    if (data->viewable) {
         _Focus(window, data);
-    else
-        data->wantFocus = true;
+        return;
+    }
+    data->wantFocus = true;
+    // Shown, yet not on the screen: the window manager minimized it, or
+    // it was made again after another client destroyed it. Mapping it
+    // asks the window manager to restore it; it takes the focus once it
+    // is mapped.
+    if (window->visible && !window->spec.trayIcon && !window->spec.popup) {
+        XMapRaised(fDisplay, data->xid);
+        XFlush(fDisplay);
+    }
 }
 
 void X11Backend::MoveResizeWindow(ServerWindow* window)

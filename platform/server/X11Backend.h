@@ -124,6 +124,7 @@ private:
     void _OnMap(XMapEvent& event);
     void _OnUnmap(XUnmapEvent& event);
     void _OnConfigure(XConfigureEvent& event);
+    void _OnDestroy(XDestroyWindowEvent& event);
     void _OnFocus(XFocusChangeEvent& event);
     void _OnClientMessage(XClientMessageEvent& event);
     void _OnPointerMoved(XEvent& event);
