@@ -867,6 +867,8 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
         {"larger than the screen", BRect(0, 0, 1100, 800), false},
         {"partly off the screen", BRect(-100, 300, 300, 700), true},
     };
+    // A frame kept is moved onto the screen, its size unchanged.
+    const BRect keptShown(0, 300, 400, 700);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WPrefs* prefs = MakePrefs();
@@ -886,13 +888,13 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
             infoStored = info->StoredFrame();
         });
         with_locked(preferences, [&] { frames[2] = preferences->Frame(); });
-        EXPECT_EQ(frames[0], c.kept ? c.frame : kDefaultWinRect);
+        EXPECT_EQ(frames[0], c.kept ? keptShown : kDefaultWinRect);
         // The information window grows by itself when its rows need it.
-        BRect infoFrame = c.kept ? c.frame : kDefaultInfoRect;
+        BRect infoFrame = c.kept ? keptShown : kDefaultInfoRect;
         EXPECT_EQ(frames[1].LeftTop(), infoFrame.LeftTop());
         EXPECT_EQ(frames[1].Width(), infoFrame.Width());
         EXPECT_GE(frames[1].Height(), infoFrame.Height());
-        EXPECT_EQ(frames[2], c.kept ? c.frame : kDefaultPrefRect);
+        EXPECT_EQ(frames[2], c.kept ? keptShown : kDefaultPrefRect);
         CloseApplet();
         // Written back: the next start opens there too.
         WPrefs stored;

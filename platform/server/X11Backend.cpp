@@ -184,6 +184,9 @@ status_t X11Backend::Open(EventSink* sink)
                                          "_NET_ACTIVE_WINDOW",
                                          "_NET_SUPPORTING_WM_CHECK",
                                          "_NET_WM_PID",
+                                         "_NET_WORKAREA",
+                                         "_NET_CURRENT_DESKTOP",
+                                         "_NET_FRAME_EXTENTS",
                                          "_NET_SYSTEM_TRAY_OPCODE",
                                          "_NET_SYSTEM_TRAY_VISUAL",
                                          "_XEMBED_INFO",
@@ -230,6 +233,60 @@ void X11Backend::Close()
 IntRect X11Backend::ScreenFrame()
 {
     return IntRect{0, 0, DisplayWidth(fDisplay, fScreen) - 1, DisplayHeight(fDisplay, fScreen) - 1};
+}
+
+std::vector<long> X11Backend::_Cardinals(Window xid, Atom property, long count)
+{
+    std::vector<long> values;
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(fDisplay, xid, property, 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &value) == Success &&
+        value != nullptr && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(value);
+        values.assign(longs, longs + items);
+    }
+    if (value != nullptr)
+        XFree(value);
+    return values;
+}
+
+IntRect X11Backend::_DesktopArea()
+{
+    IntRect screen = ScreenFrame();
+    std::vector<long> desktop = _Cardinals(fRoot, fAtoms[kNetCurrentDesktop], 1);
+    long index = desktop.size() == 1 && desktop[0] >= 0 && desktop[0] < 64 ? desktop[0] : 0;
+    // x, y, width, height for each desktop.
+    std::vector<long> areas = _Cardinals(fRoot, fAtoms[kNetWorkArea], 4 * (index + 1));
+    if (areas.size() < size_t(4 * (index + 1)))
+        return screen;
+    const long* area = &areas[size_t(4 * index)];
+    if (area[2] <= 0 || area[3] <= 0)
+        return screen;
+    IntRect work = IntRect{int32(area[0]), int32(area[1]), int32(area[0] + area[2] - 1),
+                           int32(area[1] + area[3] - 1)} &
+                   screen;
+    return work.IsValid() ? work : screen;
+}
+
+IntRect X11Backend::WorkArea()
+{
+    IntRect area = _DesktopArea();
+    // left, right, top, bottom
+    long frame[4] = {0, 0, 0, 0};
+    for (const auto& [xid, window] : fWindows) {
+        if (window->spec.popup || window->spec.trayIcon ||
+            window->spec.decoration == Decoration::Borderless)
+            continue;
+        std::vector<long> extents = _Cardinals(xid, fAtoms[kNetFrameExtents], 4);
+        for (size_t i = 0; i < extents.size() && i < 4; i++)
+            frame[i] = std::clamp(extents[i], frame[i], 200L);
+    }
+    IntRect content{area.left + int32(frame[0]), area.top + int32(frame[2]),
+                    area.right - int32(frame[1]), area.bottom - int32(frame[3])};
+    return content.IsValid() ? content : area;
 }
 
 void X11Backend::WaitForEvents(int wakeFd, EventSink*)
