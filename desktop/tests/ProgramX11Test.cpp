@@ -58,7 +58,33 @@ bool gets_focus(Display* display, Window w)
         kWait);
 }
 
-using ProgramX11 = HostingX11;
+class ProgramX11 : public HostingX11
+{
+protected:
+    // Starts the applet in its window (fAppletWindow at fX, fY).
+    void StartWindowed()
+    {
+        WriteSettings(false);
+        fApplet = std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM},
+                                               Errors::Shown);
+        ASSERT_TRUE(eventually([&] { return (fAppletWindow = TopLevel(kViewName)) != 0; }, kWait));
+        Origin(fAppletWindow, &fX, &fY);
+    }
+    // Double-clicks the applet's window; the information window, or 0.
+    Window OpenInfo()
+    {
+        Window info = 0;
+        EXPECT_TRUE(Click(fX + 30, fY + 30, 1, 2));
+        EXPECT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
+            << "no information window";
+        return info;
+    }
+
+    std::unique_ptr<Background> fApplet;
+    Window fAppletWindow = 0;
+    int fX = 0;
+    int fY = 0;
+};
 
 TEST_F(ProgramX11, HelpAndVersionPrintAndEnd)
 {
@@ -176,23 +202,16 @@ TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
 // it is asked for; meanwhile the applet runs on.
 TEST_F(ProgramX11, TheInformationWindowOpensAgainAfterAnotherClientDestroyedIt)
 {
-    WriteSettings(false);
-    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait));
-    int x, y;
-    Origin(window, &x, &y);
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
     for (int round = 0; round < 2; round++) {
-        ASSERT_TRUE(Click(x + 30, y + 30, 1, 2));
-        Window info = 0;
-        ASSERT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
-            << "round " << round << ": no information window";
+        Window info = OpenInfo();
+        ASSERT_NE(info, Window(0)) << "round " << round;
         XDestroyWindow(fDisplay, info);
         XSync(fDisplay, False);
         ASSERT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait));
     }
-    EXPECT_FALSE(applet.Ended());
-    EXPECT_EQ(TopLevel(kViewName), window);
+    EXPECT_FALSE(fApplet->Ended());
+    EXPECT_EQ(TopLevel(kViewName), fAppletWindow);
 }
 
 // With a window manager: a second start restores the first one's
@@ -220,6 +239,66 @@ TEST_F(ProgramX11, ASecondStartRestoresAMinimizedWindow)
         << "the minimized window was not restored";
     EXPECT_TRUE(gets_focus(fDisplay, window)) << "the restored window has no focus";
     EXPECT_FALSE(applet.Ended());
+}
+
+// The information window's keys, typed as a user does: Control+Tab and
+// Control+Page Down show the next tab, with Shift or Page Up the one
+// before; Escape and Control+W close the window.
+TEST_F(ProgramX11, TheInformationWindowsKeysSwitchTabsAndCloseIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    // The top of the window's pixels (the tabs and the first rows: all of
+    // it is on the small screen), once two looks in a row agree.
+    auto look = [&](Window w) {
+        std::vector<uint32> before, now;
+        eventually(
+            [&] {
+                before = now;
+                now.clear();
+                XWindowAttributes a;
+                XImage* image = XGetWindowAttributes(fDisplay, w, &a) != 0
+                                    ? XGetImage(fDisplay, w, 0, 0, unsigned(a.width),
+                                                unsigned(std::min(a.height, 120)), AllPlanes,
+                                                ZPixmap)
+                                    : nullptr;
+                if (image == nullptr)
+                    return false;
+                for (int row = 0; row < std::min(a.height, 120); row++)
+                    for (int column = 0; column < a.width; column++)
+                        now.push_back(uint32(XGetPixel(image, column, row)));
+                XDestroyImage(image);
+                return now == before;
+            },
+            kWait);
+        return now;
+    };
+    auto type = [&](Window w, const char* keys) {
+        return run_program({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys}) ==
+               0;
+    };
+    Window info = OpenInfo();
+    ASSERT_NE(info, Window(0));
+    std::vector<uint32> current = look(info);
+    ASSERT_FALSE(current.empty());
+    struct Step {
+        const char* keys;
+        bool showsCurrent; // the first tab again
+    };
+    const Step steps[] = {{"ctrl+Tab", false}, {"ctrl+shift+Tab", true}, {"ctrl+Next", false},
+                          {"ctrl+Prior", true}, {"ctrl+shift+Tab", false}, {"ctrl+Tab", true}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(type(info, step.keys)) << step.keys;
+        EXPECT_TRUE(eventually([&] { return (look(info) == current) == step.showsCurrent; },
+                               kWait))
+            << step.keys;
+    }
+    for (const char* keys : {"Escape", "ctrl+w"}) {
+        ASSERT_TRUE(type(info, keys)) << keys;
+        EXPECT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait)) << keys;
+        info = OpenInfo();
+        ASSERT_NE(info, Window(0));
+    }
+    EXPECT_FALSE(fApplet->Ended());
 }
 
 // A display number no X server answers on.
