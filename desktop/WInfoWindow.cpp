@@ -6,6 +6,7 @@
 #include "app/Messenger.h"
 #include "desktop/WAlertsText.h"
 #include "desktop/WDefs.h"
+#include "desktop/WForecastText.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Screen.h"
@@ -189,11 +190,7 @@ void WInfoWindow::Update()
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
     statusText->SetText(status);
-    // An empty forecast tab says why it is empty.
-    if (weather->GetForecastNote(status, sizeof(status)))
-        forecastText->SetText(status);
-    else
-        forecastText->SetText(weather->GetForeStr());
+    forecastText->SetText(forecast_tab_text(*weather).c_str());
     alertsText->SetText(alerts_tab_text(*weather).c_str());
     hold.Release();
     feelsText->SetText(feels);
