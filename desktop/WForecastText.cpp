@@ -23,6 +23,6 @@ std::string forecast_tab_text(const WWeather& weather)
         text += std::string("\nIssued ") + heading.issued;
     if (heading.expires != 0 && now >= heading.expires)
         text += "\nExpired " + local_time(heading.expires) +
-                ": this forecast is out of date, and no newer one has been had yet.";
+                ": out of date, no newer forecast has come yet.";
     return text + "\n\n" + heading.body;
 }

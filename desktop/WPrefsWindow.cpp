@@ -139,7 +139,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
 
     frequencySlider = new FrequencySlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
-                                  B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+                                          B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     frequencySlider->SetHashMarks(B_HASH_MARKS_BOTTOM);
     frequencySlider->SetHashMarkCount(5);
     frequencySlider->SetKeyIncrementValue(1);

@@ -40,8 +40,8 @@ bool all_letters(const char* s, size_t n)
 // "555" or "555>558".
 bool is_zone_numbers(const char* s, size_t n)
 {
-    return (n == 3 && all_digits(s, 3)) || (n == 7 && all_digits(s, 3) && s[3] == '>' &&
-                                            all_digits(s + 4, 3));
+    return (n == 3 && all_digits(s, 3)) ||
+           (n == 7 && all_digits(s, 3) && s[3] == '>' && all_digits(s + 4, 3));
 }
 
 // Appends s[0, n) to the text, cut at its size.
@@ -104,8 +104,7 @@ const char* issue_time(const char* line, size_t n, int* month, int* day, int* ye
     }
     const Word& clock = words[0];
     const Word& half = words[1];
-    bool shape = clock.length <= 4 && all_digits(clock.start, clock.length) &&
-                 half.length == 2 &&
+    bool shape = clock.length <= 4 && all_digits(clock.start, clock.length) && half.length == 2 &&
                  (strncasecmp(half.start, "AM", 2) == 0 || strncasecmp(half.start, "PM", 2) == 0) &&
                  words[2].length >= 2 && words[2].length <= 5 &&
                  all_letters(words[2].start, words[2].length) && words[3].length == 3 &&

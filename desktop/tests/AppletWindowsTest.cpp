@@ -462,16 +462,15 @@ TEST_F(AppletWindowsTest, TheInformationWindowsKeysSwitchTabsAndCloseIt)
         uint32 rawChar;
         uint32 modifiers;
     };
-    for (const Close& close : {Close{"Escape", escape, B_ESCAPE, 0},
-                               Close{"Control+W", controlW, 'w', B_CONTROL_KEY}}) {
+    for (const Close& close :
+         {Close{"Escape", escape, B_ESCAPE, 0}, Close{"Control+W", controlW, 'w', B_CONTROL_KEY}}) {
         info = OpenInfoWindow();
         ASSERT_NE(info, nullptr) << close.what;
         with_locked(info, [&] { info->Activate(true); });
         test::wait_idle();
         test::key(close.bytes, close.rawChar, close.modifiers);
         EXPECT_TRUE(eventually([this] { return !InfoOpen(); })) << close.what;
-        EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; }))
-            << close.what;
+        EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; })) << close.what;
     }
 }
 
@@ -601,8 +600,8 @@ TEST_F(AppletWindowsTest, TheFrequencySliderSaysItsValueWhileItMoves)
         BRect line;
         with_locked(window, [&] {
             BRect bar = slider->BarFrame();
-            line = slider->ConvertToParent(BRect(bar.left + bar.Width() / 2, 0, bar.right,
-                                                 bar.top - 4));
+            line = slider->ConvertToParent(
+                BRect(bar.left + bar.Width() / 2, 0, bar.right, bar.top - 4));
         });
         int32 dark = 0;
         for (int32 y = int32(line.top); y <= int32(line.bottom); y++)
@@ -620,19 +619,19 @@ TEST_F(AppletWindowsTest, TheFrequencySliderSaysItsValueWhileItMoves)
         thumb = slider->ThumbFrame();
         bar = slider->BarFrame();
     });
-    BPoint from = screen_point(slider, BPoint((thumb.left + thumb.right) / 2,
-                                              (thumb.top + thumb.bottom) / 2));
+    BPoint from = screen_point(
+        slider, BPoint((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2));
     BPoint to = screen_point(slider, BPoint(bar.right + 20, (thumb.top + thumb.bottom) / 2));
     using display::InputType;
     test::inject(test::mouse(InputType::MouseDown, int32(from.x), int32(from.y),
                              B_PRIMARY_MOUSE_BUTTON, B_PRIMARY_MOUSE_BUTTON));
-    test::inject(test::mouse(InputType::MouseMoved, int32(to.x), int32(to.y), 0,
-                             B_PRIMARY_MOUSE_BUTTON));
+    test::inject(
+        test::mouse(InputType::MouseMoved, int32(to.x), int32(to.y), 0, B_PRIMARY_MOUSE_BUTTON));
     test::wait_idle();
     EXPECT_EQ(says(), "60 minutes");
     EXPECT_NE(ink(), inkOf25) << "the drawn value did not follow the thumb";
-    test::inject(test::mouse(InputType::MouseUp, int32(to.x), int32(to.y), B_PRIMARY_MOUSE_BUTTON,
-                             0));
+    test::inject(
+        test::mouse(InputType::MouseUp, int32(to.x), int32(to.y), B_PRIMARY_MOUSE_BUTTON, 0));
     test::wait_idle();
     EXPECT_EQ(says(), "60 minutes");
 

@@ -41,10 +41,9 @@ TEST(ForecastTab, TheHeadingNamesTheZonesAndTheIssueTimeAndAnExpiredOneSaysSo)
 
     // The product runs until 0000 UTC the 23rd (5:00 pm MST the 22nd); the
     // clock starts in January 2025.
-    const std::string heading =
-        "Boulder, Denver, Castle Rock, Arapahoe and Adams Counties\n"
-        "Including the cities of Boulder, Denver, and Aurora\n"
-        "Issued 300 AM MST Tue Dec 22 2026\n";
+    const std::string heading = "Boulder, Denver, Castle Rock, Arapahoe and Adams Counties\n"
+                                "Including the cities of Boulder, Denver, and Aurora\n"
+                                "Issued 300 AM MST Tue Dec 22 2026\n";
     std::string text = forecast_tab_text(weather);
     EXPECT_EQ(text.rfind(heading + "\nToday: Sunny and windy.", 0), 0u) << text;
     EXPECT_EQ(text.find("COZ038"), std::string::npos) << "the zone codes are shown";
@@ -56,8 +55,11 @@ TEST(ForecastTab, TheHeadingNamesTheZonesAndTheIssueTimeAndAnExpiredOneSaysSo)
     EXPECT_EQ(forecast_tab_text(weather).find("Expired"), std::string::npos);
     clock->Advance(0, kHour);
     text = forecast_tab_text(weather);
-    EXPECT_EQ(text.rfind(heading + "Expired Tue 22 Dec, 5:00 pm: this forecast is out of date", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(
+            heading + "Expired Tue 22 Dec, 5:00 pm: out of date, no newer forecast has come yet.\n",
+            0),
+        0u)
         << text;
     EXPECT_NE(text.find("\n\nToday: Sunny and windy."), std::string::npos) << text;
 }

@@ -65,8 +65,8 @@ protected:
     void StartWindowed()
     {
         WriteSettings(false);
-        fApplet = std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM},
-                                               Errors::Shown);
+        fApplet =
+            std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM}, Errors::Shown);
         ASSERT_TRUE(eventually([&] { return (fAppletWindow = TopLevel(kViewName)) != 0; }, kWait));
         Origin(fAppletWindow, &fX, &fY);
     }
@@ -256,11 +256,11 @@ TEST_F(ProgramX11, TheInformationWindowsKeysSwitchTabsAndCloseIt)
                 before = now;
                 now.clear();
                 XWindowAttributes a;
-                XImage* image = XGetWindowAttributes(fDisplay, w, &a) != 0
-                                    ? XGetImage(fDisplay, w, 0, 0, unsigned(a.width),
-                                                unsigned(std::min(a.height, 120)), AllPlanes,
-                                                ZPixmap)
-                                    : nullptr;
+                XImage* image =
+                    XGetWindowAttributes(fDisplay, w, &a) != 0
+                        ? XGetImage(fDisplay, w, 0, 0, unsigned(a.width),
+                                    unsigned(std::min(a.height, 120)), AllPlanes, ZPixmap)
+                        : nullptr;
                 if (image == nullptr)
                     return false;
                 for (int row = 0; row < std::min(a.height, 120); row++)
@@ -284,12 +284,11 @@ TEST_F(ProgramX11, TheInformationWindowsKeysSwitchTabsAndCloseIt)
         const char* keys;
         bool showsCurrent; // the first tab again
     };
-    const Step steps[] = {{"ctrl+Tab", false}, {"ctrl+shift+Tab", true}, {"ctrl+Next", false},
+    const Step steps[] = {{"ctrl+Tab", false},  {"ctrl+shift+Tab", true},  {"ctrl+Next", false},
                           {"ctrl+Prior", true}, {"ctrl+shift+Tab", false}, {"ctrl+Tab", true}};
     for (const Step& step : steps) {
         ASSERT_TRUE(type(info, step.keys)) << step.keys;
-        EXPECT_TRUE(eventually([&] { return (look(info) == current) == step.showsCurrent; },
-                               kWait))
+        EXPECT_TRUE(eventually([&] { return (look(info) == current) == step.showsCurrent; }, kWait))
             << step.keys;
     }
     for (const char* keys : {"Escape", "ctrl+w"}) {
@@ -327,8 +326,9 @@ TEST_F(ProgramX11, WithoutADisplayItSaysSoAndEndsBeforeTakingTheLock)
         {"DISPLAY=" + dead_display(), "cannot open the X display \"" + dead_display() + "\""},
     };
     auto start = [](const Case& c, std::string* out) {
-        return run_program({"sh", "-c", "exec env " + c.environment + " '" NIMBOLO_PROGRAM "' 2>&1"},
-                           out, std::chrono::milliseconds(5000));
+        return run_program(
+            {"sh", "-c", "exec env " + c.environment + " '" NIMBOLO_PROGRAM "' 2>&1"}, out,
+            std::chrono::milliseconds(5000));
     };
     for (const Case& c : cases) {
         std::string out;

@@ -293,9 +293,9 @@ void BWindow::_KeepWithinWorkArea()
     BRect frame = Frame();
     bool fixedWidth = (fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0;
     bool fixedHeight = (fFlags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) != 0;
-    BRect fitted = frame_within(frame, BScreen(this).WorkArea(),
-                                fixedWidth ? frame.Width() : fMinWidth,
-                                fixedHeight ? frame.Height() : fMinHeight);
+    BRect fitted =
+        frame_within(frame, BScreen(this).WorkArea(), fixedWidth ? frame.Width() : fMinWidth,
+                     fixedHeight ? frame.Height() : fMinHeight);
     if (fitted == frame)
         return;
     MoveTo(fitted.LeftTop());

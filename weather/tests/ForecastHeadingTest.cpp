@@ -46,8 +46,9 @@ TEST(ForecastHeading, NamesIncludingIssueTimeAndExpiry)
          "Lanai-500 AM HST Sat Sep 26 2026\n\nFlood watch",
          "Kauai, Oahu, Maui, Molokai, Lanai", "", "500 AM HST Sat Sep 26 2026",
          utc(2026, 9, 27, 4, 30), "Flood watch"},
-        {"the expiry in the next month", "NYZ178-010600-Kings (Brooklyn)- 930 PM EST Wed Dec 31 2026\n\nx",
-         "Kings (Brooklyn)", "", "930 PM EST Wed Dec 31 2026", utc(2027, 1, 1, 6, 0), "x"},
+        {"the expiry in the next month",
+         "NYZ178-010600-Kings (Brooklyn)- 930 PM EST Wed Dec 31 2026\n\nx", "Kings (Brooklyn)", "",
+         "930 PM EST Wed Dec 31 2026", utc(2027, 1, 1, 6, 0), "x"},
         {"no expiry, no names", "WAZ558-\n\nRain", "", "", "", 0, "Rain"},
         {"counties", "WAC033-061-230000-King-Snohomish-\n\nRain", "King, Snohomish", "", "",
          utc(2026, 12, 23, 0, 0), "Rain"},
@@ -70,7 +71,12 @@ TEST(ForecastHeading, TextsWithoutAZoneLineHaveNone)
     const char* const texts[] = {
         "Forecast not available in this area.\n\nForecasts are only available in some parts of "
         "the united states.",
-        "", "COZ-", "12345-", "CO038-", "COZ03-040-\n\n", "Today: Sunny-230000-",
+        "",
+        "COZ-",
+        "12345-",
+        "CO038-",
+        "COZ03-040-\n\n",
+        "Today: Sunny-230000-",
     };
     for (const char* text : texts) {
         ForecastHeading heading;

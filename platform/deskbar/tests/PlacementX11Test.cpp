@@ -148,13 +148,18 @@ TEST_F(PlacementX11, FramesOffTheScreenAreMovedIntoTheWorkArea)
     const Case cases[] = {
         // Resizable: shrunk to the work area's height (385 units), no
         // lower than its minimum.
-        {"taller than the screen", BRect(200, 200, 500, 600), B_NOT_ZOOMABLE, Minimum{250, 320},
+        {"taller than the screen",
+         BRect(200, 200, 500, 600),
+         B_NOT_ZOOMABLE,
+         Minimum{250, 320},
          {400, 0, 1001, 769}},
         // A fixed size keeps its size and moves in from the corner.
-        {"past the corner", BRect(600, 350, 799, 479), B_NOT_RESIZABLE, Minimum{},
+        {"past the corner",
+         BRect(600, 350, 799, 479),
+         B_NOT_RESIZABLE,
+         Minimum{},
          {880, 510, 1279, 769}},
-        {"above and left", BRect(-50, -20, 99, 79), B_NOT_RESIZABLE, Minimum{},
-         {0, 0, 299, 199}},
+        {"above and left", BRect(-50, -20, 99, 79), B_NOT_RESIZABLE, Minimum{}, {0, 0, 299, 199}},
         // Inside: left where it is.
         {"inside", BRect(10, 30, 110, 110), B_NOT_RESIZABLE, Minimum{}, {20, 60, 221, 221}},
     };
