@@ -14,7 +14,7 @@
 
 #include "deskbar/tests/TrayTestSupport.h"
 #include "interface/tests/HeadlessTestSupport.h"
-#include "interface/tests/XvfbSupport.h"
+#include "interface/tests/X11TestSupport.h"
 
 using namespace test;
 
@@ -45,13 +45,7 @@ class PlacementX11 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fXvfb = std::make_unique<Xvfb>("1280x800x24");
-        ASSERT_TRUE(fXvfb->ok()) << fXvfb->failure();
-        ASSERT_TRUE(program_exists("xdotool")) << "xdotool is not installed (tools/install-deps)";
-        DisplayServer::Shutdown();
-        setenv("DISPLAY", fXvfb->display().c_str(), 1);
-        fX = XOpenDisplay(fXvfb->display().c_str());
-        ASSERT_NE(fX, nullptr);
+        ASSERT_NO_FATAL_FAILURE(start_private_x("1280x800x24", &fXvfb, &fX));
         XSetErrorHandler(ignore_x_errors);
     }
     void TearDown() override
@@ -114,16 +108,7 @@ protected:
             kWait);
         return found;
     }
-    // Its place on the screen and its size, in pixels.
-    display::IntRect Geometry(Window w)
-    {
-        Window root, child;
-        int x, y;
-        unsigned width, height, border, depth;
-        XGetGeometry(fX, w, &root, &x, &y, &width, &height, &border, &depth);
-        XTranslateCoordinates(fX, w, root, 0, 0, &x, &y, &child);
-        return display::IntRect{x, y, x + int(width) - 1, y + int(height) - 1};
-    }
+    display::IntRect Geometry(Window w) { return x_window_geometry(fX, w); }
 
     std::unique_ptr<Xvfb> fXvfb;
     Display* fX = nullptr;
