@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +51,17 @@ const XShmLibrary* xshm()
 // X errors arrive asynchronously. The default handler ends the process;
 // ours records the error while a request is being tried (shared memory can
 // fail with BadAccess, seen only after XSync) and otherwise reports it.
+// The handler is the process's, for every connection: those of others (a
+// test's own) are not ours to judge, and only the display server's thread,
+// which owns sDisplay, touches the two below.
+std::atomic<Display*> sDisplay{nullptr};
 bool sTrapping = false;
 int sTrappedError = 0;
 
 int handle_x_error(Display* display, XErrorEvent* error)
 {
+    if (display != sDisplay.load(std::memory_order_relaxed))
+        return 0;
     if (sTrapping) {
         sTrappedError = error->error_code;
         return 0;
@@ -132,6 +139,7 @@ status_t X11Backend::Open(EventSink* sink)
     fDisplay = XOpenDisplay(nullptr);
     if (fDisplay == nullptr)
         return B_IO_ERROR;
+    sDisplay.store(fDisplay, std::memory_order_relaxed);
     XSetErrorHandler(handle_x_error);
     // Xlib has read the root window's RESOURCE_MANAGER when it connected.
     fScale = scale_from_settings(XResourceManagerString(fDisplay), getenv("GDK_SCALE"));
@@ -141,6 +149,7 @@ status_t X11Backend::Open(EventSink* sink)
     fDepth = DefaultDepth(fDisplay, fScreen);
     if (fVisual->c_class != TrueColor || fDepth < 15) {
         fprintf(stderr, "display: the X display has no true-colour visual\n");
+        sDisplay.store(nullptr, std::memory_order_relaxed);
         XCloseDisplay(fDisplay);
         fDisplay = nullptr;
         return B_UNSUPPORTED;
@@ -226,6 +235,7 @@ void X11Backend::Close()
     }
     if (fGC != nullptr)
         XFreeGC(fDisplay, fGC);
+    sDisplay.store(nullptr, std::memory_order_relaxed);
     XCloseDisplay(fDisplay);
     fDisplay = nullptr;
 }
