@@ -56,12 +56,16 @@ int main(int argc, char** argv)
         handle_command_line(argc, argv, stdout, stderr, &status) == CommandLineAction::Exit)
         return status;
     // The X connection is made on the display's thread while this one
-    // claims the settings, loads them and reads the pictures and the font.
+    // reads the pictures and the font.
     display::DisplayServer::Prepare();
     // However main returns, the connection has been made by then.
     struct AwaitDisplay {
         ~AwaitDisplay() { display::DisplayServer::AwaitPrepared(); }
     } awaitDisplay;
+    // The pictures and the font are read while the display connects; the
+    // tray's view reads them in its own process, but reading them here
+    // costs no time, since the connection is waited for next.
+    read_view_files_ahead();
     // Before the lock: a start that cannot show anything must not hold it.
     if (!display_opens())
         return 1;
@@ -83,8 +87,6 @@ int main(int argc, char** argv)
     // A view dragged out of the window by its handle goes to the desktop.
     install_desktop_shelf();
     auto* prefs = new WPrefs;
-    if (!prefs->opInDeskbar)
-        read_view_files_ahead();
     thread_id windowThread = B_ERROR;
     if (prefs->opInDeskbar) {
         // The tray's view loads its own preferences; this record goes now,
