@@ -6,10 +6,6 @@
 
 #include "weather/WWeather.h"
 
-namespace
-{
-
-// "Mon 22 Dec, 4:00 am" in local time.
 std::string local_time(time_t when)
 {
     tm parts;
@@ -28,6 +24,9 @@ std::string local_time(time_t when)
         out.erase(doubled, 1);
     return out;
 }
+
+namespace
+{
 
 // The service's texts are wrapped at about 70 columns: single line breaks
 // are joined, blank lines stay as paragraph breaks.

@@ -3,9 +3,14 @@
 // time, area, description and instruction; or why there is none.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 class WWeather;
 
 // The caller holds the record's lock ("weather sem").
 std::string alerts_tab_text(const WWeather& weather);
+
+// "Mon 22 Dec, 4:00 am" in local time: how the information window tells
+// a moment.
+std::string local_time(time_t when);

@@ -6,6 +6,7 @@
 #include "app/Messenger.h"
 #include "desktop/WAlertsText.h"
 #include "desktop/WDefs.h"
+#include "desktop/WForecastText.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/Screen.h"
@@ -87,6 +88,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
                               B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP |
                                   B_FRAME_EVENTS | B_NAVIGABLE);
     background->AddChild(tabs);
+    tabView = tabs;
 
     BView* current = make_page(tabs, "Current Conditions");
     tabs->AddTab(current);
@@ -188,11 +190,7 @@ void WInfoWindow::Update()
     char status[kStatusLineSize];
     weather->GetStatusStr(status, sizeof(status));
     statusText->SetText(status);
-    // An empty forecast tab says why it is empty.
-    if (weather->GetForecastNote(status, sizeof(status)))
-        forecastText->SetText(status);
-    else
-        forecastText->SetText(weather->GetForeStr());
+    forecastText->SetText(forecast_tab_text(*weather).c_str());
     alertsText->SetText(alerts_tab_text(*weather).c_str());
     hold.Release();
     feelsText->SetText(feels);
@@ -231,6 +229,40 @@ void WInfoWindow::SavePos()
     BRect frame = StoredFrame();
     WSemHolder hold(prefs->sem);
     prefs->opInfoRect = frame;
+}
+
+void WInfoWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    if (message->what == B_KEY_DOWN && _HandleKey(message))
+        return;
+    BWindow::DispatchMessage(message, handler);
+}
+
+bool WInfoWindow::_HandleKey(BMessage* message)
+{
+    const char* bytes = "";
+    int32 rawChar = 0;
+    int32 keys = 0;
+    message->FindString("bytes", &bytes);
+    message->FindInt32("raw_char", &rawChar);
+    message->FindInt32("modifiers", &keys);
+    uint32 held = uint32(keys) & (B_SHIFT_KEY | B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY);
+    uint8 first = uint8(bytes[0]);
+    int32 step = 0;
+    if ((first == B_ESCAPE && held == 0) || (held == B_CONTROL_KEY && rawChar == 'w')) {
+        // As the close box: the view closes the window.
+        PostMessage(B_QUIT_REQUESTED);
+        return true;
+    }
+    if (first == B_TAB && (held == B_CONTROL_KEY || held == (B_CONTROL_KEY | B_SHIFT_KEY)))
+        step = held & B_SHIFT_KEY ? -1 : 1;
+    else if (held == B_CONTROL_KEY && (first == B_PAGE_DOWN || first == B_PAGE_UP))
+        step = first == B_PAGE_DOWN ? 1 : -1;
+    int32 count = tabView->CountTabs();
+    if (step == 0 || count == 0)
+        return false;
+    tabView->Select((tabView->Selection() + step + count) % count);
+    return true;
 }
 
 void WInfoWindow::MessageReceived(BMessage* message)

@@ -16,6 +16,10 @@
 // Closing: the window never closes on its own. Its close request sends
 // 'wicl' to the view, which answers with 'wicl' (and waits): the window
 // then drops its messenger, stores its frame, replies 'wirp' and quits.
+// Escape and Control+W ask as the close box does.
+//
+// Keys: Control+Tab and Control+Page Down select the next tab,
+// Control+Shift+Tab and Control+Page Up the one before (round).
 #pragma once
 
 #include <memory>
@@ -25,6 +29,7 @@
 
 class BMessenger;
 class BStringView;
+class BTabView;
 class BTextView;
 class BView;
 class WPrefs;
@@ -37,6 +42,7 @@ public:
     WInfoWindow(WPrefs* prefs, WWeather* weather, BMessenger* viewMessenger);
     ~WInfoWindow() override;
 
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
 
@@ -50,6 +56,7 @@ public:
 
     WPrefs* prefs;
     WWeather* weather;
+    BTabView* tabView;
     std::unique_ptr<BMessenger> viewMessenger;
     BStringView* locationText;
     BStringView* timeText;
@@ -70,6 +77,8 @@ public:
 
 private:
     void _ShowFeelsLike(bool show);
+    // The window's own keys; false for the others.
+    bool _HandleKey(BMessage* message);
 
     BStringView* feelsLabel = nullptr;
     // The rows under the feels-like row and the status line.

@@ -1,5 +1,6 @@
 #include "desktop/WPrefsWindow.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -68,6 +69,26 @@ bool is_on(const BCheckBox* box)
     return box->Value() == B_CONTROL_ON;
 }
 
+// The update frequency slider tells its value in words at the right of its
+// label, also while the thumb is dragged.
+class FrequencySlider : public BSlider
+{
+public:
+    using BSlider::BSlider;
+    const char* UpdateText() const override
+    {
+        int32 minutes = Value() * kMinutesPerStep;
+        if (minutes == 0)
+            copy_setting(fText, "never");
+        else
+            (void)snprintf(fText, sizeof(fText), "%d minutes", int(minutes));
+        return fText;
+    }
+
+private:
+    mutable char fText[24] = {};
+};
+
 } // namespace
 
 WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger* viewMessenger_)
@@ -117,8 +138,8 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
         "", "Metric", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
 
-    frequencySlider = new BSlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
-                                  B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    frequencySlider = new FrequencySlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
+                                          B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     frequencySlider->SetHashMarks(B_HASH_MARKS_BOTTOM);
     frequencySlider->SetHashMarkCount(5);
     frequencySlider->SetKeyIncrementValue(1);

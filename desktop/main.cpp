@@ -5,6 +5,7 @@
 // start the same program file with a host argument of their own to hold a
 // view of it.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Application.h"
 #include "app/Messenger.h"
@@ -20,6 +21,32 @@
 #include "server/DisplayServer.h"
 #include "settings/WPrefs.h"
 
+namespace
+{
+
+// The program's windows need an X display. Without one they would live in
+// memory only, where nobody sees or closes them, and the lock on the
+// settings would make every later start hand over to that invisible copy.
+// Says why there is none on stderr.
+bool display_opens()
+{
+    const char* name = getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') {
+        (void)fprintf(stderr, "nimbolo: no X display to show the windows on (DISPLAY is not "
+                              "set)\n");
+        return false;
+    }
+    // Waits for the connection Prepare started (B_BUSY: it is open).
+    status_t status = display::DisplayServer::Start(display::BackendKind::X11);
+    if (status != B_OK && status != B_BUSY) {
+        (void)fprintf(stderr, "nimbolo: cannot open the X display \"%s\"\n", name);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
@@ -32,12 +59,19 @@ int main(int argc, char** argv)
     if (diagnostics == Diagnostics::Written)
         write_diagnostics();
     // The X connection is made on the display's thread while this one
-    // claims the settings, loads them and reads the pictures and the font.
+    // reads the pictures and the font.
     display::DisplayServer::Prepare();
     // However main returns, the connection has been made by then.
     struct AwaitDisplay {
         ~AwaitDisplay() { display::DisplayServer::AwaitPrepared(); }
     } awaitDisplay;
+    // The pictures and the font are read while the display connects; the
+    // tray's view reads them in its own process, but reading them here
+    // costs no time, since the connection is waited for next.
+    read_view_files_ahead();
+    // Before the lock: a start that cannot show anything must not hold it.
+    if (!display_opens())
+        return 1;
     // One applet per settings directory: a second start brings the first
     // one's windows forward instead.
     WInstance instance;
@@ -56,8 +90,6 @@ int main(int argc, char** argv)
     // A view dragged out of the window by its handle goes to the desktop.
     install_desktop_shelf();
     auto* prefs = new WPrefs;
-    if (!prefs->opInDeskbar)
-        read_view_files_ahead();
     thread_id windowThread = B_ERROR;
     if (prefs->opInDeskbar) {
         // The tray's view loads its own preferences; this record goes now,

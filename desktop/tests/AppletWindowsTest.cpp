@@ -22,6 +22,7 @@
 #include "interface/PopUpMenu.h"
 #include "interface/Slider.h"
 #include "interface/StringView.h"
+#include "interface/TabView.h"
 #include "interface/TextView.h"
 #include "interface/tests/WidgetTestSupport.h"
 #include "settings/WLocations.h"
@@ -415,6 +416,64 @@ TEST_F(AppletWindowsTest, TheInformationWindowReopensWhereItWasClosed)
     EXPECT_EQ(frame.LeftTop(), BPoint(321, 123));
 }
 
+// The information window's keys: Control+Tab and Control+Page Down go to
+// the next tab, with Shift or Page Up to the one before, round; Escape and
+// Control+W close it as its close box does.
+TEST_F(AppletWindowsTest, TheInformationWindowsKeysSwitchTabsAndCloseIt)
+{
+    OpenApplet();
+    const char tab[] = {char(B_TAB), 0};
+    const char pageDown[] = {char(B_PAGE_DOWN), 0};
+    const char pageUp[] = {char(B_PAGE_UP), 0};
+    const char escape[] = {char(B_ESCAPE), 0};
+    const char controlW[] = {0x17, 0};
+    struct Step {
+        const char* bytes;
+        uint32 rawChar;
+        uint32 modifiers;
+        int32 selection; // after the key
+    };
+    const Step steps[] = {
+        {tab, B_TAB, B_CONTROL_KEY, 1},
+        {tab, B_TAB, B_CONTROL_KEY, 2},
+        {tab, B_TAB, B_CONTROL_KEY, 0},
+        {tab, B_TAB, B_CONTROL_KEY | B_SHIFT_KEY, 2},
+        {pageUp, B_PAGE_UP, B_CONTROL_KEY, 1},
+        {pageDown, B_PAGE_DOWN, B_CONTROL_KEY, 2},
+        {pageDown, B_PAGE_DOWN, B_CONTROL_KEY, 0},
+        // Without Control they are the focused view's.
+        {pageDown, B_PAGE_DOWN, 0, 0},
+    };
+    WInfoWindow* info = OpenInfoWindow();
+    ASSERT_NE(info, nullptr);
+    with_locked(info, [&] { info->Activate(true); });
+    test::wait_idle();
+    for (const Step& step : steps) {
+        test::key(step.bytes, step.rawChar, step.modifiers);
+        test::wait_idle();
+        int32 selection = -1;
+        with_locked(info, [&] { selection = info->tabView->Selection(); });
+        EXPECT_EQ(selection, step.selection)
+            << "after " << int(uint8(step.bytes[0])) << " with " << step.modifiers;
+    }
+    struct Close {
+        const char* what;
+        const char* bytes;
+        uint32 rawChar;
+        uint32 modifiers;
+    };
+    for (const Close& close :
+         {Close{"Escape", escape, B_ESCAPE, 0}, Close{"Control+W", controlW, 'w', B_CONTROL_KEY}}) {
+        info = OpenInfoWindow();
+        ASSERT_NE(info, nullptr) << close.what;
+        with_locked(info, [&] { info->Activate(true); });
+        test::wait_idle();
+        test::key(close.bytes, close.rawChar, close.modifiers);
+        EXPECT_TRUE(eventually([this] { return !InfoOpen(); })) << close.what;
+        EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() == nullptr; })) << close.what;
+    }
+}
+
 TEST_F(AppletWindowsTest, SavingAnotherStationRetimesTheTimerAndFetchesIt)
 {
     OpenApplet();
@@ -542,6 +601,79 @@ TEST_F(AppletWindowsTest, AFrequencyOffTheFiveMinuteStepsCountsAsAChange)
     AnswerSaveQuestion(kSaveAnswerDontSave);
     EXPECT_TRUE(WaitForPrefsClosed());
     EXPECT_EQ(StoredSettings(), "KSEA metric 17");
+}
+
+// The update frequency slider says its value at the right of its label,
+// and follows the thumb while it is dragged and the arrow keys.
+TEST_F(AppletWindowsTest, TheFrequencySliderSaysItsValueWhileItMoves)
+{
+    WPrefs* prefs = MakePrefs();
+    prefs->opUpdateSpeed = 25;
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    BSlider* slider = window->frequencySlider;
+    auto says = [&] {
+        std::string text;
+        with_locked(window, [&] {
+            const char* shown = slider->UpdateText();
+            text = shown != nullptr ? shown : "(none)";
+        });
+        return text;
+    };
+    // The dark pixels of the value's place: the right half of the label line.
+    auto ink = [&] {
+        BRect line;
+        with_locked(window, [&] {
+            BRect bar = slider->BarFrame();
+            line = slider->ConvertToParent(
+                BRect(bar.left + bar.Width() / 2, 0, bar.right, bar.top - 4));
+        });
+        int32 dark = 0;
+        for (int32 y = int32(line.top); y <= int32(line.bottom); y++)
+            for (int32 x = int32(line.left); x <= int32(line.right); x++)
+                dark += test::window_pixel(window, x, y).red < 100;
+        return dark;
+    };
+    EXPECT_EQ(says(), "25 minutes");
+    int32 inkOf25 = ink();
+    EXPECT_GT(inkOf25, 20) << "the value is not drawn";
+
+    // Dragged to the right end: the text follows before the button is up.
+    BRect thumb, bar;
+    with_locked(window, [&] {
+        thumb = slider->ThumbFrame();
+        bar = slider->BarFrame();
+    });
+    BPoint from = screen_point(
+        slider, BPoint((thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2));
+    BPoint to = screen_point(slider, BPoint(bar.right + 20, (thumb.top + thumb.bottom) / 2));
+    using display::InputType;
+    test::inject(test::mouse(InputType::MouseDown, int32(from.x), int32(from.y),
+                             B_PRIMARY_MOUSE_BUTTON, B_PRIMARY_MOUSE_BUTTON));
+    test::inject(
+        test::mouse(InputType::MouseMoved, int32(to.x), int32(to.y), 0, B_PRIMARY_MOUSE_BUTTON));
+    test::wait_idle();
+    EXPECT_EQ(says(), "60 minutes");
+    EXPECT_NE(ink(), inkOf25) << "the drawn value did not follow the thumb";
+    test::inject(
+        test::mouse(InputType::MouseUp, int32(to.x), int32(to.y), B_PRIMARY_MOUSE_BUTTON, 0));
+    test::wait_idle();
+    EXPECT_EQ(says(), "60 minutes");
+
+    // The keys, with the slider focused.
+    with_locked(window, [&] { slider->MakeFocus(true); });
+    const char left[] = {char(B_LEFT_ARROW), 0};
+    const char home[] = {char(B_HOME), 0};
+    test::key(left, B_LEFT_ARROW);
+    test::wait_idle();
+    EXPECT_EQ(says(), "55 minutes");
+    test::key(home, B_HOME);
+    test::wait_idle();
+    EXPECT_EQ(says(), "never");
+    post_to(window, B_QUIT_REQUESTED);
+    AnswerSaveQuestion(kSaveAnswerDontSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
 }
 
 TEST_F(AppletWindowsTest, QuitWithAChangedPreferencesWindowAsksAndCancelKeepsAllOpen)
@@ -893,6 +1025,8 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
         {"larger than the screen", BRect(0, 0, 1100, 800), false},
         {"partly off the screen", BRect(-100, 300, 300, 700), true},
     };
+    // A frame kept is moved onto the screen, its size unchanged.
+    const BRect keptShown(0, 300, 400, 700);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WPrefs* prefs = MakePrefs();
@@ -912,13 +1046,13 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
             infoStored = info->StoredFrame();
         });
         with_locked(preferences, [&] { frames[2] = preferences->Frame(); });
-        EXPECT_EQ(frames[0], c.kept ? c.frame : kDefaultWinRect);
+        EXPECT_EQ(frames[0], c.kept ? keptShown : kDefaultWinRect);
         // The information window grows by itself when its rows need it.
-        BRect infoFrame = c.kept ? c.frame : kDefaultInfoRect;
+        BRect infoFrame = c.kept ? keptShown : kDefaultInfoRect;
         EXPECT_EQ(frames[1].LeftTop(), infoFrame.LeftTop());
         EXPECT_EQ(frames[1].Width(), infoFrame.Width());
         EXPECT_GE(frames[1].Height(), infoFrame.Height());
-        EXPECT_EQ(frames[2], c.kept ? c.frame : kDefaultPrefRect);
+        EXPECT_EQ(frames[2], c.kept ? keptShown : kDefaultPrefRect);
         CloseApplet();
         // Written back: the next start opens there too.
         WPrefs stored;

@@ -172,6 +172,9 @@ protected:
         prefs.opFirstOpen = false;
         prefs.opInDeskbar = inDeskbar;
         prefs.opWinRect = BRect(40, 50, 140, 130);
+        // Within the small screen, clear of the tray in its top-right
+        // corner (a window larger than the screen would cover it).
+        prefs.opInfoRect = BRect(20, 40, 300, 260);
     }
     // A setting as the companion tool prints it (without writing the file,
     // which a record of our own would do when it goes).

@@ -49,7 +49,46 @@ bool has(const std::vector<std::string>& names, const char* name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-using ProgramX11 = HostingX11;
+// Whether the window has the keyboard focus within the wait.
+bool gets_focus(Display* display, Window w)
+{
+    return eventually(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            return focus == w;
+        },
+        kWait);
+}
+
+class ProgramX11 : public HostingX11
+{
+protected:
+    // Starts the applet in its window (fAppletWindow at fX, fY).
+    void StartWindowed()
+    {
+        WriteSettings(false);
+        fApplet =
+            std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM}, Errors::Shown);
+        ASSERT_TRUE(eventually([&] { return (fAppletWindow = TopLevel(kViewName)) != 0; }, kWait));
+        Origin(fAppletWindow, &fX, &fY);
+    }
+    // Double-clicks the applet's window; the information window, or 0.
+    Window OpenInfo()
+    {
+        Window info = 0;
+        EXPECT_TRUE(Click(fX + 30, fY + 30, 1, 2));
+        EXPECT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
+            << "no information window";
+        return info;
+    }
+
+    std::unique_ptr<Background> fApplet;
+    Window fAppletWindow = 0;
+    int fX = 0;
+    int fY = 0;
+};
 
 TEST_F(ProgramX11, HelpAndVersionPrintAndEnd)
 {
@@ -223,15 +262,7 @@ TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
     XSync(fDisplay, False);
 
     ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0) << "the second start did not end by itself";
-    EXPECT_TRUE(eventually(
-        [&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(fDisplay, &focus, &revert);
-            return focus == window;
-        },
-        kWait))
-        << "the first one's window did not come forward";
+    EXPECT_TRUE(gets_focus(fDisplay, window)) << "the first one's window did not come forward";
     EXPECT_EQ(Named(kViewName).size(), 1u);
     EXPECT_FALSE(applet.Ended()) << "the first one goes on";
 
@@ -240,6 +271,158 @@ TEST_F(ProgramX11, ASecondStartBringsTheFirstForwardAndEnds)
     WriteSettings(false);
     Background second({NIMBOLO_PROGRAM}, Errors::Shown);
     EXPECT_TRUE(eventually([&] { return Named(kViewName).size() == 2; }, kWait));
+}
+
+// The information window, destroyed by another client, opens again when
+// it is asked for; meanwhile the applet runs on.
+TEST_F(ProgramX11, TheInformationWindowOpensAgainAfterAnotherClientDestroyedIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    for (int round = 0; round < 2; round++) {
+        Window info = OpenInfo();
+        ASSERT_NE(info, Window(0)) << "round " << round;
+        XDestroyWindow(fDisplay, info);
+        XSync(fDisplay, False);
+        ASSERT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait));
+    }
+    EXPECT_FALSE(fApplet->Ended());
+    EXPECT_EQ(TopLevel(kViewName), fAppletWindow);
+}
+
+// With a window manager: a second start restores the first one's
+// minimized window and gives it the focus.
+TEST_F(ProgramX11, ASecondStartRestoresAMinimizedWindow)
+{
+    ASSERT_TRUE(program_exists("openbox")) << "openbox is not installed (tools/install-deps)";
+    // openbox runs its start-up command once it manages windows.
+    std::string ready = fRuntime.File("openbox-ready");
+    Background wm({"openbox", "--sm-disable", "--startup", "touch " + ready});
+    ASSERT_TRUE(eventually([&] { return access(ready.c_str(), F_OK) == 0; }, kWait))
+        << "openbox did not start";
+    WriteSettings(false);
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    std::vector<Window> shown;
+    ASSERT_TRUE(eventually([&] { return (shown = Named(kViewName)).size() == 1; }, kWait))
+        << shown.size() << " windows";
+    Window window = shown[0];
+    ASSERT_EQ(run_program({"xdotool", "windowminimize", "--sync", std::to_string(window)}), 0);
+    ASSERT_TRUE(eventually([&] { return Named(kViewName).empty(); }, kWait))
+        << "the window manager did not minimize the window";
+
+    ASSERT_EQ(run_program({NIMBOLO_PROGRAM}), 0);
+    EXPECT_TRUE(eventually([&] { return Named(kViewName).size() == 1; }, kWait))
+        << "the minimized window was not restored";
+    EXPECT_TRUE(gets_focus(fDisplay, window)) << "the restored window has no focus";
+    EXPECT_FALSE(applet.Ended());
+}
+
+// The information window's keys, typed as a user does: Control+Tab and
+// Control+Page Down show the next tab, with Shift or Page Up the one
+// before; Escape and Control+W close the window.
+TEST_F(ProgramX11, TheInformationWindowsKeysSwitchTabsAndCloseIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    // The top of the window's pixels (the tabs and the first rows: all of
+    // it is on the small screen), once two looks in a row agree.
+    auto look = [&](Window w) {
+        std::vector<uint32> before, now;
+        eventually(
+            [&] {
+                before = now;
+                now.clear();
+                XWindowAttributes a;
+                XImage* image =
+                    XGetWindowAttributes(fDisplay, w, &a) != 0
+                        ? XGetImage(fDisplay, w, 0, 0, unsigned(a.width),
+                                    unsigned(std::min(a.height, 120)), AllPlanes, ZPixmap)
+                        : nullptr;
+                if (image == nullptr)
+                    return false;
+                for (int row = 0; row < std::min(a.height, 120); row++)
+                    for (int column = 0; column < a.width; column++)
+                        now.push_back(uint32(XGetPixel(image, column, row)));
+                XDestroyImage(image);
+                return now == before;
+            },
+            kWait);
+        return now;
+    };
+    auto type = [&](Window w, const char* keys) {
+        return run_program({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys}) ==
+               0;
+    };
+    Window info = OpenInfo();
+    ASSERT_NE(info, Window(0));
+    std::vector<uint32> current = look(info);
+    ASSERT_FALSE(current.empty());
+    struct Step {
+        const char* keys;
+        bool showsCurrent; // the first tab again
+    };
+    const Step steps[] = {{"ctrl+Tab", false},  {"ctrl+shift+Tab", true},  {"ctrl+Next", false},
+                          {"ctrl+Prior", true}, {"ctrl+shift+Tab", false}, {"ctrl+Tab", true}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(type(info, step.keys)) << step.keys;
+        EXPECT_TRUE(eventually([&] { return (look(info) == current) == step.showsCurrent; }, kWait))
+            << step.keys;
+    }
+    for (const char* keys : {"Escape", "ctrl+w"}) {
+        ASSERT_TRUE(type(info, keys)) << keys;
+        EXPECT_TRUE(eventually([&] { return TopLevel("Nimbolo Info") == 0; }, kWait)) << keys;
+        info = OpenInfo();
+        ASSERT_NE(info, Window(0));
+    }
+    EXPECT_FALSE(fApplet->Ended());
+}
+
+// A display number no X server answers on.
+std::string dead_display()
+{
+    for (int number = 599; number > 0; number--) {
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (access(socket.c_str(), F_OK) != 0)
+            return ":" + std::to_string(number);
+    }
+    return ":0.99";
+}
+
+// Without a display nothing could be seen: the program says so and ends
+// with 1, before it takes the settings' lock, so that neither a start
+// before it nor one after it is handed over to an invisible copy.
+TEST_F(ProgramX11, WithoutADisplayItSaysSoAndEndsBeforeTakingTheLock)
+{
+    WriteSettings(false);
+    struct Case {
+        std::string environment;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"-u DISPLAY", "DISPLAY is not set"},
+        {"DISPLAY=" + dead_display(), "cannot open the X display \"" + dead_display() + "\""},
+    };
+    auto start = [](const Case& c, std::string* out) {
+        return run_program(
+            {"sh", "-c", "exec env " + c.environment + " '" NIMBOLO_PROGRAM "' 2>&1"}, out,
+            std::chrono::milliseconds(5000));
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(start(c, &out), 1) << c.environment << ": it did not end by itself with 1";
+        EXPECT_NE(out.find("nimbolo: "), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    // A real start after them has the settings and shows its window.
+    Background applet({NIMBOLO_PROGRAM}, Errors::Shown);
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = TopLevel(kViewName)) != 0; }, kWait))
+        << "the real start handed over to a copy without a display";
+    // With it running, starts without a display still end with 1, not
+    // handed over.
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(start(c, &out), 1) << c.environment;
+    }
+    EXPECT_FALSE(applet.Ended());
 }
 
 } // namespace

@@ -274,9 +274,32 @@ void BWindow::Show()
     // The first Show starts the thread even when a Hide came before it: a
     // window may run hidden.
     if (Thread() < 0) {
+        _KeepWithinWorkArea();
         server()->WindowLooping(fDisplayId);
         Run();
     }
+}
+
+void BWindow::_KeepWithinWorkArea()
+{
+    // A stored frame from another screen, or one that a finer display
+    // made larger than the screen, would leave part of the window (its
+    // buttons) where nobody can reach it. Menus, tray icons and the
+    // desktop's windows are placed by their owners.
+    if (fFeel == B_POPUP_MENU_WINDOW_FEEL || fFeel == B_TRAY_ICON_WINDOW_FEEL ||
+        fFeel == B_DESKTOP_WINDOW_FEEL)
+        return;
+    BRect frame = Frame();
+    bool fixedWidth = (fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0;
+    bool fixedHeight = (fFlags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) != 0;
+    BRect fitted =
+        frame_within(frame, BScreen(this).WorkArea(), fixedWidth ? frame.Width() : fMinWidth,
+                     fixedHeight ? frame.Height() : fMinHeight);
+    if (fitted == frame)
+        return;
+    MoveTo(fitted.LeftTop());
+    if (fitted.Width() != frame.Width() || fitted.Height() != frame.Height())
+        ResizeTo(fitted.Width(), fitted.Height());
 }
 
 void BWindow::Hide()

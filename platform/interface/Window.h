@@ -199,6 +199,8 @@ private:
     display::WindowSpec _Spec() const;
     void _UpdateSpec();
     void _ApplyFrame(BRect frame, bool tellServer);
+    // Moves (and shrinks) the window into the screen's work area.
+    void _KeepWithinWorkArea();
     // Gives the pixels the size of a frame of whole units at the scale.
     void _ResizePixels(const display::IntRect& units);
     void _InvalidateAll();

@@ -34,6 +34,10 @@ public:
     virtual status_t Open(EventSink* sink) = 0;
     virtual void Close() = 0;
     virtual IntRect ScreenFrame() = 0;
+    // The part of the screen that windows may cover: without the panels
+    // and docks the window manager keeps free. The screen where nothing
+    // says so.
+    virtual IntRect WorkArea() { return ScreenFrame(); }
     // The scale the display asks for (read once, when it is opened).
     virtual Scale DisplayScale() { return Scale(); }
     // Reads the display's events and hands them to the sink until one

@@ -308,6 +308,17 @@ IntRect DisplayServer::ScreenFrame()
     return fScreen;
 }
 
+IntRect DisplayServer::WorkArea()
+{
+    // Panels come and go: asked of the display each time.
+    auto area = std::make_shared<IntRect>(ScreenFrame());
+    _Queue([this, area] { *area = fBackend->WorkArea(); }, false);
+    if (Sync(1000000) != B_OK)
+        return ScreenFrame();
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    return *area;
+}
+
 int32 DisplayServer::CreateWindow(const WindowSpec& spec, const Scale& scale, IntRect frame,
                                   const BMessenger& target)
 {

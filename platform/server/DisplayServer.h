@@ -92,6 +92,10 @@ public:
 
     BackendKind Kind() const { return fKind; }
     IntRect ScreenFrame();
+    // The part of the screen windows may cover (Backend::WorkArea), in
+    // pixels, as the display says it now; the screen when the server does
+    // not answer within a second.
+    IntRect WorkArea();
 
     // The display's scale: what X11 asks for ("Xft.dpi" in the X
     // resources, GDK_SCALE over it); 1 with the headless backend.

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +51,17 @@ const XShmLibrary* xshm()
 // X errors arrive asynchronously. The default handler ends the process;
 // ours records the error while a request is being tried (shared memory can
 // fail with BadAccess, seen only after XSync) and otherwise reports it.
+// The handler is the process's, for every connection: those of others (a
+// test's own) are not ours to judge, and only the display server's thread,
+// which owns sDisplay, touches the two below.
+std::atomic<Display*> sDisplay{nullptr};
 bool sTrapping = false;
 int sTrappedError = 0;
 
 int handle_x_error(Display* display, XErrorEvent* error)
 {
+    if (display != sDisplay.load(std::memory_order_relaxed))
+        return 0;
     if (sTrapping) {
         sTrappedError = error->error_code;
         return 0;
@@ -132,6 +139,7 @@ status_t X11Backend::Open(EventSink* sink)
     fDisplay = XOpenDisplay(nullptr);
     if (fDisplay == nullptr)
         return B_IO_ERROR;
+    sDisplay.store(fDisplay, std::memory_order_relaxed);
     XSetErrorHandler(handle_x_error);
     // Xlib has read the root window's RESOURCE_MANAGER when it connected.
     fScale = scale_from_settings(XResourceManagerString(fDisplay), getenv("GDK_SCALE"));
@@ -141,6 +149,7 @@ status_t X11Backend::Open(EventSink* sink)
     fDepth = DefaultDepth(fDisplay, fScreen);
     if (fVisual->c_class != TrueColor || fDepth < 15) {
         fprintf(stderr, "display: the X display has no true-colour visual\n");
+        sDisplay.store(nullptr, std::memory_order_relaxed);
         XCloseDisplay(fDisplay);
         fDisplay = nullptr;
         return B_UNSUPPORTED;
@@ -185,6 +194,9 @@ status_t X11Backend::Open(EventSink* sink)
                                          "_NET_ACTIVE_WINDOW",
                                          "_NET_SUPPORTING_WM_CHECK",
                                          "_NET_WM_PID",
+                                         "_NET_WORKAREA",
+                                         "_NET_CURRENT_DESKTOP",
+                                         "_NET_FRAME_EXTENTS",
                                          "_NET_SYSTEM_TRAY_OPCODE",
                                          "_NET_SYSTEM_TRAY_VISUAL",
                                          "_XEMBED_INFO",
@@ -224,6 +236,7 @@ void X11Backend::Close()
     }
     if (fGC != nullptr)
         XFreeGC(fDisplay, fGC);
+    sDisplay.store(nullptr, std::memory_order_relaxed);
     XCloseDisplay(fDisplay);
     fDisplay = nullptr;
 }
@@ -231,6 +244,60 @@ void X11Backend::Close()
 IntRect X11Backend::ScreenFrame()
 {
     return IntRect{0, 0, DisplayWidth(fDisplay, fScreen) - 1, DisplayHeight(fDisplay, fScreen) - 1};
+}
+
+std::vector<long> X11Backend::_Cardinals(Window xid, Atom property, long count)
+{
+    std::vector<long> values;
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(fDisplay, xid, property, 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &value) == Success &&
+        value != nullptr && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(value);
+        values.assign(longs, longs + items);
+    }
+    if (value != nullptr)
+        XFree(value);
+    return values;
+}
+
+IntRect X11Backend::_DesktopArea()
+{
+    IntRect screen = ScreenFrame();
+    std::vector<long> desktop = _Cardinals(fRoot, fAtoms[kNetCurrentDesktop], 1);
+    long index = desktop.size() == 1 && desktop[0] >= 0 && desktop[0] < 64 ? desktop[0] : 0;
+    // x, y, width, height for each desktop.
+    std::vector<long> areas = _Cardinals(fRoot, fAtoms[kNetWorkArea], 4 * (index + 1));
+    if (areas.size() < size_t(4 * (index + 1)))
+        return screen;
+    const long* area = &areas[size_t(4 * index)];
+    if (area[2] <= 0 || area[3] <= 0)
+        return screen;
+    IntRect work = IntRect{int32(area[0]), int32(area[1]), int32(area[0] + area[2] - 1),
+                           int32(area[1] + area[3] - 1)} &
+                   screen;
+    return work.IsValid() ? work : screen;
+}
+
+IntRect X11Backend::WorkArea()
+{
+    IntRect area = _DesktopArea();
+    // left, right, top, bottom
+    long frame[4] = {0, 0, 0, 0};
+    for (const auto& [xid, window] : fWindows) {
+        if (window->spec.popup || window->spec.trayIcon ||
+            window->spec.decoration == Decoration::Borderless)
+            continue;
+        std::vector<long> extents = _Cardinals(xid, fAtoms[kNetFrameExtents], 4);
+        for (size_t i = 0; i < extents.size() && i < 4; i++)
+            frame[i] = std::clamp(extents[i], frame[i], 200L);
+    }
+    IntRect content{area.left + int32(frame[0]), area.top + int32(frame[2]),
+                    area.right - int32(frame[1]), area.bottom - int32(frame[3])};
+    return content.IsValid() ? content : area;
 }
 
 void X11Backend::WaitForEvents(int wakeFd, EventSink*)
@@ -507,10 +574,19 @@ void X11Backend::_Focus(ServerWindow* window, X11Window* data)
 void X11Backend::ActivateWindow(ServerWindow* window)
 {
     X11Window* data = _Data(window);
-    if (data->viewable)
+    if (data->viewable) {
         _Focus(window, data);
-    else
-        data->wantFocus = true;
+        return;
+    }
+    data->wantFocus = true;
+    // Shown, yet not on the screen: the window manager minimized it, or
+    // it was made again after another client destroyed it. Mapping it
+    // asks the window manager to restore it; it takes the focus once it
+    // is mapped.
+    if (window->visible && !window->spec.trayIcon && !window->spec.popup) {
+        XMapRaised(fDisplay, data->xid);
+        XFlush(fDisplay);
+    }
 }
 
 void X11Backend::MoveResizeWindow(ServerWindow* window)

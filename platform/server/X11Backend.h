@@ -44,6 +44,10 @@ struct X11Window final : BackendWindow {
     GC gc = nullptr;
     bool argb = false;   // pixels go out with premultiplied alpha
     bool docked = false; // embedded into the tray (not a stand-in)
+    // The size the tray icon was made at, which its stand-in has (a tray
+    // gives its icons sizes of its own).
+    int32 ownWidth = 0;
+    int32 ownHeight = 0;
 };
 
 // Errors of the requests between the two calls are recorded, not
@@ -58,6 +62,11 @@ public:
     status_t Open(EventSink* sink) override;
     void Close() override;
     IntRect ScreenFrame() override;
+    // Where a decorated window's content may go: _NET_WORKAREA of the
+    // current desktop, less the frame the window manager puts around our
+    // windows (_NET_FRAME_EXTENTS, the largest of those shown), so that the
+    // title bar is on the screen too.
+    IntRect WorkArea() override;
     Scale DisplayScale() override { return fScale; }
     void WaitForEvents(int wakeFd, EventSink* sink) override;
 
@@ -94,6 +103,9 @@ private:
         kNetActiveWindow,
         kNetSupportingWmCheck,
         kNetWmPid,
+        kNetWorkArea,
+        kNetCurrentDesktop,
+        kNetFrameExtents,
         kNetSystemTrayOpcode,
         kNetSystemTrayVisual,
         kXembedInfo,
@@ -125,6 +137,7 @@ private:
     void _OnMap(XMapEvent& event);
     void _OnUnmap(XUnmapEvent& event);
     void _OnConfigure(XConfigureEvent& event);
+    void _OnDestroy(XDestroyWindowEvent& event);
     void _OnFocus(XFocusChangeEvent& event);
     void _OnClientMessage(XClientMessageEvent& event);
     void _OnPointerMoved(XEvent& event);
@@ -147,6 +160,11 @@ private:
                   bool argb);
     void _Put(X11Window* data, const Region& area, int32 bandTop);
     void _SetSizeHints(ServerWindow* window, X11Window* data);
+    // 32-bit values of a property of `xid` (at most `count`).
+    std::vector<long> _Cardinals(Window xid, Atom property, long count);
+    // _NET_WORKAREA of the current desktop within the screen; the screen
+    // without one.
+    IntRect _DesktopArea();
     void _Focus(ServerWindow* window, X11Window* data);
     bool _HasWindowManager();
     void _UpdateGrab();

@@ -266,6 +266,9 @@ void X11Backend::_HandleEvent(XEvent& x)
     case ConfigureNotify:
         _OnConfigure(x.xconfigure);
         return;
+    case DestroyNotify:
+        _OnDestroy(x.xdestroywindow);
+        return;
     case FocusIn:
     case FocusOut:
         _OnFocus(x.xfocus);
@@ -370,6 +373,30 @@ void X11Backend::_OnConfigure(XConfigureEvent& x)
     data->knownFrame = frame;
     InputEvent event = _NewEvent(InputType::FrameChanged, window);
     event.frame = frame;
+    fSink->HandleEvent(event);
+}
+
+void X11Backend::_OnDestroy(XDestroyWindowEvent& x)
+{
+    // Our own windows are forgotten before they are destroyed: this one
+    // was destroyed by another client. (A tray icon is made again when its
+    // tray goes, X11Tray.cpp.)
+    ServerWindow* window = _WindowFor(x.window);
+    if (window == nullptr || x.event != x.window || window->spec.trayIcon)
+        return;
+    X11Window* data = _Data(window);
+    _DestroyImage(data);
+    fWindows.erase(x.window);
+    bool wasPopup = window->spec.popup && data->viewable;
+    // A new X window stands in, not mapped yet, so that every later
+    // request has a window to go to and the next activation shows it.
+    CreateWindow(window);
+    if (wasPopup)
+        _UpdateGrab();
+    if (window->spec.popup)
+        return;
+    // To the program the window was closed, as by its close box.
+    InputEvent event = _NewEvent(InputType::CloseRequested, window);
     fSink->HandleEvent(event);
 }
 

@@ -23,6 +23,8 @@ constexpr long kSystemTrayRequestDock = 0;
 constexpr unsigned long kXembedVersion = 0;
 constexpr unsigned long kXembedMapped = 1;
 constexpr long kXdndVersion = 5;
+// Units between a stand-in and the corner of the screen.
+constexpr int32 kStandInMargin = 4;
 
 } // namespace
 
@@ -50,6 +52,8 @@ void X11Backend::_CreateTrayWindow(ServerWindow* window)
 {
     auto data = std::make_unique<X11Window>();
     X11Window* raw = data.get();
+    raw->ownWidth = window->frame.Width();
+    raw->ownHeight = window->frame.Height();
     window->backend = std::move(data);
     _BuildTrayWindow(window, raw);
     UpdateWindow(window);
@@ -246,6 +250,21 @@ void X11Backend::_DockTrayWindows()
 void X11Backend::_TrayLost()
 {
     fTrayOwner = 0;
+    // The stand-ins wait in the bottom-right corner of the work area, not
+    // where the tray held them.
+    IntRect area = _DesktopArea();
+    for (auto& [xid, window] : fWindows) {
+        if (!window->spec.trayIcon)
+            continue;
+        const X11Window* data = _Data(window);
+        int32 margin = window->scale.Edge(kStandInMargin);
+        IntRect corner{area.right - margin - data->ownWidth + 1,
+                       area.bottom - margin - data->ownHeight + 1, area.right - margin,
+                       area.bottom - margin};
+        InputEvent moved = _NewEvent(InputType::FrameChanged, window);
+        moved.frame = corner;
+        fSink->HandleEvent(moved); // the server's frame, which the stand-in is made at
+    }
     _DockTrayWindows(); // as stand-ins now
 }
 

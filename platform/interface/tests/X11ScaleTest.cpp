@@ -12,7 +12,7 @@
 
 #include "interface/Screen.h"
 #include "interface/tests/HeadlessTestSupport.h"
-#include "interface/tests/XvfbSupport.h"
+#include "interface/tests/X11TestSupport.h"
 
 using namespace test;
 
@@ -65,16 +65,7 @@ ScaleWindow* show_window()
 class X11ScaleTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        fXvfb = std::make_unique<Xvfb>("1600x1200x24");
-        ASSERT_TRUE(fXvfb->ok()) << fXvfb->failure();
-        ASSERT_TRUE(program_exists("xdotool")) << "xdotool is not installed (tools/install-deps)";
-        DisplayServer::Shutdown();
-        setenv("DISPLAY", fXvfb->display().c_str(), 1);
-        fX = XOpenDisplay(fXvfb->display().c_str());
-        ASSERT_NE(fX, nullptr);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_private_x("1600x1200x24", &fXvfb, &fX)); }
     void TearDown() override
     {
         if (fWindow != nullptr)
@@ -109,16 +100,7 @@ protected:
         run_program({"xdotool", "search", "--sync", "--name", kTitle}, &out);
         return Window(std::stoul(out.substr(0, out.find('\n'))));
     }
-    // The window's place on the screen and its size, as X has them.
-    display::IntRect Geometry(Window xid)
-    {
-        Window root, child;
-        int x, y;
-        unsigned width, height, border, depth;
-        XGetGeometry(fX, xid, &root, &x, &y, &width, &height, &border, &depth);
-        XTranslateCoordinates(fX, xid, root, 0, 0, &x, &y, &child);
-        return display::IntRect{x, y, x + int(width) - 1, y + int(height) - 1};
-    }
+    display::IntRect Geometry(Window xid) { return x_window_geometry(fX, xid); }
     std::vector<uint32> Screenshot(display::IntRect area)
     {
         std::vector<uint32> pixels;
