@@ -136,8 +136,13 @@ TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
             ASSERT_GT(host, 0);
             for (const OpenWindow& w : c.open) {
                 ASSERT_NO_FATAL_FAILURE(Choose(icon, w.row));
-                ASSERT_TRUE(eventually([&] { return TopLevel(w.name) != 0; }, kWait))
+                Window opened = 0;
+                ASSERT_TRUE(eventually([&] { return (opened = TopLevel(w.name)) != 0; }, kWait))
                     << "no window " << w.name;
+                // Kept inside the small test screen, a window may lie over
+                // the tray: below it, the icon stays in reach of the pointer.
+                XLowerWindow(fDisplay, opened);
+                XSync(fDisplay, False);
             }
             // Timed from the moment the menu is asked for.
             auto start = std::chrono::steady_clock::now();
