@@ -33,6 +33,12 @@ constexpr uint32 kMsgAppIcon = four_cc("wvic");
 // Another start of the program on the same settings (WInstance.h): bring
 // the applet's windows to the front.
 constexpr uint32 kMsgBringForward = four_cc("wvfw");
+// The settings changed in this process: written within the second
+// (kMsgSaveSettings), or now (kMsgSaveSettingsNow). kMsgSettingsChanged:
+// another program changed the settings file.
+constexpr uint32 kMsgSaveSettings = four_cc("wvsv");
+constexpr uint32 kMsgSaveSettingsNow = four_cc("wvsn");
+constexpr uint32 kMsgSettingsChanged = four_cc("wvst");
 
 // The window's shortcuts, each with the Command key (Alt): the message
 // each sends to the view; the context menu shows them beside its items.

@@ -288,6 +288,14 @@ void WInfoWindow::MessageReceived(BMessage* message)
     }
 }
 
+void WInfoWindow::FrameMoved(BPoint newPosition)
+{
+    BWindow::FrameMoved(newPosition);
+    SavePos();
+    if (viewMessenger != nullptr)
+        (void)viewMessenger->SendMessage(kMsgSaveSettings);
+}
+
 bool WInfoWindow::QuitRequested()
 {
     if (viewMessenger == nullptr)

@@ -45,6 +45,8 @@ public:
     void DispatchMessage(BMessage* message, BHandler* handler) override;
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
+    // A move is stored and the view asked to write it within a second.
+    void FrameMoved(BPoint newPosition) override;
 
     // Refreshes every text from the weather record, and shows or hides
     // the feels-like row.

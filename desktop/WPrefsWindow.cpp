@@ -339,6 +339,14 @@ void WPrefsWindow::MessageReceived(BMessage* message)
     }
 }
 
+void WPrefsWindow::FrameMoved(BPoint newPosition)
+{
+    BWindow::FrameMoved(newPosition);
+    SavePos();
+    if (viewMessenger != nullptr)
+        (void)viewMessenger->SendMessage(kMsgSaveSettings);
+}
+
 bool WPrefsWindow::QuitRequested()
 {
     if (viewMessenger == nullptr)

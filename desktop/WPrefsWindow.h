@@ -52,6 +52,8 @@ public:
 
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
+    // A move is stored and the view asked to write it within a second.
+    void FrameMoved(BPoint newPosition) override;
 
     // Whether the controls match the record (always after a cancel).
     bool Saved();

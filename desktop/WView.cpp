@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/Message.h"
 #include "app/MessageRunner.h"
 #include "app/Messenger.h"
+#include "app/QuitSignals.h"
 #include "app/Roster.h"
 #include "deskbar/BusThread.h"
 #include "desktop/WAlertNotifier.h"
@@ -26,6 +29,8 @@
 #include "interface/PopUpMenu.h"
 #include "interface/Window.h"
 #include "settings/SettingsDirectory.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsWatcher.h"
 #include "settings/WPrefs.h"
 #include "support/Errors.h"
 #include "support/TypeConstants.h"
@@ -40,6 +45,8 @@ constexpr bigtime_t kHoldTime = 1000000;
 // Well inside the 10 seconds in which an update that was due must start
 // after a resume: the timers stand still while the machine sleeps.
 constexpr bigtime_t kDueCheckInterval = 5000000;
+// Changes this close together are written to the settings file once.
+constexpr bigtime_t kSaveDelay = 500000;
 // The size of the area around the press point in which releasing the
 // button leaves the context menu open.
 constexpr float kClickToOpenSize = 10;
@@ -145,6 +152,10 @@ void WView::AttachedToWindow()
         weather->Update();
     }
     SetPulse();
+    if (settingsWatcher == nullptr && !prefs->FilePath().empty())
+        settingsWatcher =
+            std::make_unique<WSettingsWatcher>(prefs->FilePath(), BMessenger(this),
+                                               kMsgSettingsChanged);
     if (dueRunner == nullptr) {
         BMessage check(kMsgCheckDue);
         dueRunner =
@@ -223,9 +234,19 @@ void WView::MessageReceived(BMessage* message)
         break;
     case kMsgPrefsUpdated:
         if (_Alive()) {
+            _SaveNow();
             SetPulse();
             Looper()->PostMessage(kMsgUpdate, this);
         }
+        break;
+    case kMsgSaveSettings:
+        SaveSoon();
+        break;
+    case kMsgSaveSettingsNow:
+        _SaveNow();
+        break;
+    case kMsgSettingsChanged:
+        _TakeSettings();
         break;
     case kMsgContext: {
         CloseContext();
@@ -281,6 +302,61 @@ void WView::_Paste(BMessage* message)
     }
     SetViewColor(color);
     UpdateImage();
+    SaveSoon();
+}
+
+void WView::SaveSoon()
+{
+    if (prefs == nullptr || saveRunner != nullptr)
+        return;
+    BMessage save(kMsgSaveSettingsNow);
+    saveRunner = std::make_unique<BMessageRunner>(BMessenger(this), &save, kSaveDelay, 1);
+}
+
+void WView::_SaveNow()
+{
+    saveRunner.reset();
+    if (prefs == nullptr)
+        return;
+    WSemHolder hold(prefs->sem);
+    (void)prefs->Save();
+}
+
+void WView::_TakeSettings()
+{
+    if (!_Alive())
+        return;
+    std::vector<const WSetting*> taken;
+    rgb_color color;
+    {
+        WSemHolder hold(prefs->sem);
+        taken = prefs->Reload();
+        color = prefs->rgb;
+    }
+    bool fetch = false;
+    bool redraw = false;
+    for (const WSetting* setting : taken) {
+        std::string_view name = setting->name;
+        if (name == "opUpdateSpeed")
+            SetPulse();
+        else if (name == "rgb") {
+            SetViewColor(color);
+            redraw = true;
+        }
+        else if (name == "opMetric" || name == "opDetailed" || name == "opLocName")
+            redraw = true;
+        else if (name.substr(0, 5) == "opLoc" || name.find("Server") != std::string_view::npos ||
+                 name.substr(0, 7) == "opProxy" || name == "opUseProxy")
+            fetch = true;
+        // The frames, the first start and the tray mode are this run's own.
+    }
+    if (fetch) {
+        _UpdateNow();
+    } else if (redraw) {
+        if (infoMessenger != nullptr)
+            infoMessenger->SendMessage(kMsgInfoUpdate);
+        UpdateImage();
+    }
 }
 
 void WView::_UpdateNow()
@@ -522,7 +598,9 @@ void WView::CloseInfo()
 
 bool WView::QuitRequested()
 {
-    if (prefsMessenger == nullptr)
+    // At the session's end (a signal) nobody is there to answer: the
+    // preferences window's edits that were not saved go.
+    if (prefsMessenger == nullptr || quitting_on_signal())
         return true;
     BMessage query(kMsgPrefsSaved);
     BMessage reply;
@@ -563,6 +641,9 @@ void WView::Quit()
     dueRunner.reset();
     // Returns at once, leaving a notification server unanswered.
     notifier.reset();
+    // The record's own last save below is no news.
+    settingsWatcher.reset();
+    saveRunner.reset();
     // Stops a running update thread before the records go.
     weather.reset();
     // Saves the settings file.

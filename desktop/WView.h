@@ -19,6 +19,10 @@
 // condition picture and the temperature into it when the data or the
 // colour changes, and Draw copies the damaged part to the screen.
 //
+// Every change the user makes to the settings is written to the settings
+// file within a second (SaveSoon), and changes another program makes to the
+// file while the view runs are taken in (WSettingsWatcher, WPrefs::Reload).
+//
 // Each alert it shows is notified once on the desktop (WAlertNotifier),
 // from a thread of the notifier's own, made when the first alert is shown
 // while a session bus is there.
@@ -45,6 +49,7 @@ class BMessenger;
 class BPopUpMenu;
 class WAlertNotifier;
 class WPrefs;
+class WSettingsWatcher;
 class WWeather;
 
 class WView : public BView, public BTrayItem
@@ -79,6 +84,9 @@ public:
     // Brings the update timer in line with opUpdateSpeed (minutes; 0 for
     // no timed updates).
     void SetPulse();
+    // Writes the settings file within the next half second: changes that
+    // come close together (a window dragged) are written once.
+    void SaveSoon();
     // Composes the icon and the temperature into the offscreen image and
     // invalidates the view.
     void UpdateImage();
@@ -146,6 +154,10 @@ private:
     // Hands the alerts shown to the notifier.
     void _NotifyAlerts();
     void _CheckDue();
+    void _SaveNow();
+    // Another program changed the settings file: what it changed is taken
+    // in and acted on (a new place or source is fetched).
+    void _TakeSettings();
     void _SwitchMode();
     void _QuitCommand();
     // Another start on the same settings asked for the applet's windows.
@@ -155,6 +167,8 @@ private:
 
     bool isReplicant = false;
     std::unique_ptr<WPrefs> prefs;
+    std::unique_ptr<WSettingsWatcher> settingsWatcher;
+    std::unique_ptr<BMessageRunner> saveRunner;
     std::unique_ptr<BMessenger> prefsMessenger;
     std::unique_ptr<BMessenger> infoMessenger;
     // The open About box, if any (it frees itself when closed).

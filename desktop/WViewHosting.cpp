@@ -14,6 +14,7 @@
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"
 #include "interface/PopUpMenu.h"
+#include "settings/SettingsWatcher.h"
 #include "settings/WPrefs.h"
 #include "support/Errors.h"
 #include "support/alert.h"

@@ -37,6 +37,18 @@ WWindow::WWindow(WPrefs* prefs_)
 
 WWindow::~WWindow() = default;
 
+void WWindow::FrameMoved(BPoint newPosition)
+{
+    BWindow::FrameMoved(newPosition);
+    if (view->Prefs() == nullptr)
+        return;
+    {
+        WSemHolder hold(prefs->sem);
+        prefs->opWinRect = Frame();
+    }
+    view->SaveSoon();
+}
+
 bool WWindow::QuitRequested()
 {
     if (!view->QuitRequested())

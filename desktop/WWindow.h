@@ -24,6 +24,9 @@ public:
     // the frame in opWinRect while the view still holds its preferences,
     // and asks the application to quit.
     bool QuitRequested() override;
+    // A move by the user (or the window manager) is stored and written to
+    // the settings file within a second.
+    void FrameMoved(BPoint newPosition) override;
 
     WPrefs* prefs; // borrowed: the view owns it
     WView* view;   // a child of the window

@@ -9,6 +9,7 @@
 
 #include "app/Application.h"
 #include "app/Messenger.h"
+#include "app/QuitSignals.h"
 #include "deskbar/Deskbar.h"
 #include "deskbar/Shelf.h"
 #include "desktop/WCommandLine.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv)
         break;
     }
     auto* app = new BApplication(kAppSignature);
+    // The session's end (SIGTERM, SIGHUP) and Control-C quit as Quit does.
+    (void)quit_on_signals();
     // A view dragged out of the window by its handle goes to the desktop.
     install_desktop_shelf();
     auto* prefs = new WPrefs;

@@ -90,6 +90,10 @@ public:
     // Sets every setting to its default; the lock is not touched.
     void SetDefaults();
 
+    // The settings file (for a link, the file it leads to); empty for a
+    // record without one.
+    const std::string& FilePath() const { return fPath; }
+
     WSem sem;
     bool opFirstOpen;
     bool opInDeskbar;

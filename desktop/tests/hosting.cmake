@@ -21,3 +21,10 @@ target_compile_definitions(desktop_hosting_tests PRIVATE
   NIMBOLO_PEER_ITEM="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/peer_item.py"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
 add_dependencies(desktop_hosting_tests nimbolo nimbolo-cli)
+
+# Settings that are never lost: a Save followed by a signal or the X server's
+# end, and a change made by nimbolo-cli while the applet runs.
+add_test(NAME settings_kept
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/settings_kept_test.sh $<TARGET_FILE:nimbolo>
+          $<TARGET_FILE:nimbolo-cli> ${PROJECT_SOURCE_DIR}/data/sample-service)
+set_tests_properties(settings_kept PROPERTIES TIMEOUT 180)

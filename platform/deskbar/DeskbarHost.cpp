@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "app/Application.h"
+#include "app/QuitSignals.h"
 #include "app/Message.h"
 #include "app/MessageRunner.h"
 #include "deskbar/Deskbar.h"
@@ -356,6 +357,7 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
     // The X connection is made while the application object is set up.
     display::DisplayServer::Prepare();
     auto* app = new BApplication(kDeskbarSignature);
+    (void)quit_on_signals();
     // Without a display the item could be nowhere to be seen.
     if (display::DisplayServer::Get()->Kind() != display::BackendKind::X11) {
         deskbar::write_host_status(readyFd, B_UNSUPPORTED);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/QuitSignals.h"
 #include "app/Roster.h"
 #include "deskbar/HostSocket.h"
 #include "interface/Dragger.h"
@@ -141,6 +142,7 @@ int run_shelf_host(int fd)
     }
 
     auto* app = new BApplication(kShelfSignature);
+    (void)quit_on_signals();
     if (display::DisplayServer::Get()->Kind() != display::BackendKind::X11) {
         deskbar::write_host_status(fd, B_UNSUPPORTED);
         delete app;

@@ -22,6 +22,9 @@ public:
     virtual void HandleEvent(InputEvent& event) = 0;
     // The window's surface reached the display.
     virtual void FramePresented(ServerWindow* window) = 0;
+    // The connection to the display is gone (the X server ended): nothing
+    // reaches the screen any more.
+    virtual void DisplayLost() {}
 };
 
 class Backend

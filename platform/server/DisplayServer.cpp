@@ -7,6 +7,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "app/AppDefs.h"
+#include "app/Application.h"
 #include "app/Message.h"
 #include "server/Png.h"
 
@@ -452,6 +454,11 @@ void DisplayServer::Present(int32 id, const PixelBuffer& pixels, const Region& d
         if (!damage.IsEmpty())
             fBackend->Present(window.get(), damage);
     });
+}
+
+void DisplayServer::DisplayLost()
+{
+    (void)be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 }
 
 void DisplayServer::FramePresented(ServerWindow* window)

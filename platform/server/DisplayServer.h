@@ -179,6 +179,9 @@ private:
     // EventSink, on the server thread with fLock held.
     void HandleEvent(InputEvent& event) override;
     void FramePresented(ServerWindow* window) override;
+    // The program quits as its Quit does: B_QUIT_REQUESTED to the
+    // application.
+    void DisplayLost() override;
     // One method per kind of input event; HandleEvent dispatches.
     ServerWindow* _WindowOf(const InputEvent& event);
     void _NoteModifiers(const InputEvent& event);

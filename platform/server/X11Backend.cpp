@@ -73,6 +73,14 @@ int handle_x_error(Display* display, XErrorEvent* error)
     return 0;
 }
 
+// The X server went away. Xlib's own handler would print a paragraph;
+// one line says it.
+int handle_x_io_error(Display*)
+{
+    fprintf(stderr, "display: the connection to the X server was lost\n");
+    return 0;
+}
+
 void mask_shape(unsigned long mask, int* shift, int* bits)
 {
     *shift = 0;
@@ -127,6 +135,16 @@ int x11_untrap_errors(Display* display)
     return sTrappedError;
 }
 
+void X11Backend::_OnConnectionLost(Display*, void* self)
+{
+    auto* backend = static_cast<X11Backend*>(self);
+    if (backend->fLost)
+        return;
+    backend->fLost = true;
+    if (backend->fSink != nullptr)
+        backend->fSink->DisplayLost();
+}
+
 std::unique_ptr<Backend> make_x11_backend()
 {
     return std::make_unique<X11Backend>();
@@ -141,6 +159,10 @@ status_t X11Backend::Open(EventSink* sink)
         return B_IO_ERROR;
     sDisplay.store(fDisplay, std::memory_order_relaxed);
     XSetErrorHandler(handle_x_error);
+    // Without these Xlib ends the process when the X server goes, before
+    // the settings are written: the program quits as Quit does instead.
+    XSetIOErrorHandler(handle_x_io_error);
+    XSetIOErrorExitHandler(fDisplay, _OnConnectionLost, this);
     // Xlib has read the root window's RESOURCE_MANAGER when it connected.
     fScale = scale_from_settings(XResourceManagerString(fDisplay), getenv("GDK_SCALE"));
     fScreen = DefaultScreen(fDisplay);
@@ -312,18 +334,19 @@ void X11Backend::WaitForEvents(int wakeFd, EventSink*)
         }
         if (handled)
             return;
-        pollfd fds[2] = {{ConnectionNumber(fDisplay), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
+        // A lost connection stays readable for ever: only the wake is waited on.
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {ConnectionNumber(fDisplay), POLLIN, 0}};
+        if (poll(fds, fLost ? 1 : 2, -1) < 0)
             continue;
-        if (fds[1].revents != 0) {
+        if (fds[0].revents != 0) {
             uint64 count;
             ssize_t ignored = read(wakeFd, &count, sizeof(count));
             (void)ignored;
             return;
         }
-        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
-            // The X server went away; Xlib reports it and ends the process
-            // from the next call that notices.
+        if ((fds[1].revents & (POLLERR | POLLHUP)) != 0) {
+            // The X server went away; the next request notices, and Xlib
+            // reports it (_OnConnectionLost).
             XNoOp(fDisplay);
             XFlush(fDisplay);
         }

@@ -214,6 +214,10 @@ private:
 
     bool fShmQueried = false;
     bool fAutoRepeatSet = false;
+    // The X server went away: Xlib then does nothing more on the display,
+    // and the connection is no longer waited on.
+    bool fLost = false;
+    static void _OnConnectionLost(Display* display, void* self);
     bool fShmAvailable = false;
     int fShmCompletion = -1;
 
