@@ -140,6 +140,45 @@ for how in TERM HUP X; do
     xvfb=""
 done
 
+# The X server's end with an alert box open (nobody can answer it now), in
+# the applet's window and in the tray's host: each ends by itself.
+"$cli" settings set opLocCode KDEN >/dev/null
+start_x
+start_applet
+xdotool windowfocus --sync "$(window_of '^Nimbolo$')" key alt+a
+waits 10 has_window 'About Nimbolo' || { echo "FAIL no About box"; exit 1; }
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null
+xvfb=""
+if ends_within 2; then
+    check "the X server's end with an alert open: the applet ends with status 0" "$status" 0
+else
+    check "the X server's end with an alert open: the applet ends within 2 s" "still running" "ended"
+    kill -9 "$app"
+    app=""
+fi
+# In the tray (a stand-in window, as no tray runs): the host the applet starts.
+"$cli" settings set opInDeskbar true >/dev/null
+start_x
+"$nimbolo" >"$work/app.log" 2>&1
+host=""
+for _ in $(seq 100); do
+    for pid in $(pgrep -f -- '--deskbar-host' || true); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_CONFIG_HOME=$XDG_CONFIG_HOME" && host=$pid
+    done
+    [ -n "$host" ] && has_window '^Nimbolo$' && break
+    sleep 0.05
+done
+[ -n "$host" ] || { echo "FAIL no tray host"; exit 1; }
+kill "$xvfb"
+wait "$xvfb" 2>/dev/null
+xvfb=""
+gone() { ! kill -0 "$host" 2>/dev/null; }
+waits 2 gone
+check "the X server's end: the tray's host ends within 2 s" "$?" 0
+gone || kill -9 "$host"
+"$cli" settings set opInDeskbar false >/dev/null
+
 # Changed by another program while the applet runs.
 "$cli" settings set opLocCode KSEA >/dev/null
 start_x

@@ -371,6 +371,10 @@ void DisplayServer::ShowWindow(int32 id, bool show)
         if (window->visible == show)
             return;
         window->visible = show;
+        if (show && fLost && window->spec.modal) {
+            _CloseUnseen(window.get());
+            return;
+        }
         if (show) {
             window->everShown = true;
             _Raise(window.get());
@@ -458,7 +462,19 @@ void DisplayServer::Present(int32 id, const PixelBuffer& pixels, const Region& d
 
 void DisplayServer::DisplayLost()
 {
+    fLost = true;
     (void)be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+    // Nobody can answer an alert now: each closes as its Escape would.
+    std::lock_guard<std::recursive_mutex> lock(fLock);
+    for (auto& [id, window] : fWindows)
+        if (window->spec.modal)
+            _CloseUnseen(window.get());
+}
+
+void DisplayServer::_CloseUnseen(ServerWindow* window)
+{
+    BMessage quit(B_QUIT_REQUESTED);
+    _Post(window, &quit);
 }
 
 void DisplayServer::FramePresented(ServerWindow* window)

@@ -182,6 +182,9 @@ private:
     // The program quits as its Quit does: B_QUIT_REQUESTED to the
     // application.
     void DisplayLost() override;
+    // A window that cannot be seen any more (an alert after the display
+    // went) is asked to close.
+    void _CloseUnseen(ServerWindow* window);
     // One method per kind of input event; HandleEvent dispatches.
     ServerWindow* _WindowOf(const InputEvent& event);
     void _NoteModifiers(const InputEvent& event);
@@ -217,6 +220,8 @@ private:
     std::map<int32, std::shared_ptr<ServerWindow>> fWindows;
     int32 fNextId = 1;
     bool fQuitting = false;
+    // The display went away (the X server ended): set on the display's thread.
+    std::atomic<bool> fLost{false};
     IntRect fScreen;
     std::atomic<Scale> fScale{Scale()};
     std::vector<uint32> fApplicationIcon;
