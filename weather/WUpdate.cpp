@@ -287,6 +287,69 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
     return install_forecast(request, control, page.get(), stream.LastError());
 }
 
+// A JSON reply read whole, or why there is none.
+struct JsonReply {
+    std::unique_ptr<char[]> text; // length + 1 bytes, the last one free
+    size_t length = 0;
+    // The stream's failure when `transport`, else the reply's in `reason`.
+    bool transport = false;
+    HTTPError error;
+    char reason[kStatusTextSize] = "";
+
+    const HTTPError* Error() const { return transport ? &error : nullptr; }
+};
+
+enum class JsonRead { Read, Failed, Stopped };
+
+// Opens `url` and reads its reply, which must be JSON of at most `limit`
+// bytes (`limitWords` names the limit for the user). Stopped when the
+// record is being destroyed or no buffer could be had.
+JsonRead read_json_reply(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                         const char* url, size_t limit, const char* limitWords, JsonReply* reply)
+{
+    auto transport_failure = [&] {
+        reply->transport = true;
+        reply->error = stream.LastError();
+        if (reply->error.host[0] == '\0')
+            url_host(url, reply->error.host, sizeof(reply->error.host));
+        return JsonRead::Failed;
+    };
+    if (request.useProxy)
+        stream.UseProxy(request.proxyServer, request.proxyPort);
+    control.SetStage(WUpdateControl::Stage::Opening);
+    stream.SetDeadline(system_time() + kPageTimeLimit);
+    status_t opened = stream.SetTo(url, 0, true);
+    if (control.IsCancelled())
+        return JsonRead::Stopped;
+    if (opened != B_OK)
+        return transport_failure();
+    char type[256] = "";
+    (void)stream.GetType(type);
+    if (!is_json_media_type(type)) {
+        snprintf(reply->reason, sizeof(reply->reason), "the reply is %.100s, not JSON", type);
+        return JsonRead::Failed;
+    }
+    int64 announced = -1;
+    if (stream.GetSize(&announced) != B_OK)
+        announced = -1;
+    if (announced > int64(limit)) {
+        snprintf(reply->reason, sizeof(reply->reason), "the reply is larger than %s", limitWords);
+        return JsonRead::Failed;
+    }
+    // One byte more than allowed tells a reply that is too large.
+    size_t capacity = announced >= 0 ? size_t(announced) : limit + 1;
+    reply->text.reset(new (std::nothrow) char[capacity + 1]);
+    if (reply->text == nullptr)
+        return JsonRead::Stopped;
+    control.SetStage(WUpdateControl::Stage::Reading);
+    reply->length = read_page(stream, reply->text.get(), capacity, control, PageEnd::AtDataEnd);
+    if (control.IsCancelled())
+        return JsonRead::Stopped;
+    if (stream.LastError().Failed())
+        return transport_failure();
+    return JsonRead::Read;
+}
+
 // Records a failed fetch of the alerts; the alerts held stay, unless they
 // are of another zone.
 bool install_alert_failure(const httpThreadData& request, WUpdateControl& control,
@@ -323,10 +386,6 @@ bool install_no_alerts(const httpThreadData& request, WUpdateControl& control)
 // failure that leaves the alerts held as they were.
 bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream)
 {
-    if (request.useProxy)
-        stream.UseProxy(request.proxyServer, request.proxyPort);
-    control.SetStage(WUpdateControl::Stage::Opening);
-    stream.SetDeadline(system_time() + kPageTimeLimit);
     // The service answers in GeoJSON when asked for it; the User-Agent
     // that it requires is among the stream's fixed headers.
     // The GET goes out with the first Read, so the header stays until the
@@ -340,47 +399,21 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
         }
         ~AcceptGeoJson() { stream.ClearExtraHeaders(); }
     } accept(stream);
-    status_t opened = stream.SetTo(request.alertUrl, 0, true);
-    if (control.IsCancelled())
+    JsonReply reply;
+    switch (read_json_reply(request, control, stream, request.alertUrl, kMaxAlertsReply, "2 MiB",
+                            &reply)) {
+    case JsonRead::Stopped:
         return false;
-    if (opened != B_OK) {
-        HTTPError error = stream.LastError();
-        if (error.host[0] == '\0')
-            url_host(request.alertUrl, error.host, sizeof(error.host));
-        return install_alert_failure(request, control, &error, nullptr);
-    }
-    char type[256] = "";
-    (void)stream.GetType(type);
-    if (!is_json_media_type(type)) {
-        char reason[kStatusTextSize];
-        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", type);
-        return install_alert_failure(request, control, nullptr, reason);
-    }
-    int64 announced = -1;
-    if (stream.GetSize(&announced) != B_OK)
-        announced = -1;
-    if (announced > int64(kMaxAlertsReply))
-        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
-    // One byte more than allowed tells a reply that is too large.
-    size_t capacity = announced >= 0 ? size_t(announced) : kMaxAlertsReply + 1;
-    std::unique_ptr<char[]> reply(new (std::nothrow) char[capacity + 1]);
-    if (reply == nullptr)
-        return false;
-    control.SetStage(WUpdateControl::Stage::Reading);
-    size_t length = read_page(stream, reply.get(), capacity, control, PageEnd::AtDataEnd);
-    if (control.IsCancelled())
-        return false;
-    if (stream.LastError().Failed()) {
-        HTTPError error = stream.LastError();
-        if (error.host[0] == '\0')
-            url_host(request.alertUrl, error.host, sizeof(error.host));
-        return install_alert_failure(request, control, &error, nullptr);
+    case JsonRead::Failed:
+        return install_alert_failure(request, control, reply.Error(), reply.reason);
+    case JsonRead::Read:
+        break;
     }
     std::vector<WAlert> alerts;
     char reason[kStatusTextSize];
-    WAlertsParse parsed = parse_alerts(reply.get(), length, wall_seconds(*request.clock), &alerts,
-                                       reason, sizeof(reason));
-    reply.reset();
+    WAlertsParse parsed = parse_alerts(reply.text.get(), reply.length, wall_seconds(*request.clock),
+                                       &alerts, reason, sizeof(reason));
+    reply.text.reset();
     if (parsed != WAlertsParse::Read)
         return install_alert_failure(request, control, nullptr, reason);
     char zone[kLocZoneSize];
@@ -392,6 +425,85 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
         w.alerts.swap(alerts);
     });
     // The alerts held before go with `alerts`, outside the lock.
+}
+
+// Records a failed fetch of the outlook; the outlook held stays.
+bool install_outlook_failure(const httpThreadData& request, WUpdateControl& control,
+                             const HTTPError* error, const char* reason)
+{
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.outlook = WOutlookCode::Failed;
+        describe_outlook_failure(error, reason, request.station, w.status.outlookText,
+                                 sizeof(w.status.outlookText));
+    });
+}
+
+// The hourly and daily forecast of the station's coordinates: one
+// attempt, at most every kOutlookInterval for the same address (a failed
+// attempt counts: the service's quota is spent by asking). The reply must
+// be a forecast of at most kMaxOutlookReply bytes; anything else is a
+// failure that leaves the outlook held as it was. `shown` tells whether
+// the record changed in a way the view shows.
+bool fetch_outlook(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                   bool* shown)
+{
+    *shown = true;
+    if (request.outlookUrl[0] == '\0') {
+        std::shared_ptr<const WOutlook> dropped;
+        return change_record(request, control, [&](WWeather& w) {
+            *shown = w.outlook != nullptr || request.outlookNoCoordinates ||
+                     w.status.outlook == WOutlookCode::Failed;
+            w.status.outlookText[0] = '\0';
+            w.status.outlook = WOutlookCode::Off;
+            if (request.outlookNoCoordinates) {
+                w.status.outlook = WOutlookCode::NoCoordinates;
+                snprintf(w.status.outlookText, sizeof(w.status.outlookText),
+                         "No hourly forecast for %s: its coordinates are not known",
+                         request.station);
+            }
+            w.outlook.swap(dropped);
+            w.outlookAskedUrl.clear();
+        });
+    }
+    WClockReading now = request.clock->Now();
+    bool due = false;
+    if (!change_record(request, control, [&](WWeather& w) {
+            bool never = w.outlookAsked.boot == 0 && w.outlookAsked.wall == 0;
+            due = never || w.outlookAskedUrl != request.outlookUrl ||
+                  interval_passed(w.outlookAsked, now, kOutlookInterval);
+            if (due) {
+                w.outlookAsked = now;
+                w.outlookAskedUrl = request.outlookUrl;
+            }
+        }))
+        return false;
+    if (!due) {
+        *shown = false;
+        return true;
+    }
+    JsonReply reply;
+    switch (read_json_reply(request, control, stream, request.outlookUrl, kMaxOutlookReply, "1 MiB",
+                            &reply)) {
+    case JsonRead::Stopped:
+        return false;
+    case JsonRead::Failed:
+        return install_outlook_failure(request, control, reply.Error(), reply.reason);
+    case JsonRead::Read:
+        break;
+    }
+    auto read = std::make_shared<WOutlook>();
+    char reason[kStatusTextSize];
+    if (parse_outlook(reply.text.get(), reply.length, read.get(), reason, sizeof(reason)) !=
+        WOutlookParse::Read)
+        return install_outlook_failure(request, control, nullptr, reason);
+    reply.text.reset();
+    std::shared_ptr<const WOutlook> outlook = std::move(read);
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.outlook = WOutlookCode::Current;
+        w.status.outlookText[0] = '\0';
+        w.outlook.swap(outlook);
+    });
+    // The outlook held before goes with `outlook`, outside the lock.
 }
 
 // The stages. Returns early, releasing what it holds, once the record
@@ -414,9 +526,13 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
     if (!alerts && !install_no_alerts(request, control))
         return;
     if (!fetch_forecast(request, control, stream) ||
-        !control.PostToTarget(request.target, kWeatherHasData) || !alerts)
+        !control.PostToTarget(request.target, kWeatherHasData))
         return;
-    if (!fetch_alerts(request, control, stream))
+    if (alerts && (!fetch_alerts(request, control, stream) ||
+                   !control.PostToTarget(request.target, kWeatherHasData)))
+        return;
+    bool shown = false;
+    if (!fetch_outlook(request, control, stream, &shown) || !shown)
         return;
     (void)control.PostToTarget(request.target, kWeatherHasData);
 }
