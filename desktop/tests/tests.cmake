@@ -6,6 +6,7 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/AlertNotifyViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AlertsTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AutostartTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ForecastChartTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp
@@ -20,6 +21,7 @@ nimbolo_add_test(desktop_tests
 # (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
 target_compile_definitions(desktop_tests PRIVATE
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
+  NIMBOLO_SAMPLE_SERVICE="${PROJECT_SOURCE_DIR}/data/sample-service"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
 # The condition pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)
