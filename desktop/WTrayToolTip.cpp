@@ -1,7 +1,8 @@
 #include "desktop/WTrayToolTip.h"
 
 std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
-                              const char* conditions, const char* status, const char* alert)
+                              const char* conditions, const char* status, const char* alert,
+                              const char* nextHours)
 {
     std::string text;
     if (alert != nullptr && alert[0] != '\0')
@@ -19,6 +20,11 @@ std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
             text += ", ";
             text += conditions;
         }
+    }
+    if (nextHours != nullptr && nextHours[0] != '\0') {
+        if (!text.empty())
+            text += '\n';
+        text += nextHours;
     }
     if (status != nullptr && status[0] != '\0') {
         if (!text.empty())

@@ -13,7 +13,8 @@
 // status line; the first line is left out while there are no values
 // (`temperature` null), the feels-like part without `feelsLike` (null or
 // empty), the second line without a status; `alert` (null or empty for
-// none) is the line before them.
+// none) is the line before them. `nextHours` (null or empty for none), the
+// outlook's next hours ("Rain from 3 pm, 80 %"), follows the values' line.
 std::string tray_tooltip_text(const char* temperature, const char* feelsLike,
                               const char* conditions, const char* status,
-                              const char* alert = nullptr);
+                              const char* alert = nullptr, const char* nextHours = nullptr);

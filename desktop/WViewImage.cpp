@@ -23,6 +23,7 @@
 #include "interface/Window.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
+#include "weather/OutlookStrings.h"
 #include "storage/Resources.h"
 #include "weather/FeelsLike.h"
 #include "weather/WWeather.h"
@@ -230,8 +231,13 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
         char feels[32];
         (void)feels_like_text(*weather, feels, sizeof(feels));
+        char next[kStatusTextSize] = "";
+        if (weather->outlook != nullptr)
+            (void)outlook_next_hours(*weather->outlook,
+                                     time_t(weather->Clock()->Now().wall / kSecond), next,
+                                     sizeof(next));
         *text = tray_tooltip_text(temperature.c_str(), feels, conditions.c_str(), status,
-                                  alert.c_str());
+                                  alert.c_str(), next);
     }
 }
 

@@ -350,6 +350,11 @@ TEST(TrayToolTip, TheAlertsEventComesFirst)
                                     c.status, c.alert),
                   c.text)
             << c.status;
+    // The outlook's next hours follow the values' line.
+    EXPECT_EQ(tray_tooltip_text("9 C", nullptr, "Rain", "Observed 4:53 pm", "Flood Advisory",
+                                "Rain from 3 pm, 80 %"),
+              "Flood Advisory\n9 C, Rain\nRain from 3 pm, 80 %\nObserved 4:53 pm");
+    EXPECT_EQ(tray_tooltip_text(nullptr, nullptr, nullptr, "Updating", nullptr, ""), "Updating");
 }
 
 TEST(AlertBadge, ColourBySeverity)
