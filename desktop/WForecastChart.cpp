@@ -198,8 +198,8 @@ void WForecastChart::_DrawChart()
         if (blank(chance) || chance <= 0)
             continue;
         float top = plot.bottom - float(std::min(chance, 100.0) / 100.0 * plot.Height());
-        FillRect(BRect(std::round(_X(i)) + 1, std::round(top), std::round(_X(i + 1)) - 1,
-                       plot.bottom));
+        FillRect(
+            BRect(std::round(_X(i)) + 1, std::round(top), std::round(_X(i + 1)) - 1, plot.bottom));
     }
     SetHighColor(make_color(40, 70, 150));
     float labelsEnd = -HUGE_VALF; // where the last amount's text ends
@@ -224,18 +224,23 @@ void WForecastChart::_DrawChart()
         if (x < labelsEnd + 3)
             continue; // no amount over another
         labelsEnd = x + StringWidth(text);
-        DrawString(text, BPoint(std::round(x), std::round(std::max(top - 2, plot.top + height.ascent))));
+        DrawString(text,
+                   BPoint(std::round(x), std::round(std::max(top - 2, plot.top + height.ascent))));
     }
 
     // The temperature scale's lines and labels, the unit above them.
     SetHighColor(make_color(200, 200, 200));
     StrokeRect(plot);
     SetHighColor(make_color(60, 60, 60));
-    const char* degreeUnit = fUnits == OutlookUnits::Metric ? "\xC2\xB0" "C" : "\xC2\xB0" "F";
+    const char* degreeUnit = fUnits == OutlookUnits::Metric ? "\xC2\xB0"
+                                                              "C"
+                                                            : "\xC2\xB0"
+                                                              "F";
     for (double degrees : {fLow, fHigh}) {
         snprintf(text, sizeof(text), "%ld", std::lround(degrees));
         float y = _Y(degrees);
-        DrawString(text, BPoint(plot.left - 4 - StringWidth(text), std::round(y + height.ascent / 2)));
+        DrawString(text,
+                   BPoint(plot.left - 4 - StringWidth(text), std::round(y + height.ascent / 2)));
     }
     DrawString(degreeUnit, BPoint(plot.left - 4 - StringWidth(degreeUnit), plot.top - 4));
     DrawString("100", BPoint(plot.right + 4, plot.top + height.ascent));
@@ -288,10 +293,12 @@ void WForecastChart::_DrawChart()
         if (gmtime_r(&local, &parts) == nullptr || parts.tm_hour % kLabelEvery != 0)
             continue;
         SetHighColor(make_color(200, 200, 200));
-        StrokeLine(BPoint(std::round(_X(i)), plot.bottom), BPoint(std::round(_X(i)), plot.bottom + 2));
+        StrokeLine(BPoint(std::round(_X(i)), plot.bottom),
+                   BPoint(std::round(_X(i)), plot.bottom + 2));
         SetHighColor(make_color(60, 60, 60));
         outlook_clock_str(when, outlook.utcOffset, ClockForm::Hour, text, sizeof(text));
-        float x = std::clamp(_X(i) - StringWidth(text) / 2, Bounds().left, Bounds().right - StringWidth(text));
+        float x = std::clamp(_X(i) - StringWidth(text) / 2, Bounds().left,
+                             Bounds().right - StringWidth(text));
         DrawString(text, BPoint(std::round(x), plot.bottom + 2 + height.ascent));
     }
 }
@@ -322,21 +329,23 @@ void WForecastChart::_DrawDays(float top)
             DrawBitmap(picture, BRect(left + columns[1], y, left + columns[1] + kPictureSize - 1,
                                       y + kPictureSize - 1));
         SetDrawingMode(B_OP_COPY);
-        snprintf(text, sizeof(text), "%s / %s", outlook_temp_str(day.high, fUnits, high, sizeof(high)),
+        snprintf(text, sizeof(text), "%s / %s",
+                 outlook_temp_str(day.high, fUnits, high, sizeof(high)),
                  outlook_temp_str(day.low, fUnits, low, sizeof(low)));
         DrawString(text, BPoint(left + columns[2], baseline));
-        snprintf(text, sizeof(text), "%s, %s", outlook_chance_str(day.precipChance, chance, sizeof(chance)),
+        snprintf(text, sizeof(text), "%s, %s",
+                 outlook_chance_str(day.precipChance, chance, sizeof(chance)),
                  outlook_amount_str(day.precip, fUnits, amount, sizeof(amount)));
         SetHighColor(make_color(40, 70, 150));
         DrawString(text, BPoint(left + columns[3], baseline));
         SetHighColor(make_color(0, 0, 0));
-        snprintf(text, sizeof(text), "gusts %s", outlook_wind_str(day.gusts, fUnits, gust, sizeof(gust)));
+        snprintf(text, sizeof(text), "gusts %s",
+                 outlook_wind_str(day.gusts, fUnits, gust, sizeof(gust)));
         DrawString(text, BPoint(left + columns[4], baseline));
     }
 }
 
-void outlook_sun_strs(const WOutlook* outlook, time_t now, char* sunrise, char* sunset,
-                      size_t size)
+void outlook_sun_strs(const WOutlook* outlook, time_t now, char* sunrise, char* sunset, size_t size)
 {
     snprintf(sunrise, size, "?");
     snprintf(sunset, size, "?");

@@ -104,7 +104,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         {"Location:", &locationText}, {"METAR Time:", &timeText}, {"Temperature:", &tempText},
         {"Feels Like:", &feelsText},  {"Dew:", &dewText},         {"Sky:", &skyText},
         {"Conditions:", &condText},   {"Wind:", &windText},       {"Visibility:", &visText},
-        {"Pressure:", &presText},     {"Humidity:", &humText},      {"Sunrise:", &sunriseText},
+        {"Pressure:", &presText},     {"Humidity:", &humText},    {"Sunrise:", &sunriseText},
         {"Sunset:", &sunsetText},
     };
     float fontSize = be_plain_font->Size();
@@ -160,7 +160,8 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     // The outlook above the zone's text; a window too short for both grows.
     BView* forecastPage = forecastText->Parent()->Parent();
     outlookChart = add_outlook_chart(forecastPage, forecastText->Parent(), kMargin);
-    float missingForecast = kForecastChartHeight + kMargin + kMinZoneText - forecastPage->Bounds().Height();
+    float missingForecast =
+        kForecastChartHeight + kMargin + kMinZoneText - forecastPage->Bounds().Height();
     if (missingForecast > 0)
         ResizeBy(0, missingForecast);
     // The zone's alerts, apart from the forecast.

@@ -23,9 +23,9 @@
 #include "interface/Window.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
-#include "weather/OutlookStrings.h"
 #include "storage/Resources.h"
 #include "weather/FeelsLike.h"
+#include "weather/OutlookStrings.h"
 #include "weather/WWeather.h"
 
 namespace

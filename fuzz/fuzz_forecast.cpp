@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const WOutlookHour& hour = outlook.hours[i];
         if (i > 0 && hour.time <= outlook.hours[i - 1].time)
             abort();
-        for (double value : {hour.temp, hour.feelsLike, hour.precip, hour.precipChance, hour.wind,
-                             hour.gusts})
+        for (double value :
+             {hour.temp, hour.feelsLike, hour.precip, hour.precipChance, hour.wind, hour.gusts})
             check(value);
         if (wmo_picture(hour.code, hour.isDay) < 0 || wmo_picture(hour.code, hour.isDay) > 18)
             abort();

@@ -38,7 +38,7 @@ public:
     {
         if (fText == nullptr || fSize == 0)
             return;
-        // The formats are the literals of this file.
+            // The formats are the literals of this file.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -64,9 +64,11 @@ bool unit_conversion(Quantity quantity, const char* unit, double* factor, double
     case Quantity::Plain:
         return true;
     case Quantity::Temperature:
-        if (strcmp(unit, "\xC2\xB0" "C") == 0)
+        if (strcmp(unit, "\xC2\xB0"
+                         "C") == 0)
             return true;
-        if (strcmp(unit, "\xC2\xB0" "F") == 0) {
+        if (strcmp(unit, "\xC2\xB0"
+                         "F") == 0) {
             *factor = 5.0 / 9.0;
             *offset = -32.0 * 5.0 / 9.0;
             return true;
@@ -278,8 +280,9 @@ bool read_hourly(const Value& block, const Value* units, int32 utcOffset,
                  std::vector<WOutlookHour>* hours, const Reason& reason)
 {
     static const char* const kNames[] = {
-        "temperature_2m", "apparent_temperature", "precipitation_probability", "precipitation",
-        "weather_code",   "is_day",               "wind_speed_10m",            "wind_gusts_10m"};
+        "temperature_2m", "apparent_temperature", "precipitation_probability",
+        "precipitation",  "weather_code",         "is_day",
+        "wind_speed_10m", "wind_gusts_10m"};
     const Value* times;
     if (!check_block(block, "hourly", kNames, std::size(kNames), &times, reason))
         return false;
@@ -328,10 +331,14 @@ struct DayExtra {
 bool read_daily(const Value& block, const Value* units, int32 utcOffset,
                 std::vector<WOutlookDay>* days, const Reason& reason)
 {
-    static const char* const kNames[] = {
-        "weather_code",       "temperature_2m_max", "temperature_2m_min",
-        "precipitation_sum",  "precipitation_probability_max", "wind_gusts_10m_max",
-        "sunrise",            "sunset"};
+    static const char* const kNames[] = {"weather_code",
+                                         "temperature_2m_max",
+                                         "temperature_2m_min",
+                                         "precipitation_sum",
+                                         "precipitation_probability_max",
+                                         "wind_gusts_10m_max",
+                                         "sunrise",
+                                         "sunset"};
     const Value* times;
     if (!check_block(block, "daily", kNames, std::size(kNames), &times, reason))
         return false;
@@ -426,8 +433,7 @@ bool read_current(const Value& block, const Value* units, int32 utcOffset, WOutl
         if (value == nullptr)
             continue;
         double factor, offset;
-        if (!conversion_for(units, "current", field.name, field.quantity, &factor, &offset,
-                            reason))
+        if (!conversion_for(units, "current", field.name, field.quantity, &factor, &offset, reason))
             return false;
         if (!read_number(*value, factor, offset, field.field)) {
             reason.Say("current %s is not a number", field.name);

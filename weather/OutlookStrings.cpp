@@ -94,8 +94,7 @@ const char* outlook_chance_str(double percent, char* text, size_t size)
     return text;
 }
 
-const char* outlook_clock_str(time_t when, int32 utcOffset, ClockForm form, char* text,
-                              size_t size)
+const char* outlook_clock_str(time_t when, int32 utcOffset, ClockForm form, char* text, size_t size)
 {
     time_t local = when + utcOffset;
     tm parts;

@@ -25,16 +25,16 @@ constexpr size_t kMaxOutlookDays = 16;
 constexpr double kBlankOutlook = 65021.0;
 
 struct WOutlookHour {
-    time_t time = 0; // the hour's start, seconds since the epoch (UTC)
-    double temp = kBlankOutlook;       // degrees Celsius
-    double feelsLike = kBlankOutlook;  // apparent temperature, degrees Celsius
+    time_t time = 0;                     // the hour's start, seconds since the epoch (UTC)
+    double temp = kBlankOutlook;         // degrees Celsius
+    double feelsLike = kBlankOutlook;    // apparent temperature, degrees Celsius
     double precipChance = kBlankOutlook; // percent
-    double precip = kBlankOutlook;     // millimetres in the hour
-    int32 code = -1;                   // WMO weather code 0..99, -1 unknown
-    bool isDay = true;                 // daylight, from is_day (true without it)
-    bool knowsDay = false;             // the answer gave is_day
-    double wind = kBlankOutlook;       // knots
-    double gusts = kBlankOutlook;      // knots
+    double precip = kBlankOutlook;       // millimetres in the hour
+    int32 code = -1;                     // WMO weather code 0..99, -1 unknown
+    bool isDay = true;                   // daylight, from is_day (true without it)
+    bool knowsDay = false;               // the answer gave is_day
+    double wind = kBlankOutlook;         // knots
+    double gusts = kBlankOutlook;        // knots
 };
 
 struct WOutlookDay {
@@ -48,7 +48,7 @@ struct WOutlookDay {
     double precip = kBlankOutlook;       // millimetres in the day
     double precipChance = kBlankOutlook; // the day's highest, percent
     double gusts = kBlankOutlook;        // the day's strongest, knots
-    time_t sunrise = 0; // seconds since the epoch (UTC), 0 when none
+    time_t sunrise = 0;                  // seconds since the epoch (UTC), 0 when none
     time_t sunset = 0;
 };
 
@@ -60,9 +60,9 @@ struct WOutlookNow {
     double humidity = kBlankOutlook; // percent
     int32 code = -1;
     bool isDay = true;
-    double wind = kBlankOutlook;    // knots
-    double windDir = kBlankOutlook; // degrees, where the wind comes from
-    double gusts = kBlankOutlook;   // knots
+    double wind = kBlankOutlook;     // knots
+    double windDir = kBlankOutlook;  // degrees, where the wind comes from
+    double gusts = kBlankOutlook;    // knots
     double pressure = kBlankOutlook; // hPa at sea level
 };
 

@@ -204,8 +204,8 @@ namespace
 {
 
 // "<lead>: " and the stream's error in words, or else `reason`.
-void describe_read_failure(const HTTPError* error, const char* reason, const char* lead,
-                           char* text, size_t size)
+void describe_read_failure(const HTTPError* error, const char* reason, const char* lead, char* text,
+                           size_t size)
 {
     char words[kStatusTextSize];
     if (error != nullptr)

@@ -133,7 +133,8 @@ TEST_P(ForecastChartTest, TheTemperatureLinePassesThroughTheAnswersPoints)
         ASSERT_TRUE(DisplayServer::Get()->CopyWindow(fWindow->DisplayId(), &pixels));
         std::string path = std::string(folder) + "/forecast-chart-" +
                            std::to_string(int(96 * GetParam())) + "dpi.png";
-        EXPECT_EQ(display::write_png(path.c_str(), pixels.Buffer(), display::PngAlpha::Opaque), B_OK);
+        EXPECT_EQ(display::write_png(path.c_str(), pixels.Buffer(), display::PngAlpha::Opaque),
+                  B_OK);
     }
 }
 

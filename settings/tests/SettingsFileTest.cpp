@@ -41,8 +41,8 @@ TEST_P(SettingsFile, NoFile_IsCreatedEmptyWithEveryDefaultWritten)
     const char alerts[] = "https://api.weather.gov/alerts/active?zone={ZONE}";
     EXPECT_EQ(Stored("opAlertServer"), std::string(alerts, sizeof(alerts)));
     std::string forecast = Stored("opForecastServer");
-    EXPECT_EQ(forecast.find("https://api.open-meteo.com/v1/forecast?latitude={LAT}&longitude={LON}"),
-              0u);
+    EXPECT_EQ(
+        forecast.find("https://api.open-meteo.com/v1/forecast?latitude={LAT}&longitude={LON}"), 0u);
     EXPECT_EQ(forecast.back(), '\0');
 }
 

@@ -49,9 +49,9 @@ void print_hours(const WOutlook& outlook, time_t now, int count, OutlookUnits un
         if (const WOutlookDay* d = outlook_day_of(outlook, h.time))
             (void)outlook_day_str(*d, day, sizeof(day));
         char when[40];
-        snprintf(when, sizeof(when), "%s %s", day,
-                 outlook_clock_str(h.time, outlook.utcOffset, ClockForm::Hour, clock,
-                                   sizeof(clock)));
+        snprintf(
+            when, sizeof(when), "%s %s", day,
+            outlook_clock_str(h.time, outlook.utcOffset, ClockForm::Hour, clock, sizeof(clock)));
         (void)printf("%-12s %-22s %7s %7s %7s %8s %9s %9s\n", when, wmo_words(h.code),
                      outlook_temp_str(h.temp, units, temp, sizeof(temp)),
                      outlook_temp_str(h.feelsLike, units, feels, sizeof(feels)),
@@ -141,7 +141,8 @@ int cli_outlook(int argc, char** argv)
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     load_update_settings(&prefs, metric, stationArg);
     if (prefs.opForecastServer[0] == '\0') {
-        (void)fprintf(stderr, "nimbolo-cli forecast: no forecast service is set (opForecastServer)\n");
+        (void)fprintf(stderr,
+                      "nimbolo-cli forecast: no forecast service is set (opForecastServer)\n");
         return 1;
     }
 

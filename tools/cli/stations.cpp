@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "settings/WLocations.h"
 #include "input.h"
 #include "one_update.h"
+#include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "weather/WUpdate.h"
 

@@ -50,12 +50,12 @@ TEST(OutlookStrings, TimesOnThePlacesClock)
                  "8:02 am");
     EXPECT_STREQ(outlook_clock_str(when, -8 * 3600, ClockForm::Hour, text, sizeof(text)), "8 am");
     EXPECT_STREQ(outlook_clock_str(when, 3600, ClockForm::Hour, text, sizeof(text)), "5 pm");
-    EXPECT_STREQ(outlook_clock_str(utc_time(2026, 12, 22, 0, 0), 0, ClockForm::Hour, text,
-                                   sizeof(text)),
-                 "12 am");
-    EXPECT_STREQ(outlook_clock_str(utc_time(2026, 12, 22, 12, 30), 0, ClockForm::Minute, text,
-                                   sizeof(text)),
-                 "12:30 pm");
+    EXPECT_STREQ(
+        outlook_clock_str(utc_time(2026, 12, 22, 0, 0), 0, ClockForm::Hour, text, sizeof(text)),
+        "12 am");
+    EXPECT_STREQ(
+        outlook_clock_str(utc_time(2026, 12, 22, 12, 30), 0, ClockForm::Minute, text, sizeof(text)),
+        "12:30 pm");
     WOutlookDay day;
     day.year = 2026;
     day.month = 12;
@@ -96,8 +96,8 @@ TEST(OutlookStrings, NextHoursInOneLine)
     };
     for (const auto& c : cases) {
         char text[64];
-        EXPECT_TRUE(outlook_next_hours(outlook_of(c.hours, c.code, c.chance), c.now, text,
-                                       sizeof(text)))
+        EXPECT_TRUE(
+            outlook_next_hours(outlook_of(c.hours, c.code, c.chance), c.now, text, sizeof(text)))
             << c.hours;
         EXPECT_STREQ(text, c.line) << c.hours;
     }

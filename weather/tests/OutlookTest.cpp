@@ -187,21 +187,21 @@ TEST(Outlook, Failures_SayWhyAndLeaveTheOutlook)
          WOutlookParse::BadShape, "is not a number"},
         {"bad time", R"({"hourly":{"time":["2026-02-30T00:00"]}})", WOutlookParse::BadShape,
          "hourly time[0] is not a time"},
-        {"time with blanks", R"({"hourly":{"time":["2026- 3-02T00:00"]}})",
-         WOutlookParse::BadShape, "is not a time"},
+        {"time with blanks", R"({"hourly":{"time":["2026- 3-02T00:00"]}})", WOutlookParse::BadShape,
+         "is not a time"},
         {"times not a list", R"({"hourly":{"time":"2026-03-02T00:00"}})", WOutlookParse::BadShape,
          "no list of times"},
         {"values not a list", R"({"hourly":{"time":[],"is_day":1}})", WOutlookParse::BadShape,
          "hourly is_day is not a list"},
-        {"offset", R"({"utc_offset_seconds":"3600","daily":{"time":[]}})",
-         WOutlookParse::BadShape, "utc_offset_seconds"},
+        {"offset", R"({"utc_offset_seconds":"3600","daily":{"time":[]}})", WOutlookParse::BadShape,
+         "utc_offset_seconds"},
         {"offset too far", R"({"utc_offset_seconds":900000,"daily":{"time":[]}})",
          WOutlookParse::BadShape, "utc_offset_seconds"},
         {"unknown unit", R"({"hourly_units":{"temperature_2m":"K"},
             "hourly":{"time":[],"temperature_2m":[]}})",
          WOutlookParse::BadShape, "unit of hourly temperature_2m"},
-        {"current not an object", R"({"daily":{"time":[]},"current":[]})",
-         WOutlookParse::BadShape, "current weather is not an object"},
+        {"current not an object", R"({"daily":{"time":[]},"current":[]})", WOutlookParse::BadShape,
+         "current weather is not an object"},
         {"sunrise not a time", R"({"daily":{"time":["2026-03-02"],"sunrise":[true]}})",
          WOutlookParse::BadShape, "daily sunrise[0] is not a time"},
     };
@@ -245,25 +245,45 @@ TEST(Outlook, AnswerAtTheEndOfAPage_IsNotReadPast)
 
 TEST(Outlook, WeatherCodes_MapOntoThePictures)
 {
-    enum { kBlank = 0, kSun = 4, kPartly = 6, kCloud = 8, kRain = 10, kSnow = 12, kLightning = 14,
-           kMoon = 16, kPartlyNight = 18 };
+    enum {
+        kBlank = 0,
+        kSun = 4,
+        kPartly = 6,
+        kCloud = 8,
+        kRain = 10,
+        kSnow = 12,
+        kLightning = 14,
+        kMoon = 16,
+        kPartlyNight = 18
+    };
     const struct {
         int32 code;
         int32 day;
         int32 night;
         bool precipitation;
     } cases[] = {
-        {0, kSun, kMoon, false},          {1, kSun, kMoon, false},
-        {2, kPartly, kPartlyNight, false}, {3, kCloud, kCloud, false},
-        {45, kCloud, kCloud, false},      {48, kCloud, kCloud, false},
-        {51, kRain, kRain, true},         {57, kRain, kRain, true},
-        {61, kRain, kRain, true},         {67, kRain, kRain, true},
-        {71, kSnow, kSnow, true},         {77, kSnow, kSnow, true},
-        {80, kRain, kRain, true},         {82, kRain, kRain, true},
-        {85, kSnow, kSnow, true},         {86, kSnow, kSnow, true},
-        {95, kLightning, kLightning, true}, {99, kLightning, kLightning, true},
-        {10, kCloud, kCloud, false},      {29, kLightning, kLightning, false},
-        {-1, kBlank, kBlank, false},      {100, kBlank, kBlank, false},
+        {0, kSun, kMoon, false},
+        {1, kSun, kMoon, false},
+        {2, kPartly, kPartlyNight, false},
+        {3, kCloud, kCloud, false},
+        {45, kCloud, kCloud, false},
+        {48, kCloud, kCloud, false},
+        {51, kRain, kRain, true},
+        {57, kRain, kRain, true},
+        {61, kRain, kRain, true},
+        {67, kRain, kRain, true},
+        {71, kSnow, kSnow, true},
+        {77, kSnow, kSnow, true},
+        {80, kRain, kRain, true},
+        {82, kRain, kRain, true},
+        {85, kSnow, kSnow, true},
+        {86, kSnow, kSnow, true},
+        {95, kLightning, kLightning, true},
+        {99, kLightning, kLightning, true},
+        {10, kCloud, kCloud, false},
+        {29, kLightning, kLightning, false},
+        {-1, kBlank, kBlank, false},
+        {100, kBlank, kBlank, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wmo_picture(c.code, true), c.day) << c.code;

@@ -58,8 +58,8 @@ protected:
         if (target.find("/v1/forecast") != 0) {
             Reply reply = seattle_reply(target);
             if (target.find("mgetmetar") != std::string::npos && station != "KSEA")
-                reply.body = metar_page(observed_minutes_ago(
-                    station + " 221553Z 19014KT 6SM BKN014 09/07 A2967", 5));
+                reply.body = metar_page(
+                    observed_minutes_ago(station + " 221553Z 19014KT 6SM BKN014 09/07 A2967", 5));
             return reply;
         }
         if (method == "GET") {
@@ -115,7 +115,8 @@ protected:
     std::string Line() { return status_line(*record); }
     size_t Hours()
     {
-        return Locked([](WWeather& w) { return w.outlook != nullptr ? w.outlook->hours.size() : 0; });
+        return Locked(
+            [](WWeather& w) { return w.outlook != nullptr ? w.outlook->hours.size() : 0; });
     }
 
     std::atomic<Answer> answer{Answer::Forecast};
@@ -247,8 +248,8 @@ TEST(OutlookRequest, CoordinatesInTheAddress)
         const char* url;
         bool noCoordinates;
     } cases[] = {
-        {"LSZH", "https://f/v1?latitude={LAT}&longitude={LON}", "https://f/v1?latitude=47.48&longitude=8.53",
-         false},
+        {"LSZH", "https://f/v1?latitude={LAT}&longitude={LON}",
+         "https://f/v1?latitude=47.48&longitude=8.53", false},
         {"KSEA", "http://f/{LAT},{LON}/{STATION}", "http://f/47.45,-122.32/KSEA", false},
         // Without a placeholder the address is taken as it is.
         {"KSEA", "http://f/fixed.json", "http://f/fixed.json", false},
