@@ -9,3 +9,10 @@ target_compile_definitions(bench_weather PRIVATE
 nimbolo_add_bench(bench_alerts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/alerts_parse.cpp
   LIBS nimbolo_weather)
+
+# Reading a 7-day answer of the forecast service.
+nimbolo_add_bench(bench_outlook
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/outlook_parse.cpp
+  LIBS nimbolo_weather)
+target_compile_definitions(bench_outlook PRIVATE
+  NIMBOLO_SAMPLE_SERVICE="${PROJECT_SOURCE_DIR}/data/sample-service")

@@ -6,6 +6,7 @@
 #include "app/Messenger.h"
 #include "desktop/WAlertsText.h"
 #include "desktop/WDefs.h"
+#include "desktop/WForecastChart.h"
 #include "desktop/WForecastText.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
@@ -105,7 +106,8 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         {"Location:", &locationText}, {"METAR Time:", &timeText}, {"Temperature:", &tempText},
         {"Feels Like:", &feelsText},  {"Dew:", &dewText},         {"Sky:", &skyText},
         {"Conditions:", &condText},   {"Wind:", &windText},       {"Visibility:", &visText},
-        {"Pressure:", &presText},     {"Humidity:", &humText},
+        {"Pressure:", &presText},     {"Humidity:", &humText},    {"Sunrise:", &sunriseText},
+        {"Sunset:", &sunsetText},
     };
     float fontSize = be_plain_font->Size();
     BRect r = current->Bounds();
@@ -157,6 +159,13 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         ResizeBy(0, missing);
 
     forecastText = add_text_page(tabs, "Forecast");
+    // The outlook above the zone's text; a window too short for both grows.
+    BView* forecastPage = forecastText->Parent()->Parent();
+    outlookChart = add_outlook_chart(forecastPage, forecastText->Parent(), kMargin);
+    float missingForecast =
+        kForecastChartHeight + kMargin + kMinZoneText - forecastPage->Bounds().Height();
+    if (missingForecast > 0)
+        ResizeBy(0, missingForecast);
     // The zone's alerts, apart from the forecast.
     alertsText = add_text_page(tabs, "Alerts");
 
@@ -192,7 +201,17 @@ void WInfoWindow::Update()
     statusText->SetText(status);
     forecastText->SetText(forecast_tab_text(*weather).c_str());
     alertsText->SetText(alerts_tab_text(*weather).c_str());
+    std::shared_ptr<const WOutlook> outlook = weather->outlook;
+    time_t now = time_t(weather->Clock()->Now().wall / kSecond);
+    copy_setting(status, weather->status.outlookText[0] != '\0' ? weather->status.outlookText
+                                                                : "No hourly forecast yet");
+    OutlookUnits units = weather->IsMetric() ? OutlookUnits::Metric : OutlookUnits::Imperial;
     hold.Release();
+    outlookChart->SetOutlook(outlook, now, units, status);
+    char sunrise[32], sunset[32];
+    outlook_sun_strs(outlook.get(), now, sunrise, sunset, sizeof(sunrise));
+    sunriseText->SetText(sunrise);
+    sunsetText->SetText(sunset);
     feelsText->SetText(feels);
     _ShowFeelsLike(feelsShown);
 }

@@ -32,6 +32,7 @@ class BStringView;
 class BTabView;
 class BTextView;
 class BView;
+class WForecastChart;
 class WPrefs;
 class WWeather;
 
@@ -71,8 +72,13 @@ public:
     BStringView* visText;
     BStringView* presText;
     BStringView* humText;
+    // Today's sunrise and sunset at the place, from the outlook.
+    BStringView* sunriseText;
+    BStringView* sunsetText;
     // The status line under the rows (WWeather::GetStatusStr).
     BTextView* statusText;
+    // The Forecast tab: the outlook's chart and days above the zone's text.
+    WForecastChart* outlookChart;
     BTextView* forecastText;
     // The Alerts tab (WAlertsText.h).
     BTextView* alertsText;

@@ -18,7 +18,8 @@ void add_line(std::string* text, const std::string& line)
 } // namespace
 
 TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
-                         const char* conditions, const char* status, const char* alert)
+                         const char* conditions, const char* status, const char* alert,
+                         const char* nextHours)
 {
     TrayToolTip tip;
     if (has_text(place))
@@ -33,6 +34,8 @@ TrayToolTip tray_tooltip(const char* place, const char* temperature, const char*
         add_line(&tip.text, alert);
     if (temperature != nullptr && has_text(feelsLike))
         add_line(&tip.text, std::string("Feels like ") + feelsLike);
+    if (has_text(nextHours))
+        add_line(&tip.text, nextHours);
     if (has_text(status))
         add_line(&tip.text, status);
     return tip;

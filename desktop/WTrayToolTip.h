@@ -18,6 +18,9 @@ struct TrayToolTip {
 // Title: "Seattle-Tacoma Intl — 9 °C, Light rain" (the place alone while
 // there are no values, `temperature` null; without the conditions when
 // they are null or empty). Text, one line each when there is one: `alert`,
-// "Feels like 6 °C" (`feelsLike` null or empty: none), `status`.
+// "Feels like 6 °C" (`feelsLike` null or empty: none), the outlook's next
+// hours (`nextHours`, "Rain from 3 pm, 80 %"; null or empty: none),
+// `status`.
 TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
-                         const char* conditions, const char* status, const char* alert = nullptr);
+                         const char* conditions, const char* status, const char* alert = nullptr,
+                         const char* nextHours = nullptr);

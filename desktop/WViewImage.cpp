@@ -26,6 +26,7 @@
 #include "storage/File.h"
 #include "storage/Resources.h"
 #include "weather/FeelsLike.h"
+#include "weather/OutlookStrings.h"
 #include "weather/WUpdate.h"
 #include "weather/WWeather.h"
 
@@ -245,8 +246,13 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
         char feels[32];
         (void)feels_like_text(*weather, feels, sizeof(feels));
+        char next[kStatusTextSize] = "";
+        if (weather->outlook != nullptr)
+            (void)outlook_next_hours(*weather->outlook,
+                                     time_t(weather->Clock()->Now().wall / kSecond), next,
+                                     sizeof(next));
         tip = tray_tooltip(place.c_str(), temperature.c_str(), feels, conditions.c_str(), status,
-                           alert.c_str());
+                           alert.c_str(), next);
     }
     *title = std::move(tip.title);
     *text = std::move(tip.text);

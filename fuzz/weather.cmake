@@ -13,6 +13,10 @@ nimbolo_add_fuzzer(fuzz_metar_matchers
 nimbolo_add_fuzzer(fuzz_alerts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_alerts.cpp
   LIBS nimbolo_weather)
+# parse_outlook on arbitrary answers of the forecast service.
+nimbolo_add_fuzzer(fuzz_forecast
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_forecast.cpp
+  LIBS nimbolo_weather)
 
 # Coverage feedback needs the libraries under test instrumented too.
 target_compile_options(nimbolo_weather PRIVATE -fsanitize=fuzzer-no-link)

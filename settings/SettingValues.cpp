@@ -85,6 +85,8 @@ const char* setting_value_refusal(const WSetting& setting, const void* field)
         return "an http:// or https:// address";
     if (strcmp(name, "opAlertServer") == 0 && text[0] != '\0' && !is_web_address(text))
         return "an http:// or https:// address, or nothing to turn alerts off";
+    if (strcmp(name, "opForecastServer") == 0 && text[0] != '\0' && !is_web_address(text))
+        return "an http:// or https:// address, or nothing to turn the hourly forecast off";
     // The port is a setting of its own (opProxyPort).
     if (strcmp(name, "opProxyServer") == 0 && strpbrk(text, " /:") != nullptr)
         return "a host name or address, without a scheme, port, path or spaces";

@@ -24,6 +24,17 @@ const char kDefaultMetarServer[] =
     "https://tgftp.nws.noaa.gov/data/observations/metar/stations/{STATION}.TXT";
 const char kDefaultIwinServer[] = "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt";
 const char kDefaultAlertServer[] = "https://api.weather.gov/alerts/active?zone={ZONE}";
+// Asked in fixed units (degrees Celsius, knots, millimetres) that the
+// reader expects; the display converts them.
+const char kDefaultForecastServer[] =
+    "https://api.open-meteo.com/v1/forecast?latitude={LAT}&longitude={LON}"
+    "&current=temperature_2m,apparent_temperature,relative_humidity_2m,weather_code,is_day,"
+    "wind_speed_10m,wind_direction_10m,wind_gusts_10m,pressure_msl"
+    "&hourly=temperature_2m,apparent_temperature,precipitation_probability,precipitation,"
+    "weather_code,is_day,wind_speed_10m,wind_gusts_10m"
+    "&daily=weather_code,temperature_2m_max,temperature_2m_min,precipitation_sum,"
+    "precipitation_probability_max,wind_gusts_10m_max,sunrise,sunset"
+    "&timezone=auto&forecast_days=7&wind_speed_unit=kn";
 
 // The defaults of earlier versions, whose hosts no longer serve them. A
 // file holding exactly one of them never had the setting changed by its
@@ -401,4 +412,5 @@ void WPrefs::SetDefaults()
     copy_setting(opProxyServer, "None");
     opProxyPort = 0;
     copy_setting(opAlertServer, kDefaultAlertServer);
+    copy_setting(opForecastServer, kDefaultForecastServer);
 }

@@ -117,6 +117,9 @@ public:
     // URL template of the active alerts of the zone (fill_request); empty
     // when no alerts are to be fetched.
     char opAlertServer[kServerSize];
+    // URL template of the hourly and daily forecast for the station's
+    // coordinates ({LAT}, {LON}); empty when none is to be fetched.
+    char opForecastServer[kServerSize];
 
 private:
     void _Load();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "settings/SettingValues.h"
+#include "settings/StationCoordinates.h"
 #include "weather/WUpdate.h"
 
 const char kNoZoneCode[] = "------";
@@ -62,6 +63,9 @@ struct Placeholders {
     char stateUpper[3];
     char stateLower[3];
     const char* page;
+    // Empty when the station has no coordinates.
+    char latitude[16];
+    char longitude[16];
 
     const char* Find(const char* name, size_t length) const
     {
@@ -76,6 +80,8 @@ struct Placeholders {
             {"ST", stateUpper},
             {"st", stateLower},
             {"page", page},
+            {"LAT", latitude},
+            {"LON", longitude},
         };
         for (const auto& entry : kNames) {
             if (strlen(entry.name) == length && memcmp(entry.name, name, length) == 0)
@@ -120,6 +126,29 @@ bool is_template(const char* setting)
     return strchr(setting, '{') != nullptr;
 }
 
+// Degrees with at most four decimals and no trailing zeros ("47.45",
+// "-122.3167", "8"): what the forecast service takes, and no more
+// precision than a station's place has.
+void format_degrees(double degrees, char* out, size_t size)
+{
+    snprintf(out, size, "%.4f", degrees);
+    char* point = strchr(out, '.');
+    if (point == nullptr)
+        return;
+    char* end = out + strlen(out);
+    while (end > point + 1 && end[-1] == '0')
+        *--end = '\0';
+    if (end == point + 1)
+        *point = '\0';
+    if (strcmp(out, "-0") == 0)
+        snprintf(out, size, "0");
+}
+
+bool uses_coordinates(const char* setting)
+{
+    return strstr(setting, "{LAT}") != nullptr || strstr(setting, "{LON}") != nullptr;
+}
+
 } // namespace
 
 bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, size_t problemSize)
@@ -142,10 +171,23 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
     copy_case(values.stateUpper, sizeof(values.stateUpper), block->zone, stateLength, true);
     copy_case(values.stateLower, sizeof(values.stateLower), block->zone, stateLength, false);
     values.page = prefs.opDetailed ? "zone" : "state";
+    values.latitude[0] = '\0';
+    values.longitude[0] = '\0';
+    WCoordinates where;
+    bool placed = station_coordinates(values.stationUpper, &where);
+    if (placed) {
+        format_degrees(where.latitude, values.latitude, sizeof(values.latitude));
+        format_degrees(where.longitude, values.longitude, sizeof(values.longitude));
+    }
 
     // Alerts are asked for only with a zone and a service to ask.
     bool alerts = prefs.opAlertServer[0] != '\0' && strcmp(block->zone, kNoZoneCode) != 0;
     block->alertUrl[0] = '\0';
+    block->outlookUrl[0] = '\0';
+    bool forecastSet = prefs.opForecastServer[0] != '\0';
+    block->outlookNoCoordinates =
+        forecastSet && !placed && uses_coordinates(prefs.opForecastServer);
+    bool outlook = forecastSet && !block->outlookNoCoordinates;
     const struct {
         const char* setting;
         char* url;
@@ -155,6 +197,7 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
         {prefs.opMetarServer, block->metarUrl, "report", true},
         {prefs.opIwinServer, block->iwinUrl, "forecast", true},
         {prefs.opAlertServer, block->alertUrl, "alert", alerts},
+        {prefs.opForecastServer, block->outlookUrl, "hourly forecast", outlook},
     };
     for (const auto& service : services) {
         if (!service.wanted)
@@ -163,9 +206,10 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
         copy_setting(setting, service.setting);
         Expansion result = Expansion::Done;
         char unknown[48] = "";
-        if (is_template(setting) || service.url == block->alertUrl) {
-            // The alert service had templates from its start: a value
-            // without one is the address as it is.
+        if (is_template(setting) || service.url == block->alertUrl ||
+            service.url == block->outlookUrl) {
+            // The alert and forecast services had templates from their
+            // start: a value without one is the address as it is.
             result = expand(setting, values, service.url, unknown, sizeof(unknown));
         } else {
             UrlBuilder builder(service.url);
@@ -209,7 +253,8 @@ bool same_request(const httpThreadData& a, const httpThreadData& b)
 {
     return strcmp(a.station, b.station) == 0 && strcmp(a.zone, b.zone) == 0 &&
            strcmp(a.metarUrl, b.metarUrl) == 0 && strcmp(a.iwinUrl, b.iwinUrl) == 0 &&
-           strcmp(a.alertUrl, b.alertUrl) == 0 && a.useProxy == b.useProxy &&
+           strcmp(a.alertUrl, b.alertUrl) == 0 && strcmp(a.outlookUrl, b.outlookUrl) == 0 &&
+           a.outlookNoCoordinates == b.outlookNoCoordinates && a.useProxy == b.useProxy &&
            (!a.useProxy ||
             (strcmp(a.proxyServer, b.proxyServer) == 0 && a.proxyPort == b.proxyPort));
 }

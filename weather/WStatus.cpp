@@ -200,15 +200,37 @@ void describe_forecast_failure(const HTTPError& error, const char* zone, char* t
     snprintf(text, size, "No forecast for %s: %s", zone, reason);
 }
 
-void describe_alert_failure(const HTTPError* error, const char* reason, const char* zone,
-                            char* text, size_t size)
+namespace
+{
+
+// "<lead>: " and the stream's error in words, or else `reason`.
+void describe_read_failure(const HTTPError* error, const char* reason, const char* lead, char* text,
+                           size_t size)
 {
     char words[kStatusTextSize];
     if (error != nullptr)
         describe_transport_inline(*error, words, sizeof(words));
     else
         snprintf(words, sizeof(words), "%s", reason != nullptr ? reason : "");
-    snprintf(text, size, "Cannot read the alerts for %s: %s", zone, words);
+    snprintf(text, size, "%s: %s", lead, words);
+}
+
+} // namespace
+
+void describe_alert_failure(const HTTPError* error, const char* reason, const char* zone,
+                            char* text, size_t size)
+{
+    char lead[64];
+    snprintf(lead, sizeof(lead), "Cannot read the alerts for %s", zone);
+    describe_read_failure(error, reason, lead, text, size);
+}
+
+void describe_outlook_failure(const HTTPError* error, const char* reason, const char* station,
+                              char* text, size_t size)
+{
+    char lead[64];
+    snprintf(lead, sizeof(lead), "Cannot read the hourly forecast for %s", station);
+    describe_read_failure(error, reason, lead, text, size);
 }
 
 bigtime_t retry_after_delay(const char* value, bigtime_t now)

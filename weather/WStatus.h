@@ -54,6 +54,14 @@ enum class WAlertCode : int32 {
     Failed,  // the last fetch failed; `alertText` says why
 };
 
+enum class WOutlookCode : int32 {
+    Waiting,       // not fetched yet
+    Off,           // no forecast service is set: nothing is fetched
+    NoCoordinates, // the station's coordinates are not known; `outlookText` says so
+    Current,       // the outlook of the last fetch is held
+    Failed,        // the last fetch failed; `outlookText` says why
+};
+
 struct WUpdateStatus {
     WStatusCode code = WStatusCode::Waiting;
     // The words of a failure, e.g. "Cannot reach example.org (connection
@@ -77,6 +85,9 @@ struct WUpdateStatus {
     char alertText[kStatusTextSize] = {};
     // The zone (upper case) the alerts held are of; empty for none.
     char alertZone[8] = {};
+    // The hourly and daily forecast of the station's coordinates.
+    WOutlookCode outlook = WOutlookCode::Waiting;
+    char outlookText[kStatusTextSize] = {};
 };
 
 // The words for a failed attempt to fetch the report of `station`, from
@@ -88,6 +99,11 @@ void describe_forecast_failure(const HTTPError& error, const char* zone, char* t
 // when `error` is given, else `reason` (the reply's fault, lower case).
 void describe_alert_failure(const HTTPError* error, const char* reason, const char* zone,
                             char* text, size_t size);
+
+// "Cannot read the hourly forecast for KSEA: " and the reason, as
+// describe_alert_failure words it.
+void describe_outlook_failure(const HTTPError* error, const char* reason, const char* station,
+                              char* text, size_t size);
 
 // How long Retry-After asks to wait (delay-seconds or an HTTP date), in
 // microseconds from `now` (wall clock, microseconds); 0 when the value is

@@ -357,6 +357,69 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
            keep_validators(request, control, stream, request.iwinUrl, WPage::Forecast);
 }
 
+// A JSON reply read whole, or why there is none.
+struct JsonReply {
+    std::unique_ptr<char[]> text; // length + 1 bytes, the last one free
+    size_t length = 0;
+    // The stream's failure when `transport`, else the reply's in `reason`.
+    bool transport = false;
+    HTTPError error;
+    char reason[kStatusTextSize] = "";
+
+    const HTTPError* Error() const { return transport ? &error : nullptr; }
+};
+
+enum class JsonRead { Read, Failed, Stopped };
+
+// Opens `url` and reads its reply, which must be JSON of at most `limit`
+// bytes (`limitWords` names the limit for the user). Stopped when the
+// record is being destroyed or no buffer could be had.
+JsonRead read_json_reply(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                         const char* url, size_t limit, const char* limitWords, JsonReply* reply)
+{
+    auto transport_failure = [&] {
+        reply->transport = true;
+        reply->error = stream.LastError();
+        if (reply->error.host[0] == '\0')
+            url_host(url, reply->error.host, sizeof(reply->error.host));
+        return JsonRead::Failed;
+    };
+    if (request.useProxy)
+        stream.UseProxy(request.proxyServer, request.proxyPort);
+    control.SetStage(WUpdateControl::Stage::Opening);
+    stream.SetDeadline(system_time() + kPageTimeLimit);
+    bool opened = open_page(stream, url);
+    if (control.IsCancelled())
+        return JsonRead::Stopped;
+    if (!opened)
+        return transport_failure();
+    char type[256] = "";
+    (void)stream.GetType(type);
+    if (!is_json_media_type(type)) {
+        snprintf(reply->reason, sizeof(reply->reason), "the reply is %.100s, not JSON", type);
+        return JsonRead::Failed;
+    }
+    int64 announced = -1;
+    if (stream.GetSize(&announced) != B_OK)
+        announced = -1;
+    if (announced > int64(limit)) {
+        snprintf(reply->reason, sizeof(reply->reason), "the reply is larger than %s", limitWords);
+        return JsonRead::Failed;
+    }
+    // One byte more than allowed tells a reply that is too large.
+    size_t capacity = announced >= 0 ? size_t(announced) : limit + 1;
+    reply->text.reset(new (std::nothrow) char[capacity + 1]);
+    if (reply->text == nullptr)
+        return JsonRead::Stopped;
+    control.SetStage(WUpdateControl::Stage::Reading);
+    reply->length = read_page(stream, reply->text.get(), capacity, control, PageEnd::AtDataEnd);
+    if (control.IsCancelled())
+        return JsonRead::Stopped;
+    if (stream.LastError().Failed())
+        return transport_failure();
+    return JsonRead::Read;
+}
+
 // Records a failed fetch of the alerts; the alerts held stay, unless they
 // are of another zone.
 bool install_alert_failure(const httpThreadData& request, WUpdateControl& control,
@@ -535,6 +598,85 @@ bool prefetch_alerts(const httpThreadData& request, WUpdateControl& control,
         request.pool);
 }
 
+// Records a failed fetch of the outlook; the outlook held stays.
+bool install_outlook_failure(const httpThreadData& request, WUpdateControl& control,
+                             const HTTPError* error, const char* reason)
+{
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.outlook = WOutlookCode::Failed;
+        describe_outlook_failure(error, reason, request.station, w.status.outlookText,
+                                 sizeof(w.status.outlookText));
+    });
+}
+
+// The hourly and daily forecast of the station's coordinates: one
+// attempt, at most every kOutlookInterval for the same address (a failed
+// attempt counts: the service's quota is spent by asking). The reply must
+// be a forecast of at most kMaxOutlookReply bytes; anything else is a
+// failure that leaves the outlook held as it was. `shown` tells whether
+// the record changed in a way the view shows.
+bool fetch_outlook(const httpThreadData& request, WUpdateControl& control, HTTP_Io& stream,
+                   bool* shown)
+{
+    *shown = true;
+    if (request.outlookUrl[0] == '\0') {
+        std::shared_ptr<const WOutlook> dropped;
+        return change_record(request, control, [&](WWeather& w) {
+            *shown = w.outlook != nullptr || request.outlookNoCoordinates ||
+                     w.status.outlook == WOutlookCode::Failed;
+            w.status.outlookText[0] = '\0';
+            w.status.outlook = WOutlookCode::Off;
+            if (request.outlookNoCoordinates) {
+                w.status.outlook = WOutlookCode::NoCoordinates;
+                snprintf(w.status.outlookText, sizeof(w.status.outlookText),
+                         "No hourly forecast for %s: its coordinates are not known",
+                         request.station);
+            }
+            w.outlook.swap(dropped);
+            w.outlookAskedUrl.clear();
+        });
+    }
+    WClockReading now = request.clock->Now();
+    bool due = false;
+    if (!change_record(request, control, [&](WWeather& w) {
+            bool never = w.outlookAsked.boot == 0 && w.outlookAsked.wall == 0;
+            due = never || w.outlookAskedUrl != request.outlookUrl ||
+                  interval_passed(w.outlookAsked, now, kOutlookInterval);
+            if (due) {
+                w.outlookAsked = now;
+                w.outlookAskedUrl = request.outlookUrl;
+            }
+        }))
+        return false;
+    if (!due) {
+        *shown = false;
+        return true;
+    }
+    JsonReply reply;
+    switch (read_json_reply(request, control, stream, request.outlookUrl, kMaxOutlookReply, "1 MiB",
+                            &reply)) {
+    case JsonRead::Stopped:
+        return false;
+    case JsonRead::Failed:
+        return install_outlook_failure(request, control, reply.Error(), reply.reason);
+    case JsonRead::Read:
+        break;
+    }
+    auto read = std::make_shared<WOutlook>();
+    char reason[kStatusTextSize];
+    if (parse_outlook(reply.text.get(), reply.length, read.get(), reason, sizeof(reason)) !=
+        WOutlookParse::Read)
+        return install_outlook_failure(request, control, nullptr, reason);
+    reply.text.reset();
+    std::shared_ptr<const WOutlook> outlook = std::move(read);
+    return change_record(request, control, [&](WWeather& w) {
+        w.status.outlook = WOutlookCode::Current;
+        w.status.outlookText[0] = '\0';
+        w.outlook.swap(outlook);
+    });
+    // The outlook held before goes with `outlook`, outside the lock.
+}
+
 // The stages. Returns early, releasing what it holds, once the record
 // is being destroyed.
 void run_update(const httpThreadData& request, WUpdateControl& control)
@@ -564,12 +706,18 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
         return;
     changed = true;
     if (!fetch_forecast(request, control, stream, &changed) ||
-        (changed && !control.PostToTarget(request.target, kWeatherHasData)) || !alerts)
+        (changed && !control.PostToTarget(request.target, kWeatherHasData)))
         return;
-    changed = true;
-    if (fetch_alerts(request, control, stream, &changed, prefetched ? &prefetch : nullptr) &&
-        changed)
-        (void)control.PostToTarget(request.target, kWeatherHasData);
+    if (alerts) {
+        changed = true;
+        if (!fetch_alerts(request, control, stream, &changed, prefetched ? &prefetch : nullptr) ||
+            (changed && !control.PostToTarget(request.target, kWeatherHasData)))
+            return;
+    }
+    bool shown = false;
+    if (!fetch_outlook(request, control, stream, &shown) || !shown)
+        return;
+    (void)control.PostToTarget(request.target, kWeatherHasData);
 }
 
 } // namespace

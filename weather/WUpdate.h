@@ -130,6 +130,10 @@ struct httpThreadData {
     char iwinUrl[kUrlSize];
     // Empty when no alerts are fetched (no alert service, or no zone).
     char alertUrl[kUrlSize];
+    // Empty when no outlook is fetched: no forecast service, or
+    // `outlookNoCoordinates` (the station is not placed).
+    char outlookUrl[kUrlSize];
+    bool outlookNoCoordinates;
     char station[kLocCodeSize];
     char zone[kLocZoneSize];
     // Only the alerts stage runs (WWeather::UpdateAlerts).
@@ -156,7 +160,11 @@ struct httpThreadData {
 // appended to opMetarServer, the state code and "/zone.html" or
 // "/state.html" to opIwinServer. opAlertServer takes the same templates
 // (a value without one is used as it is); it gives no URL when it is empty
-// or the zone is "------".
+// or the zone is "------". {LAT} and {LON} stand for the station's
+// latitude and longitude in decimal degrees (at most four decimals, from
+// StationCoordinates.h); opForecastServer takes the same templates and
+// gives no URL when it is empty or, using {LAT} or {LON}, the station has
+// no coordinates (outlookNoCoordinates is then set).
 //
 // False when a URL would be longer than 1024 characters or a template
 // holds an unknown placeholder; `problem` (when given) then says which in

@@ -81,6 +81,9 @@ void WWeather::SetPlace(const WPlace& asked)
     // count for it (its failures would make the new place's values stale).
     BlankInfo();
     status = WUpdateStatus{};
+    outlook.reset();
+    outlookAsked = WClockReading{0, 0};
+    outlookAskedUrl.clear();
 }
 
 void WWeather::SetForecast(std::unique_ptr<char[]> text)

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "settings/WPrefs.h"
@@ -27,6 +28,7 @@
 #include "weather/WAlerts.h"
 #include "weather/WClock.h"
 #include "weather/WConditional.h"
+#include "weather/WOutlook.h"
 #include "weather/WStatus.h"
 
 class BBitmap;
@@ -43,6 +45,10 @@ constexpr double kBlankReal = 65021.0;
 
 constexpr size_t kTimeStrSize = 256;
 constexpr size_t kDisplayBufferSize = 256;
+
+// The outlook of a place is asked for at most this often: the model runs
+// hourly, and repeated asks spend the service's free quota.
+constexpr bigtime_t kOutlookInterval = 30 * kMinuteTime;
 
 // Stored when no product of the forecast page covers the zone.
 extern const char kForecastNotAvailable[];
@@ -181,6 +187,16 @@ public:
     // order shown (WAlerts.h); ShownAlerts leaves out those ended since.
     std::vector<WAlert> alerts;
     WUpdateStatus status;
+    // The hourly and daily forecast of the place, null before the first
+    // was read. Replaced whole, never changed in place: a reader may keep
+    // a copy of the pointer, taken under `sem`, and draw from it without
+    // the lock. BlankInfo leaves it (it is asked for at most every
+    // kOutlookInterval); a change of place drops it.
+    std::shared_ptr<const WOutlook> outlook;
+    // When the update thread last asked for the outlook (the record's
+    // clock, {0, 0} for never) and the address it asked.
+    WClockReading outlookAsked{0, 0};
+    std::string outlookAskedUrl;
     // The place everything above is of (set by Update): the update thread
     // installs a reply only for this place, from the request last started.
     WPlace place;

@@ -128,6 +128,10 @@ void WWeather::GetStatusStr(char* text, size_t size) const
         append(text, size, ". %s", status.forecastText);
     if (status.alerts == WAlertCode::Failed && reportShown)
         append(text, size, ". %s", status.alertText);
+    bool outlookFailed =
+        status.outlook == WOutlookCode::Failed || status.outlook == WOutlookCode::NoCoordinates;
+    if (outlookFailed && reportShown)
+        append(text, size, ". %s", status.outlookText);
 }
 
 std::vector<WAlert> WWeather::ShownAlerts() const

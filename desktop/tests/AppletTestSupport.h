@@ -246,6 +246,7 @@ protected:
         copy_setting(prefs->opMetarServer, fService.MetarUrl().c_str());
         copy_setting(prefs->opIwinServer, fService.IwinUrl().c_str());
         copy_setting(prefs->opAlertServer, "");
+        copy_setting(prefs->opForecastServer, "");
         copy_setting(prefs->opLocName, "Seattle-Tacoma Intl");
         copy_setting(prefs->opLocCode, "KSEA");
         copy_setting(prefs->opLocZone, "WAZ558");

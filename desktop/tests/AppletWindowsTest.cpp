@@ -246,13 +246,15 @@ TEST_F(AppletWindowsTest, TheInformationWindowShowsTenRowsAndSpacesWhileUpdating
     // right of it, 20 units apart; "Feels Like:" is the fourth.
     ASSERT_TRUE(with_locked(info, [&] {
         BView* page = info->locationText->Parent();
-        // The eleven rows, then the status line under them.
-        ASSERT_EQ(page->CountChildren(), 23);
-        EXPECT_EQ(page->ChildAt(22), info->statusText);
+        // The eleven rows, sunrise and sunset, then the status line under them.
+        ASSERT_EQ(page->CountChildren(), 27);
+        EXPECT_EQ(page->ChildAt(26), info->statusText);
+        EXPECT_EQ(static_cast<BStringView*>(page->ChildAt(22))->Text(), std::string("Sunrise:"));
+        EXPECT_EQ(static_cast<BStringView*>(page->ChildAt(24))->Text(), std::string("Sunset:"));
         EXPECT_EQ(page->ChildAt(7), info->feelsText);
         EXPECT_EQ(static_cast<BStringView*>(page->ChildAt(6))->Text(), std::string("Feels Like:"));
         EXPECT_FLOAT_EQ(info->statusText->Frame().left, 10);
-        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 11);
+        EXPECT_GE(info->statusText->Frame().top, 10 + 20 * 13);
         EXPECT_LE(info->statusText->Frame().bottom, page->Bounds().bottom - 10)
             << "the window grows to hold the status line";
         float labelRight = page->ChildAt(0)->Frame().left +

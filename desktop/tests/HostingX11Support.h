@@ -166,6 +166,7 @@ protected:
         }
         copy_setting(prefs.opAlertServer,
                      alerts ? service.Url("/alerts/active?zone={ZONE}").c_str() : "");
+        copy_setting(prefs.opForecastServer, "");
         copy_setting(prefs.opLocName, "Seattle-Tacoma Intl");
         copy_setting(prefs.opLocCode, "KSEA");
         copy_setting(prefs.opLocZone, "WAZ558");

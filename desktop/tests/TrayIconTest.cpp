@@ -368,6 +368,12 @@ TEST(TrayToolTip, TheTitleSaysThePlaceTheTemperatureAndConditions)
         EXPECT_EQ(tip.title, c.title) << c.status;
         EXPECT_EQ(tip.text, c.text) << c.status;
     }
+    // The outlook's next hours follow the feels-like line.
+    TrayToolTip next = tray_tooltip("Seattle-Tacoma Intl", "9 C", "6 C", "Rain", "Observed 4:53 pm",
+                                    "Flood Advisory", "Rain from 3 pm, 80 %");
+    EXPECT_EQ(next.text, "Flood Advisory\nFeels like 6 C\nRain from 3 pm, 80 %\nObserved 4:53 pm");
+    EXPECT_EQ(tray_tooltip(nullptr, nullptr, nullptr, nullptr, "Updating", nullptr, "").text,
+              "Updating");
 }
 
 TEST(AlertBadge, ColourBySeverity)

@@ -7,6 +7,7 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/AlertsTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AutostartTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ForecastTabTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ForecastChartTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp

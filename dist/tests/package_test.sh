@@ -69,6 +69,7 @@ base="http://127.0.0.1:$port"
 /usr/bin/nimbolo-cli settings set opMetarServer "$base/data/observations/metar/stations/{STATION}.TXT"
 /usr/bin/nimbolo-cli settings set opIwinServer "$base/data/forecasts/zone/{st}/{zone}.txt"
 /usr/bin/nimbolo-cli settings set opAlertServer "$base/alerts/active?zone={ZONE}"
+/usr/bin/nimbolo-cli settings set opForecastServer ""
 out=$(/usr/bin/nimbolo-cli weather --station KSEA --zone WAZ558 2>"$work/weather.err")
 check "nimbolo-cli weather exits 0" "$?" 0
 check "with the decoded report" "$(printf '%s\n' "$out" | grep -c '^Temperature: [0-9-]')" 1

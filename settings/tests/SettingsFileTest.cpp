@@ -40,6 +40,10 @@ TEST_P(SettingsFile, NoFile_IsCreatedEmptyWithEveryDefaultWritten)
     EXPECT_EQ(Stored("rgb"), le32(0xFFD8D8D8));
     const char alerts[] = "https://api.weather.gov/alerts/active?zone={ZONE}";
     EXPECT_EQ(Stored("opAlertServer"), std::string(alerts, sizeof(alerts)));
+    std::string forecast = Stored("opForecastServer");
+    EXPECT_EQ(
+        forecast.find("https://api.open-meteo.com/v1/forecast?latitude={LAT}&longitude={LON}"), 0u);
+    EXPECT_EQ(forecast.back(), '\0');
 }
 
 TEST_P(SettingsFile, NoSettingsDirectory_IsCreated)
@@ -194,8 +198,9 @@ TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
     if (GetParam() == AttributeBackend::Fallback) {
         // The store beside the file keeps the order of writing.
         EXPECT_EQ(names.front(), "version");
-        EXPECT_EQ(names[names.size() - 2], "opProxyPort");
-        EXPECT_EQ(names.back(), "opAlertServer");
+        EXPECT_EQ(names[names.size() - 3], "opProxyPort");
+        EXPECT_EQ(names[names.size() - 2], "opAlertServer");
+        EXPECT_EQ(names.back(), "opForecastServer");
     }
     ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
 }
@@ -250,7 +255,7 @@ TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
     ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
     WPrefs prefs;
     EXPECT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opAlertServer:\n"), 0u);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opForecastServer:\n"), 0u);
     EXPECT_EQ(prefs.opUpdateSpeed, 15);
     EXPECT_STREQ(prefs.opLocCode, "----");
     // No "version" could be read: the file is not taken for an old one.
@@ -418,10 +423,13 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsFile,
 
 TEST(SettingsTable, NamesTypesAndSizes)
 {
-    ASSERT_EQ(kSettingCount, 20u);
+    ASSERT_EQ(kSettingCount, 21u);
     EXPECT_STREQ(kSettings[0].name, "version");
-    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opProxyPort");
-    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opAlertServer");
+    // Settings added later follow the first ones, so that stored files
+    // keep their meaning.
+    EXPECT_STREQ(kSettings[kSettingCount - 3].name, "opProxyPort");
+    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opAlertServer");
+    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opForecastServer");
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& s = kSettings[i];
         EXPECT_EQ(find_setting(s.name), &s);

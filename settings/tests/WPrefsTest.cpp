@@ -34,6 +34,13 @@ TEST(WPrefs, DefaultsOfAFreshRecord)
     EXPECT_STREQ(prefs.opIwinServer,
                  "https://tgftp.nws.noaa.gov/data/forecasts/zone/{st}/{zone}.txt");
     EXPECT_STREQ(prefs.opAlertServer, "https://api.weather.gov/alerts/active?zone={ZONE}");
+    // The forecast asks for the units its reader expects.
+    std::string forecast = prefs.opForecastServer;
+    EXPECT_EQ(
+        forecast.find("https://api.open-meteo.com/v1/forecast?latitude={LAT}&longitude={LON}"), 0u);
+    EXPECT_NE(forecast.find("&wind_speed_unit=kn"), std::string::npos);
+    EXPECT_NE(forecast.find("&timezone=auto"), std::string::npos);
+    EXPECT_EQ(forecast.find("temperature_unit"), std::string::npos);
 }
 
 TEST(WPrefs, SetDefaultsRestoresEveryField)

@@ -1,5 +1,6 @@
 // nimbolo-cli forecast ZONE: extracts the zone's forecast from a forecast
-// page on standard input and prints it.
+// page on standard input and prints it. With --hourly or --daily, the
+// tables of outlook.cpp instead.
 
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "commands.h"
 #include "input.h"
+#include "outlook.h"
 #include "settings/WPrefs.h"
 #include "weather/WWeather.h"
 
@@ -25,6 +27,8 @@ int usage(const char* problem)
 
 int cli_forecast(int argc, char** argv)
 {
+    if (is_outlook_request(argc, argv))
+        return cli_outlook(argc, argv);
     if (argc < 1)
         return usage("missing zone code");
     if (argc > 1)

@@ -19,7 +19,10 @@ struct Command {
 const Command kCommands[] = {
     {"alerts", cli_alerts, "alerts [--zone ZONE]"},
     {"decode", cli_decode, "decode STATION [--imperial]    < METAR service reply"},
-    {"forecast", cli_forecast, "forecast ZONE                  < forecast page"},
+    {"forecast", cli_forecast,
+     "forecast ZONE                  < forecast page\n"
+     "  nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE] "
+     "[--metric|--imperial]"},
     {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},

@@ -46,6 +46,7 @@ void copy_update_settings(const WPrefs& from, WPrefs* to)
     copy_setting(to->opMetarServer, from.opMetarServer);
     copy_setting(to->opIwinServer, from.opIwinServer);
     copy_setting(to->opAlertServer, from.opAlertServer);
+    copy_setting(to->opForecastServer, from.opForecastServer);
     copy_setting(to->opLocName, from.opLocName);
     copy_setting(to->opLocCode, from.opLocCode);
     copy_setting(to->opLocZone, from.opLocZone);

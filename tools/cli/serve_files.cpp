@@ -307,6 +307,26 @@ std::string refresh_alert_file(const std::string& content, time_t now)
         !iso_at(content, updatedAt + key.size(), &updated, &ignored))
         return content;
     time_t shift = now - updated;
+    return rewrite_quoted(content, [&](size_t at, std::string* out) -> size_t {
+        time_t when = 0;
+        int offset = 0;
+        if (!iso_at(content, at, &when, &offset))
+            return 0;
+        time_t local = when + shift + offset * 60;
+        tm parts;
+        char text[40];
+        if (gmtime_r(&local, &parts) == nullptr)
+            return 0;
+        strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &parts);
+        *out += text;
+        out->append(content, at + 19, 6); // the offset as written
+        return kIsoLength;
+    });
+}
+
+std::string rewrite_quoted(const std::string& content,
+                           const std::function<size_t(size_t at, std::string* out)>& rewrite)
+{
     std::string out;
     out.reserve(content.size());
     size_t at = 0;
@@ -317,21 +337,7 @@ std::string refresh_alert_file(const std::string& content, time_t now)
             break;
         }
         out.append(content, at, quote + 1 - at);
-        time_t when = 0;
-        int offset = 0;
-        if (iso_at(content, quote + 1, &when, &offset)) {
-            time_t local = when + shift + offset * 60;
-            tm parts;
-            char text[40];
-            if (gmtime_r(&local, &parts) != nullptr) {
-                strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &parts);
-                out += text;
-                out.append(content, quote + 20, 6); // the offset as written
-                at = quote + 1 + kIsoLength;
-                continue;
-            }
-        }
-        at = quote + 1;
+        at = quote + 1 + rewrite(quote + 1, &out);
     }
     return out;
 }

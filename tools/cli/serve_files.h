@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include <cstddef>
@@ -47,6 +48,12 @@ std::string refresh_station_file(const std::string& content, time_t now, int min
 // current (or as long expired) as when the file was written. A file
 // without "updated" is returned as it is.
 std::string refresh_alert_file(const std::string& content, time_t now);
+
+// `content` with the text after each double quote offered to `rewrite`,
+// which appends a replacement to `out` and gives the bytes it replaces
+// (0: none; the text stays).
+std::string rewrite_quoted(const std::string& content,
+                           const std::function<size_t(size_t at, std::string* out)>& rewrite);
 
 // Text with &, <, >, " and ' replaced by their HTML entities.
 std::string html_escape(const std::string& text);

@@ -11,7 +11,9 @@
 
 #include "http/HTMLError.h"
 #include "serve_files.h"
+#include "serve_outlook.h"
 #include "weather/WAlerts.h"
+#include "weather/WOutlook.h"
 
 namespace
 {
@@ -269,6 +271,27 @@ void alerts_reply(const ServeConfig& config, const std::string& query, Reply* re
     reply->SetPage(kHTTP_OK, "application/geo+json", std::move(content));
 }
 
+// /v1/forecast?latitude=..&longitude=..: the sample answer of the station
+// at that point moved to the present, or the service's refusal.
+void outlook_reply(const ServeConfig& config, const std::string& query, Reply* reply)
+{
+    std::string latitude, longitude;
+    std::string code;
+    if (query_value(query, "latitude", &latitude) && query_value(query, "longitude", &longitude))
+        code = outlook_station(config.root, strtod(latitude.c_str(), nullptr),
+                               strtod(longitude.c_str(), nullptr));
+    std::string content;
+    if (code.empty() ||
+        !read_below_root(config, "/v1/forecast/" + code + ".json", kMaxOutlookReply, &content)) {
+        reply->SetPage(kHTTP_Bad_Request, "application/json",
+                       "{\"error\":true,\"reason\":\"The sample service has no forecast for "
+                       "this place\"}");
+        return;
+    }
+    reply->SetPage(kHTTP_OK, "application/json; charset=utf-8",
+                   refresh_outlook_file(content, time(nullptr)));
+}
+
 bool is_state_code(const char* state, size_t length)
 {
     if (length != 2)
@@ -427,6 +450,8 @@ void route(const HTTPRequest& request, const RequestLine& line, const ServeConfi
         metar_reply(config, query, reply);
     else if (strcmp(path, "/alerts/active") == 0)
         alerts_reply(config, query, reply);
+    else if (strcmp(path, "/v1/forecast") == 0)
+        outlook_reply(config, query, reply);
     else if (strncmp(path, "/iwin/", 6) == 0)
         iwin_reply(request, config, path, reply);
     else if (strncmp(path, kStationFiles, sizeof(kStationFiles) - 1) == 0)

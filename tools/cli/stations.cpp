@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "input.h"
+#include "one_update.h"
 #include "settings/WLocations.h"
+#include "settings/WPrefs.h"
+#include "weather/WUpdate.h"
 
 const WLocation* find_station(const WLocation* node, const char* code)
 {
@@ -15,4 +19,29 @@ const WLocation* find_station(const WLocation* node, const char* code)
         }
     }
     return nullptr;
+}
+
+void choose_station(WPrefs* prefs, const char* code)
+{
+    copy_setting(prefs->opLocCode, code);
+    WLocations locations(LocationString, kLocationStringLength);
+    const WLocation* location =
+        locations.root != nullptr ? find_station(locations.root->children, code) : nullptr;
+    copy_setting(prefs->opLocName, location != nullptr ? location->name : code);
+    copy_setting(prefs->opLocZone, location != nullptr ? location->zone : kNoZoneCode);
+}
+
+void load_update_settings(WPrefs* prefs, int metric, const char* station)
+{
+    {
+        WPrefs stored;
+        copy_update_settings(stored, prefs);
+    }
+    if (metric >= 0)
+        prefs->opMetric = metric == 1;
+    if (station != nullptr) {
+        char code[kLocCodeSize];
+        copy_code_upper(code, station, 4);
+        choose_station(prefs, code);
+    }
 }

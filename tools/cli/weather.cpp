@@ -68,24 +68,7 @@ int cli_weather(int argc, char** argv)
         return usage("a zone is two letters, Z and three digits (WAZ558), or ------");
 
     WPrefs prefs(WPrefsStorage::MemoryOnly);
-    {
-        WPrefs stored;
-        copy_update_settings(stored, &prefs);
-    }
-    if (metric >= 0)
-        prefs.opMetric = metric == 1;
-    if (stationArg != nullptr) {
-        char station[kLocCodeSize];
-        copy_code_upper(station, stationArg, 4);
-        copy_setting(prefs.opLocCode, station);
-        // The station's name and zone from the built-in list; a station
-        // it lacks is shown by its code and has no zone.
-        WLocations locations(LocationString, kLocationStringLength);
-        const WLocation* location =
-            locations.root != nullptr ? find_station(locations.root->children, station) : nullptr;
-        copy_setting(prefs.opLocName, location != nullptr ? location->name : station);
-        copy_setting(prefs.opLocZone, location != nullptr ? location->zone : kNoZoneCode);
-    }
+    load_update_settings(&prefs, metric, stationArg);
     if (zoneArg != nullptr) {
         char zone[kLocZoneSize];
         copy_code_upper(zone, zoneArg, 6);

@@ -17,6 +17,7 @@ base="http://127.0.0.1:$port"
 "$cli" settings set opMetarServer "$base/data/observations/metar/stations/{STATION}.TXT"
 "$cli" settings set opIwinServer "$base/data/forecasts/zone/{st}/{zone}.txt"
 "$cli" settings set opAlertServer "$base/alerts/active?zone={ZONE}"
+"$cli" settings set opForecastServer ""
 
 out=$("$cli" alerts --zone WAZ558 2>/dev/null)
 check "alerts exit 0" "$?" 0
@@ -61,6 +62,7 @@ start_sample_service "$cli" "$hostile" "$work/serve.log" || { echo "the sample s
 "$cli" settings set opMetarServer "http://127.0.0.1:$port/data/observations/metar/stations/{STATION}.TXT"
 "$cli" settings set opIwinServer "http://127.0.0.1:$port/data/forecasts/zone/{st}/{zone}.txt"
 "$cli" settings set opAlertServer "http://127.0.0.1:$port/alerts/active?zone={ZONE}"
+"$cli" settings set opForecastServer ""
 "$cli" alerts --zone WAZ558 >"$work/alerts.out" 2>&1
 check "hostile alerts exit 0" "$?" 0
 "$cli" weather --station KSEA >"$work/weather.out" 2>/dev/null

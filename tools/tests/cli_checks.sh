@@ -20,6 +20,15 @@ raw_controls() {
     od -An -v -tx1 "$1" | tr -s ' \n' '  ' | grep -o -E ' (1b|07|0d|08|7f|c2 [89][0-9a-f])( |$)'
 }
 
+# use_sample_services CLI BASE: the report and zone forecast services of
+# the sample service at BASE in the settings, no alerts, no outlook.
+use_sample_services() {
+    "$1" settings set opMetarServer "$2/data/observations/metar/stations/{STATION}.TXT"
+    "$1" settings set opIwinServer "$2/data/forecasts/zone/{st}/{zone}.txt"
+    "$1" settings set opAlertServer ""
+    "$1" settings set opForecastServer ""
+}
+
 # start_sample_service CLI ROOT LOG: `CLI serve` of ROOT on a free loopback
 # port, in the background, ending the one started before; sets $server (its
 # pid) and $port, or returns 1 with the log on stdout when it did not start

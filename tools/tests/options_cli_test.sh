@@ -22,7 +22,7 @@ for flag in --help -h; do
     check "$flag starts with the usage" "$(printf '%s\n' "$out" | head -1)" \
         "Usage: nimbolo-cli COMMAND [ARGUMENTS]"
     check "$flag names every command" \
-        "$(printf '%s\n' "$out" | grep -c -E '^  nimbolo-cli (alerts|decode|forecast|fetch|serve|settings|weather)')" 7
+        "$(printf '%s\n' "$out" | grep -c -E '^  nimbolo-cli (alerts|decode|forecast|fetch|serve|settings|weather)')" 8
 done
 for flag in --version -V; do
     check "$flag" "$(run $flag)" "rc=0 out=1 err="

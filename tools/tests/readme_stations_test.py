@@ -67,7 +67,8 @@ def main():
             for key, value in [
                     ("opMetarServer", base + "/data/observations/metar/stations/{STATION}.TXT"),
                     ("opIwinServer", base + "/data/forecasts/zone/{st}/{zone}.txt"),
-                    ("opAlertServer", base + "/alerts/active?zone={ZONE}")]:
+                    ("opAlertServer", base + "/alerts/active?zone={ZONE}"),
+                    ("opForecastServer", "")]:
                 subprocess.run([cli, "settings", "set", key, value], env=env, check=True,
                                timeout=20)
             for code, (name, zone) in sorted(named.items()):

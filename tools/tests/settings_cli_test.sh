@@ -24,12 +24,14 @@ refused() {
 
 # Without a file: the defaults, and no file is made by reading.
 list=$("$cli" settings list)
-check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 20
+check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 21
 check "list starts with the version" "$(printf '%s\n' "$list" | head -1)" "version LONG 150"
-check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -2 | head -1)" \
+check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -3 | head -1)" \
     "opProxyPort LONG 0"
-check "list ends with the alert server" "$(printf '%s\n' "$list" | tail -1)" \
+check "the alert server follows" "$(printf '%s\n' "$list" | tail -2 | head -1)" \
     "opAlertServer CSTR https://api.weather.gov/alerts/active?zone={ZONE}"
+check "list ends with the forecast server" "$(printf '%s\n' "$list" | tail -1 | cut -c1-80)" \
+    "opForecastServer CSTR https://api.open-meteo.com/v1/forecast?latitude={LAT}&long"
 check "default colour" "$(printf '%s\n' "$list" | grep '^rgb ')" "rgb LONG #d8d8d8ff"
 check "default rectangle" "$(printf '%s\n' "$list" | grep '^opInfoRect ')" \
     "opInfoRect RECT 200 200 600 434"
@@ -48,6 +50,8 @@ check "get text" "$("$cli" settings get opProxyServer)" "proxy.example.org"
 check "get text with spaces" "$("$cli" settings get opLocName)" "Anchorage - Merrill Field"
 "$cli" settings set opAlertServer ""
 check "alerts turned off" "rc=$? value=$("$cli" settings get opAlertServer)" "rc=0 value="
+"$cli" settings set opForecastServer ""
+check "hourly forecast turned off" "rc=$? value=$("$cli" settings get opForecastServer)" "rc=0 value="
 check "get bool" "$("$cli" settings get opUseProxy)" "true"
 check "get long" "$("$cli" settings get opProxyPort)" "3128"
 check "get rect" "$("$cli" settings get opWinRect)" "1 2 300 400.5"
@@ -89,6 +93,7 @@ refused "file source" set opIwinServer 'file:///etc/passwd'
 refused "source without a scheme" set opMetarServer 'example.org/metar/'
 refused "empty report source" set opMetarServer ''
 refused "alert source of another scheme" set opAlertServer 'gopher://example.org/'
+refused "forecast source of another scheme" set opForecastServer 'ftp://example.org/?{LAT},{LON}'
 refused "proxy with a scheme" set opProxyServer 'http://proxy.example.org'
 refused "proxy with its port" set opProxyServer 'proxy.example.org:3128'
 refused "control bytes in a name" set opLocName "$(printf 'Seattle\033[2J')"

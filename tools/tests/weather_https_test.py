@@ -77,7 +77,8 @@ class WeatherOverHttps(unittest.TestCase):
         for key, value in (
                 ("opMetarServer", base + "/observations/metar/stations/{STATION}.TXT"),
                 ("opIwinServer", base + "/forecasts/zone/{st}/{zone}.txt"),
-                ("opAlertServer", "")):
+                ("opAlertServer", ""),
+                ("opForecastServer", "")):
             result = run(CLI, "settings", "set", key, value, env=cls.env)
             assert result.returncode == 0, result.stderr.decode()
 

@@ -3,6 +3,8 @@
 // look at the system call the update thread is blocked in.
 #pragma once
 
+#include <cassert>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -279,6 +281,25 @@ inline WUpdateControl::Stage control_stage(const WWeather& record)
     return control != nullptr ? control->CurrentStage() : WUpdateControl::Stage::Starting;
 }
 
+// `read` on the record under its lock.
+template <typename Read>
+auto locked(WWeather& record, Read read)
+{
+    WSemHolder hold(record.sem);
+    assert(hold.IsHeld() && "weather sem could not be taken");
+    return read(record);
+}
+
+// The record's status line, as the information window shows it.
+inline std::string status_line(WWeather& record)
+{
+    return locked(record, [](WWeather& w) {
+        char text[kStatusLineSize];
+        w.GetStatusStr(text, sizeof(text));
+        return std::string(text);
+    });
+}
+
 inline bool update_thread_running()
 {
     return find_thread(kUpdateThreadName) >= 0;
@@ -299,6 +320,7 @@ inline void use_service(WPrefs& prefs, uint16 port, const char* station, const c
     copy_setting(prefs.opIwinServer, (base + "/iwin/").c_str());
     // No alerts unless a test asks for them (and never from the real service).
     copy_setting(prefs.opAlertServer, "");
+    copy_setting(prefs.opForecastServer, "");
     copy_setting(prefs.opLocCode, station);
     copy_setting(prefs.opLocZone, zone);
     prefs.opDetailed = detailed;
@@ -310,6 +332,10 @@ inline void use_service(WPrefs& prefs, uint16 port, const char* station, const c
 class RecordTest : public ::testing::Test
 {
 protected:
+    // No test reaches the real forecast service; a test of the outlook
+    // names its own.
+    RecordTest() { copy_setting(prefs.opForecastServer, ""); }
+
     void Start()
     {
         ASSERT_FALSE(update_thread_running()) << "an update thread of another test still runs";
