@@ -1,12 +1,15 @@
 #include "desktop/WPrefsWindow.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "desktop/WAutostart.h"
 #include "desktop/WDefs.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
@@ -22,6 +25,8 @@
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "settings/WindowFrame.h"
+#include "support/Errors.h"
+#include "support/alert.h"
 
 namespace
 {
@@ -131,6 +136,15 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
         BRect(inner.left, saveFrame.top - kMargin - fontSize, inner.right, saveFrame.top), "",
         "Detailed Forecast", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     detailedBox->SetValue(preferences->opDetailed ? B_CONTROL_ON : B_CONTROL_OFF);
+    // Beside it, on the right half of the row: the entry in the desktop's
+    // autostart folder, as it stands now (another program may have made
+    // or removed it).
+    BRect detailedRow = detailedBox->Frame();
+    detailedBox->ResizeTo(detailedRow.Width() / 2 - kMargin, detailedRow.Height());
+    loginBox = new BCheckBox(BRect(detailedRow.left + detailedRow.Width() / 2, detailedRow.top,
+                                   detailedRow.right, detailedRow.bottom),
+                             "", "Start at login", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    loginBox->SetValue(autostart_enabled() ? B_CONTROL_ON : B_CONTROL_OFF);
 
     BRect detailedFrame = detailedBox->Frame();
     metricBox = new BCheckBox(
@@ -175,6 +189,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     background->AddChild(scroller);
     background->AddChild(metricBox);
     background->AddChild(detailedBox);
+    background->AddChild(loginBox);
     background->AddChild(cancel);
     background->AddChild(save);
     background->AddChild(frequencySlider);
@@ -241,6 +256,8 @@ bool WPrefsWindow::Saved()
     }
     if (is_on(metricBox) != preferences->opMetric || is_on(detailedBox) != preferences->opDetailed)
         saved = false;
+    if (is_on(loginBox) != autostart_enabled())
+        saved = false;
     return saved;
 }
 
@@ -257,6 +274,14 @@ void WPrefsWindow::Save()
         }
         preferences->opMetric = is_on(metricBox);
         preferences->opDetailed = is_on(detailedBox);
+    }
+    if (bool login = is_on(loginBox); login != autostart_enabled()) {
+        char program[PATH_MAX];
+        ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+        program[length > 0 ? length : 0] = '\0';
+        if (status_t status = set_autostart(login, program); status != B_OK)
+            alert("Start at login cannot be changed (%s): %s", strerror_status(status),
+                  autostart_path().c_str());
     }
     if (viewMessenger != nullptr)
         viewMessenger->SendMessage(kMsgPrefsUpdated);

@@ -75,6 +75,7 @@ public:
     BOutlineListView* locationList = nullptr;
     BCheckBox* metricBox = nullptr;
     BCheckBox* detailedBox = nullptr;
+    BCheckBox* loginBox = nullptr; // "Start at login"
     // The two lines of kLocationsNotice, when the locations file gave no
     // list; nullptr otherwise.
     BStringView* locationsNotice[2] = {nullptr, nullptr};

@@ -1065,5 +1065,37 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
     }
 }
 
+// "Start at login" shows whether the desktop's autostart folder holds the
+// applet's entry when the window opens, and Save writes or removes it.
+TEST_F(AppletWindowsTest, StartAtLoginWritesAndRemovesTheAutostartEntry)
+{
+    OpenApplet();
+    std::string entry = fSettings.File("autostart/nimbolo.desktop");
+    auto box_on = [](WPrefsWindow* window) {
+        bool on = false;
+        EXPECT_TRUE(with_locked(window, [&] { on = window->loginBox->Value() == B_CONTROL_ON; }));
+        return on;
+    };
+    for (bool turnOn : {true, false}) {
+        SCOPED_TRACE(turnOn ? "on" : "off");
+        WPrefsWindow* window = OpenPrefsWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(box_on(window), !turnOn) << "the box shows the entry as it stands";
+        ASSERT_TRUE(with_locked(window, [&] {
+            window->loginBox->SetValue(turnOn ? B_CONTROL_ON : B_CONTROL_OFF);
+        }));
+        post_to(window, kMsgPrefsSave);
+        ASSERT_TRUE(WaitForPrefsClosed());
+        std::ifstream file(entry);
+        EXPECT_EQ(file.good(), turnOn);
+        if (turnOn) {
+            std::string text((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\nExec=/"), std::string::npos) << text;
+        }
+    }
+}
+
 } // namespace
 } // namespace applet
