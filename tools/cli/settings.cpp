@@ -5,8 +5,7 @@
 // "list" and "get" only read: a setting the file lacks shows the value the
 // applet would take. "set" loads the file as the applet does (so an old file
 // is replaced and missing settings are filled in), changes the one setting
-// and saves, so that the applet finds it at its next start (a running applet
-// writes its own values back when it quits).
+// and saves; a running applet takes the change in (it watches the file).
 
 #include <cerrno>
 #include <cinttypes>
