@@ -1,9 +1,10 @@
-// nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]
+// nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]
 //
 // Reads a resource through HTTP_Io (http or https, directly, through the
 // proxy given or the environment's) and writes its body to stdout; with
 // --head, sends a HEAD request and prints the status line and the header
-// lines to stderr instead. The whole fetch must be done within --max-time
+// lines to stderr instead. With --compressed it asks for gzip or deflate,
+// as curl does, and writes the body inflated. The whole fetch must be done within --max-time
 // seconds (60 unless given; 0 for no limit), as a weather page must, so
 // that a server sending a byte now and then cannot keep it for ever. Exits
 // 0 on a 2xx reply, 1 with one line on stderr saying what failed.
@@ -24,7 +25,8 @@ namespace
 {
 
 const char* const kUsage =
-    "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]";
+    "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--compressed] "
+    "[--max-time SECONDS]";
 constexpr long kDefaultMaxSeconds = 60;
 constexpr size_t kReadSize = 64 * 1024;
 
@@ -97,10 +99,13 @@ int cli_fetch(int argc, char** argv)
     const char* url = nullptr;
     const char* proxy = nullptr;
     bool head = false;
+    bool compressed = false;
     long maxSeconds = kDefaultMaxSeconds;
     for (int i = 0; i < argc; i++) {
         if (strcmp(argv[i], "--head") == 0) {
             head = true;
+        } else if (strcmp(argv[i], "--compressed") == 0) {
+            compressed = true;
         } else if (strcmp(argv[i], "--max-time") == 0) {
             const char* text = nullptr;
             if (!option_value("fetch", argc, argv, &i, &text))
@@ -126,6 +131,7 @@ int cli_fetch(int argc, char** argv)
     }
 
     HTTP_Io stream;
+    stream.SetAcceptCompressed(compressed);
     if (maxSeconds > 0)
         stream.SetDeadline(system_time() + bigtime_t(maxSeconds) * 1000000);
     if (proxy != nullptr) {

@@ -23,7 +23,7 @@ const Command kCommands[] = {
      "forecast ZONE                  < forecast page\n"
      "  nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE] "
      "[--metric|--imperial]"},
-    {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]"},
+    {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
     {"weather", cli_weather, "weather [--station CODE] [--zone ZONE] [--metric|--imperial]"},

@@ -489,6 +489,43 @@ class FetchTest(WithServer):
         self.assertEqual(lines[0], "HTTP/1.1 200 OK")
         self.assertIn("Content-Length: 13", lines)
 
+    def test_compressed_asks_for_gzip_and_writes_the_body_inflated(self):
+        import gzip
+        import http.server
+        body = b"KSEA 221553Z 19014G24KT 6SM -RA BR BKN014 OVC025 09/07 A2967\n" * 50
+        asked = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                encoding = self.headers.get("Accept-Encoding", "")
+                asked.append(encoding)
+                data = gzip.compress(body) if "gzip" in encoding else body
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                if "gzip" in encoding:
+                    self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        try:
+            url = "http://127.0.0.1:%d/KSEA.TXT" % server.server_address[1]
+            for args in (["--compressed", url], [url]):
+                result = self.fetch(*args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, body, args)
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertIn("gzip", asked[0])
+        self.assertNotIn("gzip", asked[1])
+
     def test_proxy_form_reaches_the_proxy(self):
         # serve takes an absolute request target by its path, so it can
         # stand in for a proxy here; the host name is never looked up.
