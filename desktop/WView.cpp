@@ -4,6 +4,7 @@
 #include "desktop/WView.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ constexpr bigtime_t kHoldTime = 1000000;
 // Well inside the 10 seconds in which an update that was due must start
 // after a resume: the timers stand still while the machine sleeps.
 constexpr bigtime_t kDueCheckInterval = 5000000;
+// How late the first timed update may come (see SetPulse).
+constexpr bigtime_t kMinPulseSpread = 5 * kSecond;
+constexpr bigtime_t kMaxPulseSpread = 60 * kSecond;
 // Changes this close together are written to the settings file once.
 constexpr bigtime_t kSaveDelay = 500000;
 // The size of the area around the press point in which releasing the
@@ -189,8 +193,16 @@ void WView::SetPulse()
         pulseRunner->SetInterval(interval);
         return;
     }
+    // The first timed update comes a random few seconds to a minute late,
+    // so that the installations started at one moment (a login, a power
+    // cut's end) do not all ask the services on the same second; the
+    // first pulse then sets the plain interval.
+    pulseSpread = true;
+    uint32 seconds = uint32((kMaxPulseSpread - kMinPulseSpread) / kSecond);
+    bigtime_t spread = kMinPulseSpread + bigtime_t(arc4random_uniform(seconds + 1)) * kSecond;
     BMessage pulse(B_PULSE);
-    pulseRunner = std::make_unique<BMessageRunner>(BMessenger(this), &pulse, interval, -1);
+    pulseRunner =
+        std::make_unique<BMessageRunner>(BMessenger(this), &pulse, interval + spread, -1);
 }
 
 void WView::MessageReceived(BMessage* message)
@@ -201,6 +213,10 @@ void WView::MessageReceived(BMessage* message)
         _About();
         break;
     case B_PULSE:
+        if (pulseSpread) {
+            pulseSpread = false;
+            SetPulse();
+        }
         if (_Alive())
             weather->Update();
         break;

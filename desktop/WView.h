@@ -169,6 +169,8 @@ private:
     std::unique_ptr<WPrefs> prefs;
     std::unique_ptr<WSettingsWatcher> settingsWatcher;
     std::unique_ptr<BMessageRunner> saveRunner;
+    // The update timer's first interval is still the spread one.
+    bool pulseSpread = false;
     std::unique_ptr<BMessenger> prefsMessenger;
     std::unique_ptr<BMessenger> infoMessenger;
     // The open About box, if any (it frees itself when closed).

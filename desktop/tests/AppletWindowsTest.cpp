@@ -1065,6 +1065,24 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
     }
 }
 
+// The first timed update of a start comes a random 5 to 60 seconds after
+// the interval, so that installations started together do not ask the
+// services together; the interval itself is the one chosen.
+TEST_F(AppletWindowsTest, TheFirstTimedUpdateIsSpreadOverAMinute)
+{
+    OpenApplet();
+    bigtime_t interval = 0;
+    int32 count = 0;
+    ASSERT_TRUE(with_locked(fWindow, [&] {
+        ASSERT_NE(fView->PulseRunner(), nullptr);
+        fView->PulseRunner()->GetInfo(&interval, &count);
+    }));
+    const bigtime_t every = bigtime_t(15) * 60000000;
+    EXPECT_GE(interval, every + 5000000);
+    EXPECT_LE(interval, every + 60000000);
+    EXPECT_LT(count, 0) << "without end";
+}
+
 // "Start at login" shows whether the desktop's autostart folder holds the
 // applet's entry when the window opens, and Save writes or removes it.
 TEST_F(AppletWindowsTest, StartAtLoginWritesAndRemovesTheAutostartEntry)
