@@ -109,9 +109,16 @@ for how in TERM HUP X; do
     start_applet
     xdotool windowfocus --sync "$(window_of '^Nimbolo$')" key alt+p
     waits 10 has_window 'Nimbolo Preferences' || { echo "FAIL $how: no preferences window"; exit 1; }
-    xdotool windowfocus --sync "$(window_of 'Nimbolo Preferences')" type --delay 40 kden
-    xdotool key alt+s
-    waits 10 no_window 'Nimbolo Preferences' || { echo "FAIL $how: the preferences stayed"; exit 1; }
+    # Keys that come before the window has drawn itself are not taken:
+    # typed again until the window goes (a slow build draws late).
+    for _ in 1 2 3 4 5; do
+        prefs=$(window_of 'Nimbolo Preferences')
+        [ -n "$prefs" ] || break
+        xdotool windowfocus --sync "$prefs" type --delay 40 kden
+        xdotool key alt+s
+        waits 2 no_window 'Nimbolo Preferences' && break
+    done
+    no_window 'Nimbolo Preferences' || { echo "FAIL $how: the preferences stayed"; exit 1; }
     if [ "$how" = X ]; then
         kill "$xvfb"
         wait "$xvfb" 2>/dev/null
