@@ -16,6 +16,7 @@
 #include "support/alert.h"
 
 const char kNoLocationCode[] = "----";
+const char kNoZoneCode[] = "------";
 
 namespace
 {
@@ -394,7 +395,7 @@ void WPrefs::SetDefaults()
     copy_setting(opIwinServer, kDefaultIwinServer);
     copy_setting(opLocName, "None");
     copy_setting(opLocCode, kNoLocationCode);
-    copy_setting(opLocZone, "------");
+    copy_setting(opLocZone, kNoZoneCode);
     copy_setting(opLocRadar, "---");
     rgb = ui_color(B_PANEL_BACKGROUND_COLOR);
     opUseProxy = false;

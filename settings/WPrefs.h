@@ -44,6 +44,8 @@ constexpr size_t kProxyServerSize = 1024;
 
 // "----" in opLocCode: no location has been chosen.
 extern const char kNoLocationCode[];
+// "------" in opLocZone: the location has no forecast zone.
+extern const char kNoZoneCode[];
 
 // The windows' frames before the user moves them.
 constexpr BRect kDefaultWinRect(10, 30, 110, 110);

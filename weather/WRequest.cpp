@@ -8,8 +8,6 @@
 #include "settings/SettingValues.h"
 #include "weather/WUpdate.h"
 
-const char kNoZoneCode[] = "------";
-
 namespace
 {
 
