@@ -168,7 +168,7 @@ void WPrefs::_Load()
             continue; // "version", read above
         void* field = setting.field(*this);
         // The field holds its default; keep a copy for a missing attribute.
-        alignas(BRect) char defaultValue[kServerSize];
+        alignas(BRect) char defaultValue[kLargestSettingSize];
         memcpy(defaultValue, field, setting.width);
         _Get(setting.name, field, defaultValue);
         if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(field))) {
@@ -402,4 +402,5 @@ void WPrefs::SetDefaults()
     copy_setting(opProxyServer, "None");
     opProxyPort = 0;
     copy_setting(opAlertServer, kDefaultAlertServer);
+    opPlaces[0] = '\0';
 }

@@ -41,6 +41,10 @@ constexpr size_t kLocCodeSize = 5;
 constexpr size_t kLocZoneSize = 7;
 constexpr size_t kLocRadarSize = 4;
 constexpr size_t kProxyServerSize = 1024;
+// The list of places (WPlaces.h): ten of its longest lines fit.
+constexpr size_t kPlacesSize = 2100;
+// The widest field of all.
+constexpr size_t kLargestSettingSize = kPlacesSize;
 
 // "----" in opLocCode: no location has been chosen.
 extern const char kNoLocationCode[];
@@ -115,6 +119,9 @@ public:
     // URL template of the active alerts of the zone (fill_request); empty
     // when no alerts are to be fetched.
     char opAlertServer[kServerSize];
+    // The list of places, the place shown among them (WPlaces.h); empty in
+    // a file of an earlier version.
+    char opPlaces[kPlacesSize];
 
 private:
     void _Load();

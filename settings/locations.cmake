@@ -29,6 +29,7 @@ nimbolo_embed_text(${towns_text} ${towns_source} TownsString kTownsLength
   "Embedding the towns of the place search")
 target_sources(nimbolo_settings PRIVATE
   NearestStations.cpp
+  WPlaces.cpp
   SettingsDirectory.cpp
   StationCoordinates.cpp
   WLocations.cpp
@@ -43,7 +44,7 @@ if(NIMBOLO_TESTS)
     SOURCES tests/WLocationsTest.cpp tests/StationCoordinatesTest.cpp
     LIBS nimbolo_settings)
   nimbolo_add_test(towns_tests
-    SOURCES tests/NearestStationsTest.cpp tests/WTownsTest.cpp
+    SOURCES tests/NearestStationsTest.cpp tests/WTownsTest.cpp tests/WPlacesTest.cpp
     LIBS nimbolo_settings)
   target_compile_definitions(locations_tests PRIVATE
     NIMBOLO_LOCATIONS_TXT="${location_text}")

@@ -183,7 +183,7 @@ TEST_P(SettingsFile, ByteForms_OfATextARectAndThePackedColour)
     EXPECT_EQ(again.opPrefRect, BRect(1.5f, -2, 300, 400.25f));
 }
 
-TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
+TEST_P(SettingsFile, Save_WritesVersionFirstAndTheNewestSettingsLast)
 {
     {
         WPrefs prefs;
@@ -194,8 +194,9 @@ TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
     if (GetParam() == AttributeBackend::Fallback) {
         // The store beside the file keeps the order of writing.
         EXPECT_EQ(names.front(), "version");
-        EXPECT_EQ(names[names.size() - 2], "opProxyPort");
-        EXPECT_EQ(names.back(), "opAlertServer");
+        EXPECT_EQ(names[names.size() - 3], "opProxyPort");
+        EXPECT_EQ(names[names.size() - 2], "opAlertServer");
+        EXPECT_EQ(names.back(), "opPlaces");
     }
     ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
 }
@@ -250,7 +251,7 @@ TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
     ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
     WPrefs prefs;
     EXPECT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opAlertServer:\n"), 0u);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opPlaces:\n"), 0u);
     EXPECT_EQ(prefs.opUpdateSpeed, 15);
     EXPECT_STREQ(prefs.opLocCode, "----");
     // No "version" could be read: the file is not taken for an old one.
@@ -418,10 +419,11 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsFile,
 
 TEST(SettingsTable, NamesTypesAndSizes)
 {
-    ASSERT_EQ(kSettingCount, 20u);
+    ASSERT_EQ(kSettingCount, 21u);
     EXPECT_STREQ(kSettings[0].name, "version");
-    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opProxyPort");
-    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opAlertServer");
+    EXPECT_STREQ(kSettings[kSettingCount - 3].name, "opProxyPort");
+    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opAlertServer");
+    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opPlaces");
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& s = kSettings[i];
         EXPECT_EQ(find_setting(s.name), &s);
