@@ -33,6 +33,8 @@ constexpr uint32 kMsgAppIcon = four_cc("wvic");
 // Another start of the program on the same settings (WInstance.h): bring
 // the applet's windows to the front.
 constexpr uint32 kMsgBringForward = four_cc("wvfw");
+// A place of the context menu: show it (int32 "index").
+constexpr uint32 kMsgShowPlace = four_cc("wvpl");
 
 // The window's shortcuts, each with the Command key (Alt): the message
 // each sends to the view; the context menu shows them beside its items.

@@ -243,6 +243,19 @@ void WView::MessageReceived(BMessage* message)
     case kMsgBringForward:
         _BringForward();
         break;
+    case kMsgShowPlace: {
+        int32 index = -1;
+        if (message->FindInt32("index", &index) == B_OK && index >= 0)
+            _ShowPlace(index, 0);
+        break;
+    }
+    case B_MOUSE_WHEEL_CHANGED: {
+        // A notch down shows the next place, up the one before.
+        float delta = 0;
+        if (message->FindFloat("be:wheel_delta_y", &delta) == B_OK && delta != 0)
+            _ShowPlace(-1, delta > 0 ? 1 : -1);
+        break;
+    }
     default:
         BView::MessageReceived(message);
         break;
@@ -459,6 +472,7 @@ void WView::OpenContext(BPoint where)
 {
     if (contextMenu == nullptr)
         return;
+    _UpdatePlaceItems();
     BPoint screen = ConvertToScreen(where);
     BRect clickToOpen(screen.x, screen.y, screen.x + kClickToOpenSize, screen.y + kClickToOpenSize);
     contextMenu->Go(screen, true, true, clickToOpen, true);

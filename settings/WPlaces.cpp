@@ -50,16 +50,16 @@ bool parse_degrees(std::string_view text, double limit, double* value)
     return true;
 }
 
-bool same_location(const WPlace& place, const WPrefs& prefs)
+bool same_location(const WSavedPlace& place, const WPrefs& prefs)
 {
     return strcmp(place.name, prefs.opLocName) == 0 && strcmp(place.code, prefs.opLocCode) == 0 &&
            strcmp(place.zone, prefs.opLocZone) == 0;
 }
 
 // The place the opLoc settings describe, placed where its station stands.
-WPlace stored_location(const WPrefs& prefs)
+WSavedPlace stored_location(const WPrefs& prefs)
 {
-    WPlace place;
+    WSavedPlace place;
     copy_field(place.name, prefs.opLocName);
     copy_field(place.code, prefs.opLocCode);
     copy_field(place.zone, prefs.opLocZone);
@@ -93,7 +93,7 @@ WPlaceList parse_places(const char* text)
         count++; // the fields are one more than the tabs
         if (count != kPlaceFields || fields[1].empty() || fields[2].empty())
             continue;
-        WPlace place;
+        WSavedPlace place;
         copy_field(place.name, fields[1]);
         copy_field(place.code, fields[2]);
         copy_field(place.zone, fields[3].empty() ? kNoZoneCode : fields[3]);
@@ -118,7 +118,7 @@ std::string format_places(const WPlaceList& list)
 {
     std::string text;
     for (size_t i = 0; i < list.places.size() && i < kMaxPlaces; i++) {
-        const WPlace& place = list.places[i];
+        const WSavedPlace& place = list.places[i];
         char where[48] = "\t";
         if (place.placed)
             (void)snprintf(where, sizeof(where), "%.4f\t%.4f", place.where.latitude,
@@ -152,7 +152,7 @@ WPlaceList places_of(const WPrefs& prefs)
     // The stored location changed without the list: it takes the place of
     // the one shown before, or joins the list (the last place gives way
     // when it is full).
-    WPlace stored = stored_location(prefs);
+    WSavedPlace stored = stored_location(prefs);
     if (list.shown < list.places.size()) {
         list.places[list.shown] = stored;
     } else {
@@ -167,17 +167,17 @@ WPlaceList places_of(const WPrefs& prefs)
 void set_places(WPrefs& prefs, const WPlaceList& list)
 {
     copy_setting(prefs.opPlaces, format_places(list).c_str());
-    WPlace none;
-    const WPlace& shown = list.shown < list.places.size() ? list.places[list.shown] : none;
+    WSavedPlace none;
+    const WSavedPlace& shown = list.shown < list.places.size() ? list.places[list.shown] : none;
     copy_setting(prefs.opLocName, shown.name);
     copy_setting(prefs.opLocCode, shown.code);
     copy_setting(prefs.opLocZone, shown.zone);
     copy_setting(prefs.opLocRadar, shown.radar);
 }
 
-WPlace place_of_town(const WTown& town, const WNearStation* station)
+WSavedPlace place_of_town(const WTown& town, const WNearStation* station)
 {
-    WPlace place;
+    WSavedPlace place;
     copy_field(place.name, town.name);
     copy_field(place.code, station != nullptr ? station->code : kNoLocationCode);
     copy_field(place.zone, town.zone);

@@ -40,7 +40,7 @@ struct WTown;
 constexpr size_t kMaxPlaces = 10;
 constexpr size_t kTimeZoneSize = 64;
 
-struct WPlace {
+struct WSavedPlace {
     char name[kLocNameSize] = "None";
     char code[kLocCodeSize] = "----";
     char zone[kLocZoneSize] = "------";
@@ -51,7 +51,7 @@ struct WPlace {
 };
 
 struct WPlaceList {
-    std::vector<WPlace> places; // at most kMaxPlaces
+    std::vector<WSavedPlace> places; // at most kMaxPlaces
     size_t shown = 0;           // index of the place shown; places.size() for none
 };
 
@@ -71,7 +71,7 @@ void set_places(WPrefs& prefs, const WPlaceList& list);
 // The place of a town observed at `station` (nullptr: no station near):
 // the town's name, coordinates and time zone, the station's code, the
 // town's forecast zone.
-[[nodiscard]] WPlace place_of_town(const WTown& town, const WNearStation* station);
+[[nodiscard]] WSavedPlace place_of_town(const WTown& town, const WNearStation* station);
 
 // The nearest station of a town within kStationReachKm, or nullptr when
 // none is that near; `near` receives up to kNearStationCount stations.

@@ -15,10 +15,10 @@
 namespace
 {
 
-WPlace make_place(const char* name, const char* code, const char* zone, double lat, double lon,
+WSavedPlace make_place(const char* name, const char* code, const char* zone, double lat, double lon,
                   const char* tz)
 {
-    WPlace place;
+    WSavedPlace place;
     copy_setting(place.name, name);
     copy_setting(place.code, code);
     copy_setting(place.zone, zone);
@@ -115,7 +115,7 @@ TEST(WPlaces, NamesStayOnTheirLineAndWithinTheirField)
     EXPECT_STREQ(back.places[1].code, "----"); // no station near
     // Ten of the longest places fit the setting.
     WPlaceList full;
-    WPlace longest = make_place(std::string(100, 'x').c_str(), "KSPI", "ILZ051", -89.9999,
+    WSavedPlace longest = make_place(std::string(100, 'x').c_str(), "KSPI", "ILZ051", -89.9999,
                                 -179.9999, std::string(63, 'z').c_str());
     for (size_t i = 0; i < kMaxPlaces; i++)
         full.places.push_back(longest);
@@ -265,7 +265,7 @@ TEST(WPlaces, ATownIsObservedAtItsNearestStationWithinReach)
     memcpy(town.zone, "ILZ051", 7);
     station = station_for(finder, town.where, near, &count);
     ASSERT_NE(station, nullptr);
-    WPlace place = place_of_town(town, station);
+    WSavedPlace place = place_of_town(town, station);
     EXPECT_STREQ(place.name, "Springfield");
     EXPECT_STREQ(place.code, "KSPI");
     EXPECT_STREQ(place.zone, "ILZ051");

@@ -26,7 +26,7 @@ void put_town(FILE* out, const WTown& town, const WStationFinder& finder)
         (void)fprintf(out, "  zone %s\n", town.zone);
 }
 
-void put_place(FILE* out, const WPlace& place, size_t index, bool shown)
+void put_place(FILE* out, const WSavedPlace& place, size_t index, bool shown)
 {
     (void)fprintf(out, "%s %zu\t", shown ? "*" : " ", index + 1);
     put_text(out, place.name, TerminalLines::Escape);

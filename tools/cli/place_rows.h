@@ -14,4 +14,4 @@ void put_town(FILE* out, const WTown& town, const WStationFinder& finder);
 
 // "* 1\tLyon\tLFLY\t------\t45.7485 4.8467\tEurope/Paris": the place shown
 // is marked, numbers count from 1.
-void put_place(FILE* out, const WPlace& place, size_t index, bool shown);
+void put_place(FILE* out, const WSavedPlace& place, size_t index, bool shown);

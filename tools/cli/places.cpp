@@ -65,7 +65,7 @@ int show(const WPlaceList& list)
 {
     if (list.shown >= list.places.size())
         return fail(1, "no place is shown");
-    const WPlace& place = list.places[list.shown];
+    const WSavedPlace& place = list.places[list.shown];
     put_place(stdout, place, list.shown, true);
     if (place.placed) {
         WStationFinder finder;
@@ -102,7 +102,7 @@ int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationC
         chosen.distance = great_circle_km(town.where, at);
         station = &chosen;
     }
-    WPlace place = place_of_town(town, station);
+    WSavedPlace place = place_of_town(town, station);
     bool wasEmpty = list.places.empty() || list.shown >= list.places.size();
     list.places.push_back(place);
     if (wasEmpty)
