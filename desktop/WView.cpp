@@ -153,6 +153,8 @@ void WView::AttachedToWindow()
     BMessenger self(this);
     for (BMenuItem* item : {deskbarItem, aboutItem, prefsItem, updateItem, infoItem, quitItem})
         item->SetTarget(self);
+    // A tray that shows the menu itself has the places from the start.
+    _UpdatePlaceItems();
     // In the tray the icon sits on the tray's own background.
     if (prefs->opInDeskbar && Parent() != nullptr)
         SetViewColor(Parent()->ViewColor());
