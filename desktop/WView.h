@@ -113,6 +113,9 @@ public:
     void TrayActivate(BPoint where) override;
     void TraySecondaryActivate(BPoint where) override;
     void TrayContextMenu(BPoint where) override;
+    // Up shows the place before, down the next one, as the wheel over the
+    // applet's window does.
+    void TrayScroll(int32 delta, TrayScrollAxis axis) override;
 
     // For tests and the hosts: the records (null once the view has quit).
     WPrefs* Prefs() const { return prefs.get(); }

@@ -70,3 +70,9 @@ void WView::_ShowPlace(int32 index, int32 step)
     // The place changed as after the preferences: a new update at once.
     Looper()->PostMessage(kMsgUpdate, this);
 }
+
+void WView::TrayScroll(int32 delta, TrayScrollAxis axis)
+{
+    if (axis == TrayScrollAxis::Vertical && delta != 0)
+        _ShowPlace(-1, delta > 0 ? -1 : 1);
+}

@@ -146,6 +146,17 @@ TEST_F(PlacesSwitchTest, TheWheelStepsRoundThePlaces)
     EXPECT_EQ(ShownCode(), "KSEA");
     Wheel(-1); // up: the one before, round the list
     EXPECT_EQ(ShownCode(), "KDEN");
+    // A tray that draws the item itself: its steps up, the one before;
+    // sideways, nothing.
+    ASSERT_TRUE(with_locked(fWindow, [&] { fView->TrayScroll(120, TrayScrollAxis::Vertical); }));
+    test::wait_idle();
+    EXPECT_EQ(ShownCode(), "KSEA");
+    ASSERT_TRUE(with_locked(fWindow, [&] { fView->TrayScroll(-120, TrayScrollAxis::Horizontal); }));
+    test::wait_idle();
+    EXPECT_EQ(ShownCode(), "KSEA");
+    ASSERT_TRUE(with_locked(fWindow, [&] { fView->TrayScroll(-120, TrayScrollAxis::Vertical); }));
+    test::wait_idle();
+    EXPECT_EQ(ShownCode(), "KDEN");
     std::string placesText;
     ASSERT_TRUE(with_locked(fWindow, [&] {
         WSemHolder hold(fView->Prefs()->sem);
