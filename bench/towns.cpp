@@ -8,6 +8,10 @@
 
 #include "settings/WTowns.h"
 
+#ifdef NIMBOLO_BENCH_GEONAMES
+#include <geonames.h>
+#endif
+
 namespace
 {
 
@@ -49,6 +53,28 @@ void BM_TownSearchWords(benchmark::State& state)
     search_key(state, search, kQueries[state.range(0)]);
 }
 BENCHMARK(BM_TownSearchWords)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+#ifdef NIMBOLO_BENCH_GEONAMES
+// The peer: libgeonames' search of the same letter, and the names of the
+// first 20 towns it gives (no stations: it has none).
+void BM_GeonamesLetter(benchmark::State& state)
+{
+    std::string query(1, char('a' + state.range(0)));
+    for (auto _ : state) {
+        guint length = 0;
+        gint* indices =
+            geonames_query_cities_sync(query.c_str(), GEONAMES_QUERY_DEFAULT, &length, nullptr, nullptr);
+        for (guint i = 0; i < length && i < 20; i++) {
+            GeonamesCity* city = geonames_get_city(indices[i]);
+            benchmark::DoNotOptimize(geonames_city_get_name(city));
+            geonames_city_free(city);
+        }
+        g_free(indices);
+    }
+    state.SetLabel(query);
+}
+BENCHMARK(BM_GeonamesLetter)->DenseRange(0, 25)->Unit(benchmark::kMicrosecond);
+#endif
 
 } // namespace
 
