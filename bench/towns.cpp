@@ -32,7 +32,8 @@ void search_key(benchmark::State& state, const WTownSearch& search, const std::s
         std::vector<WTown> found = search.Find(query.c_str(), 20);
         for (const WTown& town : found) {
             WNearStation near[kNearStationCount];
-            benchmark::DoNotOptimize(search.Stations().Nearest(town.where, near, kNearStationCount));
+            benchmark::DoNotOptimize(
+                search.Stations().Nearest(town.where, near, kNearStationCount));
         }
         benchmark::DoNotOptimize(found.data());
     }
@@ -62,8 +63,8 @@ void BM_GeonamesLetter(benchmark::State& state)
     std::string query(1, char('a' + state.range(0)));
     for (auto _ : state) {
         guint length = 0;
-        gint* indices =
-            geonames_query_cities_sync(query.c_str(), GEONAMES_QUERY_DEFAULT, &length, nullptr, nullptr);
+        gint* indices = geonames_query_cities_sync(query.c_str(), GEONAMES_QUERY_DEFAULT, &length,
+                                                   nullptr, nullptr);
         for (guint i = 0; i < length && i < 20; i++) {
             GeonamesCity* city = geonames_get_city(indices[i]);
             benchmark::DoNotOptimize(geonames_city_get_name(city));

@@ -31,7 +31,8 @@ double great_circle_km(WCoordinates a, WCoordinates b)
     double lat2 = b.latitude * kRadiansPerDegree;
     double dLat = lat2 - lat1;
     double dLon = (b.longitude - a.longitude) * kRadiansPerDegree;
-    double h = sin(dLat / 2) * sin(dLat / 2) + cos(lat1) * cos(lat2) * sin(dLon / 2) * sin(dLon / 2);
+    double h =
+        sin(dLat / 2) * sin(dLat / 2) + cos(lat1) * cos(lat2) * sin(dLon / 2) * sin(dLon / 2);
     return 2 * kEarthRadiusKm * asin(std::min(1.0, sqrt(h)));
 }
 

@@ -27,5 +27,4 @@ struct WCoordinates {
 // The stations of the table one by one, in the order of their codes:
 // `visit` is called with each code (four characters and a zero) and its
 // coordinates.
-void for_each_station(void (*visit)(const char* code, WCoordinates where, void* data),
-                      void* data);
+void for_each_station(void (*visit)(const char* code, WCoordinates where, void* data), void* data);

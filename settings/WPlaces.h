@@ -52,7 +52,7 @@ struct WSavedPlace {
 
 struct WPlaceList {
     std::vector<WSavedPlace> places; // at most kMaxPlaces
-    size_t shown = 0;           // index of the place shown; places.size() for none
+    size_t shown = 0;                // index of the place shown; places.size() for none
 };
 
 // The places of an opPlaces text, as stored (no reconciliation).

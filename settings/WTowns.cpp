@@ -228,9 +228,9 @@ bool WTownSearch::_InRegion(size_t index, const std::string& region) const
         return true;
     WTown town = _Town(index);
     Fields fields = split_line(TownsString + fLines[index]);
-    for (std::string_view text : {std::string_view(town.state), std::string_view(town.country),
-                                  fields[kState], fields[kCountry], fields[kCountryCode],
-                                  fields[kAdmin1]}) {
+    for (std::string_view text :
+         {std::string_view(town.state), std::string_view(town.country), fields[kState],
+          fields[kCountry], fields[kCountryCode], fields[kAdmin1]}) {
         int32 rank = text_match_rank(fold_for_search(std::string(text).c_str()), region);
         if (rank != kMatchNone && rank <= kMatchWord)
             return true;
@@ -260,7 +260,8 @@ std::vector<WTown> WTownSearch::Find(const char* query, size_t limit) const
     std::array<std::vector<uint32>, kMatchContains + 1> matches;
     std::string_view folded(fFolded);
     for (size_t i = 0; i < fLines.size(); i++) {
-        std::string_view english = folded.substr(fFoldedAt[2 * i], fFoldedAt[2 * i + 1] - fFoldedAt[2 * i]);
+        std::string_view english =
+            folded.substr(fFoldedAt[2 * i], fFoldedAt[2 * i + 1] - fFoldedAt[2 * i]);
         std::string_view own =
             folded.substr(fFoldedAt[2 * i + 1], fFoldedAt[2 * i + 2] - fFoldedAt[2 * i + 1]);
         int32 rank = text_match_rank(english, name);

@@ -24,10 +24,10 @@
 #include "support/SupportDefs.h"
 
 struct WTown {
-    std::string id;      // GeoNames id
-    std::string name;    // in the user's language where the data has it
-    std::string state;   // the first-level region, likewise; may be empty
-    std::string country; // likewise
+    std::string id;          // GeoNames id
+    std::string name;        // in the user's language where the data has it
+    std::string state;       // the first-level region, likewise; may be empty
+    std::string country;     // likewise
     std::string countryCode; // ISO 3166 ("FR")
     std::string timeZone;    // IANA ("Europe/Paris")
     uint32 population = 0;

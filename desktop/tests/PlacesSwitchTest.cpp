@@ -93,8 +93,8 @@ TEST_F(PlacesSwitchTest, OnePlaceKeepsTheMenuAsItWas)
 {
     OpenApplet();
     OpenMenu();
-    const std::vector<std::string> expected = {"Deskbar Mode", "-",    "About Nimbolo",
-                                               "Preferences",  "Update", "Info", "-", "Quit"};
+    const std::vector<std::string> expected = {
+        "Deskbar Mode", "-", "About Nimbolo", "Preferences", "Update", "Info", "-", "Quit"};
     EXPECT_EQ(MenuLabels(), expected);
     CloseMenu();
     // The wheel has no other place to go to.

@@ -16,7 +16,7 @@ namespace
 {
 
 WSavedPlace make_place(const char* name, const char* code, const char* zone, double lat, double lon,
-                  const char* tz)
+                       const char* tz)
 {
     WSavedPlace place;
     copy_setting(place.name, name);
@@ -70,10 +70,10 @@ TEST(WPlaces, DamagedLinesAreLeftOut)
     } cases[] = {
         {"", 0, 0},
         {"garbage\n", 0, 0},
-        {"\tLyon\tLFLY\t------\t---\t45.7\t4.8\n", 0, 0},              // seven fields
+        {"\tLyon\tLFLY\t------\t---\t45.7\t4.8\n", 0, 0},                  // seven fields
         {"\tLyon\tLFLY\t------\t---\t45.7\t4.8\tEurope/Paris\tx\n", 0, 0}, // nine
-        {"*\t\tLFLY\t------\t---\t45.7\t4.8\t\n", 0, 0},               // no name
-        {"*\tLyon\tLFLY\t------\t---\t45.7\t4.8\t", 1, 0},             // no final line feed
+        {"*\t\tLFLY\t------\t---\t45.7\t4.8\t\n", 0, 0},                   // no name
+        {"*\tLyon\tLFLY\t------\t---\t45.7\t4.8\t", 1, 0},                 // no final line feed
         {"\tA\tLFLY\t\t\t\t\t\n*\tB\tKSPI\t\t\t\t\t\n*\tC\tPHNL\t\t\t\t\t\n", 3, 1}, // first mark
         {"\tA\tLFLY\t\t\t\t\t\n", 1, 1}, // none marked: none shown
     };
@@ -112,11 +112,11 @@ TEST(WPlaces, NamesStayOnTheirLineAndWithinTheirField)
     ASSERT_EQ(back.places.size(), 2u);
     EXPECT_STREQ(back.places[0].name, "Two Words here");
     EXPECT_EQ(std::string(back.places[1].name), longName.substr(0, 99)); // not half a letter
-    EXPECT_STREQ(back.places[1].code, "----"); // no station near
+    EXPECT_STREQ(back.places[1].code, "----");                           // no station near
     // Ten of the longest places fit the setting.
     WPlaceList full;
     WSavedPlace longest = make_place(std::string(100, 'x').c_str(), "KSPI", "ILZ051", -89.9999,
-                                -179.9999, std::string(63, 'z').c_str());
+                                     -179.9999, std::string(63, 'z').c_str());
     for (size_t i = 0; i < kMaxPlaces; i++)
         full.places.push_back(longest);
     EXPECT_LT(format_places(full).size(), kPlacesSize);
@@ -167,8 +167,8 @@ TEST(WPlaces, AStoredLocationChangedWithoutTheListReplacesThePlaceShown)
     // gives up its last place.
     WPlaceList full;
     for (size_t i = 0; i < kMaxPlaces; i++)
-        full.places.push_back(make_place(("P" + std::to_string(i)).c_str(), "LFLY", "------",
-                                         1, 2, ""));
+        full.places.push_back(
+            make_place(("P" + std::to_string(i)).c_str(), "LFLY", "------", 1, 2, ""));
     full.shown = full.places.size();
     copy_setting(prefs.opPlaces, format_places(full).c_str());
     set_location(prefs, "Honolulu Intl", "PHNL", "HIZ033");
@@ -213,7 +213,8 @@ TEST(WPlaces, AFileOfAnEarlierVersionLoadsAndIsWrittenBackReadably)
         ASSERT_EQ(list.places.size(), 1u);
         EXPECT_STREQ(list.places[0].name, "Abraham Lincoln Capital");
         // Lyon joins the list and is shown.
-        list.places.push_back(make_place("Lyon", "LFLY", "------", 45.7485, 4.8467, "Europe/Paris"));
+        list.places.push_back(
+            make_place("Lyon", "LFLY", "------", 45.7485, 4.8467, "Europe/Paris"));
         list.shown = 1;
         set_places(prefs, list);
     } // saved
@@ -223,8 +224,10 @@ TEST(WPlaces, AFileOfAnEarlierVersionLoadsAndIsWrittenBackReadably)
     const struct {
         const char* name;
         const char* value;
-    } expected[] = {
-        {"opLocName", "Lyon"}, {"opLocCode", "LFLY"}, {"opLocZone", "------"}, {"opLocRadar", "---"}};
+    } expected[] = {{"opLocName", "Lyon"},
+                    {"opLocCode", "LFLY"},
+                    {"opLocZone", "------"},
+                    {"opLocRadar", "---"}};
     for (const auto& e : expected) {
         const WSetting* setting = find_setting(e.name);
         ASSERT_NE(setting, nullptr);
@@ -250,7 +253,8 @@ TEST(WPlaces, ATownIsObservedAtItsNearestStationWithinReach)
     WStationFinder finder;
     WNearStation near[kNearStationCount];
     int count = 0;
-    const WNearStation* station = station_for(finder, WCoordinates{45.74846, 4.84671}, near, &count);
+    const WNearStation* station =
+        station_for(finder, WCoordinates{45.74846, 4.84671}, near, &count);
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(count, kNearStationCount);
     EXPECT_STREQ(station->code, "LFLY");

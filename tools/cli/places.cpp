@@ -30,8 +30,7 @@
 namespace
 {
 
-constexpr char kUsage[] =
-    "usage: places [list | add TOWN [--station CODE] | remove N | show [N]]";
+constexpr char kUsage[] = "usage: places [list | add TOWN [--station CODE] | remove N | show [N]]";
 
 int fail(int status, const std::string& message)
 {
