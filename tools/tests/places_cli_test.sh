@@ -88,6 +88,8 @@ rc=2"
 check "add a town far from any station" "$("$cli" places add kabul)" \
     "added 1: Kabul, Afghanistan - no station within 100 km"
 check "its place has no station" "$("$cli" places list | cut -f2-4)" "Kabul${tab}----${tab}------"
+check "the status says no station is near" "$("$cli" weather 2>&1 | head -1)" \
+    "nimbolo-cli weather: No weather station within 100 km of Kabul"
 "$cli" places remove 1 >/dev/null
 
 # Ten places at most.
