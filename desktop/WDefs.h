@@ -39,6 +39,8 @@ constexpr uint32 kMsgBringForward = four_cc("wvfw");
 constexpr uint32 kMsgSaveSettings = four_cc("wvsv");
 constexpr uint32 kMsgSaveSettingsNow = four_cc("wvsn");
 constexpr uint32 kMsgSettingsChanged = four_cc("wvst");
+// A place of the context menu: show it (int32 "index").
+constexpr uint32 kMsgShowPlace = four_cc("wvpl");
 
 // The window's shortcuts, each with the Command key (Alt): the message
 // each sends to the view; the context menu shows them beside its items.

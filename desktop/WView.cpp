@@ -168,6 +168,8 @@ void WView::AttachedToWindow()
     BMessenger self(this);
     for (BMenuItem* item : {deskbarItem, aboutItem, prefsItem, updateItem, infoItem, quitItem})
         item->SetTarget(self);
+    // A tray that shows the menu itself has the places from the start.
+    _UpdatePlaceItems();
     // In the tray the icon sits on the tray's own background.
     if (prefs->opInDeskbar && Parent() != nullptr)
         SetViewColor(Parent()->ViewColor());
@@ -280,6 +282,19 @@ void WView::MessageReceived(BMessage* message)
     case kMsgBringForward:
         _BringForward();
         break;
+    case kMsgShowPlace: {
+        int32 index = -1;
+        if (message->FindInt32("index", &index) == B_OK && index >= 0)
+            _ShowPlace(index, 0);
+        break;
+    }
+    case B_MOUSE_WHEEL_CHANGED: {
+        // A notch down shows the next place, up the one before.
+        float delta = 0;
+        if (message->FindFloat("be:wheel_delta_y", &delta) == B_OK && delta != 0)
+            _ShowPlace(-1, delta > 0 ? 1 : -1);
+        break;
+    }
     default:
         BView::MessageReceived(message);
         break;
@@ -551,6 +566,7 @@ void WView::OpenContext(BPoint where)
 {
     if (contextMenu == nullptr)
         return;
+    _UpdatePlaceItems();
     BPoint screen = ConvertToScreen(where);
     BRect clickToOpen(screen.x, screen.y, screen.x + kClickToOpenSize, screen.y + kClickToOpenSize);
     contextMenu->Go(screen, true, true, clickToOpen, true);

@@ -34,6 +34,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "deskbar/TrayItem.h"
 #include "desktop/WIconLayout.h"
@@ -120,6 +121,9 @@ public:
     void TrayActivate(BPoint where) override;
     void TraySecondaryActivate(BPoint where) override;
     void TrayContextMenu(BPoint where) override;
+    // Up shows the place before, down the next one, as the wheel over the
+    // applet's window does.
+    void TrayScroll(int32 delta, TrayScrollAxis axis) override;
 
     // For tests and the hosts: the records (null once the view has quit).
     WPrefs* Prefs() const { return prefs.get(); }
@@ -162,6 +166,12 @@ private:
     void _QuitCommand();
     // Another start on the same settings asked for the applet's windows.
     void _BringForward();
+    // The places as radio items at the top of the context menu, the one
+    // shown marked, when there are two or more (WViewPlaces.cpp).
+    void _UpdatePlaceItems();
+    // Makes place `index` the place shown, or with a negative index the
+    // place `step` places on from it (round the list); updates at once.
+    void _ShowPlace(int32 index, int32 step);
     // True while the view still has what the message needs (before Quit).
     bool _Alive() const { return prefs != nullptr && weather != nullptr && image != nullptr; }
 
@@ -186,6 +196,7 @@ private:
     BMenuItem* updateItem = nullptr;
     BMenuItem* infoItem = nullptr;
     BMenuItem* quitItem = nullptr;
+    std::vector<BMenuItem*> placeItems; // and the separator after them
     std::unique_ptr<WWeather> weather;
     std::unique_ptr<WAlertNotifier> notifier;
     std::unique_ptr<BMessageRunner> pulseRunner;

@@ -16,6 +16,9 @@ endif()
 # 24 bytes a line (CMake's regular expressions have no {n}).
 string(REPEAT "0x..," 24 line)
 string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
+# Bytes past 0x7f as character literals: a plain char may be signed, and
+# 0xc3 in its braces would be a narrowing conversion.
+string(REGEX REPLACE "0x([89a-f][0-9a-f])," "'\\\\x\\1'," bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${INPUT} by EmbedText.cmake; do not edit.\n"
   "#include <cstddef>\n\n"

@@ -31,6 +31,7 @@ const WSetting kSettings[] = {
     {"opProxyPort", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opProxyPort)},
     {"opAlertServer", B_STRING_TYPE, SettingKind::Text, 0, kServerSize, FIELD(opAlertServer)},
     {"opForecastServer", B_STRING_TYPE, SettingKind::Text, 0, kServerSize, FIELD(opForecastServer)},
+    {"opPlaces", B_STRING_TYPE, SettingKind::Text, 0, kPlacesSize, FIELD(opPlaces)},
 };
 const size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

@@ -1,9 +1,14 @@
-// Where the stations of the built-in list stand: the table of
-// data/station-coordinates.txt, compiled in and searched in place.
+// Where the METAR stations stand: the table of data/station-coordinates.txt,
+// compiled in and searched in place. It holds every station of the built-in
+// list and the other METAR stations of the same data (military fields, small
+// airports), so that the station nearest to any town can be found; a
+// station a user added to the locations file has no coordinates here.
 //
-// The table holds the stations of the built-in list only; a station a user
-// added to the locations file has no coordinates here. Any thread.
+// Any thread: the table is constant.
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 struct WCoordinates {
     double latitude;  // degrees, north positive
@@ -14,3 +19,12 @@ struct WCoordinates {
 // as the list stores it); false, and `where` unchanged, for a code the
 // table does not hold.
 [[nodiscard]] bool station_coordinates(const char* code, WCoordinates* where);
+
+// The station's name as the table gives it (the built-in list's name where
+// the list has the station); empty for a code the table does not hold.
+[[nodiscard]] std::string station_name(const char* code);
+
+// The stations of the table one by one, in the order of their codes:
+// `visit` is called with each code (four characters and a zero) and its
+// coordinates.
+void for_each_station(void (*visit)(const char* code, WCoordinates where, void* data), void* data);

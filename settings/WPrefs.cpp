@@ -16,6 +16,7 @@
 #include "support/alert.h"
 
 const char kNoLocationCode[] = "----";
+const char kNoZoneCode[] = "------";
 
 namespace
 {
@@ -178,7 +179,7 @@ void WPrefs::_Load()
             continue; // "version", read above
         void* field = setting.field(*this);
         // The field holds its default; keep a copy for a missing attribute.
-        alignas(BRect) char defaultValue[kServerSize];
+        alignas(BRect) char defaultValue[kLargestSettingSize];
         memcpy(defaultValue, field, setting.width);
         _Get(setting.name, field, defaultValue);
         if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(field))) {
@@ -405,7 +406,7 @@ void WPrefs::SetDefaults()
     copy_setting(opIwinServer, kDefaultIwinServer);
     copy_setting(opLocName, "None");
     copy_setting(opLocCode, kNoLocationCode);
-    copy_setting(opLocZone, "------");
+    copy_setting(opLocZone, kNoZoneCode);
     copy_setting(opLocRadar, "---");
     rgb = ui_color(B_PANEL_BACKGROUND_COLOR);
     opUseProxy = false;
@@ -413,4 +414,5 @@ void WPrefs::SetDefaults()
     opProxyPort = 0;
     copy_setting(opAlertServer, kDefaultAlertServer);
     copy_setting(opForecastServer, kDefaultForecastServer);
+    opPlaces[0] = '\0';
 }

@@ -41,9 +41,15 @@ constexpr size_t kLocCodeSize = 5;
 constexpr size_t kLocZoneSize = 7;
 constexpr size_t kLocRadarSize = 4;
 constexpr size_t kProxyServerSize = 1024;
+// The list of places (WPlaces.h): ten of its longest lines fit.
+constexpr size_t kPlacesSize = 2100;
+// The widest field of all.
+constexpr size_t kLargestSettingSize = kPlacesSize;
 
 // "----" in opLocCode: no location has been chosen.
 extern const char kNoLocationCode[];
+// "------" in opLocZone: the location has no forecast zone.
+extern const char kNoZoneCode[];
 
 // The windows' frames before the user moves them.
 constexpr BRect kDefaultWinRect(10, 30, 110, 110);
@@ -120,6 +126,9 @@ public:
     // URL template of the hourly and daily forecast for the station's
     // coordinates ({LAT}, {LON}); empty when none is to be fetched.
     char opForecastServer[kServerSize];
+    // The list of places, the place shown among them (WPlaces.h); empty in
+    // a file of an earlier version.
+    char opPlaces[kPlacesSize];
 
 private:
     void _Load();

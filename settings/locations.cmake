@@ -1,7 +1,8 @@
 # The locations database and the built-in station list: data/locations.txt
 # is compiled in as LocationString through a generated source, and the
 # stations' coordinates (made from the same Debian data) as
-# StationCoordinatesString.
+# StationCoordinatesString; the towns of the place search (GeoNames' cities
+# from Debian's libgeonames, tools/make-towns) as TownsString.
 
 # Compiles `text` in as `symbol` and its length `lengthSymbol`, in the
 # generated source `source`.
@@ -22,17 +23,28 @@ set(coordinates_text ${PROJECT_SOURCE_DIR}/data/station-coordinates.txt)
 set(coordinates_source ${CMAKE_CURRENT_BINARY_DIR}/StationCoordinatesString.cpp)
 nimbolo_embed_text(${coordinates_text} ${coordinates_source} StationCoordinatesString
   kStationCoordinatesLength "Embedding the stations' coordinates")
+set(towns_text ${PROJECT_SOURCE_DIR}/data/towns.txt)
+set(towns_source ${CMAKE_CURRENT_BINARY_DIR}/TownsString.cpp)
+nimbolo_embed_text(${towns_text} ${towns_source} TownsString kTownsLength
+  "Embedding the towns of the place search")
 target_sources(nimbolo_settings PRIVATE
+  NearestStations.cpp
+  WPlaces.cpp
   SettingsDirectory.cpp
   StationCoordinates.cpp
   WLocations.cpp
+  WTowns.cpp
   ${location_source}
   ${coordinates_source}
+  ${towns_source}
 )
 
 if(NIMBOLO_TESTS)
   nimbolo_add_test(locations_tests
     SOURCES tests/WLocationsTest.cpp tests/StationCoordinatesTest.cpp
+    LIBS nimbolo_settings)
+  nimbolo_add_test(towns_tests
+    SOURCES tests/NearestStationsTest.cpp tests/WTownsTest.cpp tests/WPlacesTest.cpp
     LIBS nimbolo_settings)
   target_compile_definitions(locations_tests PRIVATE
     NIMBOLO_LOCATIONS_TXT="${location_text}")
@@ -52,5 +64,11 @@ if(NIMBOLO_TESTS)
               ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/make-station-coordinates ${location_text}
               ${coordinates_text})
     set_tests_properties(station_coordinates_regenerate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    # The towns need both Debian data packages (the library is read through
+    # ctypes; nothing of it is built in).
+    add_test(NAME towns_regenerate
+      COMMAND sh -c "[ -r /usr/share/weather-util/places.gz ] || exit 77; \"$0\" -c 'import ctypes; ctypes.CDLL(\"libgeonames.so.0\")' 2>/dev/null || exit 77; \"$0\" \"$1\" | cmp - \"$2\""
+              ${PYTHON3} ${PROJECT_SOURCE_DIR}/tools/make-towns ${towns_text})
+    set_tests_properties(towns_regenerate PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   endif()
 endif()

@@ -9,8 +9,6 @@
 #include "settings/StationCoordinates.h"
 #include "weather/WUpdate.h"
 
-const char kNoZoneCode[] = "------";
-
 namespace
 {
 

@@ -51,7 +51,6 @@ constexpr bigtime_t kPageTimeLimit = 60000000;
 constexpr bigtime_t kRetryPause = 2000000;
 constexpr bigtime_t kRetryCapWithoutTimer = 5 * kMinuteTime;
 // The zone of a location without a forecast zone: no forecast is fetched.
-extern const char kNoZoneCode[]; // "------"
 // How long the record's destructor keeps interrupting its update thread
 // before it leaves the thread to end on its own (a host-name lookup, for
 // one, cannot be interrupted).

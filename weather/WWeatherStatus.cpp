@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "settings/NearestStations.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -91,7 +92,13 @@ void WWeather::GetStatusStr(char* text, size_t size) const
         append(text, size, "No update yet");
         break;
     case WStatusCode::NoLocation:
-        append(text, size, "No location chosen: pick one in the preferences");
+        // A town of the list far from any station is a place without a
+        // station, not a place not chosen.
+        if (place.name[0] != '\0' && strcmp(place.name, "None") != 0)
+            append(text, size, "No weather station within %.0f km of %s", kStationReachKm,
+                   place.name);
+        else
+            append(text, size, "No location chosen: pick one in the preferences");
         return;
     case WStatusCode::BadSettings:
         append(text, size, "%s", status.text);

@@ -14,16 +14,6 @@ namespace
 
 using display::InputType;
 
-// The shown pop-up menu window, if any.
-std::optional<display::WindowInfo> open_menu()
-{
-    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
-        if (info.popup && info.visible)
-            return info;
-    }
-    return std::nullopt;
-}
-
 class AppletGesturesTest : public AppletTest
 {
 protected:

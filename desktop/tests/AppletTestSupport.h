@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,16 @@ bool with_locked(BWindow* window, Work work)
     work();
     window->Unlock();
     return true;
+}
+
+// The shown pop-up menu window, if any.
+inline std::optional<display::WindowInfo> open_menu()
+{
+    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
+        if (info.popup && info.visible)
+            return info;
+    }
+    return std::nullopt;
 }
 
 // Where a point of a view is on the screen.

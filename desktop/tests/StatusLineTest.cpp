@@ -137,6 +137,9 @@ TEST_F(StatusLineTest, AFailureIsSaidInWordsAndTheIconShowsAPlainQuestionMark)
 TEST_F(StatusLineTest, NoLocationSaysSoInsteadOfUpdatingForEver)
 {
     WPrefs* prefs = MakePrefs();
+    // As a record that was never given a location holds it (a name with no
+    // station is a town far from any station).
+    copy_setting(prefs->opLocName, "None");
     copy_setting(prefs->opLocCode, kNoLocationCode);
     OpenApplet(prefs);
     WInfoWindow* info = OpenInfoWindow();

@@ -261,6 +261,11 @@ private:
         case deskbar::StatusAction::ContextMenu:
             item->TrayContextMenu(where);
             break;
+        case deskbar::StatusAction::Scroll:
+            item->TrayScroll(message->GetInt32("delta", 0),
+                             message->GetBool("vertical", true) ? TrayScrollAxis::Vertical
+                                                                : TrayScrollAxis::Horizontal);
+            break;
         }
     }
     void _ShowToolTip()

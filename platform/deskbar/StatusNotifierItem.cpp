@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <strings.h>
 #include <unistd.h>
 
 #include "app/Message.h"
@@ -474,8 +475,22 @@ int StatusNotifierItem::_ContextMenu(sd_bus_message* call, void* self, sd_bus_er
 
 int StatusNotifierItem::_Scroll(sd_bus_message* call, void* self, sd_bus_error*)
 {
-    // The item has nothing to scroll through.
-    return item_of(self)->fThread->Library().reply_method_return(call, "");
+    StatusNotifierItem* item = item_of(self);
+    const SdBus& lib = item->fThread->Library();
+    int32 delta = 0;
+    const char* orientation = nullptr;
+    if (int r = lib.message_read(call, "is", &delta, &orientation); r < 0)
+        return r;
+    BMessage message(kMsgStatusItemAction);
+    message.AddInt32("action", int32(StatusAction::Scroll));
+    message.AddPoint("where", BPoint(0, 0));
+    message.AddInt32("delta", delta);
+    // The specification names "vertical" and "horizontal"; hosts differ in
+    // case.
+    message.AddBool("vertical",
+                    orientation == nullptr || strcasecmp(orientation, "horizontal") != 0);
+    (void)item->fEvents.SendMessage(&message);
+    return lib.reply_method_return(call, "");
 }
 
 } // namespace deskbar

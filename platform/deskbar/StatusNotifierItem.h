@@ -51,7 +51,9 @@ class StatusIconTheme;
 // (any more) (false).
 constexpr uint32 kMsgStatusItemShown = four_cc("_SNS");
 // The host's request, int32 "action" (a StatusAction) at the point "where"
-// (screen coordinates in pixels, as the host gives them).
+// (screen coordinates in pixels, as the host gives them); a Scroll carries
+// int32 "delta" (the host's steps, positive away from the user) and bool
+// "vertical" instead, and the point (0, 0).
 constexpr uint32 kMsgStatusItemAction = four_cc("_SNA");
 // int32 "index": the menu entry the user chose in the host's menu.
 constexpr uint32 kMsgStatusMenuClicked = four_cc("_SNM");
@@ -60,6 +62,7 @@ enum class StatusAction : int32 {
     Activate = 0,          // a primary click
     SecondaryActivate = 1, // a middle click
     ContextMenu = 2,       // the item is to pop its own menu up
+    Scroll = 3,            // the wheel over the item
 };
 
 // A picture of the item: ARGB32 in network byte order (A, R, G, B bytes),

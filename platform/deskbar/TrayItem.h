@@ -22,6 +22,8 @@ class BPopUpMenu;
 // Posted by an item to its own window: its picture, tooltip or menu changed.
 constexpr uint32 kMsgTrayItemChanged = four_cc("_TIC");
 
+enum class TrayScrollAxis { Vertical, Horizontal };
+
 class BTrayItem
 {
 public:
@@ -49,4 +51,11 @@ public:
     virtual void TrayActivate(BPoint where) = 0;
     virtual void TraySecondaryActivate(BPoint where) = 0;
     virtual void TrayContextMenu(BPoint where) = 0;
+    // The wheel over the item, in the tray's steps: positive away from the
+    // user (up). Nothing by default.
+    virtual void TrayScroll(int32 delta, TrayScrollAxis axis)
+    {
+        (void)delta;
+        (void)axis;
+    }
 };

@@ -279,18 +279,18 @@ std::string fold_for_search(const char* text)
     return folded;
 }
 
-int32 text_match_rank(const std::string& text, const std::string& typed)
+int32 text_match_rank(std::string_view text, std::string_view typed)
 {
     if (typed.empty())
         return kMatchNone;
     if (text == typed)
         return kMatchExact;
     size_t at = text.find(typed);
-    if (at == std::string::npos)
+    if (at == std::string_view::npos)
         return kMatchNone;
     if (at == 0)
         return kMatchPrefix;
-    for (; at != std::string::npos; at = text.find(typed, at + 1)) {
+    for (; at != std::string_view::npos; at = text.find(typed, at + 1)) {
         if (!is_word_character(static_cast<unsigned char>(text[at - 1])))
             return kMatchWord;
     }

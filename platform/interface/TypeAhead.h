@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "support/SupportDefs.h"
 
@@ -36,7 +37,7 @@ enum : int32 {
 // kMatchExact, kMatchPrefix, kMatchWord, kMatchContains or kMatchNone for
 // folded `text` and folded `typed` (an empty `typed` matches nothing). A
 // word starts after any character that is not a letter or a digit.
-[[nodiscard]] int32 text_match_rank(const std::string& text, const std::string& typed);
+[[nodiscard]] int32 text_match_rank(std::string_view text, std::string_view typed);
 
 class BTypeAhead
 {

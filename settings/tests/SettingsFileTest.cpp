@@ -187,7 +187,7 @@ TEST_P(SettingsFile, ByteForms_OfATextARectAndThePackedColour)
     EXPECT_EQ(again.opPrefRect, BRect(1.5f, -2, 300, 400.25f));
 }
 
-TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
+TEST_P(SettingsFile, Save_WritesVersionFirstAndTheNewestSettingsLast)
 {
     {
         WPrefs prefs;
@@ -198,9 +198,10 @@ TEST_P(SettingsFile, Save_WritesVersionFirstAndTheAlertServerLast)
     if (GetParam() == AttributeBackend::Fallback) {
         // The store beside the file keeps the order of writing.
         EXPECT_EQ(names.front(), "version");
-        EXPECT_EQ(names[names.size() - 3], "opProxyPort");
-        EXPECT_EQ(names[names.size() - 2], "opAlertServer");
-        EXPECT_EQ(names.back(), "opForecastServer");
+        EXPECT_EQ(names[names.size() - 4], "opProxyPort");
+        EXPECT_EQ(names[names.size() - 3], "opAlertServer");
+        EXPECT_EQ(names[names.size() - 2], "opForecastServer");
+        EXPECT_EQ(names.back(), "opPlaces");
     }
     ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
 }
@@ -255,7 +256,7 @@ TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
     ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
     WPrefs prefs;
     EXPECT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opForecastServer:\n"), 0u);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opPlaces:\n"), 0u);
     EXPECT_EQ(prefs.opUpdateSpeed, 15);
     EXPECT_STREQ(prefs.opLocCode, "----");
     // No "version" could be read: the file is not taken for an old one.
@@ -423,13 +424,14 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsFile,
 
 TEST(SettingsTable, NamesTypesAndSizes)
 {
-    ASSERT_EQ(kSettingCount, 21u);
+    ASSERT_EQ(kSettingCount, 22u);
     EXPECT_STREQ(kSettings[0].name, "version");
     // Settings added later follow the first ones, so that stored files
     // keep their meaning.
-    EXPECT_STREQ(kSettings[kSettingCount - 3].name, "opProxyPort");
-    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opAlertServer");
-    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opForecastServer");
+    EXPECT_STREQ(kSettings[kSettingCount - 4].name, "opProxyPort");
+    EXPECT_STREQ(kSettings[kSettingCount - 3].name, "opAlertServer");
+    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opForecastServer");
+    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opPlaces");
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& s = kSettings[i];
         EXPECT_EQ(find_setting(s.name), &s);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -16,12 +17,13 @@ TEST(StationCoordinates, FindsTheStationsOfTheTableAndNothingElse)
         double latitude;
         double longitude;
     } cases[] = {
-        {"KDEN", true, 39.87, -104.67},
-        {"LSZH", true, 47.48, 8.53},
-        {"NZAA", true, -37.02, 174.80},
-        {"PANC", true, 61.17, -150.03},
-        {"BIAR", true, 65.68, -18.08}, // the table's first line
-        {"ZYTX", true, 41.80, 123.40}, // and its last
+        {"KDEN", true, 39.8667, -104.6667},
+        {"LSZH", true, 47.4833, 8.5333},
+        {"NZAA", true, -37.0167, 174.8},
+        {"PANC", true, 61.1667, -150.0333},
+        {"LSMD", true, 47.3986, 8.6482}, // a military field outside the list
+        {"AGGH", true, -9.4167, 160.05}, // the table's first line
+        {"ZYTX", true, 41.8, 123.4},     // and its last
         {"ZZZZ", false, 0, 0},
         {"AAAA", false, 0, 0},
         {"kden", false, 0, 0}, // codes are stored in upper case
@@ -37,6 +39,37 @@ TEST(StationCoordinates, FindsTheStationsOfTheTableAndNothingElse)
     }
     WCoordinates where{};
     EXPECT_FALSE(station_coordinates(nullptr, &where));
+}
+
+TEST(StationCoordinates, NamesComeFromTheListWhereItHasTheStation)
+{
+    EXPECT_EQ(station_name("LFLY"), "Lyon / Bron");
+    EXPECT_EQ(station_name("KSPI"), "Abraham Lincoln Capital");
+    EXPECT_EQ(station_name("LSMD"), "Dübendorf Air Base"); // from the data's description
+    EXPECT_EQ(station_name("ZYTX"), "Shenyang / Taokian"); // the last line, to its end
+    EXPECT_EQ(station_name("ZZZZ"), "");
+    EXPECT_EQ(station_name(nullptr), "");
+}
+
+TEST(StationCoordinates, EveryStationIsVisitedOnceInOrder)
+{
+    struct Seen {
+        std::vector<std::string> codes;
+        bool placed = true;
+    } seen;
+    for_each_station(
+        [](const char* code, WCoordinates where, void* data) {
+            auto* s = static_cast<Seen*>(data);
+            s->codes.emplace_back(code);
+            WCoordinates looked{};
+            s->placed = s->placed && station_coordinates(code, &looked) &&
+                        looked.latitude == where.latitude && looked.longitude == where.longitude;
+        },
+        &seen);
+    EXPECT_TRUE(seen.placed);
+    ASSERT_GT(seen.codes.size(), 5000u);
+    EXPECT_TRUE(std::is_sorted(seen.codes.begin(), seen.codes.end()));
+    EXPECT_EQ(std::adjacent_find(seen.codes.begin(), seen.codes.end()), seen.codes.end());
 }
 
 TEST(StationCoordinates, EveryStationOfTheBuiltInListIsPlaced)

@@ -7,6 +7,8 @@ int cli_alerts(int argc, char** argv);
 int cli_decode(int argc, char** argv);
 int cli_forecast(int argc, char** argv);
 int cli_fetch(int argc, char** argv);
+int cli_places(int argc, char** argv);
+int cli_search(int argc, char** argv);
 int cli_serve(int argc, char** argv);
 int cli_settings(int argc, char** argv);
 int cli_weather(int argc, char** argv);

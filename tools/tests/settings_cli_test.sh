@@ -24,14 +24,15 @@ refused() {
 
 # Without a file: the defaults, and no file is made by reading.
 list=$("$cli" settings list)
-check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 21
+check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 22
 check "list starts with the version" "$(printf '%s\n' "$list" | head -1)" "version LONG 150"
-check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -3 | head -1)" \
+check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -4 | head -1)" \
     "opProxyPort LONG 0"
-check "the alert server follows" "$(printf '%s\n' "$list" | tail -2 | head -1)" \
+check "then the alert server" "$(printf '%s\n' "$list" | tail -3 | head -1)" \
     "opAlertServer CSTR https://api.weather.gov/alerts/active?zone={ZONE}"
-check "list ends with the forecast server" "$(printf '%s\n' "$list" | tail -1 | cut -c1-80)" \
+check "then the forecast server" "$(printf '%s\n' "$list" | tail -2 | head -1 | cut -c1-80)" \
     "opForecastServer CSTR https://api.open-meteo.com/v1/forecast?latitude={LAT}&long"
+check "list ends with the places" "$(printf '%s\n' "$list" | tail -1)" "opPlaces CSTR "
 check "default colour" "$(printf '%s\n' "$list" | grep '^rgb ')" "rgb LONG #d8d8d8ff"
 check "default rectangle" "$(printf '%s\n' "$list" | grep '^opInfoRect ')" \
     "opInfoRect RECT 200 200 600 434"

@@ -144,7 +144,7 @@ TEST_F(OutlookUpdate, AskedAtMostEveryHalfHourForTheSamePlace)
 {
     RunUpdate();
     EXPECT_EQ(asked.load(), 1);
-    EXPECT_EQ(LastTarget(), "/v1/forecast?latitude=47.45&longitude=-122.32&x=1");
+    EXPECT_EQ(LastTarget(), "/v1/forecast?latitude=47.45&longitude=-122.3167&x=1");
     EXPECT_EQ(Hours(), 168u);
     // One post each: the report, the zone forecast, the outlook.
     EXPECT_EQ(view.Count(), 3);
@@ -237,7 +237,7 @@ TEST_F(OutlookUpdate, AnotherPlaceDropsTheOutlookAndIsAskedAtOnce)
                  service.Url("/v1/forecast?latitude={LAT}&longitude={LON}&x=1").c_str());
     RunUpdate();
     EXPECT_EQ(asked.load(), 2);
-    EXPECT_EQ(LastTarget(), "/v1/forecast?latitude=39.87&longitude=-104.67&x=1");
+    EXPECT_EQ(LastTarget(), "/v1/forecast?latitude=39.8667&longitude=-104.6667&x=1");
 }
 
 TEST(OutlookRequest, CoordinatesInTheAddress)
@@ -249,8 +249,8 @@ TEST(OutlookRequest, CoordinatesInTheAddress)
         bool noCoordinates;
     } cases[] = {
         {"LSZH", "https://f/v1?latitude={LAT}&longitude={LON}",
-         "https://f/v1?latitude=47.48&longitude=8.53", false},
-        {"KSEA", "http://f/{LAT},{LON}/{STATION}", "http://f/47.45,-122.32/KSEA", false},
+         "https://f/v1?latitude=47.4833&longitude=8.5333", false},
+        {"KSEA", "http://f/{LAT},{LON}/{STATION}", "http://f/47.45,-122.3167/KSEA", false},
         // Without a placeholder the address is taken as it is.
         {"KSEA", "http://f/fixed.json", "http://f/fixed.json", false},
         {"XQQQ", "http://f/{LAT},{LON}", "", true},

@@ -313,6 +313,12 @@ TEST_F(StatusLine, TheOtherStates)
     record->status.code = WStatusCode::NoLocation;
     EXPECT_EQ(Line(), "No location chosen: pick one in the preferences");
     EXPECT_EQ(Note(), "No location chosen: pick one in the preferences");
+    copy_setting(record->place.name, "None");
+    EXPECT_EQ(Line(), "No location chosen: pick one in the preferences");
+    // A town far from any station has a name but no station.
+    copy_setting(record->place.name, "Kabul");
+    EXPECT_EQ(Line(), "No weather station within 100 km of Kabul");
+    record->place.name[0] = '\0';
     record->status.code = WStatusCode::BadSettings;
     copy_setting(record->status.text, "Unknown placeholder {STATON} in the report service address");
     EXPECT_EQ(Line(), "Unknown placeholder {STATON} in the report service address");

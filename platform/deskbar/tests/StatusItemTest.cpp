@@ -264,6 +264,21 @@ TEST_F(StatusItem, HostRequests_ReachTheOwnerWithTheirPoint)
     }
 }
 
+TEST_F(StatusItem, Scroll_ReachesTheOwnerWithItsDeltaAndAxis)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRegistered());
+    EXPECT_EQ(AskOne("scroll", " 120 vertical"), "ok");
+    EXPECT_EQ(AskOne("scroll", " -3 Horizontal"), "ok");
+    ASSERT_TRUE(eventually([&] { return Sent(kMsgStatusItemAction).size() >= 2; }, kWait));
+    std::vector<BMessage> actions = Sent(kMsgStatusItemAction);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].GetInt32("action", -1), int32(StatusAction::Scroll));
+    EXPECT_EQ(actions[0].GetInt32("delta", 0), 120);
+    EXPECT_TRUE(actions[0].GetBool("vertical", false));
+    EXPECT_EQ(actions[1].GetInt32("delta", 0), -3);
+    EXPECT_FALSE(actions[1].GetBool("vertical", true));
+}
+
 TEST_F(StatusItem, FollowsTheHostAndTheWatcher_NewContentIsSignalled)
 {
     ASSERT_NO_FATAL_FAILURE(StartRegistered());

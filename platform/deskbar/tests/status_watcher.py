@@ -32,6 +32,7 @@ its answers on standard output, one a line (events as they happen, too):
                                  R, G, B, A bytes)           -> ok
   click SERVICE ID               Event(ID, "clicked")        -> ok | error
   call SERVICE METHOD X Y        Activate, ContextMenu ...   -> ok | error
+  scroll SERVICE DELTA ORIENTATION  the item's Scroll         -> ok | error
 
 Without a host (--no-host) the watcher reports no host until "host on".
 With --probe it is no watcher: it looks at the items of the watcher that
@@ -294,6 +295,10 @@ def command(bus, watcher, line):
             click(bus, words[1], int(words[2]))
         elif words[0] == "call":
             call(bus, words[1], words[2], int(words[3]), int(words[4]))
+        elif words[0] == "scroll":
+            item_object(bus, words[1]).Scroll(dbus.Int32(int(words[2])), words[3],
+                                              dbus_interface=ITEM)
+            say("ok")
         else:
             say("error unknown command " + words[0])
     except dbus.DBusException as error:

@@ -7,39 +7,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "storage/tests/ScopedEnv.h"
 #include "storage/tests/TempDir.h"
-
-namespace
-{
-
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value)
-        : fName(name)
-    {
-        if (const char* old = getenv(name))
-            fOld = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (fOld)
-            setenv(fName, fOld->c_str(), 1);
-        else
-            unsetenv(fName);
-    }
-
-private:
-    const char* fName;
-    std::optional<std::string> fOld;
-};
-
-} // namespace
 
 TEST(Path, AppendJoinsWithoutNormalising)
 {

@@ -1,0 +1,41 @@
+#include "place_rows.h"
+
+#include <cstring>
+#include <string>
+
+#include "output.h"
+
+void put_town(FILE* out, const WTown& town, const WStationFinder& finder)
+{
+    put_text(out, town_label(town), TerminalLines::Escape);
+    (void)fprintf(out, "  %.4f %.4f  ", town.where.latitude, town.where.longitude);
+    put_text(out, town.timeZone, TerminalLines::Escape);
+    (void)fprintf(out, "\n");
+    WNearStation near[kNearStationCount];
+    int count = 0;
+    if (station_for(finder, town.where, near, &count) == nullptr)
+        (void)fprintf(out, "  no station within %.0f km\n", kStationReachKm);
+    for (int i = 0; i < count; i++) {
+        if (near[i].distance > kStationReachKm)
+            break;
+        (void)fprintf(out, "  %s  ", near[i].code);
+        put_text(out, station_name(near[i].code), TerminalLines::Escape);
+        (void)fprintf(out, "  %.1f km\n", near[i].distance);
+    }
+    if (strcmp(town.zone, kNoZoneCode) != 0)
+        (void)fprintf(out, "  zone %s\n", town.zone);
+}
+
+void put_place(FILE* out, const WSavedPlace& place, size_t index, bool shown)
+{
+    (void)fprintf(out, "%s %zu\t", shown ? "*" : " ", index + 1);
+    put_text(out, place.name, TerminalLines::Escape);
+    (void)fprintf(out, "\t%s\t%s\t", place.code, place.zone);
+    if (place.placed)
+        (void)fprintf(out, "%.4f %.4f", place.where.latitude, place.where.longitude);
+    else
+        (void)fprintf(out, "-");
+    (void)fprintf(out, "\t");
+    put_text(out, place.timeZone[0] != '\0' ? place.timeZone : "-", TerminalLines::Escape);
+    (void)fprintf(out, "\n");
+}
