@@ -79,6 +79,9 @@ struct WUpdateStatus {
     // When the service last gave the report held or said it had not
     // changed (seconds since the epoch), 0 when it never did.
     time_t checked = 0;
+    // The last check was answered "not modified": the report held is still
+    // the service's latest, which the status line tells with `checked`.
+    bool confirmed = false;
     WForecastCode forecast = WForecastCode::Waiting;
     char forecastText[kStatusTextSize] = {};
     WAlertCode alerts = WAlertCode::Waiting;

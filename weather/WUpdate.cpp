@@ -118,6 +118,7 @@ ReportOutcome decode_report(const httpThreadData& request, WUpdateControl& contr
             status.failures = 0;
             status.observed = observed;
             status.checked = wall_seconds(*request.clock);
+            status.confirmed = false;
         } else {
             status.code = WStatusCode::NoReport;
             snprintf(status.text, sizeof(status.text), "No report for %s in the reply of %.200s",
@@ -223,6 +224,7 @@ bool fetch_report(const httpThreadData& request, WUpdateControl& control, HTTP_I
                 w.status.retryAt = 0;
                 w.status.failures = 0;
                 w.status.checked = wall_seconds(clock);
+                w.status.confirmed = true;
             });
         }
         if (control.IsCancelled())

@@ -72,16 +72,21 @@ void WWeather::GetStatusStr(char* text, size_t size) const
     WClockReading now = fClock->Now();
     bool stale = IsStale();
 
-    // "Observed 3:53 pm, 25 min ago (out of date)"
+    // "Observed 3:53 pm, 25 min ago (out of date)"; after a check that
+    // found the same report, also when that was ("checked 2 min ago").
     auto observation = [&](const char* lead) {
         if (timeStr[0] != '\0')
             append(text, size, "%s %s", lead, timeStr);
         else
             append(text, size, "%s at an unknown time", lead);
+        char age[32];
         if (status.observed != 0) {
-            char age[32];
             format_age(time_t(now.wall / kSecond) - status.observed, age, sizeof(age));
             append(text, size, ", %s ago", age);
+        }
+        if (status.confirmed && status.checked != 0) {
+            format_age(time_t(now.wall / kSecond) - status.checked, age, sizeof(age));
+            append(text, size, ", checked %s ago", age);
         }
         if (stale)
             append(text, size, " (out of date)");

@@ -85,6 +85,10 @@ TEST_F(ConditionalUpdate, AnUnchangedServiceAnswers304AndNothingIsRedrawn)
     EXPECT_EQ(record->GetForeStr(), forecast);
     EXPECT_EQ(record->status.alerts, WAlertCode::Current);
     EXPECT_GE(record->status.checked, checked);
+    // The status line tells that the report held was checked again.
+    char line[kStatusLineSize];
+    record->GetStatusStr(line, sizeof(line));
+    EXPECT_NE(std::string(line).find(", checked under 1 min ago"), std::string::npos) << line;
 
     // The second update asked with the values the first replies gave.
     std::string log = server.AccessLog();
