@@ -84,6 +84,12 @@ void BApplication::_Init(const char* signature)
     fInitStatus = B_OK;
 }
 
+status_t post_to_application(uint32 what)
+{
+    std::lock_guard lock(gAppMutex);
+    return be_app != nullptr ? be_app_messenger.SendMessage(what) : B_BAD_VALUE;
+}
+
 BApplication::~BApplication()
 {
     std::lock_guard lock(gAppMutex);

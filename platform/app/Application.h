@@ -76,3 +76,8 @@ private:
 
 extern BApplication* be_app;
 extern BMessenger be_app_messenger;
+
+// Posts `what` to the application from any thread, also one that runs
+// while the application is being made or deleted; B_BAD_VALUE while there
+// is none.
+status_t post_to_application(uint32 what);

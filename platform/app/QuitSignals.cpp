@@ -46,8 +46,7 @@ int32 post_quit(void*)
     }
     // be_app may not run yet, or run no more: then the program's own end is
     // near, or main's next Run takes the message from the queue.
-    if (be_app != nullptr)
-        (void)be_app->PostMessage(B_QUIT_REQUESTED);
+    (void)post_to_application(B_QUIT_REQUESTED);
     return B_OK;
 }
 

@@ -463,7 +463,7 @@ void DisplayServer::Present(int32 id, const PixelBuffer& pixels, const Region& d
 void DisplayServer::DisplayLost()
 {
     fLost = true;
-    (void)be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+    (void)post_to_application(B_QUIT_REQUESTED);
     // Nobody can answer an alert now: each closes as its Escape would.
     std::lock_guard<std::recursive_mutex> lock(fLock);
     for (auto& [id, window] : fWindows)
