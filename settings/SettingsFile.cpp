@@ -30,6 +30,11 @@ const WSetting kSettings[] = {
     {"opProxyServer", B_STRING_TYPE, SettingKind::Text, 0, kProxyServerSize, FIELD(opProxyServer)},
     {"opProxyPort", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opProxyPort)},
     {"opAlertServer", B_STRING_TYPE, SettingKind::Text, 0, kServerSize, FIELD(opAlertServer)},
+    {"opTempUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opTempUnit)},
+    {"opWindUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opWindUnit)},
+    {"opPressureUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opPressureUnit)},
+    {"opVisUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opVisUnit)},
+    {"opPrecipUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opPrecipUnit)},
 };
 const size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

@@ -401,4 +401,9 @@ void WPrefs::SetDefaults()
     copy_setting(opProxyServer, "None");
     opProxyPort = 0;
     copy_setting(opAlertServer, kDefaultAlertServer);
+    opTempUnit = 0;
+    opWindUnit = 0;
+    opPressureUnit = 0;
+    opVisUnit = 0;
+    opPrecipUnit = 0;
 }

@@ -113,6 +113,12 @@ public:
     // URL template of the active alerts of the zone (fill_request); empty
     // when no alerts are to be fetched.
     char opAlertServer[kServerSize];
+    // The unit of each quantity (UnitSettings.h): 0 follows opMetric.
+    int32 opTempUnit;
+    int32 opWindUnit;
+    int32 opPressureUnit;
+    int32 opVisUnit;
+    int32 opPrecipUnit;
 
 private:
     void _Load();

@@ -24,12 +24,14 @@ refused() {
 
 # Without a file: the defaults, and no file is made by reading.
 list=$("$cli" settings list)
-check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 20
+check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 25
 check "list starts with the version" "$(printf '%s\n' "$list" | head -1)" "version LONG 150"
-check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -2 | head -1)" \
+check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | sed -n 19p)" \
     "opProxyPort LONG 0"
-check "list ends with the alert server" "$(printf '%s\n' "$list" | tail -1)" \
+check "the alert server follows" "$(printf '%s\n' "$list" | sed -n 20p)" \
     "opAlertServer CSTR https://api.weather.gov/alerts/active?zone={ZONE}"
+check "the units end the list, following opMetric" "$(printf '%s\n' "$list" | tail -5 | tr '\n' ' ')" \
+    "opTempUnit LONG 0 opWindUnit LONG 0 opPressureUnit LONG 0 opVisUnit LONG 0 opPrecipUnit LONG 0 "
 check "default colour" "$(printf '%s\n' "$list" | grep '^rgb ')" "rgb LONG #d8d8d8ff"
 check "default rectangle" "$(printf '%s\n' "$list" | grep '^opInfoRect ')" \
     "opInfoRect RECT 200 200 600 434"
@@ -57,12 +59,17 @@ check "the file has a version" "$("$cli" settings get version)" "150"
 check "others keep their defaults" "$("$cli" settings get opUpdateSpeed)" "15"
 "$cli" settings set opUseProxy 0
 check "set bool as 0" "$("$cli" settings get opUseProxy)" "false"
+"$cli" settings set opWindUnit 3
+check "a unit by its number" "$("$cli" settings get opWindUnit)" "3"
 
 refused "unknown key" set opNothing 1
 refused "unknown key for get" get opNothing
 refused "bool that does not parse" set opMetric yes
 refused "long that does not parse" set opUpdateSpeed 12abc
 refused "long out of range" set opProxyPort 4294967296
+refused "a wind unit past the last" set opWindUnit 6
+refused "a negative unit" set opTempUnit -1
+refused "a pressure unit past the last" set opPressureUnit 4
 refused "rect with three numbers" set opWinRect 1 2 3
 refused "rect with a word" set opWinRect 1 2 3 four
 refused "colour without alpha" set rgb "#010203"
