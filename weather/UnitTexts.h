@@ -10,7 +10,11 @@
 
 // "°C": the degree sign in UTF-8 before the letter.
 inline constexpr const char* kTempUnitWords[] = {"", "C", "F"};
-inline constexpr const char* kTempUnitNames[] = {"", "\xC2\xB0" "C", "\xC2\xB0" "F"};
+inline constexpr const char* kTempUnitNames[] = {"",
+                                                 "\xC2\xB0"
+                                                 "C",
+                                                 "\xC2\xB0"
+                                                 "F"};
 inline constexpr const char* kWindUnitWords[] = {"", "kph", "m/s", "knots", "mph", "Beaufort"};
 inline constexpr const char* kWindUnitNames[] = {"", "km/h", "m/s", "knots", "mph", "Beaufort"};
 inline constexpr const char* kPressureUnitWords[] = {"", "hPa", "mmHg", "inHg"};
@@ -43,4 +47,4 @@ inline constexpr char kUnitsLabel[] = "Units:";
 inline constexpr char kMetricPreset[] = "Metric";
 inline constexpr char kImperialPreset[] = "Imperial";
 inline constexpr const char* kUnitFieldLabels[] = {"Temperature", "Wind", "Pressure", "Visibility",
-                                                  "Precipitation"};
+                                                   "Precipitation"};

@@ -145,21 +145,10 @@ int32 whole_degrees(int32 celsius, TempUnit unit)
 
 int32 whole_wind(int32 knots, const WUnits& units)
 {
-    switch (units.wind) {
-    case WindUnit::KilometresPerHour:
+    if (units.wind == WindUnit::KilometresPerHour)
         return static_cast<int32>(knots * (units.classicWind ? kClassicKilometresPerHourPerKnot
                                                              : kKilometresPerHourPerKnot));
-    case WindUnit::MetresPerSecond:
-    case WindUnit::MilesPerHour:
-        return nearest(wind_in(knots, units.wind));
-    case WindUnit::Beaufort:
-        return beaufort_force(knots);
-    case WindUnit::Knots:
-    case WindUnit::FromMetric:
-    case WindUnit::Count:
-        break;
-    }
-    return knots;
+    return nearest(wind_in(knots, units.wind));
 }
 
 double shown_pressure(double value, PressureGroup group, const WUnits& units)
@@ -167,8 +156,9 @@ double shown_pressure(double value, PressureGroup group, const WUnits& units)
     if (!units.classicPressure)
         return pressure_in(value, group, units.pressure);
     // The switch read every group as inches first.
-    double inches =
-        group == PressureGroup::Hectopascals ? value * kClassicInchesOfMercuryPerHectopascal : value;
+    double inches = group == PressureGroup::Hectopascals
+                        ? value * kClassicInchesOfMercuryPerHectopascal
+                        : value;
     return units.pressure == PressureUnit::MillimetresOfMercury ? inches * kMillimetresPerInch
-                                                                 : inches;
+                                                                : inches;
 }
