@@ -245,8 +245,12 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
         std::string conditions = weather->cond > 0 ? weather->GetCondStr() : weather->GetSkyStr();
         char feels[32];
         (void)feels_like_text(*weather, feels, sizeof(feels));
+        // A wind that is not known says nothing.
+        std::string wind = weather->GetWindLineStr();
+        if (wind == "?")
+            wind.clear();
         tip = tray_tooltip(place.c_str(), temperature.c_str(), feels, conditions.c_str(), status,
-                           alert.c_str());
+                           alert.c_str(), wind.c_str());
     }
     *title = std::move(tip.title);
     *text = std::move(tip.text);

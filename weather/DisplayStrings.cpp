@@ -87,6 +87,19 @@ const char* WWeather::GetCondStr() const
 
 const char* WWeather::GetWindStr() const
 {
+    return FormatWind(WindText::Row);
+}
+
+const char* WWeather::GetWindLineStr() const
+{
+    return FormatWind(WindText::Line);
+}
+
+// The row: "25 kph South, gusts 40", "Beaufort 5 South", "4 knots
+// Variable". The line adds how the direction varies: "4 knots, variable,
+// gusts 11", "25 kph South, gusts 40, from 240° to 300°".
+const char* WWeather::FormatWind(WindText text) const
+{
     if (updating)
         return kUpdating;
     // Calm is a report of no wind; a wind that was not reported, or not
@@ -99,15 +112,26 @@ const char* WWeather::GetWindStr() const
     const char* word = kWindUnitWords[int(unit)];
     // Force 12 has no upper edge: "more than" says nothing of a force.
     bool beaufort = unit == WindUnit::Beaufort;
+    bool variable = text == WindText::Line && windDir == kWindDirVariable;
+    const char* direction = variable ? kWindVariable : winddir_str[windDir];
+    const char* between = variable ? ", " : " ";
     int length;
     if (beaufort)
-        length = snprintf(_buf, sizeof(_buf), "%s %i %s", word, windSpeed, winddir_str[windDir]);
+        length = snprintf(_buf, sizeof(_buf), "%s %i%s%s", word, windSpeed, between, direction);
     else
-        length = snprintf(_buf, sizeof(_buf), "%s%i %s %s", windAbove ? kMoreThan : "", windSpeed,
-                          word, winddir_str[windDir]);
-    if (windGust != kBlankValue && windGust > 0 && length > 0 && size_t(length) < sizeof(_buf)) {
-        (void)snprintf(_buf + length, sizeof(_buf) - size_t(length), kGustsFormat,
-                       gustAbove && !beaufort ? kMoreThan : "", windGust);
+        length = snprintf(_buf, sizeof(_buf), "%s%i %s%s%s", windAbove ? kMoreThan : "", windSpeed,
+                          word, between, direction);
+    auto append = [&length](const char* format, auto... values) {
+        if (length < 0 || size_t(length) >= sizeof(_buf))
+            return;
+        int more = snprintf(_buf + length, sizeof(_buf) - size_t(length), format, values...);
+        length = more < 0 ? -1 : length + more;
+    };
+    if (windGust != kBlankValue && windGust > 0)
+        append(kGustsFormat, gustAbove && !beaufort ? kMoreThan : "", windGust);
+    if (text == WindText::Line && windFrom != kBlankValue && windTo != kBlankValue) {
+        append("%s", ", ");
+        append(kWindVaryingFormat, windFrom, windTo);
     }
     return _buf;
 }

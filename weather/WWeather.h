@@ -98,6 +98,10 @@ public:
     // How the wind's direction varies: "variable" (VRB), "from 240° to
     // 300°" (240V300), or the empty text; " " while updating.
     const char* GetWindVaryingStr() const;
+    // The wind row with how its direction varies, for the tray tooltip:
+    // "4 knots, variable, gusts 11", "15 kph West, gusts 25, from 240° to
+    // 300°"; otherwise the row itself.
+    const char* GetWindLineStr() const;
 
     // Starts the update thread "Nimbolo HTTP Update" for the location of
     // the preferences, unless such a thread runs already or no location is
@@ -229,6 +233,8 @@ private:
     void SetPlace(const WPlace& asked);
 
     const char* FormatDegrees(int32 value) const;
+    enum class WindText { Row, Line };
+    const char* FormatWind(WindText text) const;
     const char* FormatTenths(double value, const char* unit) const;
 
     // One buffer per thread, so that two records in one process (two

@@ -23,7 +23,8 @@ const Command kCommands[] = {
     {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--max-time SECONDS]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
-    {"weather", cli_weather, "weather [--station CODE] [--zone ZONE] [--metric|--imperial]"},
+    {"weather", cli_weather,
+     "weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST]"},
 };
 
 bool is_help(const char* arg)
