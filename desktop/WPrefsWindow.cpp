@@ -7,6 +7,7 @@
 #include "app/Message.h"
 #include "app/Messenger.h"
 #include "desktop/WDefs.h"
+#include "desktop/WPrefsUnits.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/CheckBox.h"
@@ -33,6 +34,8 @@ constexpr float kMinHeight = 320;
 constexpr int32 kMinutesPerStep = 5;
 constexpr int32 kMaxStep = 12;
 constexpr float kNoticeGap = 2;
+// Between the Units section and the Metric box below it.
+constexpr float kUnitsGap = 6;
 
 BRect prefs_frame(WPrefs* prefs)
 {
@@ -144,9 +147,11 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     }
 
     BRect metricFrame = metricBox->Frame();
+    units = std::make_unique<WPrefsUnits>(inner.left, inner.right, metricFrame.top - kUnitsGap,
+                                          *preferences);
     locationList = new BOutlineListView(
-        BRect(inner.left, listTop, inner.right - B_V_SCROLL_BAR_WIDTH, metricFrame.top - kMargin),
-        "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+        BRect(inner.left, listTop, inner.right - B_V_SCROLL_BAR_WIDTH, units->Top() - kMargin), "",
+        B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
     auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
                                      true, B_FANCY_BORDER);
 
@@ -162,6 +167,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
         if (line != nullptr)
             background->AddChild(line);
     }
+    units->AddTo(background);
     save->MakeDefault(true);
     locationList->MakeFocus(true);
 
@@ -220,6 +226,8 @@ bool WPrefsWindow::Saved()
     }
     if (is_on(metricBox) != preferences->opMetric || is_on(detailedBox) != preferences->opDetailed)
         saved = false;
+    if (!units->Matches(*preferences))
+        saved = false;
     return saved;
 }
 
@@ -234,6 +242,9 @@ void WPrefsWindow::Save()
             copy_setting(preferences->opLocZone, location->zone);
             copy_setting(preferences->opLocRadar, location->radar);
         }
+        // The units first: those that follow the switch are told apart by
+        // the switch they followed.
+        units->Apply(preferences);
         preferences->opMetric = is_on(metricBox);
         preferences->opDetailed = is_on(detailedBox);
     }
@@ -290,6 +301,14 @@ void WPrefsWindow::MessageReceived(BMessage* message)
     case kMsgPrefsActivate:
         Activate(true);
         break;
+    // The presets set every unit, and the switch with them.
+    case kMsgUnitsMetric:
+    case kMsgUnitsImperial: {
+        bool metric = message->what == kMsgUnitsMetric;
+        units->SetPreset(metric);
+        metricBox->SetValue(metric ? B_CONTROL_ON : B_CONTROL_OFF);
+        break;
+    }
     case kMsgPrefsSaved: {
         BMessage reply(kMsgPrefsReply);
         reply.AddBool("saved", Saved());

@@ -5,6 +5,7 @@ target_sources(nimbolo_platform PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/Dragger.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Menu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MenuItem.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MenuField.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ModalWait.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PopUpMenu.cpp
 )
