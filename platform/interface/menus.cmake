@@ -15,5 +15,6 @@ if(NIMBOLO_TESTS)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/PopUpMenuTest.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/AlertTest.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/DraggerTest.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/MenuFieldTest.cpp
     LIBS nimbolo_platform)
 endif()
