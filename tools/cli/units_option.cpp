@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "output.h"
 #include "settings/UnitSettings.h"
 #include "settings/WPrefs.h"
 
@@ -61,7 +62,10 @@ const Quantity kQuantities[] = {
 
 bool refuse(const char* command, const std::string& message)
 {
-    (void)fprintf(stderr, "nimbolo-cli %s: --units: %s\n", command, message.c_str());
+    // The message quotes the argument: shown escaped.
+    (void)fprintf(stderr, "nimbolo-cli %s: --units: ", command);
+    put_text(stderr, message, TerminalLines::Escape);
+    (void)fprintf(stderr, "\n");
     return false;
 }
 
@@ -95,9 +99,12 @@ bool apply_units_option(const char* command, const char* list, WPrefs* prefs)
             if (strcasecmp(unit.c_str(), quantity.units[i].name) == 0)
                 found = &quantity.units[i];
         }
-        if (found == nullptr)
-            return refuse(command,
-                          "unknown " + key + " unit \"" + unit + "\" (" + quantity.allowed + ")");
+        if (found == nullptr) {
+            std::string message = "unknown " + key;
+            message += " unit \"" + unit + "\" (";
+            message += quantity.allowed;
+            return refuse(command, message + ")");
+        }
         chosen[q] = found->value;
         named[q] = true;
     }
