@@ -168,3 +168,17 @@ void WPrefsUnits::SetPreset(bool metric)
         mark_value(fields[q], values[q]);
     fPreset = true;
 }
+
+void WPrefsUnits::FollowSwitch(bool metric, const WPrefs& prefs)
+{
+    if (fPreset)
+        return;
+    int32 values[kQuantities];
+    unit_values(classic_units(metric), values);
+    for (int q = 0; q < kQuantities; q++) {
+        if (prefs.*kMenus[q].field != 0 || marked_value(fields[q]) != fShownAtOpen[q])
+            continue;
+        mark_value(fields[q], values[q]);
+        fShownAtOpen[q] = values[q];
+    }
+}

@@ -21,6 +21,8 @@ class WPrefs;
 
 constexpr uint32 kMsgUnitsMetric = four_cc("wpum");
 constexpr uint32 kMsgUnitsImperial = four_cc("wpui");
+// The Metric box was clicked.
+constexpr uint32 kMsgUnitsSwitch = four_cc("wpus");
 
 class WPrefsUnits
 {
@@ -41,6 +43,9 @@ public:
     void Apply(WPrefs* prefs) const;
     // Marks the units of the preset in every menu.
     void SetPreset(bool metric);
+    // The Metric box now says `metric`: each menu of a setting that follows
+    // it, and that the user left alone, shows the unit it follows now.
+    void FollowSwitch(bool metric, const WPrefs& prefs);
 
     BMenuField* fields[kQuantities] = {};
     BButton* metricButton = nullptr;

@@ -117,7 +117,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     BRect detailedFrame = detailedBox->Frame();
     metricBox = new BCheckBox(
         BRect(inner.left, detailedFrame.top - kMargin - fontSize, inner.right, detailedFrame.top),
-        "", "Metric", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+        "", "Metric", new BMessage(kMsgUnitsSwitch), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
 
     frequencySlider = new BSlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
@@ -307,6 +307,11 @@ void WPrefsWindow::MessageReceived(BMessage* message)
         bool metric = message->what == kMsgUnitsMetric;
         units->SetPreset(metric);
         metricBox->SetValue(metric ? B_CONTROL_ON : B_CONTROL_OFF);
+        break;
+    }
+    case kMsgUnitsSwitch: {
+        WSemHolder hold(preferences->sem);
+        units->FollowSwitch(is_on(metricBox), *preferences);
         break;
     }
     case kMsgPrefsSaved: {

@@ -592,6 +592,38 @@ TEST_F(AppletWindowsTest, TheUnitsSectionShowsStoresAndPresetsTheUnits)
     EXPECT_EQ(stored(), "11111 metric");
 }
 
+// Clicking the Metric box: the menus of the settings that follow it show
+// the units they follow now, and they go on following it when saved; a
+// unit named in the settings stays.
+TEST_F(AppletWindowsTest, TheUnitsThatFollowTheMetricBoxFollowItsClick)
+{
+    WPrefs* prefs = MakePrefs();
+    prefs->opPressureUnit = int32(PressureUnit::Hectopascals);
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] {
+        window->metricBox->SetValue(B_CONTROL_OFF);
+        (void)window->metricBox->Invoke();
+    }));
+    BMessage reply;
+    ASSERT_EQ(BMessenger(window).SendMessage(kMsgPrefsSaved, &reply), B_OK);
+    std::string labels;
+    ASSERT_TRUE(with_locked(window, [&] {
+        for (BMenuField* field : window->units->fields)
+            labels += std::string(field->Menu()->FindMarked()->Label()) + " ";
+    }));
+    EXPECT_EQ(labels, "\xC2\xB0"
+                      "F knots hPa miles inches ");
+    post_to(window, kMsgPrefsSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
+    WSemHolder hold(prefs->sem);
+    EXPECT_FALSE(prefs->opMetric);
+    EXPECT_EQ(prefs->opTempUnit, 0);
+    EXPECT_EQ(prefs->opWindUnit, 0);
+    EXPECT_EQ(prefs->opPressureUnit, int32(PressureUnit::Hectopascals));
+}
+
 TEST_F(AppletWindowsTest, AFrequencyOffTheFiveMinuteStepsCountsAsAChange)
 {
     WPrefs* prefs = MakePrefs();
