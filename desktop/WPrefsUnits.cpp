@@ -19,8 +19,8 @@ constexpr uint32 kMsgUnitChosen = four_cc("wpuc");
 constexpr float kButtonWidth = 74;
 constexpr float kButtonHeight = 23;
 constexpr float kRowGap = 4;
-constexpr float kColumnGap = 10;
-constexpr float kLabelGap = 5;
+constexpr float kColumnGap = 6;
+constexpr float kLabelGap = 6;
 
 // The quantities in the order of kUnitFieldLabels.
 enum Quantity { kTemp, kWind, kPressure, kVis, kPrecip };
@@ -67,30 +67,51 @@ void mark_value(BMenuField* field, int32 value)
     field->Invalidate();
 }
 
+// Two columns: temperature, visibility and precipitation on the left,
+// wind and pressure on the right.
+const int kColumns[2][3] = {{kTemp, kVis, kPrecip}, {kWind, kPressure, -1}};
+
+struct Column {
+    float divider; // where the labels end, as wide as the widest one
+    float width;   // with the box of the widest unit
+};
+
+Column column_of(int c)
+{
+    float label = 0;
+    float unit = 0;
+    for (int q : kColumns[c]) {
+        if (q < 0)
+            continue;
+        label = std::max(label, be_plain_font->StringWidth(kUnitFieldLabels[q]));
+        for (int32 value = 1; value < kMenus[q].count; value++)
+            unit = std::max(unit, be_plain_font->StringWidth(kMenus[q].names[value]));
+    }
+    float divider = std::ceil(label) + kLabelGap;
+    return Column{divider, divider + BMenuField::BoxWidth(unit)};
+}
+
 } // namespace
+
+float WPrefsUnits::NeededWidth()
+{
+    return column_of(0).width + kColumnGap + column_of(1).width;
+}
 
 WPrefsUnits::WPrefsUnits(float left, float right, float bottom, const WPrefs& prefs)
 {
     int32 shown[kQuantities];
     unit_values(units_of(&prefs), shown);
 
-    // Two columns: temperature, visibility and precipitation on the left,
-    // wind and pressure on the right, each label column as wide as its
-    // widest label.
-    const int columns[2][3] = {{kTemp, kVis, kPrecip}, {kWind, kPressure, -1}};
     float rowHeight = std::ceil(be_plain_font->Size() * 1.2f) + 8;
     float rowsTop = bottom - 3 * rowHeight - 2 * kRowGap;
-    float columnWidth = std::floor((right - left - kColumnGap) / 2);
     for (int c = 0; c < 2; c++) {
-        float divider = 0;
-        for (int q : columns[c]) {
-            if (q >= 0)
-                divider = std::max(divider, be_plain_font->StringWidth(kUnitFieldLabels[q]));
-        }
-        divider = std::ceil(divider) + 2 * kLabelGap;
-        float x = left + float(c) * (columnWidth + kColumnGap);
+        Column column = column_of(c);
+        // The left column keeps to the left edge, the right one to the right.
+        float x = c == 0 ? left : right - column.width;
+        uint32 follow = (c == 0 ? B_FOLLOW_LEFT : B_FOLLOW_RIGHT) | B_FOLLOW_BOTTOM;
         for (int row = 0; row < 3; row++) {
-            int q = columns[c][row];
+            int q = kColumns[c][row];
             if (q < 0)
                 continue;
             auto* menu = new BPopUpMenu("");
@@ -100,17 +121,17 @@ WPrefsUnits::WPrefsUnits(float left, float right, float bottom, const WPrefs& pr
                 menu->AddItem(new BMenuItem(kMenus[q].names[value], message));
             }
             float top = rowsTop + float(row) * (rowHeight + kRowGap);
-            BRect frame(x, top, x + columnWidth, top + rowHeight - 1);
-            fields[q] = new BMenuField(frame, "", kUnitFieldLabels[q], menu, divider,
-                                       B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+            BRect frame(x, top, x + column.width, top + rowHeight - 1);
+            fields[q] =
+                new BMenuField(frame, "", kUnitFieldLabels[q], menu, column.divider, follow);
             mark_value(fields[q], shown[q]);
             fShownAtOpen[q] = shown[q];
         }
     }
 
     float presetsTop = rowsTop - kRowGap - kButtonHeight;
-    label = new BStringView(BRect(left, presetsTop, left + columnWidth, rowsTop - kRowGap), "",
-                            kUnitsLabel, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    label = new BStringView(BRect(left, presetsTop, left + column_of(0).width, rowsTop - kRowGap),
+                            "", kUnitsLabel, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     imperialButton = new BButton(BRect(right - kButtonWidth, presetsTop, right, rowsTop - kRowGap),
                                  "", kImperialPreset, new BMessage(kMsgUnitsImperial),
                                  B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);

@@ -35,6 +35,8 @@ public:
     // Adds them to `parent`, which owns them from then on.
     void AddTo(BView* parent);
 
+    // The width the section needs: its two columns of labels and menus.
+    static float NeededWidth();
     // The top edge of the section.
     float Top() const { return fTop; }
     // Whether the controls hold what `prefs` holds.

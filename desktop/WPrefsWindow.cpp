@@ -1,5 +1,7 @@
 #include "desktop/WPrefsWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -30,17 +32,24 @@ constexpr float kMargin = 10;
 constexpr float kButtonWidth = 74;
 constexpr float kButtonHeight = 23;
 constexpr float kMinWidth = 250;
-constexpr float kMinHeight = 320;
+constexpr float kMinHeight = 380;
 constexpr int32 kMinutesPerStep = 5;
 constexpr int32 kMaxStep = 12;
 constexpr float kNoticeGap = 2;
 // Between the Units section and the Metric box below it.
 constexpr float kUnitsGap = 6;
 
+// As narrow as the Units section allows, and tall enough for a few rows
+// of the list above it.
+float min_width()
+{
+    return std::max(kMinWidth, std::ceil(WPrefsUnits::NeededWidth()) + 2 * kMargin);
+}
+
 BRect prefs_frame(WPrefs* prefs)
 {
-    return usable_frame(prefs, &WPrefs::opPrefRect, kDefaultPrefRect, BScreen().Frame(), kMinWidth,
-                        kMinHeight);
+    return usable_frame(prefs, &WPrefs::opPrefRect, kDefaultPrefRect, BScreen().Frame(),
+                        min_width(), kMinHeight);
 }
 
 // Whether the setting `field` holds `value` as copying it into the field
@@ -85,7 +94,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     float maxWidth = 0;
     float maxHeight = 0;
     GetSizeLimits(nullptr, &maxWidth, nullptr, &maxHeight);
-    SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
+    SetSizeLimits(min_width(), maxWidth, kMinHeight, maxHeight);
 
     // The settings are read throughout the build.
     WSemHolder hold(preferences->sem);

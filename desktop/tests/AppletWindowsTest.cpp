@@ -624,6 +624,28 @@ TEST_F(AppletWindowsTest, TheUnitsThatFollowTheMetricBoxFollowItsClick)
     EXPECT_EQ(prefs->opPressureUnit, int32(PressureUnit::Hectopascals));
 }
 
+// At the default frame every menu of the Units section shows its widest
+// unit whole, inside the window, and the list keeps rows above it.
+TEST_F(AppletWindowsTest, TheUnitsSectionFitsTheDefaultFrame)
+{
+    OpenApplet();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] {
+        BRect bounds = window->Bounds();
+        EXPECT_EQ(bounds.Width(), kDefaultPrefRect.Width());
+        for (BMenuField* field : window->units->fields) {
+            float width = 0;
+            field->GetPreferredSize(&width, nullptr);
+            BRect frame = field->Frame();
+            EXPECT_GE(frame.Width() + 1, width) << field->Label();
+            EXPECT_GE(frame.left, 10) << field->Label();
+            EXPECT_LE(frame.right, bounds.right - 10) << field->Label();
+        }
+        EXPECT_GT(window->locationList->Bounds().Height(), 100);
+    }));
+}
+
 TEST_F(AppletWindowsTest, AFrequencyOffTheFiveMinuteStepsCountsAsAChange)
 {
     WPrefs* prefs = MakePrefs();

@@ -12,8 +12,8 @@ namespace look = BPrivate::look;
 namespace
 {
 
-constexpr float kArrowWidth = 12;
-constexpr float kTextInset = 5;
+constexpr float kArrowWidth = 10;
+constexpr float kTextInset = 3;
 constexpr float kLabelGap = 5;
 
 } // namespace
@@ -118,6 +118,12 @@ void BMenuField::MakeFocus(bool focus)
     Invalidate();
 }
 
+float BMenuField::BoxWidth(float textWidth)
+{
+    // The frame and bevel (2 on each side), the text's insets, the arrow.
+    return std::ceil(textWidth) + 2 * kTextInset + kArrowWidth + 4;
+}
+
 void BMenuField::GetPreferredSize(float* width, float* height)
 {
     float widest = 0;
@@ -127,7 +133,7 @@ void BMenuField::GetPreferredSize(float* width, float* height)
     }
     float labelWidth = fLabel.empty() ? 0 : fDivider;
     if (width != nullptr)
-        *width = labelWidth + std::ceil(widest) + 2 * kTextInset + kArrowWidth + 4;
+        *width = labelWidth + BoxWidth(widest);
     if (height != nullptr)
         *height = std::ceil(look::line_height(this)) + 8;
 }

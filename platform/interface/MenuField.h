@@ -41,6 +41,8 @@ public:
     void MakeFocus(bool focus = true) override;
     // The label's width, and a box wide enough for the widest item.
     void GetPreferredSize(float* width, float* height) override;
+    // The width of a box that shows a text `textWidth` wide whole.
+    static float BoxWidth(float textWidth);
 
 private:
     void _Open();
