@@ -1,6 +1,8 @@
 #include "desktop/WPrefsWindow.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include "app/Messenger.h"
 #include "desktop/WAutostart.h"
 #include "desktop/WDefs.h"
+#include "desktop/WPrefsUnits.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/CheckBox.h"
@@ -35,15 +38,24 @@ constexpr float kMargin = 10;
 constexpr float kButtonWidth = 74;
 constexpr float kButtonHeight = 23;
 constexpr float kMinWidth = 250;
-constexpr float kMinHeight = 320;
+constexpr float kMinHeight = 380;
 constexpr int32 kMinutesPerStep = 5;
 constexpr int32 kMaxStep = 12;
 constexpr float kNoticeGap = 2;
+// Between the Units section and the Metric box below it.
+constexpr float kUnitsGap = 6;
+
+// As narrow as the Units section allows, and tall enough for a few rows
+// of the list above it.
+float min_width()
+{
+    return std::max(kMinWidth, std::ceil(WPrefsUnits::NeededWidth()) + 2 * kMargin);
+}
 
 BRect prefs_frame(WPrefs* prefs)
 {
-    return usable_frame(prefs, &WPrefs::opPrefRect, kDefaultPrefRect, BScreen().Frame(), kMinWidth,
-                        kMinHeight);
+    return usable_frame(prefs, &WPrefs::opPrefRect, kDefaultPrefRect, BScreen().Frame(),
+                        min_width(), kMinHeight);
 }
 
 // Whether the setting `field` holds `value` as copying it into the field
@@ -108,7 +120,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     float maxWidth = 0;
     float maxHeight = 0;
     GetSizeLimits(nullptr, &maxWidth, nullptr, &maxHeight);
-    SetSizeLimits(kMinWidth, maxWidth, kMinHeight, maxHeight);
+    SetSizeLimits(min_width(), maxWidth, kMinHeight, maxHeight);
 
     // The settings are read throughout the build.
     WSemHolder hold(preferences->sem);
@@ -149,7 +161,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     BRect detailedFrame = detailedBox->Frame();
     metricBox = new BCheckBox(
         BRect(inner.left, detailedFrame.top - kMargin - fontSize, inner.right, detailedFrame.top),
-        "", "Metric", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+        "", "Metric", new BMessage(kMsgUnitsSwitch), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
 
     frequencySlider = new FrequencySlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
@@ -179,9 +191,11 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     }
 
     BRect metricFrame = metricBox->Frame();
+    units = std::make_unique<WPrefsUnits>(inner.left, inner.right, metricFrame.top - kUnitsGap,
+                                          *preferences);
     locationList = new BOutlineListView(
-        BRect(inner.left, listTop, inner.right - B_V_SCROLL_BAR_WIDTH, metricFrame.top - kMargin),
-        "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+        BRect(inner.left, listTop, inner.right - B_V_SCROLL_BAR_WIDTH, units->Top() - kMargin), "",
+        B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
     auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
                                      true, B_FANCY_BORDER);
 
@@ -198,6 +212,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
         if (line != nullptr)
             background->AddChild(line);
     }
+    units->AddTo(background);
     save->MakeDefault(true);
     locationList->MakeFocus(true);
 
@@ -256,6 +271,8 @@ bool WPrefsWindow::Saved()
     }
     if (is_on(metricBox) != preferences->opMetric || is_on(detailedBox) != preferences->opDetailed)
         saved = false;
+    if (!units->Matches(*preferences))
+        saved = false;
     if (is_on(loginBox) != autostart_enabled())
         saved = false;
     return saved;
@@ -272,6 +289,9 @@ void WPrefsWindow::Save()
             copy_setting(preferences->opLocZone, location->zone);
             copy_setting(preferences->opLocRadar, location->radar);
         }
+        // The units first: those that follow the switch are told apart by
+        // the switch they followed.
+        units->Apply(preferences);
         preferences->opMetric = is_on(metricBox);
         preferences->opDetailed = is_on(detailedBox);
     }
@@ -336,6 +356,19 @@ void WPrefsWindow::MessageReceived(BMessage* message)
     case kMsgPrefsActivate:
         Activate(true);
         break;
+    // The presets set every unit, and the switch with them.
+    case kMsgUnitsMetric:
+    case kMsgUnitsImperial: {
+        bool metric = message->what == kMsgUnitsMetric;
+        units->SetPreset(metric);
+        metricBox->SetValue(metric ? B_CONTROL_ON : B_CONTROL_OFF);
+        break;
+    }
+    case kMsgUnitsSwitch: {
+        WSemHolder hold(preferences->sem);
+        units->FollowSwitch(is_on(metricBox), *preferences);
+        break;
+    }
     case kMsgPrefsSaved: {
         BMessage reply(kMsgPrefsReply);
         reply.AddBool("saved", Saved());

@@ -1,5 +1,6 @@
 // The preferences window: the location from the world list of stations,
-// the update frequency, metric units and the detailed forecast.
+// the update frequency, metric units, the unit of each quantity and the
+// detailed forecast.
 //
 // The window edits the preferences record in memory: Save copies the
 // controls into it under "prefs sem" and tells the weather view ('wpup');
@@ -32,6 +33,7 @@ class BMessenger;
 class BOutlineListView;
 class BSlider;
 class WLocations;
+class WPrefsUnits;
 class WPrefs;
 class WWeather;
 struct WLocation;
@@ -76,6 +78,8 @@ public:
     BCheckBox* metricBox = nullptr;
     BCheckBox* detailedBox = nullptr;
     BCheckBox* loginBox = nullptr; // "Start at login"
+    // The Units section: a menu per quantity and the presets.
+    std::unique_ptr<WPrefsUnits> units;
     // The two lines of kLocationsNotice, when the locations file gave no
     // list; nullptr otherwise.
     BStringView* locationsNotice[2] = {nullptr, nullptr};

@@ -1,5 +1,9 @@
 #include "desktop/WTrayToolTip.h"
 
+#include <cstdio>
+
+#include "weather/UnitTexts.h"
+
 namespace
 {
 
@@ -19,7 +23,7 @@ void add_line(std::string* text, const std::string& line)
 
 TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
                          const char* conditions, const char* status, const char* alert,
-                         const char* nextHours)
+                         const char* wind, const char* nextHours)
 {
     TrayToolTip tip;
     if (has_text(place))
@@ -34,6 +38,11 @@ TrayToolTip tray_tooltip(const char* place, const char* temperature, const char*
         add_line(&tip.text, alert);
     if (temperature != nullptr && has_text(feelsLike))
         add_line(&tip.text, std::string("Feels like ") + feelsLike);
+    if (temperature != nullptr && has_text(wind)) {
+        char line[256];
+        (void)snprintf(line, sizeof(line), kWindLineFormat, wind);
+        add_line(&tip.text, line);
+    }
     if (has_text(nextHours))
         add_line(&tip.text, nextHours);
     if (has_text(status))

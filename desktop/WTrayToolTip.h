@@ -4,7 +4,8 @@
 // alert's event (while one is shown), how the temperature feels (when that
 // differs), and the record's status line (how old the observation is, or
 // what went wrong and when the next attempt comes), the same words the
-// information window shows. A pure function, so that the layout can be
+// information window shows, and the wind with its gusts and how its
+// direction varies. A pure function, so that the layout can be
 // checked without a record.
 #pragma once
 
@@ -18,9 +19,9 @@ struct TrayToolTip {
 // Title: "Seattle-Tacoma Intl — 9 °C, Light rain" (the place alone while
 // there are no values, `temperature` null; without the conditions when
 // they are null or empty). Text, one line each when there is one: `alert`,
-// "Feels like 6 °C" (`feelsLike` null or empty: none), the outlook's next
-// hours (`nextHours`, "Rain from 3 pm, 80 %"; null or empty: none),
-// `status`.
+// "Feels like 6 °C" (`feelsLike` null or empty: none), "Wind 25 kph South,
+// gusts 40" (`wind` null or empty: none), the outlook's next hours
+// (`nextHours`, "Rain from 3 pm, 80 %"; null or empty: none), `status`.
 TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
                          const char* conditions, const char* status, const char* alert = nullptr,
-                         const char* nextHours = nullptr);
+                         const char* wind = nullptr, const char* nextHours = nullptr);

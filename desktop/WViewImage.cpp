@@ -251,8 +251,12 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
             (void)outlook_next_hours(*weather->outlook,
                                      time_t(weather->Clock()->Now().wall / kSecond), next,
                                      sizeof(next));
+        // A wind that is not known says nothing.
+        std::string wind = weather->GetWindLineStr();
+        if (wind == "?")
+            wind.clear();
         tip = tray_tooltip(place.c_str(), temperature.c_str(), feels, conditions.c_str(), status,
-                           alert.c_str(), next);
+                           alert.c_str(), wind.c_str(), next);
     }
     *title = std::move(tip.title);
     *text = std::move(tip.text);

@@ -59,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     gPrefs->opMetric = (data[0] & 1) != 0;
+    // The unit of each quantity from the same byte: following the switch
+    // or named, and now and then a value no unit has.
+    gPrefs->opTempUnit = (data[0] >> 1) % 4;
+    gPrefs->opWindUnit = (data[0] >> 2) % 7;
+    gPrefs->opPressureUnit = (data[0] >> 4) % 5;
+    gPrefs->opVisUnit = (data[0] >> 6) % 3;
     gWeather->BlankInfo();
     gWeather->updating = false;
     parse_metar(gWeather, station, reply.get());
@@ -73,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool blowing = w.windSpeed > 0 && w.windSpeed != kBlankValue && w.windDir > 0;
     if (!(unknownWind || w.windSpeed == 0 || blowing) || (w.windAbove && !blowing))
         abort();
+    // Gusts and a range of directions only of a wind that blows.
+    if ((w.windGust != kBlankValue && (!blowing || w.windGust <= 0)) ||
+        (w.gustAbove && w.windGust == kBlankValue) ||
+        (w.windGust == kBlankValue) != (w.gustKnots == kBlankValue) ||
+        ((w.windFrom != kBlankValue) && (!blowing || w.windFrom < 0 || w.windFrom >= 360)))
+        abort();
     // Humidity only with both halves; the values as decoded, from which the
     // feels-like text is worked out, known exactly when those shown are.
     if ((w.hum != kBlankValue && (w.temp == kBlankValue || w.dew == kBlankValue)) ||
@@ -83,9 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (feels_like_text(w, feels, sizeof(feels)) != (feels[0] != '\0'))
         abort();
     const char* (WWeather::*getters[])() const = {
-        &WWeather::GetTempStr, &WWeather::GetDewStr,  &WWeather::GetSkyStr,
-        &WWeather::GetCondStr, &WWeather::GetWindStr, &WWeather::GetVisStr,
-        &WWeather::GetPresStr, &WWeather::GetHumStr,  &WWeather::GetTimeStr,
+        &WWeather::GetTempStr,        &WWeather::GetDewStr,      &WWeather::GetSkyStr,
+        &WWeather::GetCondStr,        &WWeather::GetWindStr,     &WWeather::GetVisStr,
+        &WWeather::GetPresStr,        &WWeather::GetHumStr,      &WWeather::GetTimeStr,
+        &WWeather::GetWindVaryingStr, &WWeather::GetWindLineStr,
     };
     for (auto get : getters) {
         if (strnlen((w.*get)(), kDisplayBufferSize) == kDisplayBufferSize)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "settings/UnitSettings.h"
 #include "settings/WPrefs.h"
 
 namespace
@@ -42,6 +43,31 @@ bool has_control_bytes(const char* text)
     return false;
 }
 
+struct UnitSetting {
+    const char* name;
+    bool (*valid)(int32);
+    const char* values;
+};
+
+const UnitSetting kUnitSettings[] = {
+    {"opTempUnit", is_unit_setting<TempUnit>, "0 (as opMetric), 1 (Celsius) or 2 (Fahrenheit)"},
+    {"opWindUnit", is_unit_setting<WindUnit>,
+     "0 (as opMetric), 1 (km/h), 2 (m/s), 3 (knots), 4 (mph) or 5 (Beaufort)"},
+    {"opPressureUnit", is_unit_setting<PressureUnit>,
+     "0 (as opMetric), 1 (hPa), 2 (mmHg) or 3 (inHg)"},
+    {"opVisUnit", is_unit_setting<DistanceUnit>, "0 (as opMetric), 1 (km) or 2 (miles)"},
+    {"opPrecipUnit", is_unit_setting<PrecipUnit>, "0 (as opMetric), 1 (mm) or 2 (inches)"},
+};
+
+const char* unit_refusal(const char* name, int32 value)
+{
+    for (const UnitSetting& unit : kUnitSettings) {
+        if (strcmp(name, unit.name) == 0)
+            return unit.valid(value) ? nullptr : unit.values;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool is_station_code(const char* text)
@@ -69,7 +95,7 @@ const char* setting_value_refusal(const WSetting& setting, const void* field)
             return "minutes from 0 (never) to 60";
         if (strcmp(name, "opProxyPort") == 0 && value != 0 && !is_usable_port(value))
             return "a port from 1 to 65535, or 0 for none";
-        return nullptr;
+        return unit_refusal(name, value);
     }
     if (setting.kind != SettingKind::Text)
         return nullptr;

@@ -1,6 +1,6 @@
 // The values the applet can use, where a setting's stored type allows
 // more: the update frequency, the proxy port, the location's codes and the
-// service addresses. nimbolo-cli settings refuses others; the update cycle
+// service addresses, the unit of each quantity. nimbolo-cli settings refuses others; the update cycle
 // checks the proxy port again, since the file may be edited by hand.
 #pragma once
 

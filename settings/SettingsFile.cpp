@@ -32,6 +32,11 @@ const WSetting kSettings[] = {
     {"opAlertServer", B_STRING_TYPE, SettingKind::Text, 0, kServerSize, FIELD(opAlertServer)},
     {"opForecastServer", B_STRING_TYPE, SettingKind::Text, 0, kServerSize, FIELD(opForecastServer)},
     {"opPlaces", B_STRING_TYPE, SettingKind::Text, 0, kPlacesSize, FIELD(opPlaces)},
+    {"opTempUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opTempUnit)},
+    {"opWindUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opWindUnit)},
+    {"opPressureUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opPressureUnit)},
+    {"opVisUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opVisUnit)},
+    {"opPrecipUnit", B_INT32_TYPE, SettingKind::Int, 4, sizeof(int32), FIELD(opPrecipUnit)},
 };
 const size_t kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

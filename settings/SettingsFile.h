@@ -9,6 +9,7 @@
 //   opWinRect ...   RECT    16       left, top, right, bottom: little-endian floats
 //   opMetarServer.. CSTR    len + 1  the text and its terminating zero
 //   rgb             LONG    4        alpha << 24 | red << 16 | green << 8 | blue
+//   opTempUnit ...  LONG    4        a unit (UnitSettings.h), 0 following opMetric
 //
 // kSettings lists every attribute once, in the order Save writes them; WPrefs
 // and nimbolo-cli both work from it.

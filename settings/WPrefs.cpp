@@ -415,4 +415,9 @@ void WPrefs::SetDefaults()
     copy_setting(opAlertServer, kDefaultAlertServer);
     copy_setting(opForecastServer, kDefaultForecastServer);
     opPlaces[0] = '\0';
+    opTempUnit = 0;
+    opWindUnit = 0;
+    opPressureUnit = 0;
+    opVisUnit = 0;
+    opPrecipUnit = 0;
 }

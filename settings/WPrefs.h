@@ -129,6 +129,12 @@ public:
     // The list of places, the place shown among them (WPlaces.h); empty in
     // a file of an earlier version.
     char opPlaces[kPlacesSize];
+    // The unit of each quantity (UnitSettings.h): 0 follows opMetric.
+    int32 opTempUnit;
+    int32 opWindUnit;
+    int32 opPressureUnit;
+    int32 opVisUnit;
+    int32 opPrecipUnit;
 
 private:
     void _Load();

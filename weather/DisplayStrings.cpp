@@ -5,6 +5,7 @@
 
 #include "settings/WPrefs.h"
 #include "weather/PhraseTables.h"
+#include "weather/UnitTexts.h"
 #include "weather/WWeather.h"
 
 thread_local char WWeather::_buf[kDisplayBufferSize];
@@ -15,6 +16,8 @@ namespace
 const char kUpdating[] = " ";
 const char kNoValue[] = "?";
 const char kDegree[] = "\xC2\xB0"; // the degree sign in UTF-8
+// The index of "Variable" in winddir_str.
+constexpr int32 kWindDirVariable = 1;
 
 } // namespace
 
@@ -23,22 +26,27 @@ bool WWeather::IsMetric() const
     return prefs == nullptr || prefs->opMetric;
 }
 
+WUnits WWeather::Units() const
+{
+    return units_of(prefs);
+}
+
 // "%i °C" or "%i °F"; "?" for the blank value.
 const char* WWeather::FormatDegrees(int32 value) const
 {
     if (value == kBlankValue)
         return kNoValue;
-    (void)snprintf(_buf, sizeof(_buf), "%i %s%s", value, kDegree, IsMetric() ? "C" : "F");
+    (void)snprintf(_buf, sizeof(_buf), "%i %s%s", value, kDegree,
+                   kTempUnitWords[int(Units().temp)]);
     return _buf;
 }
 
-// "%0.1f" and the unit of the current unit system; "?" for the blank value.
-const char* WWeather::FormatTenths(double value, const char* metricUnit,
-                                   const char* imperialUnit) const
+// "%0.1f" and the unit's word; "?" for the blank value.
+const char* WWeather::FormatTenths(double value, const char* unit) const
 {
     if (value == kBlankReal)
         return kNoValue;
-    (void)snprintf(_buf, sizeof(_buf), "%0.1f %s", value, IsMetric() ? metricUnit : imperialUnit);
+    (void)snprintf(_buf, sizeof(_buf), "%0.1f %s", value, unit);
     return _buf;
 }
 
@@ -79,6 +87,19 @@ const char* WWeather::GetCondStr() const
 
 const char* WWeather::GetWindStr() const
 {
+    return FormatWind(WindText::Row);
+}
+
+const char* WWeather::GetWindLineStr() const
+{
+    return FormatWind(WindText::Line);
+}
+
+// The row: "25 kph South, gusts 40", "Beaufort 5 South", "4 knots
+// Variable". The line adds how the direction varies: "4 knots, variable,
+// gusts 11", "25 kph South, gusts 40, from 240° to 300°".
+const char* WWeather::FormatWind(WindText text) const
+{
     if (updating)
         return kUpdating;
     // Calm is a report of no wind; a wind that was not reported, or not
@@ -87,19 +108,55 @@ const char* WWeather::GetWindStr() const
         return "Calm";
     if (windSpeed == kBlankValue || windSpeed < 0 || windDir <= 0 || windDir >= kWindDirCount)
         return kNoValue;
-    (void)snprintf(_buf, sizeof(_buf), "%s%i %s %s", windAbove ? "more than " : "", windSpeed,
-                   IsMetric() ? "kph" : "knots", winddir_str[windDir]);
+    WindUnit unit = Units().wind;
+    const char* word = kWindUnitWords[int(unit)];
+    // Force 12 has no upper edge: "more than" says nothing of a force.
+    bool beaufort = unit == WindUnit::Beaufort;
+    bool variable = text == WindText::Line && windDir == kWindDirVariable;
+    const char* direction = variable ? kWindVariable : winddir_str[windDir];
+    const char* between = variable ? ", " : " ";
+    int length;
+    if (beaufort)
+        length = snprintf(_buf, sizeof(_buf), "%s %i%s%s", word, windSpeed, between, direction);
+    else
+        length = snprintf(_buf, sizeof(_buf), "%s%i %s%s%s", windAbove ? kMoreThan : "", windSpeed,
+                          word, between, direction);
+    auto append = [&length](const char* format, auto... values) {
+        if (length < 0 || size_t(length) >= sizeof(_buf))
+            return;
+        int more = snprintf(_buf + length, sizeof(_buf) - size_t(length), format, values...);
+        length = more < 0 ? -1 : length + more;
+    };
+    if (windGust != kBlankValue && windGust > 0)
+        append(kGustsFormat, gustAbove && !beaufort ? kMoreThan : "", windGust);
+    if (text == WindText::Line && windFrom != kBlankValue && windTo != kBlankValue) {
+        append("%s", ", ");
+        append(kWindVaryingFormat, windFrom, windTo);
+    }
     return _buf;
+}
+
+const char* WWeather::GetWindVaryingStr() const
+{
+    if (updating)
+        return kUpdating;
+    if (windSpeed == kBlankValue || windSpeed <= 0 || windDir <= 0)
+        return "";
+    if (windFrom != kBlankValue && windTo != kBlankValue) {
+        (void)snprintf(_buf, sizeof(_buf), kWindVaryingFormat, windFrom, windTo);
+        return _buf;
+    }
+    return windDir == kWindDirVariable ? kWindVariable : "";
 }
 
 const char* WWeather::GetVisStr() const
 {
-    return updating ? kUpdating : FormatTenths(vis, "kilometers", "miles");
+    return updating ? kUpdating : FormatTenths(vis, kDistanceUnitWords[int(Units().distance)]);
 }
 
 const char* WWeather::GetPresStr() const
 {
-    return updating ? kUpdating : FormatTenths(pres, "mmHg", "inHg");
+    return updating ? kUpdating : FormatTenths(pres, kPressureUnitWords[int(Units().pressure)]);
 }
 
 const char* WWeather::GetHumStr() const

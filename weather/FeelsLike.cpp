@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "weather/UnitTexts.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -82,13 +83,14 @@ bool feels_like_text(const WWeather& weather, char* text, size_t size)
     case FeelsLikeKind::Apparent:
         break;
     }
-    bool metric = weather.IsMetric();
+    TempUnit unit = weather.Units().temp;
+    bool metric = unit == TempUnit::Celsius;
     double shown = metric ? (feels.tempF - 32) * 5 / 9 : feels.tempF;
     if (!std::isfinite(shown))
         return false;
     long rounded = std::lround(shown);
     if (rounded == weather.temp)
         return false;
-    (void)snprintf(text, size, "%ld %s%s", rounded, kDegree, metric ? "C" : "F");
+    (void)snprintf(text, size, "%ld %s%s", rounded, kDegree, kTempUnitWords[int(unit)]);
     return true;
 }

@@ -291,6 +291,11 @@ bool is_temp_group(const char* g)
     return is_digit(d[0]) && is_digit(d[1]) && d[2] == '\0';
 }
 
+bool is_wind_var_group(const char* g)
+{
+    return count_digits(g, 3) == 3 && g[3] == 'V' && count_digits(g + 4, 3) == 3 && g[7] == '\0';
+}
+
 bool is_pres_group(const char* g)
 {
     return (g[0] == 'A' || g[0] == 'Q') && count_digits(g + 1, 4) == 4 && g[5] == '\0';
@@ -318,7 +323,7 @@ unsigned group_kinds(const char* g)
     // descriptors and phenomena each language begins with.
     unsigned candidates;
     if (is_digit(g[0])) {
-        candidates = kTimeGroup | kTempGroup | kWindGroup | kVisGroup;
+        candidates = kTimeGroup | kTempGroup | kWindGroup | kVisGroup | kWindVarGroup;
     } else {
         switch (g[0]) {
         case 'M': // M05/M10, MIFG, M1/4SM; MMMMMKT
@@ -370,6 +375,8 @@ unsigned group_kinds(const char* g)
         kinds |= kTimeGroup;
     if ((candidates & kWindGroup) != 0 && is_wind_group(g))
         kinds |= kWindGroup;
+    if ((candidates & kWindVarGroup) != 0 && is_wind_var_group(g))
+        kinds |= kWindVarGroup;
     if ((candidates & kVisGroup) != 0 && is_vis_group(g))
         kinds |= kVisGroup;
     if ((candidates & kSkyGroup) != 0 && is_sky_group(g))

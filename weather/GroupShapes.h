@@ -21,6 +21,9 @@ inline constexpr char kTimePattern[] = "^([0-9]{6})Z$";
 // the unit.
 inline constexpr char kWindPattern[] = "^([0-9]{3}|VRB|///|MMM)([0-9]?[0-9]{2}|P[0-9]{2}|//|MM)"
                                        "(G([0-9]?[0-9]{2}|P[0-9]{2}))?(KT|MPS|KMH)$";
+// The range of directions a wind varies between: two directions of three
+// digits and V.
+inline constexpr char kWindVarPattern[] = "^([0-9]{3})V([0-9]{3})$";
 // Statute miles (whole, "P" more than, a fraction, "M" less than a
 // fraction, whole and fraction), metres with an optional direction, CAVOK.
 inline constexpr char kVisPattern[] =
@@ -48,6 +51,7 @@ inline constexpr char kZonePattern[] =
 // True when the whole group is a text of the pattern named after it.
 [[nodiscard]] bool is_time_group(const char* group);
 [[nodiscard]] bool is_wind_group(const char* group);
+[[nodiscard]] bool is_wind_var_group(const char* group);
 [[nodiscard]] bool is_vis_group(const char* group);
 [[nodiscard]] bool is_sky_group(const char* group);
 [[nodiscard]] bool is_temp_group(const char* group);
@@ -62,6 +66,7 @@ constexpr unsigned kSkyGroup = 1u << 3;
 constexpr unsigned kTempGroup = 1u << 4;
 constexpr unsigned kPresGroup = 1u << 5;
 constexpr unsigned kCondGroup = 1u << 6;
+constexpr unsigned kWindVarGroup = 1u << 7;
 
 // The languages that the whole group is a text of, as bits: the same as
 // asking each matcher, but only those whose texts can begin with the

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "weather/GroupShapes.h"
+#include "weather/Units.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -52,12 +53,6 @@ const Sector kSectors[] = {
 constexpr int32 kSkyClear = 1;
 constexpr int32 kSkyOvercast = 5;
 
-constexpr double kKnotsPerMetreSecond = 1.943844;
-constexpr double kKilometresPerNauticalMile = 1.852;
-constexpr double kMetresPerMile = 1609.344;
-// Inches of mercury per hectopascal, as the rules state it (deliberately
-// not the physical 0.02953).
-constexpr double kInchesOfMercuryPerHectopascal = 0.02963742;
 constexpr double kTenKilometres = 10000.0;
 
 constexpr int32 kDirVariable = 1;
@@ -156,6 +151,29 @@ void put_two_digits(char* out, int32 value)
     out[1] = static_cast<char>('0' + value % 10);
 }
 
+// The speed at *s (digits, or P and two digits for "more than"), in whole
+// knots, rounded to the nearest from metres per second or kilometres per
+// hour; *s moves past it. The blank value when no digits stand there.
+int32 wind_speed(const char** s, char unit, bool* above)
+{
+    const char* p = *s;
+    *above = p[0] == 'P'; // P99KT: 100 knots or more
+    if (*above)
+        p++;
+    size_t digits = 0;
+    while (p[digits] >= '0' && p[digits] <= '9')
+        digits++;
+    *s = p + digits;
+    if (digits == 0)
+        return kBlankValue;
+    int32 speed = number(p, digits) + (*above ? 1 : 0);
+    if (unit == 'S')
+        speed = static_cast<int32>(speed * kKnotsPerMetreSecond + 0.5);
+    else if (unit == 'H')
+        speed = static_cast<int32>(speed / kKilometresPerHourPerKnot + 0.5);
+    return speed;
+}
+
 } // namespace
 
 bool metar_tok_time(WWeather* w, char* group)
@@ -252,26 +270,20 @@ bool metar_tok_wind(WWeather* w, char* group)
     // and of a wind that blows from an unknown direction the row could
     // not say where from.
     const char* s = group + 3;
-    bool above = s[0] == 'P'; // P99KT: 100 knots or more
-    if (above)
-        s++;
-    size_t speedDigits = 0;
-    while (s[speedDigits] >= '0' && s[speedDigits] <= '9')
-        speedDigits++;
     w->windDir = 0;
     w->windSpeed = kBlankValue;
     w->windAbove = false;
-    if (speedDigits == 0)
-        return true;
-    int32 speed = number(s, speedDigits) + (above ? 1 : 0);
-    // The unit ends the group, and its last letter tells it (KT, MPS, KMH);
-    // speeds in metres per second or kilometres per hour become whole
-    // knots, rounded to the nearest.
+    w->windGust = kBlankValue;
+    w->gustAbove = false;
+    // A range of directions belongs to this wind and follows its group.
+    w->windFrom = kBlankValue;
+    w->windTo = kBlankValue;
+    // The unit ends the group, and its last letter tells it (KT, MPS, KMH).
     char unit = group[strlen(group) - 1];
-    if (unit == 'S')
-        speed = static_cast<int32>(speed * kKnotsPerMetreSecond + 0.5);
-    else if (unit == 'H')
-        speed = static_cast<int32>(speed / kKilometresPerNauticalMile + 0.5);
+    bool above = false;
+    int32 speed = wind_speed(&s, unit, &above);
+    if (speed == kBlankValue)
+        return true;
     // No wind is calm, from whichever direction (00000KT, VRB00KT).
     if (speed == 0) {
         w->windSpeed = 0;
@@ -285,6 +297,28 @@ bool metar_tok_wind(WWeather* w, char* group)
         return true;
     w->windSpeed = speed;
     w->windAbove = above;
+    if (*s == 'G') {
+        s++;
+        bool gustAbove = false;
+        int32 gust = wind_speed(&s, unit, &gustAbove);
+        if (gust != kBlankValue && gust > 0) {
+            w->windGust = gust;
+            w->gustAbove = gustAbove;
+        }
+    }
+    return true;
+}
+
+bool metar_tok_wind_var(WWeather* w, char* group)
+{
+    if (!is_wind_var_group(group))
+        return false;
+    // Only a wind that blows from a direction varies between two; the
+    // group stands for nothing after a calm or unknown wind.
+    if (w->windSpeed == kBlankValue || w->windSpeed <= 0 || w->windDir < kDirNorth)
+        return true;
+    w->windFrom = number(group, 3) % 360;
+    w->windTo = number(group + 4, 3) % 360;
     return true;
 }
 
@@ -334,10 +368,16 @@ bool metar_tok_pres(WWeather* w, char* group)
 {
     if (!is_pres_group(group))
         return false;
+    // The record keeps the value as given; `pres` holds it in inches,
+    // a hectopascal group read by the switch's own factor.
     if (group[0] == 'A') {
-        w->pres = number(group + 1, 2) + number(group + 3, 2) / 100.0;
+        w->presGroup = PressureGroup::InchesOfMercury;
+        w->presReported = number(group + 1, 2) + number(group + 3, 2) / 100.0;
+        w->pres = w->presReported;
     } else {
-        w->pres = number(group + 1, 4) * kInchesOfMercuryPerHectopascal;
+        w->presGroup = PressureGroup::Hectopascals;
+        w->presReported = number(group + 1, 4);
+        w->pres = w->presReported * kClassicInchesOfMercuryPerHectopascal;
     }
     return true;
 }

@@ -19,12 +19,12 @@ struct Decoder {
 
 // The order in which every group is offered; the first decoder that takes a
 // group ends its round.
-enum DecoderIndex { kTime, kTemp, kSky, kCond, kWind, kVis, kPres, kDecoderCount };
+enum DecoderIndex { kTime, kTemp, kSky, kCond, kWind, kWindVar, kVis, kPres, kDecoderCount };
 
 const Decoder kDecoders[kDecoderCount] = {
     {metar_tok_time, kTimeGroup}, {metar_tok_temp, kTempGroup}, {metar_tok_sky, kSkyGroup},
-    {metar_tok_cond, kCondGroup}, {metar_tok_wind, kWindGroup}, {metar_tok_vis, kVisGroup},
-    {metar_tok_pres, kPresGroup},
+    {metar_tok_cond, kCondGroup}, {metar_tok_wind, kWindGroup}, {metar_tok_wind_var, kWindVarGroup},
+    {metar_tok_vis, kVisGroup},   {metar_tok_pres, kPresGroup},
 };
 
 // True when the `length` characters before `at` in the reply are `word`.
@@ -157,40 +157,30 @@ int32 relative_humidity(int32 temp, int32 dew)
     return static_cast<int32>(percent);
 }
 
-// The factors of the metric display, as the rules state them: km/h per
-// knot, kilometres per statute mile, millimetres per inch (of mercury).
-constexpr double kKilometresPerHourPerKnot = 1.851965;
-constexpr double kKilometresPerMile = 1.609344;
-constexpr double kMillimetresPerInch = 25.4;
-// Fahrenheit from Celsius: F = C * 9 / 5 + 32.
-constexpr int32 kFahrenheitPerCelsiusNumerator = 9;
-constexpr int32 kFahrenheitPerCelsiusDenominator = 5;
-constexpr int32 kFahrenheitAtFreezing = 32;
-
-int32 fahrenheit(int32 celsius)
-{
-    if (celsius == kBlankValue)
-        return kBlankValue;
-    return celsius * kFahrenheitPerCelsiusNumerator / kFahrenheitPerCelsiusDenominator +
-           kFahrenheitAtFreezing;
-}
-
-// Converts the values that this report delivered; fields that it did not
-// set keep their value, already converted by an earlier report, and so do
-// the halves and the wind that it gave as not measured.
+// Converts the values that this report delivered from the values as
+// decoded (Units.h), into the units of the preferences as they are now;
+// fields that it did not set keep their value, already converted by an
+// earlier report, and so do the halves and the wind that it gave as not
+// measured.
 void convert_units(WWeather* w, const bool (&taken)[kDecoderCount])
 {
-    if (w->IsMetric()) {
-        if (taken[kWind] && w->windSpeed != kBlankValue)
-            w->windSpeed = static_cast<int32>(w->windSpeed * kKilometresPerHourPerKnot);
-        if (taken[kVis])
-            w->vis *= kKilometresPerMile;
-        if (taken[kPres])
-            w->pres *= kMillimetresPerInch;
-    } else if (taken[kTemp]) {
-        w->temp = fahrenheit(w->temp);
-        w->dew = fahrenheit(w->dew);
+    WUnits units = w->Units();
+    if (taken[kTemp]) {
+        if (w->tempCelsius != kBlankValue)
+            w->temp = whole_degrees(w->tempCelsius, units.temp);
+        if (w->dewCelsius != kBlankValue)
+            w->dew = whole_degrees(w->dewCelsius, units.temp);
     }
+    if (taken[kWind]) {
+        if (w->windKnots != kBlankValue)
+            w->windSpeed = whole_wind(w->windKnots, units);
+        if (w->gustKnots != kBlankValue)
+            w->windGust = whole_wind(w->gustKnots, units);
+    }
+    if (taken[kVis])
+        w->vis = distance_in(w->visMiles, units.distance);
+    if (taken[kPres])
+        w->pres = shown_pressure(w->presReported, w->presGroup, units);
 }
 
 } // namespace
@@ -248,9 +238,14 @@ void metar_decode_report(WWeather* w, char* report)
                      ? relative_humidity(w->temp, w->dew)
                      : kBlankValue;
         w->tempCelsius = w->temp;
+        w->dewCelsius = w->dew;
     }
-    if (taken[kWind])
+    if (taken[kWind]) {
         w->windKnots = w->windSpeed;
+        w->gustKnots = w->windGust;
+    }
+    if (taken[kVis])
+        w->visMiles = w->vis;
     convert_units(w, taken);
 }
 

@@ -10,6 +10,7 @@ const WGroupLanguage kGroupLanguages[kGroupLanguageCount] = {
     {"sky", kSkyGroup, is_sky_group, kSkyPattern},
     {"cond", kCondGroup, is_cond_group, kCondPattern},
     {"wind", kWindGroup, is_wind_group, kWindPattern},
+    {"windvar", kWindVarGroup, is_wind_var_group, kWindVarPattern},
     {"vis", kVisGroup, is_vis_group, kVisPattern},
     {"pres", kPresGroup, is_pres_group, kPresPattern},
 };

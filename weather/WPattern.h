@@ -49,5 +49,5 @@ struct WGroupLanguage {
 };
 
 // The seven group languages in the order in which the decoders are asked.
-constexpr size_t kGroupLanguageCount = 7;
+constexpr size_t kGroupLanguageCount = 8;
 extern const WGroupLanguage kGroupLanguages[kGroupLanguageCount];

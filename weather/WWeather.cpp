@@ -55,8 +55,17 @@ void WWeather::BlankInfo()
     condQual = 0;
     windDir = 0;
     windAbove = false;
+    windGust = kBlankValue;
+    gustAbove = false;
+    windFrom = kBlankValue;
+    windTo = kBlankValue;
     tempCelsius = kBlankValue;
     windKnots = kBlankValue;
+    dewCelsius = kBlankValue;
+    gustKnots = kBlankValue;
+    visMiles = kBlankReal;
+    presReported = kBlankReal;
+    presGroup = PressureGroup::InchesOfMercury;
     status.observed = 0;
     alerts.clear();
     status.alertZone[0] = '\0';

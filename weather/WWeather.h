@@ -25,6 +25,7 @@
 #include "settings/WPrefs.h"
 #include "support/SupportDefs.h"
 #include "support/WSem.h"
+#include "weather/Units.h"
 #include "weather/WAlerts.h"
 #include "weather/WClock.h"
 #include "weather/WConditional.h"
@@ -98,6 +99,15 @@ public:
 
     // True when the values are to be shown in metric units.
     bool IsMetric() const;
+    // The units of the preferences as they are now (Units.h).
+    WUnits Units() const;
+    // How the wind's direction varies: "variable" (VRB), "from 240° to
+    // 300°" (240V300), or the empty text; " " while updating.
+    const char* GetWindVaryingStr() const;
+    // The wind row with how its direction varies, for the tray tooltip:
+    // "4 knots, variable, gusts 11", "15 kph West, gusts 25, from 240° to
+    // 300°"; otherwise the row itself.
+    const char* GetWindLineStr() const;
 
     // Starts the update thread "Nimbolo HTTP Update" for the location of
     // the preferences, unless such a thread runs already or no location is
@@ -172,16 +182,30 @@ public:
     int32 cond;      // phenomenon 0..23, the row of cond_str
     int32 condQual;  // qualifier 0..12, the column of cond_str
     int32 windDir;   // 0 none (unknown, or calm), 1 variable, 2..17 compass points
-    int32 windSpeed; // knots, or km/h in metric units; 0 calm, blank unknown
+    int32 windSpeed; // in the wind's unit (Units.h); 0 calm, blank unknown
     bool windAbove;  // the speed is the least of "more than" (P99KT)
-    double vis;      // statute miles, or kilometres in metric units
-    double pres;     // inches of mercury, or millimetres in metric units
-    int32 hum;       // relative humidity in whole percent
+    int32 windGust;  // the gusts in the wind's unit; blank when none were reported
+    bool gustAbove;  // as windAbove, of the gusts (GP99KT)
+    // The directions between which the wind varies (240V300), in degrees;
+    // blank when the report gave no such group.
+    int32 windFrom;
+    int32 windTo;
+    double vis;  // in the visibility's unit
+    double pres; // in the pressure's unit
+    int32 hum;   // relative humidity in whole percent
     // The temperature (degrees Celsius) and the wind speed (knots) as the
     // report gave them, blank when not known: how warm the air feels
     // (FeelsLike.h) is worked out from these, the same in both unit systems.
     int32 tempCelsius;
     int32 windKnots;
+    // The rest as the report gave them, converted from for display
+    // (Units.h): the dew point, the gusts in knots, the visibility in
+    // statute miles, and the pressure in the unit of its group.
+    int32 dewCelsius;
+    int32 gustKnots;
+    double visMiles;
+    double presReported;
+    PressureGroup presGroup;
     std::unique_ptr<char[]> fore;
     // The alerts of the zone from the last update that read them, in the
     // order shown (WAlerts.h); ShownAlerts leaves out those ended since.
@@ -225,7 +249,9 @@ private:
     void SetPlace(const WPlace& asked);
 
     const char* FormatDegrees(int32 value) const;
-    const char* FormatTenths(double value, const char* metricUnit, const char* imperialUnit) const;
+    enum class WindText { Row, Line };
+    const char* FormatWind(WindText text) const;
+    const char* FormatTenths(double value, const char* unit) const;
 
     // One buffer per thread, so that two records in one process (two
     // replicants, say) read under their own locks without sharing it.
@@ -259,6 +285,8 @@ bool metar_tok_temp(WWeather* weather, char* group);
 bool metar_tok_sky(WWeather* weather, char* group);
 bool metar_tok_cond(WWeather* weather, char* group);
 bool metar_tok_wind(WWeather* weather, char* group);
+// The range of directions (240V300) of the wind decoded before it.
+bool metar_tok_wind_var(WWeather* weather, char* group);
 bool metar_tok_vis(WWeather* weather, char* group);
 bool metar_tok_pres(WWeather* weather, char* group);
 

@@ -13,10 +13,12 @@
 
 #include "app/MessageRunner.h"
 #include "desktop/WInfoWindow.h"
+#include "desktop/WPrefsUnits.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
 #include "interface/CheckBox.h"
+#include "interface/MenuField.h"
 #include "interface/MenuItem.h"
 #include "interface/OutlineListView.h"
 #include "interface/PopUpMenu.h"
@@ -587,6 +589,122 @@ TEST_F(AppletWindowsTest, TheCloseBoxOfAChangedWindowAsksWhetherToSave)
             EXPECT_TRUE(PrefsOpen() && open_window<WPrefsWindow>() == window);
         EXPECT_EQ(StoredSettings(), c.stored);
     }
+}
+
+// The Units section shows what each setting stands for; left alone, a
+// setting that follows the switch keeps following it (a Save without a
+// change stores nothing); a preset sets every unit and the switch; a
+// unit chosen from its menu is stored by name.
+TEST_F(AppletWindowsTest, TheUnitsSectionShowsStoresAndPresetsTheUnits)
+{
+    WPrefs* prefs = MakePrefs();
+    prefs->opWindUnit = int32(WindUnit::Knots);
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    auto shown = [&] {
+        std::string labels;
+        EXPECT_TRUE(with_locked(window, [&] {
+            for (BMenuField* field : window->units->fields) {
+                BMenuItem* marked = field->Menu()->FindMarked();
+                labels += std::string(marked != nullptr ? marked->Label() : "-") + " ";
+            }
+        }));
+        return labels;
+    };
+    auto stored = [&] {
+        WSemHolder hold(prefs->sem);
+        return std::to_string(prefs->opTempUnit) + std::to_string(prefs->opWindUnit) +
+               std::to_string(prefs->opPressureUnit) + std::to_string(prefs->opVisUnit) +
+               std::to_string(prefs->opPrecipUnit) + (prefs->opMetric ? " metric" : "");
+    };
+    // The window's answer to 'wpda' comes after the messages posted before.
+    auto saved = [&] {
+        BMessage reply;
+        EXPECT_EQ(BMessenger(window).SendMessage(kMsgPrefsSaved, &reply), B_OK);
+        bool value = false;
+        (void)reply.FindBool("saved", &value);
+        return value;
+    };
+    EXPECT_EQ(shown(), "\xC2\xB0"
+                       "C knots mmHg km mm ");
+    EXPECT_TRUE(saved()) << "nothing changed yet";
+
+    post_to(window, kMsgUnitsImperial);
+    EXPECT_FALSE(saved());
+    EXPECT_EQ(shown(), "\xC2\xB0"
+                       "F mph inHg miles inches ");
+    // A unit from its menu after the preset: hectopascals.
+    ASSERT_TRUE(with_locked(window, [&] {
+        window->units->fields[2]->Menu()->ItemAt(0)->SetMarked(true);
+        window->units->fields[2]->Menu()->ItemAt(2)->SetMarked(false);
+    }));
+    post_to(window, kMsgPrefsSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(stored(), "24122");
+
+    window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shown(), "\xC2\xB0"
+                       "F mph hPa miles inches ");
+    post_to(window, kMsgUnitsMetric);
+    post_to(window, kMsgPrefsSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
+    EXPECT_EQ(stored(), "11111 metric");
+}
+
+// Clicking the Metric box: the menus of the settings that follow it show
+// the units they follow now, and they go on following it when saved; a
+// unit named in the settings stays.
+TEST_F(AppletWindowsTest, TheUnitsThatFollowTheMetricBoxFollowItsClick)
+{
+    WPrefs* prefs = MakePrefs();
+    prefs->opPressureUnit = int32(PressureUnit::Hectopascals);
+    OpenApplet(prefs);
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] {
+        window->metricBox->SetValue(B_CONTROL_OFF);
+        (void)window->metricBox->Invoke();
+    }));
+    BMessage reply;
+    ASSERT_EQ(BMessenger(window).SendMessage(kMsgPrefsSaved, &reply), B_OK);
+    std::string labels;
+    ASSERT_TRUE(with_locked(window, [&] {
+        for (BMenuField* field : window->units->fields)
+            labels += std::string(field->Menu()->FindMarked()->Label()) + " ";
+    }));
+    EXPECT_EQ(labels, "\xC2\xB0"
+                      "F knots hPa miles inches ");
+    post_to(window, kMsgPrefsSave);
+    EXPECT_TRUE(WaitForPrefsClosed());
+    WSemHolder hold(prefs->sem);
+    EXPECT_FALSE(prefs->opMetric);
+    EXPECT_EQ(prefs->opTempUnit, 0);
+    EXPECT_EQ(prefs->opWindUnit, 0);
+    EXPECT_EQ(prefs->opPressureUnit, int32(PressureUnit::Hectopascals));
+}
+
+// At the default frame every menu of the Units section shows its widest
+// unit whole, inside the window, and the list keeps rows above it.
+TEST_F(AppletWindowsTest, TheUnitsSectionFitsTheDefaultFrame)
+{
+    OpenApplet();
+    WPrefsWindow* window = OpenPrefsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(with_locked(window, [&] {
+        BRect bounds = window->Bounds();
+        EXPECT_EQ(bounds.Width(), kDefaultPrefRect.Width());
+        for (BMenuField* field : window->units->fields) {
+            float width = 0;
+            field->GetPreferredSize(&width, nullptr);
+            BRect frame = field->Frame();
+            EXPECT_GE(frame.Width() + 1, width) << field->Label();
+            EXPECT_GE(frame.left, 10) << field->Label();
+            EXPECT_LE(frame.right, bounds.right - 10) << field->Label();
+        }
+        EXPECT_GT(window->locationList->Bounds().Height(), 100);
+    }));
 }
 
 TEST_F(AppletWindowsTest, AFrequencyOffTheFiveMinuteStepsCountsAsAChange)

@@ -149,10 +149,10 @@ TEST_F(HostingSni, WatcherAndHost_ItemWithEveryProperty)
     });
     ASSERT_NE(tip, props.end());
     // The service's report: 9 °C in mist (BR) and a wind of 14 knots, which
-    // feels like 6 °C, observed at 15:53 UTC. The second line is the
-    // record's status line.
+    // feels like 6 °C, gusting to 24 knots, observed at 15:53 UTC. The
+    // third line is the record's status line.
     EXPECT_EQ(tip->rfind("tooltip text Feels like 6 \xC2\xB0"
-                         "C\\nObserved ",
+                         "C\\nWind 25 kph South, gusts 44\\nObserved ",
                          0),
               0u)
         << *tip;

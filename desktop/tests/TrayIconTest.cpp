@@ -26,6 +26,9 @@
 #include "desktop/WTrayToolTip.h"
 #include "interface/Bitmap.h"
 #include "interface/View.h"
+#include "settings/WPrefs.h"
+#include "weather/UnknownGroup.h"
+#include "weather/WWeather.h"
 
 namespace
 {
@@ -370,10 +373,47 @@ TEST(TrayToolTip, TheTitleSaysThePlaceTheTemperatureAndConditions)
     }
     // The outlook's next hours follow the feels-like line.
     TrayToolTip next = tray_tooltip("Seattle-Tacoma Intl", "9 C", "6 C", "Rain", "Observed 4:53 pm",
-                                    "Flood Advisory", "Rain from 3 pm, 80 %");
-    EXPECT_EQ(next.text, "Flood Advisory\nFeels like 6 C\nRain from 3 pm, 80 %\nObserved 4:53 pm");
-    EXPECT_EQ(tray_tooltip(nullptr, nullptr, nullptr, nullptr, "Updating", nullptr, "").text,
+                                    "Flood Advisory", "16 kph South, gusts 35", "Rain from 3 pm, 80 %");
+    EXPECT_EQ(next.text, "Flood Advisory\nFeels like 6 C\nWind 16 kph South, gusts 35\n"
+                         "Rain from 3 pm, 80 %\nObserved 4:53 pm");
+    EXPECT_EQ(tray_tooltip(nullptr, nullptr, nullptr, nullptr, "Updating", nullptr, "", "").text,
               "Updating");
+}
+
+// The wind line of real reports: the gusts in the row's unit, and how the
+// direction varies, which the information window's row does not say.
+TEST(TrayToolTip, TheWindWithItsGustsAndVaryingDirection)
+{
+    const struct {
+        const char* report;
+        int32 windUnit;
+        const char* line;
+    } cases[] = {
+        {"KVGC 272215Z AUTO 19009G19KT 160V220 10SM 00/M15 A2956", 0,
+         "Wind 16 kph South, gusts 35, from 160\xC2\xB0 to 220\xC2\xB0"},
+        {"KVGC 272215Z AUTO 19009G19KT 160V220 10SM 00/M15 A2956", 5,
+         "Wind Beaufort 3 South, gusts 5, from 160\xC2\xB0 to 220\xC2\xB0"},
+        {"KHLB 272215Z AUTO VRB04G11KT 10SM CLR 00/M11 A2994", 3,
+         "Wind 4 knots, variable, gusts 11"},
+        {"KHLB 272215Z AUTO VRB04G11KT 10SM CLR 00/M11 A2994", 5,
+         "Wind Beaufort 2, variable, gusts 4"},
+        {"LSZG 272220Z AUTO 00000KT 9999 -RA BKN022 BKN027 05/05 Q1002", 2, "Wind Calm"},
+        {"EGMD 272220Z AUTO 21029G39KT 9999 09/05 Q0985", 4,
+         "Wind 33 mph South - Southwest, gusts 45"},
+    };
+    set_unknown_group_output(UnknownGroupOutput::Quiet);
+    for (const auto& c : cases) {
+        WPrefs prefs{WPrefsStorage::MemoryOnly};
+        prefs.opWindUnit = c.windUnit;
+        WWeather w(&prefs, nullptr);
+        w.updating = false;
+        std::string reply = "\n" + std::string(c.report) + "\n";
+        parse_metar(&w, std::string(c.report, 4).c_str(), reply.data());
+        std::string wind = w.GetWindLineStr();
+        TrayToolTip tip =
+            tray_tooltip("Place", "0 C", nullptr, "Clear", "Observed", nullptr, wind.c_str());
+        EXPECT_EQ(tip.text, std::string(c.line) + "\nObserved") << c.report;
+    }
 }
 
 TEST(AlertBadge, ColourBySeverity)

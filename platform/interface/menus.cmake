@@ -5,6 +5,7 @@ target_sources(nimbolo_platform PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/Dragger.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Menu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MenuItem.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MenuField.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ModalWait.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PopUpMenu.cpp
 )
@@ -14,5 +15,6 @@ if(NIMBOLO_TESTS)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/PopUpMenuTest.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/AlertTest.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/DraggerTest.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/MenuFieldTest.cpp
     LIBS nimbolo_platform)
 endif()

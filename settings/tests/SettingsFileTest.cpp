@@ -198,10 +198,10 @@ TEST_P(SettingsFile, Save_WritesVersionFirstAndTheNewestSettingsLast)
     if (GetParam() == AttributeBackend::Fallback) {
         // The store beside the file keeps the order of writing.
         EXPECT_EQ(names.front(), "version");
-        EXPECT_EQ(names[names.size() - 4], "opProxyPort");
-        EXPECT_EQ(names[names.size() - 3], "opAlertServer");
-        EXPECT_EQ(names[names.size() - 2], "opForecastServer");
-        EXPECT_EQ(names.back(), "opPlaces");
+        EXPECT_EQ(names[19], "opAlertServer");
+        EXPECT_EQ(names[20], "opForecastServer");
+        EXPECT_EQ(names[21], "opPlaces");
+        EXPECT_EQ(names.back(), "opPrecipUnit");
     }
     ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
 }
@@ -244,6 +244,25 @@ TEST_P(SettingsFile, Save_ReplacesTheFileInOneRename)
     ASSERT_TRUE(gAlerts.empty()) << gAlerts.front();
 }
 
+// A file written before the unit settings existed: each unit follows
+// opMetric (0), written back at once, and the stored switch keeps its value.
+TEST_P(SettingsFile, FileWithoutUnits_FollowsTheSwitch)
+{
+    CreateFile();
+    StoreInt("version", 150);
+    Store("opMetric", B_BOOL_TYPE, std::string(1, '\0'));
+    StoreInt("opWindUnit", 3);
+    WPrefs prefs;
+    EXPECT_FALSE(prefs.opMetric);
+    EXPECT_EQ(prefs.opWindUnit, 3);
+    for (const char* name : {"opTempUnit", "opPressureUnit", "opVisUnit", "opPrecipUnit"}) {
+        const WSetting* setting = find_setting(name);
+        ASSERT_NE(setting, nullptr) << name;
+        EXPECT_EQ(*static_cast<int32*>(setting->field(prefs)), 0) << name;
+        EXPECT_EQ(Stored(name), le32(0)) << name;
+    }
+}
+
 TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
 {
     CreateFile();
@@ -256,7 +275,7 @@ TEST_P(SettingsFile, UnreadableStore_ShowsTheAlertsAndLoadingGoesOn)
     ASSERT_EQ(mkdir(store.c_str(), 0700), 0);
     WPrefs prefs;
     EXPECT_EQ(gAlerts.size(), kSettingCount);
-    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opPlaces:\n"), 0u);
+    EXPECT_EQ(gAlerts.back().find("Nimbolo Error: Error reading opPrecipUnit:\n"), 0u);
     EXPECT_EQ(prefs.opUpdateSpeed, 15);
     EXPECT_STREQ(prefs.opLocCode, "----");
     // No "version" could be read: the file is not taken for an old one.
@@ -424,14 +443,20 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsFile,
 
 TEST(SettingsTable, NamesTypesAndSizes)
 {
-    ASSERT_EQ(kSettingCount, 22u);
+    ASSERT_EQ(kSettingCount, 27u);
     EXPECT_STREQ(kSettings[0].name, "version");
-    // Settings added later follow the first ones, so that stored files
-    // keep their meaning.
-    EXPECT_STREQ(kSettings[kSettingCount - 4].name, "opProxyPort");
-    EXPECT_STREQ(kSettings[kSettingCount - 3].name, "opAlertServer");
-    EXPECT_STREQ(kSettings[kSettingCount - 2].name, "opForecastServer");
-    EXPECT_STREQ(kSettings[kSettingCount - 1].name, "opPlaces");
+    EXPECT_STREQ(kSettings[18].name, "opProxyPort");
+    EXPECT_STREQ(kSettings[19].name, "opAlertServer");
+    // Settings added later follow the first ones, so that no stored setting
+    // changes its place.
+    EXPECT_STREQ(kSettings[20].name, "opForecastServer");
+    EXPECT_STREQ(kSettings[21].name, "opPlaces");
+    const char* const units[] = {"opTempUnit", "opWindUnit", "opPressureUnit", "opVisUnit",
+                                 "opPrecipUnit"};
+    for (size_t i = 0; i < std::size(units); i++) {
+        EXPECT_STREQ(kSettings[22 + i].name, units[i]);
+        EXPECT_EQ(kSettings[22 + i].kind, SettingKind::Int);
+    }
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& s = kSettings[i];
         EXPECT_EQ(find_setting(s.name), &s);

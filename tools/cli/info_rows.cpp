@@ -4,6 +4,7 @@
 
 #include "output.h"
 #include "weather/FeelsLike.h"
+#include "weather/UnitTexts.h"
 #include "weather/WWeather.h"
 
 void print_info_rows(const WWeather& weather)
@@ -29,5 +30,11 @@ void print_info_rows(const WWeather& weather)
         char feels[32];
         if (row.get == &WWeather::GetTempStr && feels_like_text(weather, feels, sizeof(feels)))
             (void)printf("Feels Like: %s\n", feels);
+        // Under the wind, how its direction varies, when it does.
+        if (row.get == &WWeather::GetWindStr) {
+            const char* varying = weather.GetWindVaryingStr();
+            if (varying[0] != '\0' && varying[0] != ' ')
+                (void)printf("%s %s\n", kWindDirectionLabel, varying);
+        }
     }
 }

@@ -4,6 +4,7 @@
 class WWeather;
 
 // Prints the ten rows, "Location:" to "Humidity:", to stdout, with
-// "Feels Like:" under "Temperature:" when the air feels otherwise. The
+// "Feels Like:" under "Temperature:" when the air feels otherwise and
+// "Wind Direction:" under "Wind:" when the direction varies. The
 // caller holds the record's lock.
 void print_info_rows(const WWeather& weather);

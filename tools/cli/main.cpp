@@ -28,7 +28,8 @@ const Command kCommands[] = {
     {"search", cli_search, "search TOWN [--limit N]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
-    {"weather", cli_weather, "weather [--station CODE] [--zone ZONE] [--metric|--imperial]"},
+    {"weather", cli_weather,
+     "weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST]"},
 };
 
 bool is_help(const char* arg)

@@ -41,6 +41,11 @@ Outcome outcome_of(WWeather& weather)
 void copy_update_settings(const WPrefs& from, WPrefs* to)
 {
     to->opMetric = from.opMetric;
+    to->opTempUnit = from.opTempUnit;
+    to->opWindUnit = from.opWindUnit;
+    to->opPressureUnit = from.opPressureUnit;
+    to->opVisUnit = from.opVisUnit;
+    to->opPrecipUnit = from.opPrecipUnit;
     to->opDetailed = from.opDetailed;
     to->opUpdateSpeed = from.opUpdateSpeed;
     copy_setting(to->opMetarServer, from.opMetarServer);

@@ -37,8 +37,13 @@ void load_update_settings(WPrefs* prefs, int metric, const char* station)
         WPrefs stored;
         copy_update_settings(stored, prefs);
     }
-    if (metric >= 0)
+    // The switch asked for shows its own rows: every quantity follows it.
+    if (metric >= 0) {
         prefs->opMetric = metric == 1;
+        for (int32* unit : {&prefs->opTempUnit, &prefs->opWindUnit, &prefs->opPressureUnit,
+                            &prefs->opVisUnit, &prefs->opPrecipUnit})
+            *unit = 0;
+    }
     if (station != nullptr) {
         char code[kLocCodeSize];
         copy_code_upper(code, station, 4);

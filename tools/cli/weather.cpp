@@ -1,8 +1,10 @@
 // nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial]
+//                     [--units temp=C,wind=kn,pressure=hPa,vis=km,precip=mm]
 //
 // One update with the sources and the proxy of the settings file, through
 // the update cycle the applet runs (WWeather::Update), printed as the
-// information window shows it: the ten rows, the status line, a blank line
+// information window shows it: the ten rows (with how the wind's direction
+// varies, when it does), the status line, a blank line
 // and the forecast, then (when they could be read) a blank line and the
 // alerts of the zone as nimbolo-cli alerts prints them. Exit 0 when a report was decoded; 1
 // otherwise, with the reason on stderr. The settings file is read, not changed by the options.
@@ -23,6 +25,7 @@
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
+#include "units_option.h"
 #include "weather/WUpdate.h"
 #include "weather/WWeather.h"
 
@@ -33,7 +36,7 @@ int usage(const char* problem)
 {
     (void)fprintf(stderr,
                   "nimbolo-cli weather: %s (usage: weather [--station CODE] [--zone ZONE] "
-                  "[--metric|--imperial])\n",
+                  "[--metric|--imperial] [--units LIST])\n",
                   problem);
     return 2;
 }
@@ -44,6 +47,7 @@ int cli_weather(int argc, char** argv)
 {
     const char* stationArg = nullptr;
     const char* zoneArg = nullptr;
+    const char* unitsArg = nullptr;
     int metric = -1; // the settings'
     for (int i = 0; i < argc; i++) {
         bool units = strcmp(argv[i], "--metric") == 0 || strcmp(argv[i], "--imperial") == 0;
@@ -52,6 +56,9 @@ int cli_weather(int argc, char** argv)
                 return 2;
         } else if (strcmp(argv[i], "--zone") == 0) {
             if (!option_value("weather", argc, argv, &i, &zoneArg))
+                return 2;
+        } else if (strcmp(argv[i], "--units") == 0) {
+            if (!option_value("weather", argc, argv, &i, &unitsArg))
                 return 2;
         } else if (units) {
             int wanted = strcmp(argv[i], "--metric") == 0 ? 1 : 0;
@@ -69,6 +76,9 @@ int cli_weather(int argc, char** argv)
 
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     load_update_settings(&prefs, metric, stationArg);
+    // Then a quantity that --units names takes that unit.
+    if (unitsArg != nullptr && !apply_units_option("weather", unitsArg, &prefs))
+        return 2;
     if (zoneArg != nullptr) {
         char zone[kLocZoneSize];
         copy_code_upper(zone, zoneArg, 6);

@@ -29,7 +29,7 @@ for flag in --version -V; do
     check "$flag prints the version" "$("$cli" $flag)" "nimbolo-cli 1.5"
 done
 check "a command's --help" "$("$cli" weather --help; echo "rc=$?")" \
-    "$(printf '%s\n%s' 'Usage: nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial]' rc=0)"
+    "$(printf '%s\n%s' 'Usage: nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST]' rc=0)"
 check "--help with more" "$(run --help extra)" \
     'rc=2 out=0 err=nimbolo-cli: unexpected argument "extra" (try nimbolo-cli --help)'
 check "unknown option" "$(run --what)" \
@@ -52,9 +52,22 @@ check "serve --bind" "$(run serve --bind)" "rc=2 out=0 err=nimbolo-cli serve: --
 
 # Units: one or the other.
 check "--metric --imperial" "$(run weather --metric --imperial)" \
-    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial])"
+    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST])"
 check "--imperial --metric" "$(run weather --imperial --station KSEA --metric)" \
-    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial])"
+    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST])"
+
+# A unit for each quantity; a bad one is refused with those allowed.
+check "weather --units" "$(run weather --units)" "rc=2 out=0 err=nimbolo-cli weather: --units needs a value"
+check "--units: an unknown wind unit" "$(run weather --units temp=C,wind=knots)" \
+    "rc=2 out=0 err=nimbolo-cli weather: --units: unknown wind unit \"knots\" (kmh, ms, kn, mph or bft)"
+check "--units: an unknown quantity" "$(run weather --units temperature=C)" \
+    "rc=2 out=0 err=nimbolo-cli weather: --units: unknown quantity \"temperature\" (one of temp, wind, pressure, vis, precip)"
+check "--units: no unit" "$(run weather --units pressure)" \
+    "rc=2 out=0 err=nimbolo-cli weather: --units: unknown pressure unit \"\" (hPa, mmHg or inHg)"
+check "--units: an empty list" "$(run weather --units '')" \
+    "rc=2 out=0 err=nimbolo-cli weather: --units: no unit given (such as temp=C,wind=kn,pressure=hPa)"
+check "--units: a trailing comma" "$(run weather --units temp=F,)" \
+    "rc=2 out=0 err=nimbolo-cli weather: --units: unknown quantity \"\" (one of temp, wind, pressure, vis, precip)"
 
 # A failed write of the output says why.
 "$cli" --help >/dev/full 2>"$XDG_CONFIG_HOME/err"

@@ -24,15 +24,17 @@ refused() {
 
 # Without a file: the defaults, and no file is made by reading.
 list=$("$cli" settings list)
-check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 22
+check "list has every setting" "$(printf '%s\n' "$list" | wc -l)" 27
 check "list starts with the version" "$(printf '%s\n' "$list" | head -1)" "version LONG 150"
-check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | tail -4 | head -1)" \
+check "the proxy port ends the first settings" "$(printf '%s\n' "$list" | sed -n 19p)" \
     "opProxyPort LONG 0"
-check "then the alert server" "$(printf '%s\n' "$list" | tail -3 | head -1)" \
+check "the alert server follows" "$(printf '%s\n' "$list" | sed -n 20p)" \
     "opAlertServer CSTR https://api.weather.gov/alerts/active?zone={ZONE}"
-check "then the forecast server" "$(printf '%s\n' "$list" | tail -2 | head -1 | cut -c1-80)" \
+check "then the forecast server" "$(printf '%s\n' "$list" | sed -n 21p | cut -c1-80)" \
     "opForecastServer CSTR https://api.open-meteo.com/v1/forecast?latitude={LAT}&long"
-check "list ends with the places" "$(printf '%s\n' "$list" | tail -1)" "opPlaces CSTR "
+check "then the places" "$(printf '%s\n' "$list" | sed -n 22p)" "opPlaces CSTR "
+check "the units end the list, following opMetric" "$(printf '%s\n' "$list" | tail -5 | tr '\n' ' ')" \
+    "opTempUnit LONG 0 opWindUnit LONG 0 opPressureUnit LONG 0 opVisUnit LONG 0 opPrecipUnit LONG 0 "
 check "default colour" "$(printf '%s\n' "$list" | grep '^rgb ')" "rgb LONG #d8d8d8ff"
 check "default rectangle" "$(printf '%s\n' "$list" | grep '^opInfoRect ')" \
     "opInfoRect RECT 200 200 600 434"
@@ -62,12 +64,17 @@ check "the file has a version" "$("$cli" settings get version)" "150"
 check "others keep their defaults" "$("$cli" settings get opUpdateSpeed)" "15"
 "$cli" settings set opUseProxy 0
 check "set bool as 0" "$("$cli" settings get opUseProxy)" "false"
+"$cli" settings set opWindUnit 3
+check "a unit by its number" "$("$cli" settings get opWindUnit)" "3"
 
 refused "unknown key" set opNothing 1
 refused "unknown key for get" get opNothing
 refused "bool that does not parse" set opMetric yes
 refused "long that does not parse" set opUpdateSpeed 12abc
 refused "long out of range" set opProxyPort 4294967296
+refused "a wind unit past the last" set opWindUnit 6
+refused "a negative unit" set opTempUnit -1
+refused "a pressure unit past the last" set opPressureUnit 4
 refused "rect with three numbers" set opWinRect 1 2 3
 refused "rect with a word" set opWinRect 1 2 3 four
 refused "colour without alpha" set rgb "#010203"

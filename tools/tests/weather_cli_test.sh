@@ -71,6 +71,10 @@ expect decode-station-name 0 "$here/padk-imperial.expected" "$here/padk-reply.tx
 expect decode-nws-file 0 "$here/ulmm-metric.expected" "$here/ulmm-file.txt" decode ULMM
 expect decode-raw-metar 0 "$here/cyvm-imperial.expected" "$here/cyvm-raw.txt" decode CYVM --imperial
 expect decode-raw-speci 0 "$here/klzu-metric.expected" "$here/klzu-raw.txt" decode KLZU
+# Gusts and a range of directions; a variable wind.
+expect decode-varying-range 0 "$here/kgwb-metric.expected" "$here/varying-raw.txt" decode KGWB
+expect decode-varying-vrb 0 "$here/khlb-imperial.expected" "$here/varying-raw.txt" decode KHLB \
+    --imperial
 # Terminal escape sequences in groups are written escaped, a long group cut.
 expect decode-hostile-groups 0 "$here/hostile.expected" "$here/hostile-reply.txt" decode KXYZ
 # A reply without the station's report, or whose report holds nothing that

@@ -127,6 +127,19 @@ class WeatherOverHttps(unittest.TestCase):
         self.assertIn("Temperature: 48 \u00b0F\n", out)
         code, out, _ = self.weather("--station", "ksea", "--metric")
         self.assertIn("Temperature: 9 \u00b0C\n", out)
+        # 19014G24KT, A2967: the gusts in the wind's unit.
+        self.assertIn("Wind: 25 kph South, gusts 44\n", out)
+        code, out, err = self.weather("--station", "KSEA", "--imperial", "--units",
+                                      "temp=C,wind=kn,pressure=hPa")
+        self.assertEqual(code, 0, err)
+        self.assertIn("Temperature: 9 \u00b0C\n", out)
+        self.assertIn("Wind: 14 knots South, gusts 24\n", out)
+        self.assertIn("Visibility: 6.0 miles\n", out)
+        self.assertIn("Pressure: 1004.7 hPa\n", out)
+        code, out, err = self.weather("--station", "KSEA", "--units", "wind=bft,vis=km,pressure=mmHg")
+        self.assertIn("Wind: Beaufort 4 South, gusts 6\n", out)
+        self.assertIn("Visibility: 9.7 kilometers\n", out)
+        self.assertIn("Pressure: 753.6 mmHg\n", out)
 
     def test_a_zone_without_a_file_says_so(self):
         code, out, err = self.weather("--station", "KSEA", "--zone", "WAZ999")

@@ -175,6 +175,60 @@ TEST(MetarTokWind, SpeedsAndSectorEdges)
     EXPECT_EQ(r.weather.windSpeed, kBlankValue);
 }
 
+TEST(MetarTokWind, GustsInKnots)
+{
+    // The gusts in whole knots, in the unit of the group; a calm or an
+    // unknown wind has none; GP99 is 100 knots or more.
+    struct Case {
+        const char* group;
+        int32 gust;
+        bool above;
+    } const cases[] = {
+        {"19011KT", kBlankValue, false},    {"19011G25KT", 25, false},
+        {"27015G105KT", 105, false},        {"28045GP99KT", 100, true},
+        {"33005G10MPS", 19, false},         {"27010G20KMH", 11, false},
+        {"VRB04G11KT", 11, false},          {"00000G10KT", kBlankValue, false},
+        {"MMM10G20KT", kBlankValue, false}, {"/////KT", kBlankValue, false},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, "19011G40KT"));
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, c.group)) << c.group;
+        EXPECT_EQ(r.weather.windGust, c.gust) << c.group;
+        EXPECT_EQ(r.weather.gustAbove, c.above) << c.group;
+    }
+}
+
+TEST(MetarTokWindVar, RangeOfTheWindBeforeIt)
+{
+    // The range belongs to a wind that blows from a direction; the next
+    // wind group drops it.
+    struct Case {
+        const char* wind;
+        const char* range;
+        int32 from, to;
+    } const cases[] = {
+        {"24015KT", "240V300", 240, 300},
+        {"33005G10MPS", "300V010", 300, 10},
+        {"01005KT", "350V360", 350, 0},
+        {"00000KT", "240V300", kBlankValue, kBlankValue},
+        {"VRB03KT", "240V300", kBlankValue, kBlankValue},
+        {"/////KT", "240V300", kBlankValue, kBlankValue},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, c.wind)) << c.wind;
+        ASSERT_TRUE(offer(metar_tok_wind_var, r.weather, c.range)) << c.range;
+        EXPECT_EQ(r.weather.windFrom, c.from) << c.wind << " " << c.range;
+        EXPECT_EQ(r.weather.windTo, c.to) << c.wind << " " << c.range;
+        ASSERT_TRUE(offer(metar_tok_wind, r.weather, c.wind));
+        EXPECT_EQ(r.weather.windFrom, kBlankValue) << c.wind;
+    }
+    Record r;
+    for (const char* group : {"240V30", "240V3000", "24V300", "240X300", "240V300KT", "VRBV300"})
+        EXPECT_FALSE(offer(metar_tok_wind_var, r.weather, group)) << group;
+}
+
 TEST(MetarTokWind, NotMeasuredCalmAndMoreThan)
 {
     // A wind that was not measured is not known, also over a wind an

@@ -162,9 +162,11 @@ TEST(MetarForms, RealReportsInBothUnitSystems)
          "BR, RMK, AO2, P0000"},
         {"CYYB 272200Z 23021G31KT 1/2SM R08/5000VP6000FT/D SN DRSN VV004 M02/M02 A2910 RMK SN8 "
          "SLP875",
-         "10:00 pm | -2 " DEG "C | -2 " DEG "C | Overcast | Moderate snow | 38 kph Southwest | "
+         "10:00 pm | -2 " DEG "C | -2 " DEG
+         "C | Overcast | Moderate snow | 38 kph Southwest, gusts 57 | "
          "0.8 kilometers | 739.1 mmHg | 100%",
-         "10:00 pm | 29 " DEG "F | 29 " DEG "F | Overcast | Moderate snow | 21 knots Southwest | "
+         "10:00 pm | 29 " DEG "F | 29 " DEG
+         "F | Overcast | Moderate snow | 21 knots Southwest, gusts 31 | "
          "0.5 miles | 29.1 inHg | 100%",
          "R08/5000VP6000FT/D, DRSN, RMK, SN8, SLP875"},
         // Whole miles and a fraction: one and a half miles, not a half.
@@ -230,13 +232,14 @@ TEST(MetarForms, RealReportsInBothUnitSystems)
          "10:00 pm | 23 " DEG "F | 16 " DEG "F | Scattered clouds | None | "
          "10 knots North - Northwest | 6.2 miles | 30.3 inHg | 73%",
          ""},
-        // MPS with gusts.
+        // MPS with gusts (in the row's unit, the only change the unit
+        // choices made to these rows); a range of directions.
         {"ZYTL 272200Z 33005G10MPS 300V010 9999 BKN033 M06/M12 Q1021 NOSIG",
          "10:00 pm | -6 " DEG "C | -12 " DEG "C | Broken clouds | None | "
-         "18 kph North - Northwest | 10.0 kilometers | 768.6 mmHg | 62%",
+         "18 kph North - Northwest, gusts 35 | 10.0 kilometers | 768.6 mmHg | 62%",
          "10:00 pm | 22 " DEG "F | 11 " DEG "F | Broken clouds | None | "
-         "10 knots North - Northwest | 6.2 miles | 30.3 inHg | 62%",
-         "300V010, NOSIG"},
+         "10 knots North - Northwest, gusts 19 | 6.2 miles | 30.3 inHg | 62%",
+         "NOSIG"},
         // The prevailing visibility is the first: 9000 m, not 3500 m.
         {"ESPA 272220Z 17007KT 9000 3500E -SN BKN006 OVC012 M02/M03 Q1002",
          "10:20 pm | -2 " DEG "C | -3 " DEG "C | Overcast | Light snow | 12 kph South | "
@@ -249,7 +252,7 @@ TEST(MetarForms, RealReportsInBothUnitSystems)
          "10.0 kilometers | 747.5 mmHg | 60%",
          "10:20 pm | 11 " DEG "F | 0 " DEG "F | Clear | None | 4 knots West - Southwest | "
          "6.2 miles | 29.4 inHg | 60%",
-         "AUTO, 170V300"},
+         "AUTO"},
         // A cloud group without cover is no sky group.
         {"EGAC 272220Z AUTO VRB02KT 4200 RA FEW007/// OVC042/// //////CB 08/07 Q0969",
          "10:20 pm | 8 " DEG "C | 7 " DEG "C | Overcast | Moderate rain | 3 kph Variable | "

@@ -1,0 +1,53 @@
+// A labelled pop-up menu: the label, then a raised box that names the
+// marked item, with a down arrow. A click on the box, or Space, Enter or
+// the down arrow while the field has the keyboard focus, opens the menu
+// under the box; choosing an item marks it (the menu is in radio mode) and
+// the box names it from then on.
+//
+// Ownership: the field owns its menu. The items' messages come to the
+// field, which redraws; the owner reads the choice with Menu()->FindMarked().
+//
+// Threads: the field belongs to its window's thread, like any view; the
+// menu opens asynchronously, so the window goes on drawing meanwhile.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "interface/PopUpMenu.h"
+#include "interface/View.h"
+
+class BMenuField : public BView
+{
+public:
+    // The label ends at `divider` (from the left of the frame), and the box
+    // takes the rest; `label` may be empty.
+    BMenuField(BRect frame, const char* name, const char* label, BPopUpMenu* menu, float divider,
+               uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+               uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    ~BMenuField() override;
+
+    BPopUpMenu* Menu() const { return fMenu.get(); }
+    const char* Label() const { return fLabel.c_str(); }
+    float Divider() const { return fDivider; }
+    // The box, in the field's coordinates.
+    BRect MenuFrame() const;
+
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void MessageReceived(BMessage* message) override;
+    void MakeFocus(bool focus = true) override;
+    // The label's width, and a box wide enough for the widest item.
+    void GetPreferredSize(float* width, float* height) override;
+    // The width of a box that shows a text `textWidth` wide whole.
+    static float BoxWidth(float textWidth);
+
+private:
+    void _Open();
+
+    std::unique_ptr<BPopUpMenu> fMenu;
+    std::string fLabel;
+    float fDivider;
+};
