@@ -327,5 +327,55 @@ TEST_F(AccessibleAppletTest, NothingIsExportedWhileAccessibilityIsOffAndTheSwitc
         std::chrono::milliseconds(10000)));
 }
 
+// The shown pop-up menu window, if any.
+bool menu_open()
+{
+    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
+        if (info.popup && info.visible)
+            return true;
+    }
+    return false;
+}
+
+void press_function_key(int32 key, uint32 modifiers)
+{
+    display::InputEvent event;
+    event.type = display::InputType::KeyDown;
+    event.key = key;
+    event.modifiers = modifiers;
+    event.rawChar = B_FUNCTION_KEY;
+    event.bytes[0] = B_FUNCTION_KEY;
+    event.byteCount = 1;
+    test::inject(event);
+    event.type = display::InputType::KeyUp;
+    test::inject(event);
+}
+
+TEST_F(AccessibleAppletTest, TheMenuKeyAndShiftF10OpenTheContextMenu)
+{
+    OpenReportedApplet();
+    struct Case {
+        int32 key;
+        uint32 modifiers;
+        bool opens;
+    };
+    const Case cases[] = {
+        {B_CONTEXT_MENU_KEY, 0, true},
+        {B_F10_KEY, B_SHIFT_KEY | B_LEFT_SHIFT_KEY, true},
+        {B_F10_KEY, 0, false},
+    };
+    for (const Case& c : cases) {
+        press_function_key(c.key, c.modifiers);
+        test::wait_idle();
+        if (!c.opens) {
+            EXPECT_FALSE(menu_open()) << "key " << c.key;
+            continue;
+        }
+        EXPECT_TRUE(eventually(menu_open)) << "no menu for key " << c.key;
+        test::key("\x1b", B_ESCAPE);
+        EXPECT_TRUE(eventually([] { return !menu_open(); })) << "Escape left the menu open";
+    }
+}
+
 } // namespace
 } // namespace applet
