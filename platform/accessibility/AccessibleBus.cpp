@@ -52,6 +52,8 @@ status_t AccessibleBus::Connect(std::string address)
         return B_ERROR;
     }
     fThread->Post([this, address] { _Setup(address); });
+    std::lock_guard<std::mutex> lock(fPostLock);
+    fPostTo = fThread.get();
     return B_OK;
 }
 
@@ -60,11 +62,16 @@ void AccessibleBus::Disconnect()
     if (fThread == nullptr)
         return;
     BPrivate::set_accessible_listener(nullptr);
+    {
+        // A window reporting just now has posted, or posts nothing.
+        std::lock_guard<std::mutex> lock(fPostLock);
+        fPostTo = nullptr;
+    }
     fThread->Stop();
-    // The thread has ended: its slots go before the bus. The thread object
-    // stays, for a window that was reporting just now.
+    // The thread has ended: its slots go before the bus, which closes with
+    // the thread object (the registry forgets the application).
     _Teardown();
-    fRetired.push_back(std::move(fThread));
+    fThread.reset();
 }
 
 void AccessibleBus::_Setup(const std::string& address)
@@ -218,8 +225,11 @@ void AccessibleBus::Changed(BWindow* window, BView* view, AccessibleChange chang
     if (change == AccessibleChange::WindowShown)
         _Track(window);
     std::vector<Event> events = _EventsOf(window, view, change);
-    if (!events.empty())
-        fThread->Post([this, events = std::move(events)] { _Send(events); });
+    if (events.empty())
+        return;
+    std::lock_guard<std::mutex> lock(fPostLock);
+    if (fPostTo != nullptr)
+        fPostTo->Post([this, events = std::move(events)] { _Send(events); });
 }
 
 std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BView* view,

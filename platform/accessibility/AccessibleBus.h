@@ -105,8 +105,9 @@ private:
 
     std::string fApplicationName;
     std::unique_ptr<deskbar::BusThread> fThread;
-    std::vector<std::unique_ptr<deskbar::BusThread>> fRetired;
-    std::vector<sd_bus_slot*> fSlots; // bus thread
+    std::mutex fPostLock;
+    deskbar::BusThread* fPostTo = nullptr; // under fPostLock: where the windows post
+    std::vector<sd_bus_slot*> fSlots;      // bus thread
     sd_bus_slot* fEmbedCall = nullptr;
     std::vector<sd_bus_vtable> fTables[kAccessibleTables];
     std::string fUniqueName;  // bus thread

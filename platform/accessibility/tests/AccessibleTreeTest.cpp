@@ -3,6 +3,8 @@
 // parents, extents, and the actions, values and selections.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "accessibility/AccessibleTree.h"
 #include "interface/Button.h"
 #include "interface/CheckBox.h"
@@ -103,6 +105,13 @@ protected:
     }
     void TearDown() override
     {
+        // A list view leaves its rows to whoever made them.
+        std::vector<BListItem*> rows;
+        for (int32 i = 0; i < fList->FullListCountItems(); i++)
+            rows.push_back(fList->FullListItemAt(i));
+        fList->MakeEmpty();
+        for (BListItem* row : rows)
+            delete row;
         fWindow->Quit();
         test::wait_idle();
     }
