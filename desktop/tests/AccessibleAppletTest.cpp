@@ -354,6 +354,12 @@ void press_function_key(int32 key, uint32 modifiers)
 TEST_F(AccessibleAppletTest, TheMenuKeyAndShiftF10OpenTheContextMenu)
 {
     OpenReportedApplet();
+    // The keys go to the active window.
+    ASSERT_TRUE(eventually([this] {
+        bool active = false;
+        with_locked(fWindow, [&] { active = fWindow->IsActive(); });
+        return active;
+    })) << "the applet's window is not active";
     struct Case {
         int32 key;
         uint32 modifiers;
