@@ -69,6 +69,8 @@ public:
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    // The Menu key and Shift-F10 open the context menu (WViewKeys.cpp).
+    void KeyDown(const char* bytes, int32 numBytes) override;
     // A tray slot of another size: the image is made again at the view's
     // new size and drawn for it.
     void FrameResized(float width, float height) override;

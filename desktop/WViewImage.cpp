@@ -14,6 +14,7 @@
 #include "desktop/WFirstStart.h"
 #include "desktop/WIconLayout.h"
 #include "desktop/WPictures.h"
+#include "desktop/WSpokenName.h"
 #include "desktop/WTextInk.h"
 #include "desktop/WTrayIcon.h"
 #include "desktop/WTrayToolTip.h"
@@ -190,6 +191,12 @@ void WView::UpdateImage()
     }
     image->Unlock();
     Invalidate();
+    // What a screen reader says of the window and of the picture.
+    WSpokenName spoken = spoken_name(*weather);
+    SetAccessibleRole(accessible_role::Image);
+    SetAccessibleName(spoken.picture.c_str());
+    if (layout != IconLayout::Deskbar && Window() != nullptr)
+        Window()->SetAccessibleName(spoken.window.c_str());
     // A tray that draws the item itself asks for the new pictures.
     if (layout == IconLayout::Deskbar && Looper() != nullptr)
         Looper()->PostMessage(kMsgTrayItemChanged);

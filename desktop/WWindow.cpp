@@ -31,6 +31,8 @@ WWindow::WWindow(WPrefs* prefs_)
 {
     view = new WView(Bounds(), prefs);
     AddChild(view);
+    // The keyboard reaches the view from the start (its context menu keys).
+    view->MakeFocus(true);
     for (const WShortcut& shortcut : kViewShortcuts)
         AddShortcut(uint32(shortcut.key), B_COMMAND_KEY, new BMessage(shortcut.what), view);
 }

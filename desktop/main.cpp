@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "accessibility/AccessibleBridge.h"
 #include "app/Application.h"
 #include "app/Messenger.h"
 #include "app/QuitSignals.h"
@@ -114,12 +115,16 @@ int main(int argc, char** argv)
         // Without a runtime directory the applet runs alone, unguarded.
         (void)instance.Serve(BMessenger(window->view));
     }
+    // Readers find the windows once the desktop says they are wanted; the
+    // asking is done off this thread.
+    (void)accessibility::start_accessibility("Nimbolo");
     app->Run();
     // Run returns as soon as the window has agreed to close; its thread
     // then still releases the view, which writes the settings file. An
     // error box shown while the window closed (a failed switch to the tray)
     // stays until it is read.
     BApplication::WaitForWindowsToEnd(windowThread);
+    accessibility::stop_accessibility();
     // The settings are written: a new start may have them now.
     instance.Release();
     delete app;

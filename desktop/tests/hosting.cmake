@@ -9,7 +9,7 @@ nimbolo_add_test(desktop_hosting_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostingX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/HostingSniTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HostingPanelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramNotifyTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TrayX11Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TrayX11Test.cpp ${CMAKE_CURRENT_LIST_DIR}/KeyboardWalkTest.cpp
   LIBS nimbolo_desktop X11)
 # The stand-in StatusNotifierItem watcher of the tray's tests and the
 # stand-in notification server (NIMBOLO_SYSTEM_PYTHON:

@@ -28,3 +28,4 @@ target_compile_definitions(desktop_tests PRIVATE
 # The condition pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)
 include(${CMAKE_CURRENT_LIST_DIR}/hosting.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/accessible.cmake)

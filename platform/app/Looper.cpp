@@ -325,7 +325,11 @@ bool BLooper::Lock()
 
 void BLooper::Unlock()
 {
-    fPort->Unlock();
+    // The thread that takes the lock next may delete the looper while this
+    // call still wakes it: the port stays until the call is over (the copy
+    // is made while the lock still keeps the looper).
+    std::shared_ptr<BPrivate::LooperPort> port = fPort;
+    port->Unlock();
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)

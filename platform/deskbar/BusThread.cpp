@@ -82,6 +82,25 @@ status_t BusThread::Connect()
     return fBus != nullptr ? B_OK : _Open();
 }
 
+status_t BusThread::ConnectTo(const char* address)
+{
+    if (fBus != nullptr)
+        return B_OK;
+    fLibrary = sd_bus_library();
+    if (fLibrary == nullptr)
+        return B_UNSUPPORTED;
+    sd_bus* bus = nullptr;
+    if (fLibrary->new_(&bus) < 0)
+        return B_NO_MEMORY;
+    if (fLibrary->set_address(bus, address) < 0 || fLibrary->set_bus_client(bus, 1) < 0 ||
+        fLibrary->start(bus) < 0) {
+        fLibrary->unref(bus);
+        return B_NAME_NOT_FOUND;
+    }
+    fBus = bus;
+    return B_OK;
+}
+
 status_t BusThread::_Open()
 {
     // Without a bus named the library is not even loaded.

@@ -51,6 +51,11 @@ public:
     // On the bus thread: opens the session bus unless it is open. B_OK, or
     // the errors of Start. After a broken connection it connects anew.
     [[nodiscard]] status_t Connect();
+    // On the bus thread: opens a connection to the bus at `address` (a
+    // D-Bus address, such as the accessibility bus's) instead of the
+    // session bus, unless one is open. B_OK; B_UNSUPPORTED without
+    // libsystemd; B_NAME_NOT_FOUND when nothing answers there.
+    [[nodiscard]] status_t ConnectTo(const char* address);
     // Runs `work` on the bus thread soon; dropped once the thread ended.
     void Post(std::function<void()> work);
     // Runs `work` on the bus thread once `delay` microseconds have passed

@@ -16,6 +16,7 @@ const SdBus* sd_bus_library()
     complete = complete && find_symbol(library, "sd_bus_" #name, &bus->name);
             NIMBOLO_SD_BUS_FUNCTIONS(NIMBOLO_SD_BUS_FIND)
 #undef NIMBOLO_SD_BUS_FIND
+            complete = complete && find_symbol(library, "sd_bus_new", &bus->new_);
             bus->vtableFormat =
                 static_cast<const unsigned*>(dlsym(library, "sd_bus_object_vtable_format"));
             return complete && bus->vtableFormat != nullptr;

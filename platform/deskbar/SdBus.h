@@ -14,10 +14,16 @@
 namespace deskbar
 {
 
-// Every function of libsystemd the tray and the notifications use, by its
+// Every function of libsystemd the tray, the notifications and the
+// accessibility bridge use, by its
 // name without the "sd_bus_" prefix.
 #define NIMBOLO_SD_BUS_FUNCTIONS(X)                                                                \
     X(open_user)                                                                                   \
+    X(set_address)                                                                                 \
+    X(set_bus_client)                                                                              \
+    X(start)                                                                                       \
+    X(unref)                                                                                       \
+    X(add_fallback_vtable)                                                                         \
     X(flush_close_unref)                                                                           \
     X(get_fd)                                                                                      \
     X(get_events)                                                                                  \
@@ -35,6 +41,7 @@ namespace deskbar
     X(slot_unref)                                                                                  \
     X(message_read)                                                                                \
     X(message_read_basic)                                                                          \
+    X(message_get_path)                                                                            \
     X(message_skip)                                                                                \
     X(message_enter_container)                                                                     \
     X(message_exit_container)                                                                      \
@@ -55,6 +62,8 @@ struct SdBus {
 #define NIMBOLO_SD_BUS_MEMBER(name) decltype(&sd_bus_##name) name = nullptr;
     NIMBOLO_SD_BUS_FUNCTIONS(NIMBOLO_SD_BUS_MEMBER)
 #undef NIMBOLO_SD_BUS_MEMBER
+    // sd_bus_new, whose short name is a keyword.
+    decltype(&sd_bus_new) new_ = nullptr;
     // The library's own vtable format mark, which the first entry of every
     // object vtable points to (SD_BUS_VTABLE_START would link it).
     const unsigned* vtableFormat = nullptr;

@@ -71,6 +71,7 @@ void BControl::SetValue(int32 value)
         return;
     fValue = value;
     Invalidate();
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::State);
 }
 
 void BControl::SetEnabled(bool enabled)
@@ -78,6 +79,7 @@ void BControl::SetEnabled(bool enabled)
     if (enabled == fEnabled)
         return;
     fEnabled = enabled;
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::State);
     // A disabled control is skipped by Tab; it keeps its own choice of
     // being navigable for when it is enabled again.
     uint32 flags = Flags();

@@ -46,6 +46,8 @@ enum : int32 {
     B_F10_KEY,
     B_F11_KEY,
     B_F12_KEY,
+    // The keyboard's context-menu key.
+    B_CONTEXT_MENU_KEY = 0x68,
 };
 
 // Transit of B_MOUSE_MOVED ("be:transit") and of BView::MouseMoved.

@@ -374,6 +374,7 @@ void BListView::SelectionChanged() {}
 void BListView::_SelectionChanged()
 {
     SelectionChanged();
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Selection);
     if (fSelectionMessage != nullptr)
         Invoke(fSelectionMessage.get());
 }

@@ -58,6 +58,7 @@ void BStringView::SetText(const char* text)
         return;
     fText = std::move(value);
     Invalidate();
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Text);
 }
 
 void BStringView::SetAlignment(alignment flag)

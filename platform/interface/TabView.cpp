@@ -218,6 +218,7 @@ void BTabView::Select(int32 index)
     fSelection = index;
     tab->Select(fContainer);
     Invalidate(BRect(Bounds().left, Bounds().top, Bounds().right, Bounds().top + fTabHeight));
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Selection);
 }
 
 void BTabView::SetTabWidth(button_width width)

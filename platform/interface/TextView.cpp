@@ -64,6 +64,7 @@ void BTextView::SetText(const char* text, int32 length)
     fText = std::move(value);
     _Wrap();
     Invalidate();
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Text);
 }
 
 void BTextView::SetWordWrap(bool wrap)

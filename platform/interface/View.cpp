@@ -413,6 +413,20 @@ void BView::ScrollBy(float dx, float dy)
     ScrollTo(BPoint(fOriginX + dx, fOriginY + dy));
 }
 
+void BView::SetAccessibleName(const char* name)
+{
+    std::string wanted = name != nullptr ? name : "";
+    if (wanted == fAccessibleName)
+        return;
+    fAccessibleName = std::move(wanted);
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Name);
+}
+
+void BView::SetAccessibleDescription(const char* description)
+{
+    fAccessibleDescription = description != nullptr ? description : "";
+}
+
 void BView::SetFlags(uint32 flags)
 {
     fFlags = flags;

@@ -26,9 +26,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Handler.h"
+#include "interface/AccessibleHooks.h"
 #include "interface/Font.h"
 #include "interface/GraphicsDefs.h"
 #include "interface/InterfaceDefs.h"
@@ -248,6 +250,16 @@ public:
     status_t SetEventMask(uint32 mask, uint32 options = 0);
     uint32 EventMask() const { return fEventMask; }
 
+    // What assistive technology says of the view: a name of its own (empty:
+    // its label or text), a description, and a role where the class does
+    // not give one. The new name is announced.
+    void SetAccessibleName(const char* name);
+    const std::string& AccessibleName() const { return fAccessibleName; }
+    void SetAccessibleDescription(const char* description);
+    const std::string& AccessibleDescription() const { return fAccessibleDescription; }
+    void SetAccessibleRole(accessible_role role) { fAccessibleRole = role; }
+    accessible_role AccessibleRole() const { return fAccessibleRole; }
+
 private:
     friend class BWindow;
     friend class BBitmap;
@@ -302,6 +314,9 @@ private:
     std::vector<std::unique_ptr<DrawState>> fStateStack;
     std::vector<Line> fLines;
     bool fInLineArray = false;
+    std::string fAccessibleName;
+    std::string fAccessibleDescription;
+    accessible_role fAccessibleRole = accessible_role::Default;
 
     BView* fParent = nullptr;
     std::vector<BView*> fChildren;

@@ -106,6 +106,9 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 
 BWindow::~BWindow()
 {
+    if (BPrivate::AccessibleListener* listener =
+            BPrivate::gAccessibleListener.load(std::memory_order_acquire))
+        listener->WindowGone(this);
     BApplication::RemoveWindow(this);
     fPulseRunner.reset();
     server()->DestroyWindow(fDisplayId);
@@ -270,6 +273,7 @@ void BWindow::Show()
         // The window appears once its first frame is drawn (see _Update).
         fShowPending = true;
         _InvalidateAll();
+        BPrivate::accessible_notify(this, nullptr, BPrivate::AccessibleChange::WindowShown);
     }
     // The first Show starts the thread even when a Hide came before it: a
     // window may run hidden.
@@ -308,6 +312,7 @@ void BWindow::Hide()
         return;
     fShowPending = false;
     server()->ShowWindow(fDisplayId, false);
+    BPrivate::accessible_notify(this, nullptr, BPrivate::AccessibleChange::WindowHidden);
 }
 
 void BWindow::Activate(bool active)
@@ -513,6 +518,22 @@ void BWindow::SetTitle(const char* title)
     }
     SetName(title);
     _UpdateSpec();
+    if (fAccessibleName.empty())
+        BPrivate::accessible_notify(this, nullptr, BPrivate::AccessibleChange::Name);
+}
+
+void BWindow::SetAccessibleName(const char* name)
+{
+    std::string wanted = name != nullptr ? name : "";
+    if (wanted == fAccessibleName)
+        return;
+    fAccessibleName = std::move(wanted);
+    BPrivate::accessible_notify(this, nullptr, BPrivate::AccessibleChange::Name);
+}
+
+void BWindow::SetAccessibleDescription(const char* description)
+{
+    fAccessibleDescription = description != nullptr ? description : "";
 }
 
 const char* BWindow::Title() const

@@ -189,6 +189,13 @@ public:
     void Flush();
     void Sync();
 
+    // What assistive technology calls the window (empty: its title) and
+    // says of it; the new name is announced.
+    void SetAccessibleName(const char* name);
+    const std::string& AccessibleName() const { return fAccessibleName; }
+    void SetAccessibleDescription(const char* description);
+    const std::string& AccessibleDescription() const { return fAccessibleDescription; }
+
     // The display server's id of the window (for tests and tools).
     int32 DisplayId() const { return fDisplayId; }
 
@@ -236,6 +243,8 @@ private:
     mutable std::mutex fFrameLock; // Frame() and Title() may be read from any thread
     BRect fFrame;
     std::string fTitle;
+    std::string fAccessibleName;
+    std::string fAccessibleDescription;
     window_look fLook = B_TITLED_WINDOW_LOOK;
     window_feel fFeel = B_NORMAL_WINDOW_FEEL;
     uint32 fFlags = 0;

@@ -186,6 +186,8 @@ void BWindow::_SetFocus(BView* view)
     // The old focus view hears of it (it redraws without its focus mark).
     if (old != nullptr && old != view)
         old->MakeFocus(false);
+    if (view != nullptr && view != old)
+        BPrivate::accessible_notify(this, view, BPrivate::AccessibleChange::Focus);
 }
 
 void BWindow::_Activated(bool active)
@@ -193,6 +195,9 @@ void BWindow::_Activated(bool active)
     if (active == fActive)
         return;
     fActive = active;
+    BPrivate::accessible_notify(this, nullptr,
+                                active ? BPrivate::AccessibleChange::WindowActivated
+                                       : BPrivate::AccessibleChange::WindowDeactivated);
     WindowActivated(active);
     for (BView* view : _Views()) {
         if (_Owns(view))

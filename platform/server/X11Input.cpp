@@ -183,6 +183,9 @@ void X11Backend::_HandleKey(XKeyEvent& x, bool down)
     if (sym >= XK_F1 && sym <= XK_F12) {
         code = B_FUNCTION_KEY;
         event.key = B_F1_KEY + int32(sym - XK_F1);
+    } else if (sym == XK_Menu) {
+        code = B_FUNCTION_KEY;
+        event.key = B_CONTEXT_MENU_KEY;
     } else {
         code = code_point_of(sym);
         // With Control a letter gives its control character.

@@ -1,0 +1,16 @@
+// What a screen reader says of the applet: the window's name ("Nimbolo,
+// 9 °C, light rain, Seattle-Tacoma Intl") and the condition picture's
+// (its condition, else its sky).
+#pragma once
+
+#include <string>
+
+class WWeather;
+
+struct WSpokenName {
+    std::string window;
+    std::string picture;
+};
+
+// Reads the record under its lock ("weather sem"); the caller holds no lock.
+WSpokenName spoken_name(WWeather& weather);

@@ -1,0 +1,387 @@
+// The applet as a screen reader meets it: on the distribution's AT-SPI2
+// stack (at-spi2-core's launcher and registry on a private session bus), a
+// python3-pyatspi reader walks the windows, reads the information window,
+// chooses a station in the preferences and saves them, and hears the
+// events; while accessibility is off it finds nothing.
+#include "desktop/tests/AppletTestSupport.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "accessibility/AccessibleBridge.h"
+#include "accessibility/tests/AtSpiSupport.h"
+#include "desktop/WInfoWindow.h"
+#include "desktop/WPrefsWindow.h"
+#include "interface/CheckBox.h"
+#include "interface/StringView.h"
+#include "interface/TabView.h"
+#include "interface/TextView.h"
+#include "storage/tests/TempDir.h"
+
+namespace applet
+{
+namespace
+{
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool has_line(const std::string& output, const std::string& wanted)
+{
+    for (const std::string& line : lines_of(output)) {
+        if (line.find(wanted) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+BTabView* tab_view_in(BView* view)
+{
+    if (auto* tabs = dynamic_cast<BTabView*>(view))
+        return tabs;
+    for (int32 i = 0; view != nullptr && i < view->CountChildren(); i++) {
+        if (BTabView* tabs = tab_view_in(view->ChildAt(i)))
+            return tabs;
+    }
+    return nullptr;
+}
+
+template <typename Window>
+Window* open_window()
+{
+    for (int32 i = 0; i < BApplication::CountWindows(); i++) {
+        if (auto* window = dynamic_cast<Window*>(BApplication::WindowAt(i)))
+            return window;
+    }
+    return nullptr;
+}
+
+class AccessibleAppletTest : public AppletTest
+{
+protected:
+    void TearDown() override
+    {
+        accessibility::stop_accessibility();
+        AppletTest::TearDown();
+    }
+
+    // The applet with the report of Seattle shown.
+    void OpenReportedApplet()
+    {
+        OpenApplet();
+        ASSERT_TRUE(WaitForReport(9)) << "no report shown";
+    }
+
+    TempDir fDir;
+};
+
+// One line of the reader's walk: "<depth> <role> | <name> | <states> | x y w h".
+struct Walked {
+    int depth = 0;
+    std::string role, name, states;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<Walked> walked(const std::string& output)
+{
+    std::vector<Walked> objects;
+    for (const std::string& line : lines_of(output)) {
+        Walked object;
+        size_t space = line.find(' ');
+        size_t bar1 = line.find(" | ");
+        size_t bar2 = bar1 == std::string::npos ? bar1 : line.find(" | ", bar1 + 3);
+        size_t bar3 = bar2 == std::string::npos ? bar2 : line.find(" | ", bar2 + 3);
+        if (space == std::string::npos || bar3 == std::string::npos || !isdigit(line[0]))
+            continue;
+        object.depth = atoi(line.c_str());
+        object.role = line.substr(space + 1, bar1 - space - 1);
+        object.name = line.substr(bar1 + 3, bar2 - bar1 - 3);
+        object.states = line.substr(bar2 + 3, bar3 - bar2 - 3);
+        sscanf(line.c_str() + bar3 + 3, "%d %d %d %d", &object.x, &object.y, &object.width,
+               &object.height);
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+bool has_state(const Walked& object, const char* state)
+{
+    std::string states = "," + object.states + ",";
+    return states.find("," + std::string(state) + ",") != std::string::npos;
+}
+
+TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtents)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    Send(kMsgInfo);
+    ASSERT_TRUE(eventually([] { return open_window<WInfoWindow>() != nullptr; }));
+    Send(kMsgPreferences);
+    ASSERT_TRUE(eventually([] { return open_window<WPrefsWindow>() != nullptr; }));
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+
+    std::string output = test::AccessibilityStack::Read({"walk", "Nimbolo"});
+    std::vector<Walked> objects = walked(output);
+    ASSERT_FALSE(objects.empty()) << output;
+    EXPECT_EQ(objects[0].role, "application");
+    EXPECT_EQ(objects[0].name, "Nimbolo");
+
+    // What a reader must find, in every window (role, name).
+    const std::pair<const char*, const char*> wanted[] = {
+        {"frame", "Nimbolo, 9 °C, light rain, Seattle-Tacoma Intl"},
+        {"image", "Light rain"},
+        {"frame", "Nimbolo Info"},
+        {"page tab list", ""},
+        {"page tab", "Current Conditions"},
+        {"page tab", "Forecast"},
+        {"label", "Temperature:"},
+        {"label", "9 °C"},
+        {"label", "Light rain"},
+        {"frame", "Nimbolo Preferences"},
+        {"push button", "Save"},
+        {"push button", "Cancel"},
+        {"check box", "Metric"},
+        {"check box", "Detailed Forecast"},
+        {"slider", "Update Frequency:"},
+        {"tree", ""},
+        {"tree item", "Washington"},
+        {"tree item", "Seattle-Tacoma Intl"},
+    };
+    for (const auto& [role, name] : wanted) {
+        bool found = false;
+        for (const Walked& object : objects)
+            found = found || (object.role == role && object.name == name);
+        EXPECT_TRUE(found) << "no " << role << " \"" << name << "\" in\n" << output;
+    }
+
+    // Every object shown lies inside its window's frame; the rows scrolled
+    // out of the station list are not shown.
+    const Walked* frame = nullptr;
+    int shownRows = 0, hiddenRows = 0;
+    for (const Walked& object : objects) {
+        if (object.depth == 1) {
+            frame = &object;
+            EXPECT_TRUE(has_state(object, "showing")) << object.name;
+            continue;
+        }
+        if (object.role == "tree item")
+            (has_state(object, "showing") ? shownRows : hiddenRows)++;
+        if (frame == nullptr || !has_state(object, "showing"))
+            continue;
+        EXPECT_GT(object.width, 0) << object.role << " " << object.name;
+        EXPECT_GE(object.x, frame->x) << object.role << " " << object.name;
+        EXPECT_GE(object.y, frame->y) << object.role << " " << object.name;
+        EXPECT_LE(object.x + object.width, frame->x + frame->width) << object.role;
+        EXPECT_LE(object.y + object.height, frame->y + frame->height) << object.role;
+    }
+    EXPECT_GT(shownRows, 5);
+    EXPECT_GT(hiddenRows, 20);
+
+    // States as the controls are: the chosen station selected, the tab of
+    // the first page selected, the check boxes as the settings say.
+    struct Expected {
+        const char* role;
+        const char* name;
+        const char* state;
+        bool has;
+    };
+    const Expected states[] = {
+        {"tree item", "Seattle-Tacoma Intl", "selected", true},
+        {"tree item", "Washington", "expanded", true},
+        {"page tab", "Current Conditions", "selected", true},
+        {"page tab", "Forecast", "selected", false},
+        {"check box", "Metric", "checked", true},
+        {"push button", "Save", "is default", true},
+    };
+    for (const Expected& row : states) {
+        for (const Walked& object : objects) {
+            if (object.role == row.role && object.name == row.name) {
+                EXPECT_EQ(has_state(object, row.state), row.has)
+                    << row.role << " " << row.name << " " << row.state;
+            }
+        }
+    }
+}
+
+TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    Send(kMsgInfo);
+    WInfoWindow* info = nullptr;
+    ASSERT_TRUE(eventually([&] { return (info = open_window<WInfoWindow>()) != nullptr; }));
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+
+    std::string output = test::AccessibilityStack::Read({"rows", "Nimbolo"});
+    // Each row as the window shows it, label and value.
+    std::vector<std::string> expected;
+    std::string forecast;
+    ASSERT_TRUE(with_locked(info, [&] {
+        for (BStringView* value :
+             {info->locationText, info->timeText, info->tempText, info->dewText, info->skyText,
+              info->condText, info->windText, info->visText, info->presText, info->humText})
+            expected.push_back(value->Text());
+        forecast = info->forecastText->Text();
+    }));
+    for (const std::string& value : expected)
+        EXPECT_TRUE(has_line(output, " " + value)) << value << " not read in\n" << output;
+    EXPECT_TRUE(has_line(output, "row Temperature: 9 °C")) << output;
+    EXPECT_TRUE(has_line(output, "row Conditions: Light rain")) << output;
+    ASSERT_FALSE(forecast.empty());
+    EXPECT_TRUE(has_line(output, "forecast " + forecast.substr(0, forecast.find('\n')))) << output;
+    // The reader chose the Forecast tab by Selection.
+    int32 tab = -1;
+    ASSERT_TRUE(with_locked(info, [&] {
+        if (BTabView* tabs = tab_view_in(info->ChildAt(0)))
+            tab = tabs->Selection();
+    }));
+    EXPECT_EQ(tab, 1);
+}
+
+TEST_F(AccessibleAppletTest, ReaderChoosesAStationBySelectionAndSavesByAction)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    Send(kMsgPreferences);
+    ASSERT_TRUE(eventually([] { return open_window<WPrefsWindow>() != nullptr; }));
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+
+    std::string output = test::AccessibilityStack::Read({"choose", "Nimbolo", "Spokane Intl"});
+    EXPECT_TRUE(has_line(output, "selected True")) << output;
+    EXPECT_TRUE(has_line(output, "chosen Spokane Intl")) << output;
+    EXPECT_TRUE(has_line(output, "action click")) << output;
+    EXPECT_TRUE(has_line(output, "pressed True")) << output;
+    // The events of the choice: the list's selection changed, the row is
+    // selected.
+    EXPECT_TRUE(has_line(output, "event object:selection-changed tree")) << output;
+    EXPECT_TRUE(has_line(output, "event object:state-changed:selected tree item Spokane Intl 1"))
+        << output;
+    // Save stored the station and closed the window.
+    EXPECT_TRUE(eventually([] { return open_window<WPrefsWindow>() == nullptr; }))
+        << "Save did not close the preferences";
+    EXPECT_TRUE(eventually([this] {
+        WPrefs* prefs = fView->Prefs();
+        prefs->sem.get();
+        std::string name = prefs->opLocName;
+        prefs->sem.rel();
+        return name == "Spokane Intl";
+    })) << "the station was not saved";
+}
+
+TEST_F(AccessibleAppletTest, ReaderHearsFocusAndCheckedChanges)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    Send(kMsgPreferences);
+    WPrefsWindow* prefs = nullptr;
+    ASSERT_TRUE(eventually([&] { return (prefs = open_window<WPrefsWindow>()) != nullptr; }));
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+
+    std::string output =
+        test::AccessibilityStack::Read({"focus", "Nimbolo", "Nimbolo Preferences", "Metric"});
+    EXPECT_TRUE(has_line(output, "focused True")) << output;
+    EXPECT_TRUE(has_line(output, "pressed True")) << output;
+    EXPECT_TRUE(has_line(output, "event object:state-changed:focused check box Metric 1"))
+        << output;
+    EXPECT_TRUE(has_line(output, "event object:state-changed:checked check box Metric 0"))
+        << output;
+    bool metric = true;
+    ASSERT_TRUE(with_locked(prefs, [&] {
+        metric = prefs->metricBox->Value() != B_CONTROL_OFF;
+        EXPECT_EQ(prefs->CurrentFocus(), prefs->metricBox);
+    }));
+    EXPECT_FALSE(metric) << "the action did not turn the check box over";
+    // As it was, so that closing asks nothing.
+    ASSERT_TRUE(with_locked(prefs, [&] { prefs->metricBox->SetValue(B_CONTROL_ON); }));
+}
+
+TEST_F(AccessibleAppletTest, NothingIsExportedWhileAccessibilityIsOffAndTheSwitchIsFollowed)
+{
+    test::AccessibilityStack stack(fDir.Path(), false);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    EXPECT_EQ(test::AccessibilityStack::Read({"absent", "Nimbolo", "1"}), "absent\n");
+
+    // Turned on while the applet runs: it comes.
+    ASSERT_TRUE(stack.SetEnabled(true));
+    EXPECT_EQ(test::AccessibilityStack::Read({"absent", "Nimbolo", "10"}), "present\n");
+    // And off again: it goes.
+    ASSERT_TRUE(stack.SetEnabled(false));
+    EXPECT_TRUE(eventually(
+        [] {
+            return test::AccessibilityStack::Read({"absent", "Nimbolo", "0"}) == "absent\n";
+        },
+        std::chrono::milliseconds(10000)));
+}
+
+// The shown pop-up menu window, if any.
+bool menu_open()
+{
+    for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {
+        if (info.popup && info.visible)
+            return true;
+    }
+    return false;
+}
+
+void press_function_key(int32 key, uint32 modifiers)
+{
+    display::InputEvent event;
+    event.type = display::InputType::KeyDown;
+    event.key = key;
+    event.modifiers = modifiers;
+    event.rawChar = B_FUNCTION_KEY;
+    event.bytes[0] = B_FUNCTION_KEY;
+    event.byteCount = 1;
+    test::inject(event);
+    event.type = display::InputType::KeyUp;
+    test::inject(event);
+}
+
+TEST_F(AccessibleAppletTest, TheMenuKeyAndShiftF10OpenTheContextMenu)
+{
+    OpenReportedApplet();
+    // The keys go to the active window.
+    ASSERT_TRUE(eventually([this] {
+        bool active = false;
+        with_locked(fWindow, [&] { active = fWindow->IsActive(); });
+        return active;
+    })) << "the applet's window is not active";
+    struct Case {
+        int32 key;
+        uint32 modifiers;
+        bool opens;
+    };
+    const Case cases[] = {
+        {B_CONTEXT_MENU_KEY, 0, true},
+        {B_F10_KEY, B_SHIFT_KEY | B_LEFT_SHIFT_KEY, true},
+        {B_F10_KEY, 0, false},
+    };
+    for (const Case& c : cases) {
+        press_function_key(c.key, c.modifiers);
+        test::wait_idle();
+        if (!c.opens) {
+            EXPECT_FALSE(menu_open()) << "key " << c.key;
+            continue;
+        }
+        EXPECT_TRUE(eventually(menu_open)) << "no menu for key " << c.key;
+        test::key("\x1b", B_ESCAPE);
+        EXPECT_TRUE(eventually([] { return !menu_open(); })) << "Escape left the menu open";
+    }
+}
+
+} // namespace
+} // namespace applet

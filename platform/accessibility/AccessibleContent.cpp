@@ -1,0 +1,417 @@
+// The AT-SPI interfaces of what objects hold and do: Action, Text, Value
+// and Selection.
+#include "accessibility/AccessibleInterfaces.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "accessibility/AccessibleReplies.h"
+
+namespace accessibility
+{
+
+namespace
+{
+
+using namespace replies;
+
+// Properties whose changes are signalled.
+constexpr uint64_t kChanging = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
+
+// AT-SPI's text granularities (GetStringAtOffset) and boundaries
+// (GetTextAtOffset) that are answered; the others answer the whole text.
+constexpr uint32 kGranularityChar = 0;
+constexpr uint32 kGranularityLine = 3;
+constexpr uint32 kBoundaryChar = 0;
+constexpr uint32 kBoundaryLineStart = 5;
+constexpr uint32 kBoundaryLineEnd = 6;
+
+// Action
+
+int get_action_count(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
+                     void* userdata, sd_bus_error* error)
+{
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        return lib_of(userdata).message_append(reply, "i",
+                                               locked.root ? 0 : node_action_count(locked.node));
+    });
+}
+
+int get_action_name(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 index = -1;
+    (void)lib_of(userdata).message_read(message, "i", &index);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        const char* name = locked.root ? "" : node_action_name(locked.node, index);
+        return lib_of(userdata).reply_method_return(message, "s", name);
+    });
+}
+
+int get_action_nothing(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "s", "");
+}
+
+int get_actions(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        if (locked.root || node_action_count(locked.node) == 0)
+            return lib_of(userdata).reply_method_return(message, "a(sss)", 0);
+        const char* name = node_action_name(locked.node, 0);
+        return lib_of(userdata).reply_method_return(message, "a(sss)", 1, name, "", "");
+    });
+}
+
+int do_action(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 index = -1;
+    (void)lib_of(userdata).message_read(message, "i", &index);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        bool done = !locked.root && node_do_action(locked.node, index);
+        return lib_of(userdata).reply_method_return(message, "b", done ? 1 : 0);
+    });
+}
+
+// Text
+
+int get_character_count(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
+                        void* userdata, sd_bus_error* error)
+{
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        int32 count = locked.root ? 0 : utf8_length(node_text(locked.node));
+        return lib_of(userdata).message_append(reply, "i", count);
+    });
+}
+
+int get_caret_offset(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
+                     void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).message_append(reply, "i", 0);
+}
+
+// Characters [start, end) of the text; end -1 is the end.
+std::string text_range(const std::string& text, int32 start, int32 end)
+{
+    int32 length = utf8_length(text);
+    if (end < 0 || end > length)
+        end = length;
+    if (start < 0)
+        start = 0;
+    if (start >= end)
+        return "";
+    size_t from = utf8_offset(text, start);
+    return text.substr(from, utf8_offset(text, end) - from);
+}
+
+int get_text(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 start = 0, end = -1;
+    (void)lib_of(userdata).message_read(message, "ii", &start, &end);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        std::string text = locked.root ? std::string() : node_text(locked.node);
+        return lib_of(userdata).reply_method_return(message, "s",
+                                                    text_range(text, start, end).c_str());
+    });
+}
+
+int get_character_at_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = 0;
+    (void)lib_of(userdata).message_read(message, "i", &offset);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        std::string one = text_range(locked.root ? "" : node_text(locked.node), offset, offset + 1);
+        // The code point of the UTF-8 character.
+        int32 code = 0;
+        if (!one.empty()) {
+            auto lead = static_cast<unsigned char>(one[0]);
+            int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+            code = lead & (0x7F >> extra);
+            for (size_t i = 1; i < one.size(); i++)
+                code = (code << 6) | (static_cast<unsigned char>(one[i]) & 0x3F);
+        }
+        return lib_of(userdata).reply_method_return(message, "i", code);
+    });
+}
+
+// The piece of the text around `offset`: one character, its line, or all.
+int reply_piece(sd_bus_message* message, void* userdata, const std::string& text, int32 offset,
+                bool character, bool line)
+{
+    int32 length = utf8_length(text);
+    int32 start = 0, end = length;
+    if (offset < 0 || offset > length) {
+        start = end = 0;
+    } else if (character) {
+        start = offset;
+        end = std::min(offset + 1, length);
+    } else if (line) {
+        size_t at = utf8_offset(text, offset);
+        size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
+        from = (from == std::string::npos || at == 0) ? 0 : from + 1;
+        size_t to = text.find('\n', at);
+        to = to == std::string::npos ? text.size() : to + 1;
+        start = utf8_length(text.substr(0, from));
+        end = utf8_length(text.substr(0, to));
+    }
+    return lib_of(userdata).reply_method_return(message, "sii",
+                                                text_range(text, start, end).c_str(), start, end);
+}
+
+int get_string_at_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = 0;
+    uint32 granularity = 0;
+    (void)lib_of(userdata).message_read(message, "iu", &offset, &granularity);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        return reply_piece(message, userdata, locked.root ? "" : node_text(locked.node), offset,
+                           granularity == kGranularityChar, granularity == kGranularityLine);
+    });
+}
+
+int get_text_at_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = 0;
+    uint32 boundary = 0;
+    (void)lib_of(userdata).message_read(message, "iu", &offset, &boundary);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        return reply_piece(message, userdata, locked.root ? "" : node_text(locked.node), offset,
+                           boundary == kBoundaryChar,
+                           boundary == kBoundaryLineStart || boundary == kBoundaryLineEnd);
+    });
+}
+
+int get_n_selections(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "i", 0);
+}
+
+int get_selection(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "ii", 0, 0);
+}
+
+int get_default_attributes(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "a{ss}", 0);
+}
+
+int get_text_attributes(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = 0;
+    (void)lib_of(userdata).message_read(message, "i", &offset);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        int32 length = locked.root ? 0 : utf8_length(node_text(locked.node));
+        return lib_of(userdata).reply_method_return(message, "a{ss}ii", 0, 0, length);
+    });
+}
+
+// Value
+
+int get_value_part(sd_bus*, const char* path, const char*, const char* property,
+                   sd_bus_message* reply, void* userdata, sd_bus_error* error)
+{
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        ValueRange value;
+        if (locked.root || !node_value(locked.node, &value))
+            value = ValueRange();
+        double part = strcmp(property, "MinimumValue") == 0       ? value.minimum
+                      : strcmp(property, "MaximumValue") == 0     ? value.maximum
+                      : strcmp(property, "MinimumIncrement") == 0 ? value.step
+                                                                  : value.current;
+        return lib_of(userdata).message_append(reply, "d", part);
+    });
+}
+
+int get_value_text(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
+                   void* userdata, sd_bus_error* error)
+{
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        ValueRange value;
+        char text[32] = "";
+        if (!locked.root && node_value(locked.node, &value))
+            snprintf(text, sizeof(text), "%.0f", value.current);
+        return lib_of(userdata).message_append(reply, "s", text);
+    });
+}
+
+int set_current_value(sd_bus*, const char* path, const char*, const char*, sd_bus_message* value,
+                      void* userdata, sd_bus_error* error)
+{
+    double wanted = 0;
+    int r = lib_of(userdata).message_read(value, "d", &wanted);
+    if (r < 0)
+        return r;
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        if (locked.root || !node_set_value(locked.node, wanted))
+            return lib_of(userdata).error_set(error, "org.freedesktop.DBus.Error.InvalidArgs",
+                                              "not a value");
+        return 0;
+    });
+}
+
+// Selection
+
+int get_selected_count(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
+                       void* userdata, sd_bus_error* error)
+{
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        int32 count = locked.root ? 0 : int32(node_selected_children(locked.node).size());
+        return lib_of(userdata).message_append(reply, "i", count);
+    });
+}
+
+int get_selected_child(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 index = -1;
+    (void)lib_of(userdata).message_read(message, "i", &index);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        std::vector<int32> selected;
+        if (!locked.root)
+            selected = node_selected_children(locked.node);
+        if (index < 0 || size_t(index) >= selected.size())
+            return reply_reference(userdata, message, null_reference(userdata));
+        Node child{locked.node.window, locked.node.view, selected[size_t(index)]};
+        return reply_reference(userdata, message, reference_of(bus_of(userdata), child));
+    });
+}
+
+enum class Choice { Select, Deselect, Ask, DeselectSelected, Clear };
+
+int choose(sd_bus_message* message, void* userdata, sd_bus_error* error, Choice choice)
+{
+    const deskbar::SdBus& lib = lib_of(userdata);
+    int32 index = -1;
+    if (choice != Choice::Clear)
+        (void)lib.message_read(message, "i", &index);
+    LockedNode locked;
+    int result;
+    if (!find(message, userdata, &locked, error, &result))
+        return result;
+    bool answer = false;
+    if (!locked.root) {
+        const Node& node = locked.node;
+        std::vector<int32> selected = node_selected_children(node);
+        switch (choice) {
+        case Choice::Select:
+            answer = node_select_child(node, index, true);
+            break;
+        case Choice::Deselect:
+            answer = node_select_child(node, index, false);
+            break;
+        case Choice::Ask:
+            answer = std::find(selected.begin(), selected.end(), index) != selected.end();
+            break;
+        case Choice::DeselectSelected:
+            answer = index >= 0 && size_t(index) < selected.size() &&
+                     node_select_child(node, selected[size_t(index)], false);
+            break;
+        case Choice::Clear:
+            answer = true;
+            for (int32 child : selected)
+                answer = node_select_child(node, child, false) && answer;
+            break;
+        }
+    }
+    return lib.reply_method_return(message, "b", answer ? 1 : 0);
+}
+
+int select_child(sd_bus_message* m, void* userdata, sd_bus_error* error)
+{
+    return choose(m, userdata, error, Choice::Select);
+}
+
+int deselect_child(sd_bus_message* m, void* userdata, sd_bus_error* error)
+{
+    return choose(m, userdata, error, Choice::Deselect);
+}
+
+int is_child_selected(sd_bus_message* m, void* userdata, sd_bus_error* error)
+{
+    return choose(m, userdata, error, Choice::Ask);
+}
+
+int deselect_selected_child(sd_bus_message* m, void* userdata, sd_bus_error* error)
+{
+    return choose(m, userdata, error, Choice::DeselectSelected);
+}
+
+int clear_selection(sd_bus_message* m, void* userdata, sd_bus_error* error)
+{
+    return choose(m, userdata, error, Choice::Clear);
+}
+
+int select_all(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    // Tabs and the station list hold one choice at a time.
+    return lib_of(userdata).reply_method_return(message, "b", 0);
+}
+
+} // namespace
+
+std::vector<sd_bus_vtable> action_vtable(const sd_bus_vtable& start)
+{
+    return {
+        start,
+        SD_BUS_PROPERTY("NActions", "i", get_action_count, 0, kChanging),
+        SD_BUS_METHOD("GetDescription", "i", "s", get_action_nothing, 0),
+        SD_BUS_METHOD("GetName", "i", "s", get_action_name, 0),
+        SD_BUS_METHOD("GetLocalizedName", "i", "s", get_action_name, 0),
+        SD_BUS_METHOD("GetKeyBinding", "i", "s", get_action_nothing, 0),
+        SD_BUS_METHOD("GetActions", "", "a(sss)", get_actions, 0),
+        SD_BUS_METHOD("DoAction", "i", "b", do_action, 0),
+        SD_BUS_VTABLE_END,
+    };
+}
+
+std::vector<sd_bus_vtable> text_vtable(const sd_bus_vtable& start)
+{
+    return {
+        start,
+        SD_BUS_PROPERTY("CharacterCount", "i", get_character_count, 0, kChanging),
+        SD_BUS_PROPERTY("CaretOffset", "i", get_caret_offset, 0, kChanging),
+        SD_BUS_METHOD("GetText", "ii", "s", get_text, 0),
+        SD_BUS_METHOD("GetCharacterAtOffset", "i", "i", get_character_at_offset, 0),
+        SD_BUS_METHOD("GetStringAtOffset", "iu", "sii", get_string_at_offset, 0),
+        SD_BUS_METHOD("GetTextAtOffset", "iu", "sii", get_text_at_offset, 0),
+        SD_BUS_METHOD("GetNSelections", "", "i", get_n_selections, 0),
+        SD_BUS_METHOD("GetSelection", "i", "ii", get_selection, 0),
+        SD_BUS_METHOD("GetAttributes", "i", "a{ss}ii", get_text_attributes, 0),
+        SD_BUS_METHOD("GetAttributeRun", "ib", "a{ss}ii", get_text_attributes, 0),
+        SD_BUS_METHOD("GetDefaultAttributes", "", "a{ss}", get_default_attributes, 0),
+        SD_BUS_METHOD("GetDefaultAttributeSet", "", "a{ss}", get_default_attributes, 0),
+        SD_BUS_VTABLE_END,
+    };
+}
+
+std::vector<sd_bus_vtable> value_vtable(const sd_bus_vtable& start)
+{
+    return {
+        start,
+        SD_BUS_PROPERTY("MinimumValue", "d", get_value_part, 0, kChanging),
+        SD_BUS_PROPERTY("MaximumValue", "d", get_value_part, 0, kChanging),
+        SD_BUS_PROPERTY("MinimumIncrement", "d", get_value_part, 0, kChanging),
+        SD_BUS_WRITABLE_PROPERTY("CurrentValue", "d", get_value_part, set_current_value, 0,
+                                 kChanging),
+        SD_BUS_PROPERTY("Text", "s", get_value_text, 0, kChanging),
+        SD_BUS_VTABLE_END,
+    };
+}
+
+std::vector<sd_bus_vtable> selection_vtable(const sd_bus_vtable& start)
+{
+    return {
+        start,
+        SD_BUS_PROPERTY("NSelectedChildren", "i", get_selected_count, 0, kChanging),
+        SD_BUS_METHOD("GetSelectedChild", "i", "(so)", get_selected_child, 0),
+        SD_BUS_METHOD("SelectChild", "i", "b", select_child, 0),
+        SD_BUS_METHOD("DeselectSelectedChild", "i", "b", deselect_selected_child, 0),
+        SD_BUS_METHOD("IsChildSelected", "i", "b", is_child_selected, 0),
+        SD_BUS_METHOD("SelectAll", "", "b", select_all, 0),
+        SD_BUS_METHOD("ClearSelection", "", "b", clear_selection, 0),
+        SD_BUS_METHOD("DeselectChild", "i", "b", deselect_child, 0),
+        SD_BUS_VTABLE_END,
+    };
+}
+
+} // namespace accessibility

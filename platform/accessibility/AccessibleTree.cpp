@@ -1,0 +1,608 @@
+#include "accessibility/AccessibleTree.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "interface/Button.h"
+#include "interface/CheckBox.h"
+#include "interface/ListItem.h"
+#include "interface/ListView.h"
+#include "interface/OutlineListView.h"
+#include "interface/ScrollBar.h"
+#include "interface/ScrollView.h"
+#include "interface/Slider.h"
+#include "interface/StringView.h"
+#include "interface/TabView.h"
+#include "interface/TextView.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+#include "server/DisplayServer.h"
+
+namespace accessibility
+{
+
+namespace
+{
+
+// AT-SPI's role numbers (AtspiRole).
+enum : uint32 {
+    kRoleCheckBox = 7,
+    kRoleFrame = 23,
+    kRoleImage = 27,
+    kRoleLabel = 29,
+    kRoleList = 31,
+    kRoleListItem = 32,
+    kRoleMenu = 33,
+    kRolePageTab = 37,
+    kRolePageTabList = 38,
+    kRolePanel = 39,
+    kRolePopupMenu = 41,
+    kRolePushButton = 43,
+    kRoleScrollBar = 48,
+    kRoleScrollPane = 49,
+    kRoleSlider = 51,
+    kRoleText = 61,
+    kRoleTree = 65,
+    kRoleWindow = 69,
+    kRoleTreeItem = 91,
+};
+
+// AT-SPI's state numbers (AtspiStateType).
+enum : uint32 {
+    kStateActive = 1,
+    kStateChecked = 4,
+    kStateEditable = 7,
+    kStateEnabled = 8,
+    kStateExpandable = 9,
+    kStateExpanded = 10,
+    kStateFocusable = 11,
+    kStateFocused = 12,
+    kStateHorizontal = 14,
+    kStateMultiLine = 17,
+    kStateSelectable = 22,
+    kStateSelected = 23,
+    kStateSensitive = 24,
+    kStateShowing = 25,
+    kStateSingleLine = 26,
+    kStateVisible = 30,
+    kStateIsDefault = 39,
+    kStateCheckable = 41,
+    kStateReadOnly = 43,
+};
+
+template <typename T>
+T* as(const Node& node)
+{
+    return dynamic_cast<T*>(node.view);
+}
+
+// A list view's shown rows (an outline list's collapsed rows are not).
+BListItem* row_of(const Node& node)
+{
+    BListView* list = as<BListView>(node);
+    return list != nullptr && node.item >= 0 ? list->ItemAt(node.item) : nullptr;
+}
+
+bool view_in(BView* parent, uintptr_t wanted)
+{
+    for (int32 i = 0; i < parent->CountChildren(); i++) {
+        BView* child = parent->ChildAt(i);
+        if (reinterpret_cast<uintptr_t>(child) == wanted || view_in(child, wanted))
+            return true;
+    }
+    return false;
+}
+
+float scale_factor()
+{
+    display::DisplayServer* server = display::DisplayServer::Get();
+    return server != nullptr ? server->DisplayScale().Factor() : 1.0f;
+}
+
+// A rectangle of screen units (both edges included) in screen pixels.
+Extents to_pixels(BRect units)
+{
+    float factor = scale_factor();
+    Extents extents;
+    extents.x = int32(std::lround(units.left * factor));
+    extents.y = int32(std::lround(units.top * factor));
+    extents.width = int32(std::lround((units.Width() + 1) * factor));
+    extents.height = int32(std::lround((units.Height() + 1) * factor));
+    return extents;
+}
+
+void add_state(uint32 states[2], uint32 state)
+{
+    states[state / 32] |= 1u << (state % 32);
+}
+
+// The tab view whose page container `view` is, or null.
+BTabView* tab_view_of_container(BView* view)
+{
+    BTabView* tabs = dynamic_cast<BTabView*>(view != nullptr ? view->Parent() : nullptr);
+    return tabs != nullptr && tabs->ContainerView() == view ? tabs : nullptr;
+}
+
+// The part of `units` (in the view's coordinates) that the view and its
+// ancestors show, in screen units; invalid when none is.
+BRect shown_part(BView* view, BRect units)
+{
+    BRect shown = view->ConvertToScreen(units);
+    for (BView* up = view; up != nullptr; up = up->Parent())
+        shown = shown & up->ConvertToScreen(up->Bounds());
+    if (view->Window() != nullptr)
+        shown = shown & view->Window()->Frame();
+    return shown;
+}
+
+// The object's own rectangle in its view's coordinates.
+BRect own_rect(const Node& node)
+{
+    if (node.item >= 0) {
+        if (BTabView* tabs = as<BTabView>(node))
+            return tabs->TabFrame(node.item);
+        if (BListView* list = as<BListView>(node))
+            return list->ItemFrame(node.item);
+    }
+    return node.view->Bounds();
+}
+
+} // namespace
+
+std::string node_path(const Node& node)
+{
+    char path[128];
+    if (node.view == nullptr)
+        snprintf(path, sizeof(path), "%s/%" PRId32, kAccessiblePrefix, node.window->DisplayId());
+    else if (node.item < 0)
+        snprintf(path, sizeof(path), "%s/%" PRId32 "_%" PRIxPTR, kAccessiblePrefix,
+                 node.window->DisplayId(), reinterpret_cast<uintptr_t>(node.view));
+    else
+        snprintf(path, sizeof(path), "%s/%" PRId32 "_%" PRIxPTR "_%" PRId32, kAccessiblePrefix,
+                 node.window->DisplayId(), reinterpret_cast<uintptr_t>(node.view), node.item);
+    return path;
+}
+
+bool parse_node_path(const char* path, NodeAddress* address)
+{
+    size_t prefix = strlen(kAccessiblePrefix);
+    if (path == nullptr || strncmp(path, kAccessiblePrefix, prefix) != 0 || path[prefix] != '/')
+        return false;
+    const char* rest = path + prefix + 1;
+    *address = NodeAddress();
+    if (strcmp(rest, "root") == 0) {
+        address->root = true;
+        return true;
+    }
+    // <window>[_<view, hex>[_<item>]], each a number and nothing else.
+    char* end = nullptr;
+    long window = strtol(rest, &end, 10);
+    if (end == rest || window <= 0 || window > INT32_MAX)
+        return false;
+    address->window = int32(window);
+    if (*end == '\0')
+        return true;
+    if (*end != '_' || !isxdigit(static_cast<unsigned char>(end[1])))
+        return false;
+    rest = end + 1;
+    unsigned long long view = strtoull(rest, &end, 16);
+    if (view == 0)
+        return false;
+    address->view = uintptr_t(view);
+    if (*end == '\0')
+        return true;
+    if (*end != '_' || !isdigit(static_cast<unsigned char>(end[1])))
+        return false;
+    rest = end + 1;
+    long item = strtol(rest, &end, 10);
+    if (*end != '\0' || item < 0 || item > INT32_MAX)
+        return false;
+    address->item = int32(item);
+    return true;
+}
+
+bool resolve_node(BWindow* window, const NodeAddress& address, Node* node)
+{
+    *node = Node{window, nullptr, -1};
+    if (address.view == 0)
+        return true;
+    bool found = false;
+    for (int32 i = 0; i < window->CountChildren() && !found; i++) {
+        BView* child = window->ChildAt(i);
+        found = reinterpret_cast<uintptr_t>(child) == address.view || view_in(child, address.view);
+    }
+    if (!found)
+        return false;
+    node->view = reinterpret_cast<BView*>(address.view);
+    node->item = address.item;
+    if (node->item < 0)
+        return true;
+    if (BTabView* tabs = as<BTabView>(*node))
+        return node->item < tabs->CountTabs();
+    return row_of(*node) != nullptr;
+}
+
+std::vector<Node> node_children(const Node& node)
+{
+    std::vector<Node> children;
+    auto add_views_of = [&](BView* parent) {
+        for (int32 i = 0; i < parent->CountChildren(); i++)
+            children.push_back(Node{node.window, parent->ChildAt(i), -1});
+    };
+    if (node.view == nullptr) {
+        for (int32 i = 0; i < node.window->CountChildren(); i++)
+            children.push_back(Node{node.window, node.window->ChildAt(i), -1});
+        return children;
+    }
+    if (BTabView* tabs = as<BTabView>(node)) {
+        if (node.item < 0) {
+            for (int32 i = 0; i < tabs->CountTabs(); i++)
+                children.push_back(Node{node.window, node.view, i});
+        } else if (node.item == tabs->Selection()) {
+            // Only the shown page is in the window; the others wait in their tabs.
+            add_views_of(tabs->ContainerView());
+        }
+        return children;
+    }
+    if (BListView* list = as<BListView>(node)) {
+        if (node.item < 0) {
+            for (int32 i = 0; i < list->CountItems(); i++)
+                children.push_back(Node{node.window, node.view, i});
+        }
+        return children;
+    }
+    add_views_of(node.view);
+    return children;
+}
+
+bool node_parent(const Node& node, Node* parent)
+{
+    if (node.view == nullptr)
+        return false;
+    if (node.item >= 0) {
+        *parent = Node{node.window, node.view, -1};
+        return true;
+    }
+    BView* up = node.view->Parent();
+    if (up == nullptr) {
+        *parent = Node{node.window, nullptr, -1};
+        return true;
+    }
+    if (BTabView* tabs = tab_view_of_container(up)) {
+        *parent = Node{node.window, tabs, tabs->Selection()};
+        return true;
+    }
+    *parent = Node{node.window, up, -1};
+    return true;
+}
+
+int32 node_index_in_parent(const Node& node)
+{
+    Node parent;
+    if (!node_parent(node, &parent))
+        return -1;
+    std::vector<Node> siblings = node_children(parent);
+    for (size_t i = 0; i < siblings.size(); i++) {
+        if (siblings[i] == node)
+            return int32(i);
+    }
+    return -1;
+}
+
+uint32 node_role(const Node& node)
+{
+    if (node.view == nullptr) {
+        switch (node.window->Feel()) {
+        case B_POPUP_MENU_WINDOW_FEEL:
+            return kRolePopupMenu;
+        default:
+            return node.window->Look() == B_NO_BORDER_WINDOW_LOOK ? kRoleWindow : kRoleFrame;
+        }
+    }
+    if (as<BTabView>(node) != nullptr)
+        return node.item >= 0 ? kRolePageTab : kRolePageTabList;
+    if (as<BOutlineListView>(node) != nullptr)
+        return node.item >= 0 ? kRoleTreeItem : kRoleTree;
+    if (as<BListView>(node) != nullptr)
+        return node.item >= 0 ? kRoleListItem : kRoleList;
+    if (as<BCheckBox>(node) != nullptr)
+        return kRoleCheckBox;
+    if (as<BButton>(node) != nullptr)
+        return kRolePushButton;
+    if (as<BSlider>(node) != nullptr)
+        return kRoleSlider;
+    if (as<BScrollBar>(node) != nullptr)
+        return kRoleScrollBar;
+    if (as<BScrollView>(node) != nullptr)
+        return kRoleScrollPane;
+    if (as<BTextView>(node) != nullptr)
+        return kRoleText;
+    if (as<BStringView>(node) != nullptr)
+        return kRoleLabel;
+    if (node.view->AccessibleRole() == accessible_role::Image)
+        return kRoleImage;
+    return kRolePanel;
+}
+
+std::string node_name(const Node& node)
+{
+    if (node.view == nullptr) {
+        const std::string& name = node.window->AccessibleName();
+        return name.empty() ? std::string(node.window->Title()) : name;
+    }
+    if (node.item >= 0) {
+        if (BTabView* tabs = as<BTabView>(node)) {
+            const char* label = tabs->TabAt(node.item)->Label();
+            return label != nullptr ? label : "";
+        }
+        if (auto* row = dynamic_cast<BStringItem*>(row_of(node)))
+            return row->Text();
+        return "";
+    }
+    if (!node.view->AccessibleName().empty())
+        return node.view->AccessibleName();
+    if (BControl* control = as<BControl>(node))
+        return control->Label() != nullptr ? control->Label() : "";
+    if (BStringView* label = as<BStringView>(node))
+        return label->Text();
+    return "";
+}
+
+std::string node_description(const Node& node)
+{
+    if (node.view == nullptr)
+        return node.window->AccessibleDescription();
+    return node.item < 0 ? node.view->AccessibleDescription() : std::string();
+}
+
+void node_states(const Node& node, uint32 states[2])
+{
+    states[0] = states[1] = 0;
+    BWindow* window = node.window;
+    bool shown = !window->IsHidden();
+    if (node.view == nullptr) {
+        add_state(states, kStateEnabled);
+        add_state(states, kStateSensitive);
+        if (shown) {
+            add_state(states, kStateVisible);
+            add_state(states, kStateShowing);
+        }
+        if (window->IsActive())
+            add_state(states, kStateActive);
+        return;
+    }
+    BView* view = node.view;
+    bool enabled = true;
+    if (BControl* control = as<BControl>(node))
+        enabled = control->IsEnabled();
+    if (enabled) {
+        add_state(states, kStateEnabled);
+        add_state(states, kStateSensitive);
+    }
+    if (!view->IsHidden()) {
+        add_state(states, kStateVisible);
+        if (shown && shown_part(view, own_rect(node)).IsValid())
+            add_state(states, kStateShowing);
+    }
+    if (node.item >= 0) {
+        add_state(states, kStateSelectable);
+        if (BTabView* tabs = as<BTabView>(node)) {
+            if (tabs->Selection() == node.item)
+                add_state(states, kStateSelected);
+        } else if (BListView* list = as<BListView>(node)) {
+            if (list->IsItemSelected(node.item))
+                add_state(states, kStateSelected);
+            if (list->KeyboardIndex() == node.item && view->IsFocus())
+                add_state(states, kStateFocused);
+            BListItem* row = row_of(node);
+            if (row != nullptr && row->HasSubitems()) {
+                add_state(states, kStateExpandable);
+                if (row->IsExpanded())
+                    add_state(states, kStateExpanded);
+            }
+        }
+        return;
+    }
+    if ((view->Flags() & B_NAVIGABLE) != 0 || as<BControl>(node) != nullptr)
+        add_state(states, kStateFocusable);
+    if (view->IsFocus())
+        add_state(states, kStateFocused);
+    if (BCheckBox* box = as<BCheckBox>(node)) {
+        add_state(states, kStateCheckable);
+        if (box->Value() != B_CONTROL_OFF)
+            add_state(states, kStateChecked);
+    } else if (as<BButton>(node) != nullptr) {
+        if (window->DefaultButton() == view)
+            add_state(states, kStateIsDefault);
+    } else if (as<BSlider>(node) != nullptr) {
+        add_state(states, kStateHorizontal);
+    } else if (BTextView* text = as<BTextView>(node)) {
+        add_state(states, kStateMultiLine);
+        add_state(states, text->IsEditable() ? kStateEditable : kStateReadOnly);
+    } else if (as<BStringView>(node) != nullptr) {
+        add_state(states, kStateSingleLine);
+    }
+}
+
+uint32 node_interfaces(const Node& node)
+{
+    if (node.view == nullptr)
+        return 0;
+    if (node.item >= 0)
+        return as<BTabView>(node) != nullptr ? kActionInterface : 0;
+    if (as<BTabView>(node) != nullptr || as<BListView>(node) != nullptr)
+        return kSelectionInterface;
+    if (as<BSlider>(node) != nullptr)
+        return kValueInterface;
+    if (as<BControl>(node) != nullptr)
+        return kActionInterface;
+    if (as<BTextView>(node) != nullptr || as<BStringView>(node) != nullptr)
+        return kTextInterface;
+    return 0;
+}
+
+Extents node_extents(const Node& node)
+{
+    if (node.view == nullptr)
+        return to_pixels(node.window->Frame());
+    // What is scrolled away or cut off by an ancestor is not on the screen.
+    BRect shown = shown_part(node.view, own_rect(node));
+    return shown.IsValid() ? to_pixels(shown) : Extents();
+}
+
+bool node_at_point(const Node& node, int32 x, int32 y, Node* found)
+{
+    Extents extents = node_extents(node);
+    if (x < extents.x || y < extents.y || x >= extents.x + extents.width ||
+        y >= extents.y + extents.height)
+        return false;
+    for (const Node& child : node_children(node)) {
+        if (child.view != nullptr && child.item < 0 && child.view->IsHidden())
+            continue;
+        if (node_at_point(child, x, y, found))
+            return true;
+    }
+    *found = node;
+    return true;
+}
+
+bool node_grab_focus(const Node& node)
+{
+    if (node.view == nullptr || node.item >= 0 || (node.view->Flags() & B_NAVIGABLE) == 0)
+        return false;
+    node.view->MakeFocus(true);
+    return true;
+}
+
+int32 utf8_length(const std::string& text)
+{
+    int32 count = 0;
+    for (unsigned char byte : text)
+        count += (byte & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+size_t utf8_offset(const std::string& text, int32 character)
+{
+    if (character <= 0)
+        return 0;
+    int32 seen = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == character)
+            return i;
+    }
+    return text.size();
+}
+
+std::string node_text(const Node& node)
+{
+    if (node.item >= 0)
+        return "";
+    if (BTextView* text = as<BTextView>(node))
+        return text->Text();
+    if (BStringView* label = as<BStringView>(node))
+        return label->Text();
+    return "";
+}
+
+int32 node_action_count(const Node& node)
+{
+    return (node_interfaces(node) & kActionInterface) != 0 ? 1 : 0;
+}
+
+const char* node_action_name(const Node& node, int32 index)
+{
+    if (index != 0 || node_action_count(node) == 0)
+        return "";
+    return node.item >= 0 ? "switch" : "click";
+}
+
+bool node_do_action(const Node& node, int32 index)
+{
+    if (index != 0 || node_action_count(node) == 0)
+        return false;
+    if (BTabView* tabs = as<BTabView>(node)) {
+        tabs->Select(node.item);
+        return tabs->Selection() == node.item;
+    }
+    BControl* control = as<BControl>(node);
+    if (control == nullptr || !control->IsEnabled())
+        return false;
+    // What a click does: a check box turns over, then the control reports.
+    if (as<BCheckBox>(node) != nullptr)
+        control->SetValue(control->Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
+    // A control without a message of its own is pressed all the same.
+    (void)control->Invoke();
+    return true;
+}
+
+bool node_value(const Node& node, ValueRange* value)
+{
+    BSlider* slider = as<BSlider>(node);
+    if (slider == nullptr || node.item >= 0)
+        return false;
+    int32 minimum = 0, maximum = 0;
+    slider->GetLimits(&minimum, &maximum);
+    value->minimum = minimum;
+    value->maximum = maximum;
+    value->current = slider->Value();
+    value->step = slider->KeyIncrementValue();
+    return true;
+}
+
+bool node_set_value(const Node& node, double value)
+{
+    ValueRange range;
+    if (!node_value(node, &range) || !std::isfinite(value))
+        return false;
+    BSlider* slider = as<BSlider>(node);
+    int32 wanted = int32(std::lround(std::fmin(std::fmax(value, range.minimum), range.maximum)));
+    if (wanted != slider->Value()) {
+        slider->SetValue(wanted);
+        (void)slider->Invoke();
+    }
+    return true;
+}
+
+std::vector<int32> node_selected_children(const Node& node)
+{
+    std::vector<int32> selected;
+    if (node.item >= 0)
+        return selected;
+    if (BTabView* tabs = as<BTabView>(node)) {
+        if (tabs->Selection() >= 0)
+            selected.push_back(tabs->Selection());
+    } else if (BListView* list = as<BListView>(node)) {
+        for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++)
+            selected.push_back(row);
+    }
+    return selected;
+}
+
+bool node_select_child(const Node& node, int32 child, bool select)
+{
+    if (node.item >= 0 || child < 0)
+        return false;
+    if (BTabView* tabs = as<BTabView>(node)) {
+        if (!select || child >= tabs->CountTabs())
+            return false;
+        tabs->Select(child);
+        return tabs->Selection() == child;
+    }
+    BListView* list = as<BListView>(node);
+    if (list == nullptr || child >= list->CountItems())
+        return false;
+    if (select) {
+        list->Select(child, list->ListType() == B_MULTIPLE_SELECTION_LIST);
+        list->ScrollToSelection();
+    } else {
+        list->Deselect(child);
+    }
+    return list->IsItemSelected(child) == select;
+}
+
+} // namespace accessibility

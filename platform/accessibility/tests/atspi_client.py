@@ -1,0 +1,202 @@
+#!/usr/bin/python3
+"""A screen reader's look at a program, for the accessibility tests.
+
+It finds the application by its name on the accessibility bus (the one the
+session bus's org.a11y.Bus names) and does what its commands say, printing
+one line for each thing it learns:
+
+  absent NAME SECONDS      "absent" when no application NAME appears within
+                           SECONDS, else "present"
+  walk NAME                every object: "<depth> <role> | <name> | <states>
+                           | x y w h"
+  rows NAME                the label and value of each row of the information
+                           window's first page: "row <label> <value>", and the
+                           forecast text: "forecast <text>"
+  choose NAME STATION      in the preferences window: selects the station's row
+                           of the station list by Selection, presses Save by
+                           Action, and prints the events heard meanwhile:
+                           "event <type> <source role> <source name> <detail1>"
+  focus NAME WINDOW LABEL  gives the control LABEL of WINDOW the focus
+                           (Component.GrabFocus) and toggles it by Action;
+                           prints the events heard.
+Every wait is bounded; a missing application prints "no application".
+"""
+
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+
+def find_app(name, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                return app
+        if time.monotonic() >= deadline:
+            return None
+        # The registry tells of a new application by an event; polling its
+        # list keeps this client a plain sequence of calls.
+        time.sleep(0.05)
+
+
+def states_of(obj):
+    return ",".join(sorted(pyatspi.stateToString(s) for s in obj.getState().getStates()))
+
+
+def extents_of(obj):
+    try:
+        e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return "%d %d %d %d" % (e.x, e.y, e.width, e.height)
+    except NotImplementedError:
+        return "-"
+
+
+def walk(obj, depth=0):
+    print("%d %s | %s | %s | %s" % (depth, obj.getRoleName(), obj.name, states_of(obj),
+                                    extents_of(obj)))
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            walk(child, depth + 1)
+
+
+def find(obj, match):
+    if match(obj):
+        return obj
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            found = find(child, match)
+            if found is not None:
+                return found
+    return None
+
+
+def window_of(app, title):
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name == title:
+            return window
+    return None
+
+
+def rows(app):
+    info = window_of(app, "Nimbolo Info")
+    if info is None:
+        print("no information window")
+        return
+    page = find(info, lambda o: o.getRole() == pyatspi.ROLE_PAGE_TAB)
+    labels = []
+    find(page, lambda o: o.getRole() == pyatspi.ROLE_LABEL and labels.append(o) and False)
+    # Labels and values alternate, row by row.
+    for label, value in zip(labels[0::2], labels[1::2]):
+        text = value.queryText()
+        print("row %s %s" % (label.name, text.getText(0, -1)))
+    tabs = find(info, lambda o: o.getRole() == pyatspi.ROLE_PAGE_TAB_LIST)
+    tabs.querySelection().selectChild(1)
+    forecast = None
+    deadline = time.monotonic() + 5
+    while forecast is None and time.monotonic() < deadline:
+        forecast = find(info, lambda o: o.getRole() == pyatspi.ROLE_TEXT)
+    if forecast is not None:
+        print("forecast %s" % forecast.queryText().getText(0, -1))
+
+
+class Events:
+    KINDS = ["object:state-changed:focused", "object:state-changed:checked",
+             "object:state-changed:selected", "object:selection-changed", "window:activate",
+             "object:property-change:accessible-name", "object:text-changed:insert"]
+
+    def __init__(self):
+        self.heard = []
+        for kind in self.KINDS:
+            pyatspi.Registry.registerEventListener(self._heard, kind)
+
+    def _heard(self, event):
+        try:
+            source = event.source
+            role, name = source.getRoleName(), source.name
+        except Exception:  # a source already gone
+            role, name = "?", "?"
+        self.heard.append("event %s %s %s %d" % (event.type, role, name, event.detail1))
+
+    def listen(self, seconds):
+        """Serves the events for `seconds`, the time the program has to send them."""
+        loop = GLib.MainLoop()
+        GLib.timeout_add(int(seconds * 1000), loop.quit)
+        loop.run()
+        for line in self.heard:
+            print(line)
+
+
+def choose(app, station):
+    events = Events()
+    prefs = window_of(app, "Nimbolo Preferences")
+    if prefs is None:
+        print("no preferences window")
+        return
+    stations = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_TREE)
+    row = None
+    for i in range(stations.childCount):
+        child = stations.getChildAtIndex(i)
+        if child is not None and child.name == station:
+            row = i
+            break
+    if row is None:
+        print("no row %s" % station)
+        return
+    print("selected %s" % stations.querySelection().selectChild(row))
+    chosen = stations.querySelection().getSelectedChild(0)
+    print("chosen %s" % (chosen.name if chosen is not None else "-"))
+    save = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == "Save")
+    action = save.queryAction()
+    print("action %s" % action.getName(0))
+    print("pressed %s" % action.doAction(0))
+    events.listen(1.0)
+
+
+def focus(app, title, label):
+    events = Events()
+    window = window_of(app, title)
+    if window is None:
+        print("no window %s" % title)
+        return
+    control = find(window, lambda o: o.name == label and o.getRole() != pyatspi.ROLE_LABEL)
+    if control is None:
+        print("no control %s" % label)
+        return
+    print("focused %s" % control.queryComponent().grabFocus())
+    print("pressed %s" % control.queryAction().doAction(0))
+    events.listen(1.0)
+
+
+def main():
+    command, name = sys.argv[1], sys.argv[2]
+    if command == "absent":
+        print("present" if find_app(name, float(sys.argv[3])) is not None else "absent")
+        return
+    app = find_app(name, 10)
+    if app is None:
+        print("no application")
+        return
+    if command == "walk":
+        walk(app)
+    elif command == "rows":
+        rows(app)
+    elif command == "choose":
+        choose(app, sys.argv[3])
+    elif command == "focus":
+        focus(app, sys.argv[3], sys.argv[4])
+    sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

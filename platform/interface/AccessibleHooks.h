@@ -1,0 +1,63 @@
+// What the widget kit tells an accessibility bridge, and what a program
+// tells it of its views beyond their labels and texts.
+//
+// The kit calls accessible_notify() where a reader would want to know:
+// the focus moved, a value or a selection changed, a text or a name
+// changed, a window was shown, hidden or (de)activated. Without a listener
+// installed (the usual case) that is one atomic load.
+//
+// Threads: the listener is called on the window's thread with the window
+// locked, and must not block: it copies what it needs and hands it on.
+// WindowGone is called from the window's destructor before anything of the
+// window is released; when it returns, the listener holds no pointer to the
+// window any more. set_accessible_listener may be called from any thread;
+// the listener must outlive every window it was told of.
+#pragma once
+
+#include <atomic>
+
+class BView;
+class BWindow;
+
+// What a view is to a reader when its class does not say (a plain view is a
+// panel).
+enum class accessible_role {
+    Default,
+    Image,
+};
+
+namespace BPrivate
+{
+
+enum class AccessibleChange {
+    Focus,        // `view` has the keyboard focus now
+    State,        // a value, a check mark, enabled or not
+    Selection,    // the selected tab or list row
+    Text,         // the text of a string or text view
+    Name,         // the accessible name (or the window's title)
+    Children,     // views or rows came or went
+    WindowShown,  // view is null
+    WindowHidden, // view is null
+    WindowActivated,
+    WindowDeactivated,
+};
+
+class AccessibleListener
+{
+public:
+    virtual ~AccessibleListener() = default;
+    virtual void Changed(BWindow* window, BView* view, AccessibleChange change) = 0;
+    virtual void WindowGone(BWindow* window) = 0;
+};
+
+extern std::atomic<AccessibleListener*> gAccessibleListener;
+
+inline void accessible_notify(BWindow* window, BView* view, AccessibleChange change)
+{
+    if (AccessibleListener* listener = gAccessibleListener.load(std::memory_order_acquire))
+        listener->Changed(window, view, change);
+}
+
+void set_accessible_listener(AccessibleListener* listener);
+
+} // namespace BPrivate
