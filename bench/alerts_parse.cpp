@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alerts stage's reading of a reply:
 //   Alerts/Parse1MiB   parse_alerts over a 1 MiB reply of the alert service
 //                      (60 alerts with long descriptions, as a busy zone's),

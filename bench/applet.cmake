@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The applet as a whole process on an X display: start-up times, threads,
 # memory, idle CPU and the opening of the preferences window. Run it with
 # bench/applet-figures, which provides Xvfb, the sample service and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet measured as a whole process on an X display (run it through
 // bench/applet-figures, which starts Xvfb, the sample weather service and
 // the demo settings):

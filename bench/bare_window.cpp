@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of bench_applet_figures: the least a program can do to put
 // a window on an X display. It opens the display, maps a window of the
 // applet's size with the applet's title, and at its first Expose fills it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the benchmarks of windows: choosing the display backend of a
 // row, timing a window's first frame, and ending a window from outside its
 // thread.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The HTTP library over loopback against its peers: a 100 MiB body through
 # HTTP_Io::Read next to curl on the same nginx, and nimbolo-cli serve under
 # wrk with 50 connections.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loopback throughput of the HTTP library, each against a peer in the same
 // run:
 //   BM_HTTPIoRead100MiB   a 100 MiB body from nginx through HTTP_Io::Read

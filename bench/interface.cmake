@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The interface kit and display server: time from Show() to the first shown
 # frame, a full redraw of a 400 × 234 window with text, and the CPU an idle
 # window with a 1 Hz timer uses over 10 s. Goals: first frame < 30 ms,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_interface: first frame, full redraw and idle CPU of a window.
 //   bench_interface                       headless rows; X11 rows too when $DISPLAY is set
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building WLocations from the built-in station list: from the text in
 // memory, and from the locations file in a settings directory, as the
 // preferences window does each time it opens.

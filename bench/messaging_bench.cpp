@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cross-thread messaging of the app kit:
 //   Post/ThreadToLooper/F     a plain thread posts batches of messages to a
 //                             looper; items/s is the rate at which the

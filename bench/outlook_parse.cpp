@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outlook stage's reading of an answer:
 //   Outlook/Parse7Days   parse_outlook over a 7-day answer of the forecast
 //                        service in the default request's shape (current,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The locations database, built as the preferences window builds it at every
 # opening. Goal: under 2 ms for the built-in list.
 if(TARGET nimbolo_settings)

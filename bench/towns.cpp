@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The place search: opening it (the index of every town's folded names,
 // in the user's language) and one key of a query. The goal is 10 ms a key;
 // the worst query is a single letter, which matches most of the table, so

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The tray host as a whole process (run it through bench/tray-figures,
 which starts Xvfb, the sample weather service, the demo settings and a
 private session bus):

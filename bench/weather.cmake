@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # METAR decoding and forecast extraction throughput.
 nimbolo_add_bench(bench_weather
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/weather_decode.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the weather decoders:
 //   ParseMetar/RealReports     reports per second on one core, over the 614
 //                              real reports of weather/tests/data

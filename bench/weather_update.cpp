@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather record's destructor while the update thread waits:
 //   Destroy/Connecting         in connect, to a listener whose queue is full
 //   Destroy/AwaitingCheck      in recv, for the answer to the HEAD request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_widgets: the station list in an outline list, as the preferences
 // window shows it.
 //   bench_widgets                     headless rows; X11 rows too when $DISPLAY is set

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers shared by every subsystem's CMakeLists.txt.
 
 # nimbolo_add_test(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications of severe-weather alerts: each alert the applet
 // shows is notified once, through the desktop's notification server
 // (deskbar::NotificationSender), with the alert's event as the summary,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the information window's Alerts tab, made from the weather
 // record: each alert shown with its event, headline, from-until in local
 // time, area, description and instruction; or why there is none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Start at login": the applet's entry in the desktop's autostart folder
 // ($XDG_CONFIG_HOME/autostart, else ~/.config/autostart), which session
 // managers read at login.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's command line: --help and --version print and end the
 // program; --verbose runs it with its diagnostics on the terminal; anything
 // else is refused. Everything the applet does otherwise follows from its

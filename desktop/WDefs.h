@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names and message codes that tie the applet's pieces together: the
 // application signature, the name of every weather view, the class name of
 // its replicant archive, and the four-character codes of the messages that

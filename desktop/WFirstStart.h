@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the information and preferences windows open the first time the
 // applet runs: side by side beside the applet's window, instead of both at
 // their default frames, one over the other. Later starts use the frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Forecast tab's picture of the outlook (weather/WOutlook.h): a chart
 // of the next 48 hours — the temperature as a line, the feels-like
 // temperature fainter, the chance of precipitation as bars with their

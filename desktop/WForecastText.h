@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the information window's Forecast tab, made from the weather
 // record: the zones' names as a heading, with the "Including ..." line and
 // the time the forecast was issued, then the forecast itself; a forecast

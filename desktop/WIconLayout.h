@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry of the status icon: where the condition picture and the
 // temperature go in the view's image, and the temperature's text. Pure
 // functions, so that the placements can be checked without drawing.

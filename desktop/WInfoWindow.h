@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information window: the decoded current conditions in ten labelled
 // rows, an eleventh ("Feels Like:", under the temperature) while the wind
 // chill or the heat index differs from the temperature, and the status line

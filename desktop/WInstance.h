@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One applet per settings directory. The first nimbolo started on a
 // settings directory holds a lock named after that directory and serves a
 // socket beside it (in the user's runtime directory, HostSocket.h); a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alerts the applet has notified, kept in a small file of their own in
 // the settings directory ("Nimbolo_notified_alerts"), so that a restart,
 // a switch between the window and the tray, or a second copy of the

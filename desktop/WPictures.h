@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The condition pictures from the program file's resources, and the
 // program's icon made from its sun.
 #pragma once

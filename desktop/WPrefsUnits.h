@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Units section of the preferences window: a pop-up menu per quantity
 // (temperature, wind, pressure, visibility, precipitation) and the
 // "Metric" and "Imperial" presets, which set them all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences window: the location from the world list of stations,
 // the update frequency, metric units, the unit of each quantity and the
 // detailed forecast.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader says of the applet: the window's name ("Nimbolo,
 // 9 °C, light rain, Seattle-Tacoma Intl") and the condition picture's
 // (its condition, else its sky).

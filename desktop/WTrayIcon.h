@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon at any size: the condition picture with the temperature
 // over it, legible on any panel. The digits wear a 1-pixel halo of the
 // opposite tone: light digits in a dark halo on a dark panel, dark digits

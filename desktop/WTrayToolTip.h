@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray item's tooltip: a title and a text. Some hosts show the title
 // alone (lxqt-panel), so the title says what matters most: the place, the
 // temperature and the conditions. The text holds the rest: the most severe

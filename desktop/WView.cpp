@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather view's life, commands, timers, mouse gestures and the close
 // handshakes with the information and preferences windows. The drawing is
 // in WViewImage.cpp, the hosting (tray, shelf) in WViewHosting.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather view: the applet's condition icon with the temperature, in
 // its own window (WWindow), in the tray or on a desktop shelf.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather view's other hosts: the replicant archive (a view dragged
 // onto a desktop shelf) and the tray, including trays that draw the item
 // themselves.

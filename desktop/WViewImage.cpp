@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status icon: the weather view's offscreen image, composed from the
 // condition picture and the temperature when something changed, and
 // copied to the screen by Draw; and the same icon at the sizes trays that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's view and the keyboard: the context menu by the keyboard's
 // Menu key or Shift-F10, as on the rest of the desktop, at the view's
 // middle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The place shown, switched from the context menu (the places as radio
 // items at its top, when there are two or more) and with the mouse wheel
 // over the applet.

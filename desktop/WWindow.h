@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's own window: the weather view over the whole content area,
 // the Command (Alt) shortcuts of the view's menu items (kViewShortcuts),
 // and the close that stores the window's frame and ends the program.

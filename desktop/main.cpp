@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo: the weather applet. Apart from --verbose, --help and --version it
 // takes no arguments; everything it does follows from the settings file. In tray
 // mode it only installs the view in the tray and ends; otherwise it opens

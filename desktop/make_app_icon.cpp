@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-make-app-icon: writes one of the condition pictures as a PNG with
 // its transparency, for the icons the desktop's application menu shows, or
 // one of the pictures of the alerts' notifications at a size.

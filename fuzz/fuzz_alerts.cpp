@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_alerts on arbitrary replies, in a buffer of exactly their size and
 // its terminator. What it keeps must be what is shown: sorted, capped,
 // none ended, no text past its cut; the ISO 8601 reader runs on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_outlook on arbitrary answers, in a buffer of exactly their size
 // (no terminator: the reader must keep to the length). What it keeps must
 // hold its promises: times increasing, the counts capped, every value

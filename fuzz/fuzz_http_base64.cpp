@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // decode_base64 on arbitrary input of its exact length, into a buffer of
 // exactly the size the input can decode to.
 

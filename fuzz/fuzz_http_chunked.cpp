@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chunked-body decoder on arbitrary bytes: fed whole and fed in pieces
 // whose sizes come from the first byte, it must give the same body and the
 // same verdict, never more bytes than it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The body inflater on arbitrary bytes, as gzip and as deflate: fed in
 // pieces and drained into outputs whose sizes come from the first byte, it
 // must give the same bytes and the same verdict as when fed and drained

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Response and request heads read from arbitrary bytes, the way a socket
 // delivers them (one byte per read), followed by header lookups and a
 // resend of what was read; a request reused from input to input (with

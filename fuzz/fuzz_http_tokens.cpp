@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // get_next_token and get_next_field over arbitrary text until it is used
 // up, with delimiter and quote sets taken from the input, and
 // match_pattern with the first line as the pattern.

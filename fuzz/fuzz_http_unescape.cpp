@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // uri_unescape_str on arbitrary text with a count taken from the input,
 // into a buffer of exactly count + 1 bytes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_URI on arbitrary text, joined again with URI_to_string in both
 // forms and buffers of every small size, and escaped with uri_esc_str.
 

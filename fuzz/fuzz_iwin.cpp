@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_iwin on arbitrary pages and zones. The first six bytes are the
 // zone code, the rest the page, in a buffer of exactly its size.
 // iwin_range_match is asked about every zone line of the page, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WLocations on arbitrary locations-file contents, read in place from a
 // buffer of exactly the input's size plus its terminator. Every node's texts
 // must end within their fields, and the tree must stay within its limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unflattening arbitrary bytes must fail cleanly or give a message that
 // flattens again to an equivalent one. Each input is tried as it is and
 // with its size and checksum fields made right, so that mutations reach

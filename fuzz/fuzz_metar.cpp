@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parse_metar on arbitrary replies. The first four bytes are the station
 // code, the rest the reply, in a buffer of exactly its size. Unknown groups
 // are listed, to /dev/null; the line for the reply as one unknown group is checked

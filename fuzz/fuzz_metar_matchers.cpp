@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-written matchers, and group_kinds that asks them, against
 // regexec on the patterns that define their languages (GroupShapes.h); any
 // difference aborts. The input is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notified-alerts file on arbitrary contents: whatever it holds, the
 // alerts read from it have ids, and are written back as a file that reads
 // as the same alerts (ids of any bytes survive their escaping).

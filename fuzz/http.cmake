@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The HTTP library's parsers on arbitrary bytes: message heads, URIs,
 # tokens and fields, base64, percent-unescaping, chunked and compressed
 # bodies.

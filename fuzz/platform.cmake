@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # BMessage::Unflatten on arbitrary bytes, in both the sized and the stream form.
 nimbolo_add_fuzzer(fuzz_message
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_message.cpp

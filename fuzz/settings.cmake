@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # WLocations on arbitrary locations-file contents.
 nimbolo_add_fuzzer(fuzz_locations
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_locations.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # parse_metar on arbitrary replies, parse_iwin on arbitrary pages and zones,
 # and the group matchers and zone-line search against regexec.
 nimbolo_add_fuzzer(fuzz_metar

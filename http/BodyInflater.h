@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inflates a reply body sent with "Content-Encoding: gzip" or "deflate"
 // while it is read, through zlib. The compressed bytes are put into the
 // inflater's own input buffer (InputSpace, InputAdded); Inflate then gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A write buffer in front of another stream: writes collect in memory and
 // leave in large pieces, so that the head of a message goes out in one
 // write. Reads pass through unbuffered. Used by one thread at a time.

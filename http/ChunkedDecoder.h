@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder of a body sent with "Transfer-Encoding: chunked": fed the
 // bytes as they arrive, in pieces of any size (a size line or a CR LF may
 // be split anywhere), it keeps only the data of the chunks. Extensions

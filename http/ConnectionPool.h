@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connections kept open between the requests of HTTP_Io streams, so that
 // the pages of one update that go to the same place travel on one
 // connection (and one TLS handshake) instead of one each.

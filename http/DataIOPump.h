@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies one stream into another block by block, optionally up to a length,
 // with a per-block callback. The copy runs in the thread that calls
 // StartPump; another thread may stop it with StopPump, which interrupts a

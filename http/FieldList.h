@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header lines of a message: an ordered list of strings, each one
 // complete line without its line end ("Name: value", or as received). The
 // list owns its strings, which it keeps in blocks of its own: a removed

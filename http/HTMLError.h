@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Server-side helpers: an HTML error page as a memory stream, and the check
 // of HTTP Basic credentials. HTTPResponse::SetHTMLMessage and
 // HTTPRequest::SendReply (HTTPMessage.h) use them to answer requests.

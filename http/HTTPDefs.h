@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed words of HTTP as the library uses them: header names, the line
 // end, the date format, status codes and their reason texts, request
 // methods, and the CGI form of a header name. Constant data and pure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Words of HTTP that only the library itself uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What went wrong in the last exchange of a client stream, in a form that
 // callers can both act on (the kind, the HTTP status) and show to a person
 // (describe_http_error: one line of plain words).

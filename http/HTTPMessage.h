@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP messages in memory and on the wire: a start line, a protocol
 // version, header lines and an optional body stream. HTTPRequest and
 // HTTPResponse derive from the abstract HTTPMessage.

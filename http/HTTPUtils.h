@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text and URI helpers of the HTTP library: a bounded copy, a tokenizer with
 // delimiter sets and quotes, name=value fields, a small wildcard matcher,
 // base64 decoding, URI escaping, splitting and joining, and formatted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A resource on an HTTP server, readable like a file: a positionable
 // stream that is set to an http or https URL, tells whether the resource
 // exists, its size and type, and delivers its bytes through Read, ReadAt

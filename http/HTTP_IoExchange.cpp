@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP_Io's exchanges: the connection (kept, fresh, tunnelled, secure),
 // the request and its reply's head, redirects and the HEAD of a check.
 

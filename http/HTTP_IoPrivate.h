@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the two files of HTTP_Io (HTTP_Io.cpp: setting up,
 // connecting and the exchanges; HTTP_IoRead.cpp: reading the body and
 // moving in it). Private to the HTTP library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP_Io's reading: the body as framed (length, chunks, the connection's
 // end), inflated when it is coded, and the moves of the read position.
 

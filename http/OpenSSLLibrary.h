@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenSSL, opened when the first https request needs it: a program that
 // only ever talks plain HTTP (or not at all, like the applet at start)
 // never maps libssl and libcrypto, whose loading and relocation would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storage for a process-wide object that must exist before any caller and
 // after the last one, whatever the order in which static objects of other
 // files are built and torn down.

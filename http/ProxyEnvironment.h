@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proxy that the environment asks for, read the way curl reads it:
 // https_proxy / HTTPS_PROXY for https URLs, http_proxy / HTTP_PROXY for
 // http ones (the lower-case name first), all_proxy / ALL_PROXY for either,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Error pages, replies and Basic authentication for the serving side.
 
 #include <crypt.h>

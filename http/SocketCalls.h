@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thin layer through which the socket classes make their system calls,
 // with the time-out defaults and a failure injection for tests.
 //

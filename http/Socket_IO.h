@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams over BSD sockets (IPv4 only), and the process-wide name resolver.
 //
 // Socket_IO wraps a descriptor; TCP_IO and UDP_IO create stream and

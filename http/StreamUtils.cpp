@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formatted writing and line reading over a stream.
 
 #include "http/HTTPUtils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A TLS client stream over a connected socket: one more stream under
 // HTTP_Io, beside the plain TCP one, on OpenSSL (opened at run time, see
 // OpenSSLLibrary.h).

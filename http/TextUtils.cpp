@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded copying, tokens, fields, wildcards and base64.
 
 #include "http/HTTPUtils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // URI escaping, unescaping, splitting and joining.
 
 #include "http/HTTPUtils.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DINPUT=<text file> -DOUTPUT=<C++ source> -DSYMBOL=<name>
 #       -DLENGTH_SYMBOL=<name> -P EmbedText.cmake
 #

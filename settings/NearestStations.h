@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The METAR stations nearest to a point, by great-circle distance over the
 // stations' coordinates (StationCoordinates.h).
 //

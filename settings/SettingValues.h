@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values the applet can use, where a setting's stored type allows
 // more: the update frequency, the proxy port, the location's codes and the
 // service addresses, the unit of each quantity. nimbolo-cli settings refuses others; the update cycle

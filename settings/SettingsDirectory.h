@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files in the user's settings directory ($XDG_CONFIG_HOME, else ~/.config).
 #pragma once
 

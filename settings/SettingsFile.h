@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "Nimbolo_settings" in the user's settings directory: its
 // data stays empty, every setting is a typed attribute of the file, always
 // read and written from offset 0.

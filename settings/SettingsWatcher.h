@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the settings file for changes that other programs make while the
 // applet runs (nimbolo-cli settings set, another copy's save), so that the
 // applet reads them in (WPrefs::Reload) instead of overwriting them later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the METAR stations stand: the table of data/station-coordinates.txt,
 // compiled in and searched in place. It holds every station of the built-in
 // list and the other METAR stations of the same data (military fields, small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit settings: one per quantity, each stored as a 32-bit integer
 // ('LONG') attribute. 0, the default, follows opMetric, so a settings file
 // written before these settings existed shows exactly what it showed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The locations database: the world list of reporting stations as a tree of
 // WLocation nodes (root, regions, states and countries, stations).
 //

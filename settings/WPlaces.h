@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of places: up to kMaxPlaces places, kept in the setting
 // "opPlaces" beside the single location of opLocName, opLocCode, opLocZone
 // and opLocRadar, which stays "the place shown".

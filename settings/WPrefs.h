@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences record: every user setting of the applet in memory, kept
 // in the settings file (see SettingsFile.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The towns of the place search: GeoNames' cities (data/towns.txt, made by
 // tools/make-towns from Debian's libgeonames), compiled in, and the search
 // over them by name that the preferences and nimbolo-cli offer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored window frames (opWinRect, opPrefRect, opInfoRect) checked before a
 // window opens at one. A frame comes from a file the user (or anything
 // else) may have written, so it can hold NaN, huge values, a size no

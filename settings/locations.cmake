@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The locations database and the built-in station list: data/locations.txt
 # is compiled in as LocationString through a generated source, and the
 # stations' coordinates (made from the same Debian data) as

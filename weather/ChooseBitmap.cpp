@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of the condition picture and its loading from the program
 // file's 'BBMP' resources.
 

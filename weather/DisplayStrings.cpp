@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display strings of the weather record, as the information window
 // shows them.
 

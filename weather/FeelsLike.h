@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How warm or cold the air feels: the wind chill of cold, windy air and the
 // heat index of hot air, by the formulas of the US National Weather Service,
 // and the record's "Feels Like:" text that the information window, the tray

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning an extracted forecast product into readable paragraphs: the
 // upper-case teletype text of old into mixed case, and today's mixed-case
 // products, whose letters are left as they are written.

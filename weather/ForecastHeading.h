@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heading of a zone forecast, read back from the cleaned forecast text
 // (parse_iwin keeps the product's zone line and the lines after it as its
 // first paragraph): the zones' names, the "Including ..." line, the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The languages of the METAR groups and of the forecast page's zone line,
 // and the hand-written matchers that recognise them.
 //

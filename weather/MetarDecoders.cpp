@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven METAR group decoders. Each recognises its group with the
 // matcher of its language (GroupShapes.h) and then decodes it by character
 // position, which the match makes safe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an Open-Meteo forecast answer with RapidJSON: iteratively (a
 // hostile nesting depth costs heap, not stack), every value's type checked
 // before it is read, every block's arrays as long as its times.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outlook's values as display texts: converted from the outlook's
 // fixed units (degrees Celsius, knots, millimetres) into metric or
 // imperial units as the rest of the display shows them, and its times on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the product of a forecast page that covers a zone.
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the station's report in a METAR service reply and decoding it.
 
 #include <cmath>

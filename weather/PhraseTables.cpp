@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "weather/PhraseTables.h"
 
 // The texts are shown to the user exactly as written here, including their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The English texts of the weather codes. Every table is indexed by the code
 // that the METAR decoders store in the weather record; callers check the
 // range before indexing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the sun stands, for the day and night forms of the condition
 // pictures: its elevation above the horizon at a place and a moment, by the
 // low-precision formulas of the Astronomical Almanac (good to about a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the unit choices that a user reads: the unit words of the
 // rows, the names in the preferences window's menus, the gusts and the
 // varying direction. Indexed by the unit's value (UnitSettings.h); index 0,

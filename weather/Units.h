@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where values change units. The record keeps what the
 // report gave (degrees Celsius, knots, statute miles, the pressure in the
 // unit of its group); everything shown is converted from those values here,

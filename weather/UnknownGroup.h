@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostic line for a METAR group that no decoder takes:
 //
 //     unknown metar token "GROUP"

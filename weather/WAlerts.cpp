@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the alert service's GeoJSON with RapidJSON: parsed in place (the
 // reply buffer holds the strings), iteratively (a hostile nesting depth
 // costs heap, not stack), every value's type checked before it is read.

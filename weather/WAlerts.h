@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The active alerts of a forecast zone, as the NWS alert service sends them
 // (GeoJSON: a FeatureCollection whose features carry the alert in their
 // `properties`), read into the alerts the applet shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alerts' GET on a thread of its own, while the update thread fetches
 // the report and the forecast from another host: the pages of different
 // hosts are then in flight at once, and the update takes as long as its

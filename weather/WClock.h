@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clocks the update cycle reads and the waiting it does between two
 // attempts, behind one interface so that tests can run the schedule on a
 // clock of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conditional requests of the update thread: the record remembers what
 // identified each page it installed (the reply's Last-Modified and ETag),
 // and the next request of the same URL sends them back, so that a server

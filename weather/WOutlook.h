@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hourly and daily forecast of a place's coordinates, as an
 // Open-Meteo forecast answer gives it, and its reader.
 //

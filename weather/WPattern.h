@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A POSIX extended regular expression, compiled once when made and freed
 // with its owner, and the group languages of GroupShapes.h by name.
 //

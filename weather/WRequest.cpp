@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request block of the update thread: the two service URLs expanded
 // from the settings.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of the update status: failures, waits and ages.
 
 #include "weather/WStatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the last update of the weather record did, in a form that the view,
 // the information window, the tray and nimbolo-cli all read: a code, the
 // words of a failure, and the times the status line is made from.

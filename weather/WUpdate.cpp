@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WWeather::Update and the update thread.
 
 #include "weather/WUpdate.h"

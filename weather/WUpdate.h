@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update cycle: the request block that WWeather::Update hands to the
 // update thread, the thread's body, and the control block that lets the
 // record's destructor stop the thread wherever it stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weather record: one decoded observation of the chosen station, the
 // forecast text of its zone and the lock that guards them. The group
 // decoders recognise their groups with the matchers of GroupShapes.h, so

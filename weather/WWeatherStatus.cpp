@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status of the weather record as the user reads it: the status line,
 // the forecast tab's note, and what the view makes of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WMO weather codes (code table 4677, present weather) of the
 // forecast onto the condition pictures: one table for the whole range, so
 // that a model that sends a code Open-Meteo does not document today still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The condition pictures, drawn from simple shapes at build time: the
 // sixteen of ids 0-15, then the night forms of the sun (moon, 16 and 17)
 // and of the partly cloudy pair (18 and 19). Ids are never renumbered:

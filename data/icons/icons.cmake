@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The condition pictures as resources of a program file.
 #
 # nimbolo_add_icon_resources(<target>) stores in <target>'s program file the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-make-icons: turns the condition pictures into the files the
 // build embeds as 'BBMP' resources, and draws a contact sheet of them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet as a screen reader meets it: on the distribution's AT-SPI2
 // stack (at-spi2-core's launcher and registry on a private session bus), a
 // python3-pyatspi reader walks the windows, reads the information window,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notifications of the alerts shown, on a private session bus with the
 // stand-in notification server: each alert once, with its event, headline
 // and the urgency of its severity; the same list again sends nothing, nor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's window notifies the alerts it shows: with a session bus and
 // the stand-in notification server, the alerts of the record reach the
 // server when the view hears of new data, once, also after the applet

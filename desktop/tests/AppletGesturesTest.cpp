@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse on the weather view: the double-click that opens the
 // information window, the one-second press-and-hold menu, and the menus of
 // the secondary button and of Control-click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the applet's scenario tests on the headless display: a
 // weather service of the tests on loopback, a settings directory of their
 // own, the applet's window, its other windows by title, and pixels.

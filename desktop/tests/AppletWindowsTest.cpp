@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's other windows as a user meets them: the first start, the
 // information window's rows, choosing a station in the preferences, the
 // save question of the close box, and the frame kept across starts.

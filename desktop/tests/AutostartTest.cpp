@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Start at login": the entry in the autostart folder, written, read and
 // removed, with the program's path quoted for the Exec key.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first start's placement of the information and preferences windows:
 // side by side beside the applet, on the screen, one under the other or
 // set apart on smaller screens; never one over the other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Forecast tab's chart on the headless display, at 1x and 2x: the
 // temperature line passes through the points of a known answer, night
 // hours are shaded, the chance of rain stands as bars. With

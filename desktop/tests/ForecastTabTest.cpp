@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Forecast tab: the zones' names as the heading with the issue time,
 // then the forecast; past the product's expiry it says that it is out of
 // date; without a product, the message or the note as they are.

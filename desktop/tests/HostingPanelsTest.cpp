@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's StatusNotifierItem on the real panels Debian ships, each on
 // a private X server and a private session bus: xfce4-panel's Status Tray
 // (whose plug-in is also the watcher) and lxqt-panel's Status Notifier.

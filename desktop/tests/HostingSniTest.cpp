@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet in the tray of today's desktops: with a StatusNotifierItem
 // watcher and host on the session bus (a private bus and the stand-in of
 // status_watcher.py) the program started in tray mode publishes its item

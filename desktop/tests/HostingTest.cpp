@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's hosting that needs no tray: the replicant archive and its
 // instantiation, and the tray errors the user is shown.
 #include <gtest/gtest.h>

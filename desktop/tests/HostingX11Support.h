@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's hosts on a private X server, as the tests drive them: the
 // nimbolo program with settings for a weather service of the test's own
 // on loopback, trayer, and the applet's windows looked up by name, class

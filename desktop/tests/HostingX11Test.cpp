@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet in its hosts on a private X server, as a user meets it: the
 // program file started with the tray mode set docks its view into trayer
 // and ends; the tray icon's menu, double-click, mode switch both ways and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status icon's geometry and the temperature's text.
 #include <gtest/gtest.h>
 

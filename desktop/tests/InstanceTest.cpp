@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One applet per settings directory: the first start holds it, a second
 // one hands over (the first is asked to bring its windows forward) and
 // ends; other settings directories are others' to hold.

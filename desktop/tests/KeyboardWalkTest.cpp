@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet by the keyboard alone, on a private X server with xdotool: the
 // first start opens the information and preferences windows; a station is
 // picked by typing its name and saved with Enter; Command-W closes the

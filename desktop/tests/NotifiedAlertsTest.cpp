@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file of the alerts notified: lines that read and lines that do not
 // (hostile ones included), ids of any bytes written and read back, a
 // file read up to its bound only, the pruning by time and by number, the

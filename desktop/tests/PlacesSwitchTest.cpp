@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The place shown, switched from the context menu and with the mouse wheel
 // over the applet's window.
 #include "desktop/tests/AppletTestSupport.h"

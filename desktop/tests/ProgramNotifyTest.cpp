@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nimbolo program notifies an alert on the desktop: with a session bus
 // and the stand-in notification server, a start without an alert to
 // notify neither loads libsystemd nor makes a thread for it; a start that

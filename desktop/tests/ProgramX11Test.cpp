@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nimbolo program on a private X server, as a desktop sees it: its
 // command line, the icon and class of its windows, the desktop replicant's
 // window hints, and one applet per settings directory.

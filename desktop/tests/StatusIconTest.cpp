@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status icon as the display shows it: the condition picture and the
 // temperature at their places in the window and in the tray's 17 x 17 view,
 // the update icon without text, a dropped colour.

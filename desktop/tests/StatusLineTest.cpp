@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the applet tells the user about its updates: the status line of the
 // information window, the forecast tab's note, the "?" of an icon without
 // values and the dimmed temperature of old values, on the headless display.

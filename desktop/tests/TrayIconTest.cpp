@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon at any size: digits that stand out from every panel, the
 // scaled picture, the geometry scaled from the 17-pixel layout, and the
 // tooltip's wording.

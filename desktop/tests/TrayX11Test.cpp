@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The applet's icon in real XEmbed trays (lxpanel, trayer) on a private X
 // server: "Quit" ends the item's host whatever windows the icon opened are
 // open, many times in a row; the icon's tooltip.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The applet on the desktop's accessibility stack, read by a pyatspi client.
 nimbolo_add_test(accessible_applet_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AccessibleAppletTest.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tests of the applet: the icon's geometry, and the applet's windows on the
 # headless display with a weather service of the tests on loopback.
 nimbolo_add_test(desktop_tests

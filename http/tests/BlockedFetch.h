@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read through HTTP_Io on a thread of its own, without time-outs, that a
 // test ends by interrupting the thread (suspend_thread/resume_thread) the way
 // the weather record stops its update thread.

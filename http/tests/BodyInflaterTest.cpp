@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The body inflater fed in pieces of every awkward size, drained into small
 // outputs: gzip, deflate in the zlib format and raw deflate under the name
 // "deflate" all give the text back; broken data is an error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compressed bodies for the tests, made with zlib.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bodies sent gzip or deflate coded, served on loopback: inflated while
 // they are read, whatever their framing; a cut or broken stream fails in
 // words; the reader's limit bounds the inflated bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connections kept between requests: which replies leave a connection for
 // the next request, what a server that gives a kept connection up does to
 // it, and when the pool closes what it holds. The server counts the

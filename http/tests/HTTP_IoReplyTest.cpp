@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies shaped like today's web servers', served on loopback a few bytes
 // at a time: how HTTP_Io frames, follows and refuses them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted peer on 127.0.0.1 for the HTTP library's tests. Each accepted
 // connection is handed to the handler on the server's own thread, one at a
 // time; the handler reads and writes the raw socket with the helpers below,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP_Io against real peers over loopback: nginx for persistent and
 // closing responses, resumption and bodies without a length; tinyproxy for
 // the proxy form.

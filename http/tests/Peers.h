@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real peers for the tests and benchmarks: nginx and tinyproxy, each started
 // on a free loopback port with a configuration in a temporary folder, and
 // stopped (and the folder removed) at the end. A peer that cannot be found

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP_Io over TLS against nginx with certificates of a throw-away CA that
 // the tests trust through SSL_CERT_FILE, as a user's system trusts its own;
 // tinyproxy for the CONNECT tunnel; scripted peers for silence and refusals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small in-memory streams for the HTTP library's tests.
 #pragma once
 

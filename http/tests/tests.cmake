@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Unit tests of the HTTP library, one executable for the units that need no
 # network and one for those that talk over loopback.
 nimbolo_add_test(http_unit_tests

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A TLS peer on 127.0.0.1 that ends each reply the way its path asks.
 
 usage: tls_ending_server.py --port N --cert CERT --key KEY

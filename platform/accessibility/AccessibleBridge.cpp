@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether accessibility is on, as the session bus's org.a11y.Bus says, and
 // the accessibility bus's connection while it is.
 #include "accessibility/AccessibleBridge.h"

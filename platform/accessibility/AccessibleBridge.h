@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AT-SPI2 bridge: the program's windows, as objects that assistive
 // technology (a screen reader such as Orca, a magnifier) reads and works
 // on the desktop's accessibility bus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on the accessibility bus: one connection, served by a
 // thread of its own, on which the windows' objects are exported (their
 // interfaces are in AccessibleObjects.cpp) and their events sent; and the

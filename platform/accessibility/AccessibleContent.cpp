@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AT-SPI interfaces of what objects hold and do: Action, Text, Value
 // and Selection.
 #include "accessibility/AccessibleInterfaces.h"

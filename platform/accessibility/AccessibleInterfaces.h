@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vtables of the interfaces in AccessibleContent.cpp, each beginning
 // with `start` (the library's mark; see deskbar/SdBus.h), for
 // add_accessible_objects to register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AT-SPI interfaces of the exported objects: every path under
 // /org/a11y/atspi/accessible is served by one fallback vtable for each
 // interface, which finds its object by the path (AccessibleTree.h) and asks

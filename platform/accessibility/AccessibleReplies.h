@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the handlers of the AT-SPI interfaces share: finding the object of
 // a request with its window locked, and answering with where an object is.
 // On the accessibility bus's thread only.

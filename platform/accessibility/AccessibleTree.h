@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accessible objects of a window as a reader sees them: the window, its
 // views, and the tabs of a tab view and the rows of a list view, which are
 // objects of their own without being views. Each is named by an object

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message codes of the toolkit, modifier key bits and mouse buttons.
 // The codes travel in flattened messages and archives, so their values are
 // fixed: each is the four-character code with the first character in the

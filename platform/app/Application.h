@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: a looper whose loop runs on the thread that
 // calls Run() (the main thread), and the process's global `be_app`.
 //

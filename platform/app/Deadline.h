@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal to the app kit: condition waits with a time-out in microseconds,
 // where B_INFINITE_TIMEOUT (or any span too long to represent as a time
 // point) waits without end.

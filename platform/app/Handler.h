@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An object that receives messages. A handler belongs to at most one
 // looper at a time, whose thread calls its MessageReceived, one message at
 // a time. Each handler has a token, unique in the process and never

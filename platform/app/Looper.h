@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A looper: a thread of its own, a FIFO message queue and the handlers that
 // receive those messages, one at a time, in the order they were posted.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal to the app kit: the part of a looper that others may hold on to.
 //
 // A LooperPort is the looper's message queue, its table of handler tokens

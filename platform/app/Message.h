@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message: a 32-bit command code (`what`) and named, typed fields. Each
 // name holds items of one type, any number of them, in the order added.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flattened form of a BMessage, version 1.
 //
 // Every integer is little-endian; there is no padding. A message is a

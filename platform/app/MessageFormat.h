@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal to the app kit: the item rules shared by BMessage's field
 // operations and its flattening.
 #pragma once

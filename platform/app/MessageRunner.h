@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Posts copies of a message to a target at a fixed interval: `count` times,
 // or without end when count is negative. The first copy goes out one
 // interval after construction.

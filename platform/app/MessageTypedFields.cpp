@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typed field operations of BMessage: each stores its value as the
 // item bytes the flattened format describes.
 #include "app/Message.h"

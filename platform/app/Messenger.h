@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address of a handler in its looper, usable from any thread.
 //
 // A messenger holds the looper's port (shared, reference-counted) and the

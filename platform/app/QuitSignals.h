@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals a session ends a program with (SIGTERM at logout, SIGHUP when
 // its terminal goes, SIGINT from Control-C) turned into the program's own
 // Quit: B_QUIT_REQUESTED to be_app, so that the windows close, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ReplyChannel.h"
 
 #include "app/AppDefs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal to the app kit: where the answer to a synchronous send arrives.
 //
 // The sender creates the channel and waits on it; the delivered copy of

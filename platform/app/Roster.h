@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds and starts programs by their application signature.
 //
 // A program file carries its signature as a resource (type 'MIMS', name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A thread of our own that owns one connection to the session bus and
 // serves it: it sleeps in poll() on the bus's descriptor, with the events
 // and the time-out sd-bus asks for (sd_bus_get_events, sd_bus_get_timeout),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Deskbar: the desktop's system tray, holding small views (items) made
 // by programs.
 //

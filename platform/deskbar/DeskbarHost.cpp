@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray item host: one process per item, started by BDeskbar::AddItem.
 // It makes the view through the program's instantiate_deskbar_item, puts
 // it on a "Deskbar" shelf view in a tray icon window, and serves the item's

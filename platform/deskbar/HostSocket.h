@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel between the tray's (or the shelf's) host processes and the
 // programs that talk to them: a Unix stream socket per host in the user's
 // runtime directory ($XDG_RUNTIME_DIR, else /tmp/nimbolo-<uid>, made 0700),

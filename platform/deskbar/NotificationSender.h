@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications: org.freedesktop.Notifications.Notify on the
 // session bus, the way every desktop's notification server (GNOME Shell,
 // KDE Plasma, XFCE's xfce4-notifyd, dunst, mako ...) shows them.

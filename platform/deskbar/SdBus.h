@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sd-bus (libsystemd), opened at run time by the tray host when it looks
 // for a StatusNotifierItem watcher, and by the desktop notifications when
 // there is one to send. The program's window needs the session bus for

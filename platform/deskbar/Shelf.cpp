@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop shelf: the dragger's drop handler on the program's side, and
 // the shelf host that holds one replicant.
 #include "deskbar/Shelf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop shelf: a view dragged out of its window by its BDragger
 // lives on as a replicant on the desktop.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item's pictures as an icon theme of its own, for the hosts that draw
 // a StatusNotifierItem from IconThemePath and IconName rather than from
 // IconPixmap. xfce4-panel's Status Tray takes only the largest IconPixmap

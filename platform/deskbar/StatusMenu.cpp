@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item's menu on the bus: a com.canonical.dbusmenu object at /MenuBar,
 // which hosts read to show the menu themselves (on Wayland an item cannot
 // place a pop-up of its own). Its root (id 0) holds the entries of the

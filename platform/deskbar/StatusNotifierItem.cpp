@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The StatusNotifierItem: its bus name and object, and the following of the
 // watcher. The menu's object is in StatusMenu.cpp.
 #include "deskbar/StatusNotifierItem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray item as a StatusNotifierItem: the form that KDE Plasma, GNOME's
 // AppIndicator extension, waybar, XFCE and most panels of today show. The
 // item is an object on the session bus that the panel (the host) draws

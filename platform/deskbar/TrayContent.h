@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a StatusNotifierItem shows of a tray item: its pictures at the sizes
 // panels use, its tooltip, its menu's entries, its name.
 //

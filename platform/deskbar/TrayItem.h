@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a tray item offers to trays that draw their items themselves (the
 // hosts of StatusNotifierItems: KDE Plasma, GNOME's AppIndicator
 // extension, waybar ...) instead of showing the item's view.

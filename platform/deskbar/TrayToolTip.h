@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tooltip of an item in the XEmbed tray, where the tray shows only the
 // item's window (a StatusNotifierItem host shows the item's tooltip
 // itself): a small frameless window with the item's tooltip title in bold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the widget kit tells an accessibility bridge, and what a program
 // tells it of its views beyond their labels and texts.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An alert box: a modal window with an icon, a text and one to three
 // buttons, the last of which is the default button (Enter).
 //

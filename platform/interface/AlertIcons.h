@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the alert types, drawn by the kit. Private to the
 // interface kit.
 #pragma once

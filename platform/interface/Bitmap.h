@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen pixels (B_RGB32 or B_RGBA32), optionally with views that draw
 // into them.
 //

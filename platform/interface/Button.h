@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A push button. A click (press and release over it) or Space invokes its
 // message once; the window's default button is also pressed by Enter and
 // wears a heavier frame.

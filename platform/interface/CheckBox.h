@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check box: a small box, ticked while the value is B_CONTROL_ON, and
 // its label beside it. A click on the box or the label, or Space, toggles
 // the value and invokes the message (when there is one).

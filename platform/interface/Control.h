@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control: a view with a label, an int32 value, and a message it sends
 // to its target when the user operates it (buttons, check boxes, sliders).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one look of the widgets: the light-grey panel, crisp 1-pixel bevels,
 // the blue keyboard focus mark, and the text placement every labelled
 // control shares. Widgets compute their layout and state; these functions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small handle by which a view is dragged out of its window to become
 // a replicant elsewhere. It sits in a corner of its target view (usually
 // as the target's child) and draws a grip in the kit's look.

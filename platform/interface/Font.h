@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts: a family and style, a size in points (one point is one unit, a
 // pixel of the screen at 1x; text is drawn at the display's scale), and the
 // measuring of text in units.

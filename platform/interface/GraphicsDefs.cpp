@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interface/GraphicsDefs.h"
 
 int32 bytes_per_pixel(color_space space)

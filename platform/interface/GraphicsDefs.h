@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours, colour spaces, drawing modes and patterns.
 //
 // Pixels of a B_RGB32/B_RGBA32 buffer lie in memory as the bytes blue,

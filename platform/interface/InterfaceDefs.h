@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Constants and small functions of the interface kit: the system colours,
 // keys, view resizing rules and flags, mouse transits, and the current
 // state of the keyboard modifiers.

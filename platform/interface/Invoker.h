@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An invoker: a message and a target to send copies of it to. Controls,
 // list views and menu items invoke this way.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of a BListView: BListItem, the abstract row with its state
 // (selected, enabled, outline level, expanded), and BStringItem, a row of
 // text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list view: rows of BListItem, one under the other, with a single or
 // multiple selection, in a white document area (usually in a BScrollView).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu: a view that lists items (BMenuItem) in a column or a row, with a
 // check mark where an item is marked and one item highlighted under the
 // pointer. A BPopUpMenu shows it in a window of its own (BPopUpMenu::Go).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A labelled pop-up menu: the label, then a raised box that names the
 // marked item, with a down arrow. A click on the box, or Space, Enter or
 // the down arrow while the field has the keyboard focus, opens the menu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The items of a menu: a label with an optional check mark and keyboard
 // shortcut, and a message sent to a target when the item is chosen
 // (BInvoker); and the separator between groups of items.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measures of a menu, shared by the menu and its items. Private to the
 // interface kit.
 #pragma once

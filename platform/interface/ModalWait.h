@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for a modal thing (a synchronous pop-up menu, an alert) to end.
 // Private to the interface kit.
 #pragma once

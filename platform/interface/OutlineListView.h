@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An outline list: a list view whose items form a tree by their outline
 // levels. The full list holds every item in order (pre-order: an item,
 // then the items of deeper levels that follow it are under it); the rows

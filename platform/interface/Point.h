@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A point in a two-dimensional coordinate space: plain data, two floats.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu that opens at a point of the screen in a pop-up window of its own
 // (override-redirect on X11), tracks the pointer and the keyboard, and
 // closes when an item is chosen, on a click outside it, or on Escape.

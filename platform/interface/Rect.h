@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle of four floats. Coordinates are inclusive: integer coordinates
 // are pixel centres, so BRect(0, 0, 16, 16) covers 17 x 17 pixels while its
 // Width() is 16. A rectangle is valid while left <= right and top <= bottom;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A set of pixels, as disjoint rectangles: for clipping and invalidating.
 // Rectangles follow the drawing coordinates (both edges included; a
 // fractional coordinate belongs to the pixel whose centre is nearest).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scroll bar: a track with a thumb between two arrow buttons, scrolling
 // its target view. The value is the target's scroll position along the
 // bar (whole pixels); changing it calls ValueChanged, which scrolls the

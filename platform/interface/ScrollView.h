@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scroll view: a frame around a target view, with a vertical and/or a
 // horizontal scroll bar beside it. The scroll view grows around the
 // target's frame: by the border (2 pixels for B_FANCY_BORDER, 1 for

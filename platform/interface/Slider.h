@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A horizontal slider: a label above a bar with a thumb, hash marks above
 // and/or below it, and labels for the two ends of the range under it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line of text that the user cannot change: a label or a value. It takes
 // its parent's colour when attached and draws the text (left, centred or
 // right aligned) centred in its height; what does not fit is cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tab view: a row of tabs over a framed container; each tab has a page
 // view, and the page of the selected tab is shown in the container.
 //

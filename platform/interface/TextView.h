@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text view that shows a text, word-wrapped to its text rectangle, and
 // scrolls it vertically. Lines break at spaces (a word wider than the
 // rectangle breaks after a hyphen, else between characters) and at line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Type-ahead search in lists: what the user types while a list has the
 // focus, folded for a comparison that ignores case and accents, and how
 // well a row's text matches it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view tree: hierarchy, geometry, state, conversions and the default
 // hooks. Drawing is in ViewDrawing.cpp.
 #include "interface/View.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view: a rectangle of a window (or of a bitmap) that draws itself and
 // receives the mouse and the keyboard. Views form a tree; a view's frame is
 // in its parent's coordinates, its bounds in its own (the bounds' left-top

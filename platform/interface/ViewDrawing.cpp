@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing calls of BView: each prepares the tree's painter with the
 // view's clipping and state, draws, and tells the host what changed.
 #include <algorithm>

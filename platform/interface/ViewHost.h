@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a view tree draws into: a window or a bitmap. Private to the
 // interface kit.
 //

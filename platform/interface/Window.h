@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window: a looper with its own thread (started by the first Show) and a
 // tree of views drawn into the window's pixels, which the display server
 // shows. The frame is the content area in screen coordinates, in units:

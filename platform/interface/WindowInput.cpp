@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input of a window: mouse messages to the view under the pointer (or the
 // one holding the mouse), keys to shortcuts, navigation, the default
 // button and the focus view, activation to every view.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Controls, text, scrolling, lists, outline lists and tabs.
 target_sources(nimbolo_platform PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/Invoker.cpp

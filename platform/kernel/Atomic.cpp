@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "kernel/OS.h"
 
 int32 atomic_add(int32* value, int32 addValue)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads by name, counting semaphores, atomics and sleeping, over pthreads.
 //
 // Every function may be called from any thread. Ids are positive; a failure

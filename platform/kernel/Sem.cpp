@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting semaphores in a process-wide table. A waiter holds its own
 // reference to the semaphore, so delete_sem can wake it and drop the entry
 // while it is still waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking up the functions of a library opened at run time (dlopen), for
 // the libraries a program maps only when it first needs them.
 #pragma once

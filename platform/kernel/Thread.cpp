@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads over pthreads with a process-wide registry of ids and names.
 //
 // A spawned thread exists first only as a record; resume_thread creates the

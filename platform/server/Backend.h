@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface between the display server and a display: X11 or memory.
 //
 // Every method runs on the display server's thread, which owns the backend

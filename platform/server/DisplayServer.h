@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display server: one thread that owns the backend (an X11 connection
 // or in-memory surfaces), the windows' surfaces, and the input state.
 //

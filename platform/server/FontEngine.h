@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Font files, metrics and anti-aliased glyphs through FreeType; fonts are
 // found by family and style through fontconfig, which is loaded only for a
 // face that is not one of the DejaVu faces at their usual install place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A font file that FreeType reads through pread instead of a mapping: it
 // copies the few tables it keeps and reads each outline when the glyph is
 // first drawn. A mapped file would instead become resident 64 KiB around

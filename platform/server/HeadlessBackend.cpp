@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display in memory: windows are their surfaces, input comes from
 // Inject. Activation follows what a click-to-focus window manager does.
 #include <algorithm>

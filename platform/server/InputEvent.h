@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a backend reports to the display server: input and window changes,
 // in screen coordinates. Plain data.
 #pragma once

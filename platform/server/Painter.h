@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The software renderer: draws shapes, bitmaps and text into a 32-bit pixel
 // buffer, clipped to a region, in one of the drawing modes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smooth scaling of DrawPixels: a picture drawn smaller is averaged
 // over the area each target pixel covers; one drawn larger is interpolated
 // between its four nearest pixels. Both weigh colours by alpha, so that

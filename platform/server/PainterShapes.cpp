@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The anti-aliased shapes: ellipses and rounded rectangles, rasterised by
 // sampling each pixel row at four heights and measuring the exact covered
 // width at each.

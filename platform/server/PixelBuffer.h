@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view of 32-bit pixels (B, G, R, A bytes, see interface/GraphicsDefs.h)
 // and the rectangle type the renderer clips with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-pixel arithmetic of the renderer: blending with 8-bit weights and the
 // drawing modes. Pixels are 0xAARRGGBB words (see PixelBuffer.h).
 #pragma once

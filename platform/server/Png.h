@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading 32-bit pixels as PNG files (libpng). Any thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A set of pixels kept as disjoint rectangles: clipping and damage.
 // Plain data; not synchronised.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display's scale: how many pixels of the screen one unit of the
 // toolkit's coordinates takes. Windows, views, pens and fonts are laid out
 // in units; the display server owns the factor (one for the whole display)

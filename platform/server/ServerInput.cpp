@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input routing of the display server: which window an event goes to,
 // multiple clicks, transits, and the messages the windows receive.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display server's record of one window.
 //
 // The fields under "server lock" are read and written with the display

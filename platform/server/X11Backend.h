@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X11 backend (Xlib, MIT-SHM when the server offers it). Private to the
 // display server: include only from X11*.cpp, since Xlib defines macros
 // (None, Bool, Status ...) that clash with other code.

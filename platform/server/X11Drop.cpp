@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drops from other programs (XDND, version 5): every window but a menu
 // accepts a colour offered as application/x-color, four 16-bit values of
 // red, green, blue and alpha, as colour pickers send it. The drop is

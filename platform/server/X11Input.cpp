@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Events of the X11 backend: input, exposure, focus, the close box and
 // frame changes, turned into InputEvents.
 #include "server/X11Backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tray icons: XEmbed docking into the freedesktop system tray.
 //
 // The tray is the owner of the _NET_SYSTEM_TRAY_S<screen> selection. An

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attribute store used where the file system has no user extended
 // attributes: one file ".<leaf>.attr" beside the node, rewritten whole (to a
 // temporary file, then renamed) on every change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A directory entry: a name in the file system, whether or not a file
 // exists under it.
 #pragma once

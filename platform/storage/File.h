@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A regular file: a node with attributes whose data is a positionable
 // stream. Owned by one thread at a time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system node and its attributes: named, typed values attached to
 // the node beside its data.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An absolute path held as text. Appending joins with a single slash and
 // does not normalise: "." and ".." stay as they are.
 #pragma once

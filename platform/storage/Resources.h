@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed, numbered, named resources stored inside a program file.
 //
 // The build puts a resource set into an executable as the ELF section

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Types shared by the storage classes: open modes, file references and the
 // description of an attribute.
 #pragma once

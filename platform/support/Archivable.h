@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Objects that can be stored in a message (an archive) and re-created
 // from it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian integers in byte strings, for the file formats of the
 // storage layer. Reads are bounded: they fail instead of running past the end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte streams. BDataIO is sequential, BPositionIO adds a current position
 // and positioned access, BMallocIO is a growable block of memory.
 //

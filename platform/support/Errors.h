@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status codes: 0 is success, every failure is negative. The values that
 // stored data or callers depend on are fixed here once.
 #pragma once

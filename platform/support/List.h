@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ordered list of borrowed pointers. The list never owns its items; it
 // grows its storage in blocks of the size given at construction.
 #pragma once

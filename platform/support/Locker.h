@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recursive lock: the thread holding it may lock it again and must unlock
 // it as often. Usable right after construction.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Basic integer types and the status code type of the toolkit layer.
 #pragma once
 

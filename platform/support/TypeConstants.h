@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Type codes: the four-character values that tag typed data in messages,
 // attributes and resources. Stored files and flattened messages carry these
 // numbers, so they never change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A named lock over a counting semaphore. It starts free; get() waits until
 // it is free and takes it, rel() gives it back. Not re-entrant: a thread
 // that calls get() twice without rel() waits for ever.

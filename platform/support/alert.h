@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the program tells the user about a problem.
 //
 // alert() formats its arguments after the prefix "Nimbolo Error: " into 256

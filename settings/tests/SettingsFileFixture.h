@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the settings file tests: a private settings directory, the
 // attribute store of the test's parameter, the alerts the record shows, and
 // helpers that read and write stored attributes past the record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file behind WPrefs, on both attribute stores: extended
 // attributes and the store beside the file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What stands at the settings file's path: a link is followed and stays a
 // link; anything that is not a regular file, and a path that cannot be
 // written, is said in one alert and left alone.

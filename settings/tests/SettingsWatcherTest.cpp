@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changes made to the settings file by another program while a record holds
 // it: the watcher tells of them, and Reload takes exactly those.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points the user's settings directory ($XDG_CONFIG_HOME) at a fresh
 // temporary directory for as long as the object lives, so that a test never
 // reads or writes the real settings and locations files. The previous value

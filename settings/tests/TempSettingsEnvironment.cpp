@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into a test program, keeps the whole run away from the user's
 // settings: $XDG_CONFIG_HOME points at a temporary directory from before the
 // first test until after the last.

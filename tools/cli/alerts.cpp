@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli alerts [--zone ZONE]
 //
 // Fetches the active alerts of the zone (the settings' zone unless given)

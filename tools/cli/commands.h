@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subcommands of nimbolo-cli. Each takes the arguments after its own
 // name and returns the process exit status: 0 on success, non-zero after a
 // one-line message on stderr.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli decode STATION [--imperial]: decodes a METAR service reply
 // from standard input and prints the rows of the information window, after
 // the lines of the report's groups that are not decoded. A reply without

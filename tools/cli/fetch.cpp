@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]
 //
 // Reads a resource through HTTP_Io (http or https, directly, through the

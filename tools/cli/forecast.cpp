@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli forecast ZONE: extracts the zone's forecast from a forecast
 // page on standard input and prints it. With --hourly or --daily, the
 // tables of outlook.cpp instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a subcommand's input from standard input.
 #pragma once
 

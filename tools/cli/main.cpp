@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli: a handle on each layer of the applet for users and tests.
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One update of a weather record for nimbolo-cli, through the applet's own
 // update cycle, and the printing of its alerts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of nimbolo-cli's subcommands: an option that takes a value
 // names itself when the value is missing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE]
 // [--metric|--imperial]
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hourly and daily forecast tables of nimbolo-cli forecast.
 #pragma once
 

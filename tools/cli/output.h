@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What nimbolo-cli writes to standard output and standard error: text from
 // the network or from a file (alerts, forecasts, stored settings) shown
 // safely on a terminal, as weather/UnknownGroup.h describes, and the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How nimbolo-cli shows towns and places: a town with its nearest
 // stations, as the preferences offer them, and a place of the list.
 #pragma once

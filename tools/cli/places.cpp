@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli places [list | add TOWN [--station CODE] | remove N | show [N]]
 //
 // The applet's list of places (settings/WPlaces.h), read and written in the

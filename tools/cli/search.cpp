@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli search TOWN [--limit N]
 //
 // The towns whose name matches TOWN (case and accents aside; "TOWN, REGION"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli serve [--port N] [--root DIR] [--bind 127.0.0.1]
 //
 // A small HTTP server on the library's message classes: it serves the files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One connection of nimbolo-cli serve, driven by the server's event loop
 // (serve_loop.h): it reads request heads into a buffer of its own, parses
 // them with the HTTP library's message classes and answers them from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file side of nimbolo-cli serve: turning a request path into an open
 // file that lies inside the served folder, and the small texts around it.
 #pragma once

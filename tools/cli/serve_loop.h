@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event loop of nimbolo-cli serve: one thread waits in epoll for the
 // listening socket, the stop signals and every connection (serve_connection.h),
 // and keeps each connection's deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample forecast service of nimbolo-cli serve: the Open-Meteo
 // answers of v1/forecast/<CODE>.json, found by the coordinates asked for
 // and moved to the present.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What nimbolo-cli serve answers to one request, and the head it sends:
 // the route from a request's target to a file of the served folder or a
 // page of the sample weather services (see serve_connection.h), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli settings [list | get KEY | set KEY VALUE]
 //
 // Reads and writes the typed attributes of the applet's settings file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stations of the built-in list, for the subcommands that take a code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The --units option of nimbolo-cli: "temp=C,wind=kn,pressure=hPa", a unit
 // for any of the quantities temp, wind, pressure, vis and precip.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial]
 //                     [--units temp=C,wind=kn,pressure=hPa,vis=km,precip=mm]
 //

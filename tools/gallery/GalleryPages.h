@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery's further pages: each widgets_*.cpp file registers a window
 // under a name, which `nimbolo-gallery --page NAME` opens instead of the
 // drawing page.

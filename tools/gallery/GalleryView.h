@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery's one view: a page of everything the renderer draws.
 #pragma once
 

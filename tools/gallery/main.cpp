@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-gallery: a window that shows what the interface kit draws.
 //
 //   nimbolo-gallery                    the window on the display (X11 when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery's page of controls: buttons, check boxes, a slider, string
 // views, an outline list of places in a scroll view, a tab view with a
 // word-wrapped forecast, as the applet's two windows use them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery's pages of menus and alerts, as the applet uses them: the
 // weather view's context menu, its dragger, the save question of the
 // preferences window and the alert box of alert().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event loop of nimbolo-cli serve in this process, on a loopback port:
 // heads arriving in pieces, the deadlines, room for new connections, the
 // stop, and that a plain file's answer allocates nothing.

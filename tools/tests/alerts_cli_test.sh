@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli alerts and weather against the sample service's alerts.
 #   alerts_cli_test.sh NIMBOLO_CLI SAMPLE_SERVICE_DIR
 set -u

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the shell tests of nimbolo-cli (sourced): the checks and their
 # count of failures.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli serve (with curl as its client) and nimbolo-cli fetch.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME cli_http

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """nimbolo-cli serve with curl as its client, and nimbolo-cli fetch.
 
 usage: http_cli_test.py PATH-TO-nimbolo-cli

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves a folder over HTTPS on 127.0.0.1 for the tests.
 
 usage: https_service.py --root DIR --cert CERT --key KEY [--port N]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli --help and --version as the applet has them, and options
 # that lack their value or contradict each other.
 #   options_cli_test.sh NIMBOLO_CLI

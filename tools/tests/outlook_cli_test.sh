@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli forecast --hourly and --daily against the sample service's
 # forecasts, which are moved to the present as they are served.
 #   outlook_cli_test.sh NIMBOLO_CLI SAMPLE_SERVICE_DIR

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli search and places in a temporary settings directory.
 #   places_cli_test.sh NIMBOLO_CLI
 set -u

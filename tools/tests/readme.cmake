@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The stations the README names, against the sample service (python3).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME cli_readme_stations

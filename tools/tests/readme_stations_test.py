@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every station the README names has its weather in the sample service.
 
 The README's examples are tried in the demo (tools/run), which reads the

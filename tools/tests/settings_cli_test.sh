@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli settings list / get / set in a temporary settings directory.
 #   settings_cli_test.sh NIMBOLO_CLI
 set -u

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # nimbolo-cli decode and forecast against recorded replies and pages.
 add_test(NAME cli_weather
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/weather_cli_test.sh $<TARGET_FILE:nimbolo-cli>)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs nimbolo-cli decode and forecast over the fixtures beside this script
 # and compares their output byte for byte.
 #   weather_cli_test.sh NIMBOLO_CLI

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """nimbolo-cli weather against an HTTPS service on loopback whose certificate
 comes from a throw-away CA, trusted through SSL_CERT_FILE.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GeoJSON replies of the alert service for tests, in the form the NWS
 // sends them, with times relative to now.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alerts stage of the update cycle against an alert service on
 // loopback: what each reply leaves in the record and in the status line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of the condition picture and the pictures stored in this
 // test's own program file (as in the applet's).
 

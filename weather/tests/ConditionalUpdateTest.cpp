@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conditional and compressed fetches of the update against nginx on
 // loopback, which keeps connections, sends ETag and Last-Modified, answers
 // 304 for a page that has not changed, and gzips what it is told to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clock for the update cycle that tests move by hand (WClock.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wind chill and the heat index against the NWS's own charts, where
 // each formula applies, and the record's "Feels Like:" text in both unit
 // systems.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heading read back from cleaned forecast texts: the zones' names, the
 // "Including" line, the issue time and the UGC expiry placed in its month.
 #include <gtest/gtest.h>

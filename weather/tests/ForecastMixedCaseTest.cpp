@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's forecast products are in mixed case: their letters stay as
 // written, the period names become labels in the case of the upper-case
 // rules, and the "$$" line and everything before the zone line go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A weather record of its own for the forecast tests, with the extraction
 // as the update thread runs it.
 #pragma once

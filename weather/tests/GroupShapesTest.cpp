@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-written matchers must accept exactly what their patterns match:
 // the patterns define the group languages, the matchers are what decodes.
 

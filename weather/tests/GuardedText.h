@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test inputs placed at the very end of a readable page, followed by a page
 // that cannot be read: a parser that reads past the terminator crashes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real reports of the world-wide forms (metres, CAVOK, MPS winds, NSC/NCD/
 // SKC, vertical visibility, cloud types, trends and remarks) and of the US
 // forms, decoded as the applet decodes them and read back through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outlook's display texts: the conversions from the fixed units, the
 // place's clock, and the tooltip's line of the next hours.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of Open-Meteo forecast answers: real answers, the answers of
 // the sample service, built answers for every failure, and the table of
 // weather codes onto pictures.

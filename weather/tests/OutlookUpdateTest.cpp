@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update thread's outlook stage: the forecast of the station's
 // coordinates, asked for after the alerts at most every 30 minutes per
 // place, failures said in the status line with the last good outlook kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status of an update in words: failures, waits, ages, the status
 // line and the forecast tab's note, on a clock of the test's own.
 

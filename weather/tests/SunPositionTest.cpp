@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sun's elevation against almanac values: noon heights, the poles at
 // the solstices, and sunrise and sunset times of published tables (to the
 // minute, where the sun's centre stands at -0.833 degrees).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pins the time zone for one test and restores the previous one after it.
 #pragma once
 

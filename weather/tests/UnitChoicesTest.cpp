@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real reports read back in every unit choice: the rows of the information
 // window that carry a unit (temperature, dew point, wind, visibility,
 // pressure) and the wind's varying direction, for a wind with gusts and a

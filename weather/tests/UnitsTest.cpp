@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion point: the named factors, the Beaufort scale at the edges
 // of its forces, the rounding of the rows, and the classic conversions of
 // a quantity that follows the metric switch.

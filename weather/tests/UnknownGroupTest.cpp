@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line written for a group that no decoder takes: printable groups as
 // they are, everything a terminal would act on escaped, long groups cut.
 

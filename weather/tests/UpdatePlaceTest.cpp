@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A change of place while an update is under way: the request of the old
 // place is dropped, the new place is fetched at once, and nothing of the
 // old place (report, forecast, alerts, status) is shown under the new name.

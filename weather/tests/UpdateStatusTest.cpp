@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status an update leaves in the record, the pauses between attempts
 // and the timing of updates, against services on loopback and on a clock
 // of the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Destroying the weather record while its update thread runs: wherever
 // the thread stands, the destructor returns quickly, and afterwards the
 // thread touches nothing of the record (the sanitizer builds check that)

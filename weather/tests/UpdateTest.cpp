@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update cycle against weather services on loopback: the sample
 // service of nimbolo-cli serve, scripted services and tinyproxy.
 

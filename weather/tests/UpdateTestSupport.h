@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the tests of the update cycle: a scripted weather service on
 // loopback, a view on a looper of its own that records each 'wvhd', and a
 // look at the system call the update thread is blocked in.

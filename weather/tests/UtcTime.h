@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A moment given in UTC, for tests that need one of a given day.
 #pragma once
 

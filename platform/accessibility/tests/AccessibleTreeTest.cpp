@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The accessible objects of a window of widgets on the headless display:
 // paths in and out (hostile ones too), roles, names, states, children and
 // parents, extents, and the actions, values and selections.

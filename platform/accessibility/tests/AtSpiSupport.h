@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's accessibility stack for a test, as the distribution ships
 // it: at-spi2-core's bus launcher (which starts the accessibility bus and,
 // on it, the registry) on a private session bus, and a reader written with

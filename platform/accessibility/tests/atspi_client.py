@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A screen reader's look at a program, for the accessibility tests.
 
 It finds the application by its name on the accessibility bus (the one the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGHUP and SIGINT end the program as its Quit does; a second one
 // ends it at once. Each case runs in a child process of its own, since the
 // handlers are the process's.

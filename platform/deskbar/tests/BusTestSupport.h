@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private session bus for the tray and notification tests and the
 // stand-in peers that run on it (status_watcher.py,
 // notification_server.py). Every wait is bounded; a

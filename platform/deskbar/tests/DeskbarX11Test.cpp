@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hosts on a private X server. The tray with real XEmbed trays: trayer
 // (the screen's visual) and tint2 under xcompmgr (a 32-bit visual); the
 // item host docks the item, draws it, keeps it visible while no tray runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hosts' socket: where it lives, who may use it, one request and one
 // reply per connection, and the start report of a host.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification sender on a private session bus with the stand-in
 // notification server (notification_server.py): the Notify call's every
 // argument as the server reads it, the body escaped for a server that

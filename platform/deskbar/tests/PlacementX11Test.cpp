@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows on a real X display keep within the screen's work area
 // (_NET_WORKAREA, less the frame the window manager draws around them):
 // a frame that lies partly off the screen, or one that a finer display

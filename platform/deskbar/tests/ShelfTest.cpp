@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shelf host's fitting of a dropped view to the screen, before the
 // view is re-created from its archive.
 #include <gtest/gtest.h>

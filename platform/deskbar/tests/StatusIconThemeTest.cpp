@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The item's icon theme: each set of pictures as PNG files in the hicolor
 // layout under a new name, the sizes in index.theme, the set before the
 // newest kept and older ones removed, unusable pictures left out, a

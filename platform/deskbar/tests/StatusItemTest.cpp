@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The StatusNotifierItem on a private session bus with the stand-in watcher
 // and host: it registers once a watcher with a host is there and it has
 // something to show, publishes its content byte for byte, serves the

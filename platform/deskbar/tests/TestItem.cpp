@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An item program for the tray and shelf tests. As a tray item it is a
 // 17 x 17 view named "TestItem" that counts its secondary clicks on
 // standard output: a square of kItemColor on its parent's colour, which it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11 helpers for the tray and shelf tests: background programs (a tray,
 // a compositor), looking windows up by class or name, and their place in
 // the window tree. Every wait is bounded.

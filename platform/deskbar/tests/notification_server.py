@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stand-in desktop notification server for the notification tests.
 
 It owns org.freedesktop.Notifications on the session bus (the tests' own

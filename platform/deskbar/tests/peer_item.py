@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Another program's StatusNotifierItem, for comparing what a real panel
 does with it and with ours.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stand-in StatusNotifierWatcher and host for the tray tests.
 
 It owns org.kde.StatusNotifierWatcher on the session bus (the tests' own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alerts on the headless display: the layout of text, icon and buttons,
 // the index a modal alert answers for each button and key, asynchronous
 // alerts, and alert() with and without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmaps (memory, archives, imports) and fonts, without a window.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buttons, check boxes, sliders and keyboard navigation on the headless
 // display: what a click, a key and Tab do, and what is drawn.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the widget tests: a window that records the messages its
 // controls send it, locked access from the test's thread, and searches
 // for colours in what the display shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dragger on the headless display: its handle in the corner of the
 // target, and a drag that hands the target's archive to the drop handler.
 #include <gtest/gtest.h>

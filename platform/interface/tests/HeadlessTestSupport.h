@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests that run windows on the headless display: starting it,
 // injecting input at screen points, waiting for quiet, reading pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu field on the headless display: the box names the marked item,
 // a click on the box (not on the label) opens the menu under it, a choice
 // marks the item and the box names it; the keyboard opens it too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outline and plain lists on the headless display: the collapsed tree of
 // regions, states and stations, latches and keys, disabled headings, the
 // one selection, scrolling a row into view, walks over every item.

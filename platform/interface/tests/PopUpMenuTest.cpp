@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menus and pop-up menus on the headless display: items and marks, where a
 // pop-up opens, highlighting under the pointer, delivery of the chosen
 // item's message, the ways it closes, and the life of an open menu.

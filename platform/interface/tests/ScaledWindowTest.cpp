@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows on a headless display of a larger scale: frames, views and input
 // stay in units; the pixels, the drawing and the text are the scale's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text view of the forecast (wrapping, scrolling in a scroll view),
 // the scroll bar's parts, and the tab view's pages.
 #include <gtest/gtest.h>

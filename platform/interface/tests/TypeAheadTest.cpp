@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The type-ahead's folding, its ranks, and its text over time on a clock
 // of the test's.
 #include <gtest/gtest.h>

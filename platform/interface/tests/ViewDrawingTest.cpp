@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Views drawing into headless windows, read back from the display.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the tests of menus, alerts and draggers on the headless
 // display: a looper that records what it is sent, and the windows of the
 // display by kind.

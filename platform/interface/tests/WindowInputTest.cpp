@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input through the headless display: clicks, multiple clicks, buttons,
 // modifiers, keys and shortcuts, navigation, the close box, activation.
 #include <gtest/gtest.h>

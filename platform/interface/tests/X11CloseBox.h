@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presses a window's close box as a window manager does: the
 // WM_DELETE_WINDOW request of the WM_PROTOCOLS client message.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scale of a real X display: from "Xft.dpi" in the root window's
 // RESOURCE_MANAGER (as xrdb sets it) and GDK_SCALE; windows come out that
 // many times larger, drawn as the headless display draws at that scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private X server for a test, with no display server on it yet and a
 // connection of the test's own, and what such tests ask of X about the
 // windows shown there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real window on a private X server, driven by xdotool: placement,
 // pixels (the same as on the headless display), clicks, keys, the close
 // box and pop-up menus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a private X server (Xvfb) and X tools for a test. Every wait is
 // bounded; a missing program fails the test with a message instead of
 // skipping it.

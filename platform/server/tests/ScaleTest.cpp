@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display's scale: where it comes from, how units map to pixels, and
 // the renderer drawing the same pictures at 1x and at larger scales.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets an environment variable (or unsets it, for a null value) for one
 // scope, and puts back what it was. For tests, on their main thread.
 #pragma once

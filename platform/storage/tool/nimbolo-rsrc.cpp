@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-rsrc: writes a resource set for the build to place inside a
 // program file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded waiting for tests: polls a condition until it holds or the time
 // runs out, so that a test never hangs and never relies on a fixed sleep.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a thread of this process is blocked in, for tests that must act
 // only once a thread waits in a given system call.
 #pragma once
