@@ -6,20 +6,13 @@
 #include <string>
 
 #include "weather/ForecastHeading.h"
+#include "weather/tests/UtcTime.h"
 
 namespace
 {
 
-time_t utc(int year, int month, int day, int hour, int minute)
-{
-    tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    return timegm(&parts);
-}
+using weathertest::utc_time;
+constexpr auto utc = utc_time;
 
 TEST(ForecastHeading, NamesIncludingIssueTimeAndExpiry)
 {
