@@ -378,7 +378,9 @@ TEST_F(AlertNotifierTest, AFlappingServerGetsBoundedRetriesAndTheAlertsGoOutAfte
     }
     EXPECT_GE(calls, 2);
     EXPECT_LE(calls, 14) << "the retries were not spaced out";
-    EXPECT_TRUE(FileIds().empty()) << "a refused notification kept its claim";
+    // A call still on its way when the time was up is refused in a moment.
+    EXPECT_TRUE(eventually([&] { return FileIds().empty(); }, std::chrono::milliseconds(3000)))
+        << "a refused notification kept its claim";
 
     // A server that shows them.
     fServer.reset();

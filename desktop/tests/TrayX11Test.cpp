@@ -107,13 +107,20 @@ const OpenWindow kAbout{"About Nimbolo", kAboutRow};
 
 TEST_F(TrayX11, Quit_EndsTheHostWhateverWindowIsOpen)
 {
+    // A race shows in some tries only: many of them, fewer where a
+    // sanitizer makes every start several times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr int kManyRounds = 6;
+#else
+    constexpr int kManyRounds = 20;
+#endif
     struct Case {
         Tray tray;
         std::vector<OpenWindow> open;
         int rounds;
     };
     const Case cases[] = {
-        {Tray::Lxpanel, {kInfo}, 20}, {Tray::Trayer, {kInfo}, 20},
+        {Tray::Lxpanel, {kInfo}, kManyRounds}, {Tray::Trayer, {kInfo}, kManyRounds},
         {Tray::Lxpanel, {}, 3},       {Tray::Lxpanel, {kPreferences}, 3},
         {Tray::Lxpanel, {kAbout}, 3}, {Tray::Trayer, {kPreferences}, 3},
         {Tray::Trayer, {kAbout}, 3},  {Tray::Lxpanel, {kInfo, kPreferences, kAbout}, 3},

@@ -12,6 +12,10 @@ nimbolo=$1
 cli=$2
 root=$3
 . "$(dirname "$0")/../../tools/tests/cli_checks.sh"
+# How long an orderly end may take: a second or two, ten for a program built
+# with a sanitizer, which runs several times slower.
+ending=2
+ldd "$nimbolo" 2>/dev/null | grep -q -E 'lib(t|a)san' && ending=10
 work=$(mktemp -d)
 xvfb=""
 service=""
@@ -126,10 +130,10 @@ for how in TERM HUP X; do
     else
         kill -"$how" "$app"
     fi
-    if ends_within 2; then
+    if ends_within "$ending"; then
         check "$how right after Save: the applet ends with status 0" "$status" 0
     else
-        check "$how right after Save: the applet ends within 2 s" "still running" "ended"
+        check "$how right after Save: the applet ends within $ending s" "still running" "ended"
         kill -9 "$app"
         app=""
     fi
@@ -140,7 +144,7 @@ for how in TERM HUP X; do
     waits 10 sh -c "[ \$(grep -c 'stations/KDEN.TXT' '$work/service.log') -gt $before ]"
     check "$how: a fresh start fetches the saved station" "$?" 0
     kill -TERM "$app"
-    ends_within 2 || kill -9 "$app"
+    ends_within "$ending" || kill -9 "$app"
     app=""
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null
@@ -157,10 +161,10 @@ waits 10 has_window 'About Nimbolo' || { echo "FAIL no About box"; exit 1; }
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null
 xvfb=""
-if ends_within 2; then
+if ends_within "$ending"; then
     check "the X server's end with an alert open: the applet ends with status 0" "$status" 0
 else
-    check "the X server's end with an alert open: the applet ends within 2 s" "still running" "ended"
+    check "the X server's end with an alert open: the applet ends within $ending s" "still running" "ended"
     kill -9 "$app"
     app=""
 fi
@@ -181,8 +185,8 @@ kill "$xvfb"
 wait "$xvfb" 2>/dev/null
 xvfb=""
 gone() { ! kill -0 "$host" 2>/dev/null; }
-waits 2 gone
-check "the X server's end: the tray's host ends within 2 s" "$?" 0
+waits "$ending" gone
+check "the X server's end: the tray's host ends by itself" "$?" 0
 gone || kill -9 "$host"
 "$cli" settings set opInDeskbar false >/dev/null
 
@@ -197,7 +201,7 @@ before=$(asked KDEN)
 waits 2 sh -c "[ \$(grep -c 'stations/KDEN.TXT' '$work/service.log') -gt $before ]"
 check "a settings set while the applet runs is fetched within 2 s" "$?" 0
 kill -TERM "$app"
-ends_within 2 || kill -9 "$app"
+ends_within "$ending" || kill -9 "$app"
 app=""
 check "and is still there after the applet quit" "$("$cli" settings get opLocCode) $("$cli" settings get opLocName)" "KDEN Denver Intl"
 [ "$failures" -eq 0 ]
