@@ -486,7 +486,7 @@ int StatusNotifierItem::_Scroll(sd_bus_message* call, void* self, sd_bus_error*)
     message.AddInt32("action", int32(StatusAction::Scroll));
     message.AddPoint("where", BPoint(0, 0));
     message.AddInt32("delta", delta);
-    // The specification names "vertical" and "horizontal"; hosts differ in
+    // Scroll's orientation is "vertical" or "horizontal"; hosts differ in
     // case.
     message.AddBool("vertical",
                     orientation == nullptr || strcasecmp(orientation, "horizontal") != 0);
