@@ -4,10 +4,11 @@
 // in WViewImage.cpp, the hosting (tray, shelf) in WViewHosting.cpp.
 #include "desktop/WView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <iterator>
 #include <vector>
 
 #include "app/Application.h"
@@ -365,22 +366,31 @@ void WView::_TakeSettings()
         taken = prefs->Reload();
         color = prefs->rgb;
     }
+    // What each change asks for, by the field it changed: the sources and
+    // the place are fetched, the timer follows its frequency, the frames,
+    // the first start and the tray mode are this run's own, and anything
+    // else (units, the colour, the name, the detailed forecast) is drawn.
+    WPrefs& p = *prefs;
+    const void* const fetched[] = {p.opLocCode,     p.opLocZone,     p.opMetarServer,
+                                   p.opIwinServer,  p.opAlertServer, p.opForecastServer,
+                                   &p.opUseProxy,   p.opProxyServer, &p.opProxyPort};
+    const void* const ownRun[] = {&p.opWinRect, &p.opPrefRect, &p.opInfoRect, &p.opFirstOpen,
+                                  &p.opInDeskbar};
+    auto among = [](const void* field, const auto& fields) {
+        return std::find(std::begin(fields), std::end(fields), field) != std::end(fields);
+    };
     bool fetch = false;
     bool redraw = false;
     for (const WSetting* setting : taken) {
-        std::string_view name = setting->name;
-        if (name == "opUpdateSpeed")
+        const void* field = setting->field(p);
+        if (field == &p.opUpdateSpeed)
             SetPulse();
-        else if (name == "rgb") {
-            SetViewColor(color);
-            redraw = true;
-        }
-        else if (name == "opMetric" || name == "opDetailed" || name == "opLocName")
-            redraw = true;
-        else if (name.substr(0, 5) == "opLoc" || name.find("Server") != std::string_view::npos ||
-                 name.substr(0, 7) == "opProxy" || name == "opUseProxy")
+        else if (among(field, fetched))
             fetch = true;
-        // The frames, the first start and the tray mode are this run's own.
+        else if (!among(field, ownRun))
+            redraw = true;
+        if (field == &p.rgb)
+            SetViewColor(color);
     }
     if (fetch) {
         _UpdateNow();
