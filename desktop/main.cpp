@@ -21,6 +21,7 @@
 #include "desktop/WView.h"
 #include "desktop/WWindow.h"
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 #include "server/DisplayServer.h"
 #include "settings/WPrefs.h"
 
@@ -52,6 +53,7 @@ bool display_opens()
 
 int main(int argc, char** argv)
 {
+    start_translations();
     if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
                         run_shelf_host_if_asked(argc, argv, &status))
         return status;

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "desktop/WDefs.h"
+#include "locale/Translate.h"
 #include "output.h"
 
 namespace
@@ -67,6 +68,7 @@ int refuse(const char* problem, const char* arg)
 
 int main(int argc, char** argv)
 {
+    start_translations();
     if (argc < 2) {
         print_usage(stderr);
         return 2;

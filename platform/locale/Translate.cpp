@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "locale/Translate.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+
+// The folder of the program file, from /proc/self/exe.
+std::string program_folder()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return {};
+    std::string folder(path, static_cast<size_t>(length));
+    size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+// Where the catalogues are: a program of the build tree uses the
+// catalogues the build made, an installed one those under its prefix.
+std::string catalogue_folder()
+{
+    const std::string build_tree = NIMBOLO_BUILD_DIR;
+    std::string folder = program_folder();
+    if (!folder.empty() && folder.compare(0, build_tree.size(), build_tree) == 0 &&
+        (folder.size() == build_tree.size() || folder[build_tree.size()] == '/'))
+        return NIMBOLO_BUILD_LOCALEDIR;
+    return NIMBOLO_LOCALEDIR;
+}
+
+}  // namespace
+
+const char* translate_in_context(const char* key, const char* text)
+{
+    const char* found = dgettext(kTextDomain, key);
+    return found == key ? text : found;
+}
+
+void start_translations()
+{
+    setlocale(LC_ALL, "");
+    // Numbers stay C: strtod, printf and the settings file must not take
+    // a comma for a point under de_DE.
+    setlocale(LC_NUMERIC, "C");
+    std::string folder = catalogue_folder();
+    bindtextdomain(kTextDomain, folder.c_str());
+    bind_textdomain_codeset(kTextDomain, "UTF-8");
+    textdomain(kTextDomain);
+}
+
+const std::string& display_decimal_point()
+{
+    static const std::string point = [] {
+        std::string radix = ".";
+        if (locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+            const char* found = nl_langinfo_l(RADIXCHAR, user);
+            if (found != nullptr && found[0] != '\0')
+                radix = found;
+            freelocale(user);
+        }
+        return radix;
+    }();
+    return point;
+}
+
+std::string localize_decimal(std::string formatted)
+{
+    const std::string& point = display_decimal_point();
+    if (point == ".")
+        return formatted;
+    size_t dot = formatted.find('.');
+    if (dot != std::string::npos)
+        formatted.replace(dot, 1, point);
+    return formatted;
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's texts in the user's language, through glibc's gettext.
+//
+// Every text a user sees is written in English in the source and wrapped
+// in one of the markers below; xgettext collects them into po/nimbolo.pot
+// (keywords _, N_, C_:1c,2, P_:1,2, NP_:1,2) and each language's catalogue
+// is looked up in the "nimbolo" domain. Lookups name the domain, so a
+// library that never saw start_translations() still finds the catalogue a
+// program bound.
+//
+// Only the texts shown change with the language: the process keeps the C
+// locale for numbers, so that settings, reports and HTTP read and write
+// the same bytes under every LANG; a displayed value takes the user's
+// decimal separator from display_decimal_point().
+#pragma once
+
+#include <libintl.h>
+
+#include <string>
+
+inline constexpr const char kTextDomain[] = "nimbolo";
+
+// Looks a text up now.
+#define _(text) dgettext(kTextDomain, text)
+// Marks a text whose lookup happens later, where it is shown (tables).
+#define N_(text) text
+// A text whose English is ambiguous on its own ("Wind" the row, "Wind"
+// the menu), told apart by a context that is never shown.
+#define C_(context, text) translate_in_context(context "\004" text, text)
+// The form of a text for the count n, by the language's plural rule.
+#define P_(singular, plural, n) dngettext(kTextDomain, singular, plural, n)
+
+// The text in context when the catalogue has it, else text itself.
+const char* translate_in_context(const char* key, const char* text);
+
+// Takes the user's locale from the environment for everything but
+// numbers and binds the program's catalogues: those of the build tree when
+// the program runs from there, else those installed beside the program.
+// Called once at the start of each program, before any thread.
+void start_translations();
+
+// The decimal separator of the user's LC_NUMERIC (",", "." ...), for
+// values shown to the user only.
+const std::string& display_decimal_point();
+
+// A number formatted with printf's C rules ("%.1f" ...) shown with the
+// user's decimal separator.
+std::string localize_decimal(std::string formatted);
