@@ -12,9 +12,11 @@
 //   - CPU time used while idle between updates,
 //   - Alt+P (Command-P) to the preferences window on the screen with its
 //     station list drawn.
-// Times are medians of several runs, each a fresh process.
+// Times are medians of several runs, each a fresh process. With --start
+// only the two start figures are taken (for bench/update-latency --applet,
+// whose sources are behind a slow link).
 //
-// Usage: bench_applet_figures NIMBOLO [RUNS] [IDLE_SECONDS] [BARE_WINDOW]
+// Usage: bench_applet_figures [--start] NIMBOLO [RUNS] [IDLE_SECONDS] [BARE_WINDOW]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -285,15 +287,20 @@ void key(Display* display, KeySym modifier, KeySym symbol)
 
 int main(int argc, char** argv)
 {
+    bool startOnly = argc > 1 && strcmp(argv[1], "--start") == 0;
+    if (startOnly) {
+        argc--;
+        argv++;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: bench_applet_figures NIMBOLO [RUNS] [IDLE_SECONDS] "
+        fprintf(stderr, "usage: bench_applet_figures [--start] NIMBOLO [RUNS] [IDLE_SECONDS] "
                         "[BARE_WINDOW]\n");
         return 2;
     }
     const char* program = argv[1];
     int runs = argc > 2 ? atoi(argv[2]) : 7;
     int idleSeconds = argc > 3 ? atoi(argv[3]) : 60;
-    const char* bare = argc > 4 ? argv[4] : nullptr;
+    const char* bare = argc > 4 && !startOnly ? argv[4] : nullptr;
     Display_ display;
     if (*display == nullptr) {
         fprintf(stderr, "bench_applet_figures: no X display\n");
@@ -351,6 +358,10 @@ int main(int argc, char** argv)
     }
     printf("exec to first temperature:  %6.1f ms median (runs: %s)\n", median(firstTemp),
            runs_text(firstTemp).c_str());
+    if (startOnly) {
+        stop(applet);
+        return 0;
+    }
 
     // The last one stays: let the forecast arrive, then watch it idle.
     usleep(2000000);

@@ -31,7 +31,8 @@ const Command kCommands[] = {
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
     {"weather", cli_weather,
-     "weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST]"},
+     "weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] "
+     "[--updates N [--pause SECONDS]]"},
 };
 
 bool is_help(const char* arg)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial]
 //                     [--units temp=C,wind=kn,pressure=hPa,vis=km,precip=mm]
+//                     [--updates N [--pause SECONDS]]
 //
 // One update with the sources and the proxy of the settings file, through
 // the update cycle the applet runs (WWeather::Update), printed as the
@@ -11,8 +12,16 @@
 // otherwise, with the reason on stderr. The settings file is read, not changed by the options.
 // The report's groups that are not decoded are listed on stderr only with
 // NIMBOLO_DEBUG=1, as the applet lists them (nimbolo-cli decode shows them).
+//
+// --updates N runs N updates of the same record one after the other, as the
+// applet's timer does, SECONDS apart (--pause, 0 unless given): the later
+// ones ask with what the earlier ones kept (validators, kept connections).
+// Each one before the last says on stderr that it is over, with its status
+// line; the last one is printed as above.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -37,9 +46,23 @@ int usage(const char* problem)
 {
     (void)fprintf(stderr,
                   "nimbolo-cli weather: %s (usage: weather [--station CODE] [--zone ZONE] "
-                  "[--metric|--imperial] [--units LIST])\n",
+                  "[--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]])\n",
                   problem);
     return 2;
+}
+
+// A number from `low` to `high` (a whole one when `whole`); false when the
+// text is not one.
+bool read_number(const char* text, double low, double high, bool whole, double* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(value >= low && value <= high) ||
+        (whole && value != double(long(value))))
+        return false;
+    *out = value;
+    return true;
 }
 
 } // namespace
@@ -50,6 +73,8 @@ int cli_weather(int argc, char** argv)
     const char* zoneArg = nullptr;
     const char* unitsArg = nullptr;
     int metric = -1; // the settings'
+    double updates = 1;
+    double pause = 0;
     for (int i = 0; i < argc; i++) {
         bool units = strcmp(argv[i], "--metric") == 0 || strcmp(argv[i], "--imperial") == 0;
         if (strcmp(argv[i], "--station") == 0) {
@@ -61,6 +86,15 @@ int cli_weather(int argc, char** argv)
         } else if (strcmp(argv[i], "--units") == 0) {
             if (!option_value("weather", argc, argv, &i, &unitsArg))
                 return 2;
+        } else if (strcmp(argv[i], "--updates") == 0 || strcmp(argv[i], "--pause") == 0) {
+            bool count = argv[i][2] == 'u';
+            const char* text = nullptr;
+            if (!option_value("weather", argc, argv, &i, &text))
+                return 2;
+            if (!read_number(text, count ? 1 : 0, count ? 100 : 3600, count,
+                             count ? &updates : &pause))
+                return usage(count ? "--updates takes a number from 1 to 100"
+                                   : "--pause takes seconds from 0 to 3600");
         } else if (units) {
             int wanted = strcmp(argv[i], "--metric") == 0 ? 1 : 0;
             if (metric >= 0 && metric != wanted)
@@ -88,6 +122,19 @@ int cli_weather(int argc, char** argv)
 
     WWeather weather(&prefs, nullptr);
     UpdateOutcome outcome = run_one_update(weather, &WWeather::Update);
+    for (int done = 1; done < int(updates); done++) {
+        char text[kStatusLineSize] = "";
+        {
+            WSemHolder hold(weather.sem);
+            if (hold.IsHeld())
+                weather.GetStatusStr(text, sizeof(text));
+        }
+        (void)fprintf(stderr, "nimbolo-cli weather: update %d of %d over: ", done, int(updates));
+        put_text(stderr, text, TerminalLines::Escape);
+        (void)fprintf(stderr, "\n");
+        (void)snooze(bigtime_t(pause * 1e6));
+        outcome = run_one_update(weather, &WWeather::Update);
+    }
 
     WSemHolder hold(weather.sem);
     if (!hold.IsHeld())

@@ -30,7 +30,7 @@ for flag in --version -V; do
     check "$flag prints the version" "$("$cli" $flag)" "nimbolo-cli 1.5"
 done
 check "a command's --help" "$("$cli" weather --help; echo "rc=$?")" \
-    "$(printf '%s\n%s' 'Usage: nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST]' rc=0)"
+    "$(printf '%s\n%s' 'Usage: nimbolo-cli weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]]' rc=0)"
 check "--help with more" "$(run --help extra)" \
     'rc=2 out=0 err=nimbolo-cli: unexpected argument "extra" (try nimbolo-cli --help)'
 check "unknown option" "$(run --what)" \
@@ -53,9 +53,21 @@ check "serve --bind" "$(run serve --bind)" "rc=2 out=0 err=nimbolo-cli serve: --
 
 # Units: one or the other.
 check "--metric --imperial" "$(run weather --metric --imperial)" \
-    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST])"
+    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]])"
 check "--imperial --metric" "$(run weather --imperial --station KSEA --metric)" \
-    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST])"
+    "rc=2 out=0 err=nimbolo-cli weather: --metric and --imperial exclude each other (usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]])"
+
+# The number of updates and the pause between them: bounded numbers only.
+usage_tail="(usage: weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]])"
+for bad in 0 101 1.5 2x "" -1; do
+    check "--updates '$bad'" "$(run weather --updates "$bad")" \
+        "rc=2 out=0 err=nimbolo-cli weather: --updates takes a number from 1 to 100 $usage_tail"
+done
+for bad in -0.5 3601 nan 1s; do
+    check "--pause '$bad'" "$(run weather --pause "$bad")" \
+        "rc=2 out=0 err=nimbolo-cli weather: --pause takes seconds from 0 to 3600 $usage_tail"
+done
+check "weather --updates" "$(run weather --updates)" "rc=2 out=0 err=nimbolo-cli weather: --updates needs a value"
 
 # A unit for each quantity; a bad one is refused with those allowed.
 check "weather --units" "$(run weather --units)" "rc=2 out=0 err=nimbolo-cli weather: --units needs a value"

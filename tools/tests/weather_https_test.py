@@ -163,6 +163,25 @@ class WeatherOverHttps(unittest.TestCase):
                          "nimbolo-cli weather: Certificate of 127.0.0.1 not trusted "
                          "(unknown issuer)")
 
+    def test_later_updates_ask_if_changed(self):
+        # Two updates of one record: the second asks with the validators
+        # the first kept, and the unchanged service answers 304 to both
+        # pages; what is printed is the same record as one update shows.
+        self.log.flush()
+        seen = os.path.getsize(self.log.name)
+        code, out, err = self.weather("--station", "KSEA", "--updates", "2", "--pause", "0.1")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r"^nimbolo-cli weather: update 1 of 2 over: Observed [^\n]*\n$")
+        self.assertIn("Temperature: 9 \u00b0C\n", out)
+        self.assertIn("Today: Rain.", out)
+        with open(self.log.name) as f:
+            f.seek(seen)
+            statuses = re.findall(r'"GET (\S+) [^"]*" (\d+)', f.read())
+        pages = ["/data/observations/metar/stations/KSEA.TXT",
+                 "/data/forecasts/zone/wa/waz558.txt"]
+        self.assertEqual(statuses, [(pages[0], "200"), (pages[1], "200"),
+                                    (pages[0], "304"), (pages[1], "304")])
+
     def test_bad_options(self):
         for args in (["--station", "KSEATTLE"], ["--zone", "WA558"], ["--fast"], ["KSEA"]):
             code, _, err = self.weather(*args)
