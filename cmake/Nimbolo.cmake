@@ -71,3 +71,15 @@ function(nimbolo_add_resources target)
             --set-section-flags .nimbolo_rsrc=noload,readonly $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()
+
+# Every test runs in the same fixed locale, whatever the user's LANG or
+# LANGUAGE say: English texts, C formats. ctest reads this file before it
+# starts any test (the tests that try a language set their own).
+if(NIMBOLO_TESTS)
+  set(nimbolo_test_environment ${PROJECT_BINARY_DIR}/test-environment.cmake)
+  file(WRITE ${nimbolo_test_environment}
+    "set(ENV{LC_ALL} C.UTF-8)\n"
+    "set(ENV{LANG} C.UTF-8)\n"
+    "unset(ENV{LANGUAGE})\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${nimbolo_test_environment})
+endif()

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // Without a catalogue every marker gives the English back, the context
 // never leaks into what is shown, and plurals follow English's rule.
@@ -28,4 +31,50 @@ TEST(TranslateTest, NumbersStayCAfterTheStart)
     EXPECT_STREQ(text, "2.5");
     EXPECT_DOUBLE_EQ(std::strtod("2.5", nullptr), 2.5);
     unsetenv("LC_ALL");
+    setlocale(LC_ALL, "C");
+}
+
+// A Polish catalogue (compiled from tests/data/pl.po by the build): the
+// count picks among three forms by the catalogue's own rule, not by
+// English's one-or-many.
+class PolishCatalogue : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr)
+            << "the pl_PL.UTF-8 locale is not generated (tools/install-deps generates it)";
+        setlocale(LC_NUMERIC, "C");
+        bindtextdomain(kTextDomain, FIXTURE_LOCALEDIR);
+        bind_textdomain_codeset(kTextDomain, "UTF-8");
+    }
+    void TearDown() override { setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(PolishCatalogue, PluralsTakeTheLanguagesThreeForms)
+{
+    static const struct {
+        long count;
+        const char* shown;
+    } kCases[] = {
+        {1, "1 minutę temu"},   {2, "2 minuty temu"},   {4, "4 minuty temu"},
+        {5, "5 minut temu"},    {12, "12 minut temu"},  {22, "22 minuty temu"},
+        {25, "25 minut temu"},  {112, "112 minut temu"}, {0, "0 minut temu"},
+        {104, "104 minuty temu"},
+    };
+    for (const auto& c : kCases) {
+        char text[64];
+        std::snprintf(text, sizeof(text), P_("%d minute ago", "%d minutes ago", c.count),
+            static_cast<int>(c.count));
+        EXPECT_EQ(std::string(text), c.shown) << "count " << c.count;
+    }
+}
+
+TEST_F(PolishCatalogue, ContextTellsTheSameEnglishApart)
+{
+    EXPECT_STREQ(_("Update"), "Aktualizuj");
+    EXPECT_STREQ(_("Wind"), "Wiatr");
+    EXPECT_STREQ(C_("menu", "Wind"), "Wiatr (menu)");
+    // A text the catalogue lacks stays English, with or without context.
+    EXPECT_STREQ(C_("row", "Wind"), "Wind");
+    EXPECT_STREQ(_("Pressure"), "Pressure");
 }
