@@ -3,7 +3,7 @@
 //
 // Every text a user sees is written in English in the source and wrapped
 // in one of the markers below; xgettext collects them into po/nimbolo.pot
-// (keywords _, N_, C_:1c,2, P_:1,2, NP_:1,2) and each language's catalogue
+// (keywords _, N_, C_:1c,2, P_:1,2) and each language's catalogue
 // is looked up in the "nimbolo" domain. Lookups name the domain, so a
 // library that never saw start_translations() still finds the catalogue a
 // program bound.
@@ -20,8 +20,9 @@
 
 inline constexpr const char kTextDomain[] = "nimbolo";
 
-// Looks a text up now.
-#define _(text) dgettext(kTextDomain, text)
+// Looks a text up now. The empty text stays empty: gettext would give the
+// catalogue's header for it, and tables hold empty entries.
+#define _(text) translate_text(text)
 // Marks a text whose lookup happens later, where it is shown (tables).
 #define N_(text) text
 // A text whose English is ambiguous on its own ("Wind" the row, "Wind"
@@ -29,6 +30,11 @@ inline constexpr const char kTextDomain[] = "nimbolo";
 #define C_(context, text) translate_in_context(context "\004" text, text)
 // The form of a text for the count n, by the language's plural rule.
 #define P_(singular, plural, n) dngettext(kTextDomain, singular, plural, n)
+
+inline const char* translate_text(const char* text)
+{
+    return text[0] == '\0' ? text : dgettext(kTextDomain, text);
+}
 
 // The text in context when the catalogue has it, else text itself.
 const char* translate_in_context(const char* key, const char* text);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input.h"
+#include "locale/Translate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,12 +18,13 @@ bool read_standard_input(const char* command, size_t limit, std::string& text)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            (void)fprintf(stderr, "nimbolo-cli %s: cannot read standard input: %s\n", command,
+            (void)fprintf(stderr, _("nimbolo-cli %s: cannot read standard input: %s\n"), command,
                           strerror(errno));
             return false;
         }
         if (text.size() + static_cast<size_t>(n) > limit) {
-            (void)fprintf(stderr, "nimbolo-cli %s: input larger than %zu bytes\n", command, limit);
+            (void)fprintf(stderr, _("nimbolo-cli %s: input larger than %zu bytes\n"), command,
+                          limit);
             return false;
         }
         text.append(chunk, static_cast<size_t>(n));

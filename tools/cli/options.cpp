@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options.h"
+#include "locale/Translate.h"
 
 #include <cstdio>
 
 bool option_value(const char* command, int argc, char** argv, int* index, const char** value)
 {
     if (*index + 1 >= argc) {
-        (void)fprintf(stderr, "nimbolo-cli %s: %s needs a value\n", command, argv[*index]);
+        // TRANSLATORS: the command, then the option ("nimbolo-cli weather: --units needs a value").
+        (void)fprintf(stderr, _("nimbolo-cli %s: %s needs a value\n"), command, argv[*index]);
         return false;
     }
     *value = argv[++*index];

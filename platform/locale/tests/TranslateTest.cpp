@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "locale/Translate.h"
+#include "locale/tests/ScopedCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,16 @@ TEST(TranslateTest, NumbersStayCAfterTheStart)
 // A Polish catalogue (compiled from tests/data/pl.po by the build): the
 // count picks among three forms by the catalogue's own rule, not by
 // English's one-or-many.
-class PolishCatalogue : public testing::Test {
+class PolishCatalogue : public testing::Test
+{
 protected:
     void SetUp() override
     {
-        ASSERT_NE(setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr)
+        ASSERT_TRUE(fPolish.Active())
             << "the pl_PL.UTF-8 locale is not generated (tools/install-deps generates it)";
-        setlocale(LC_NUMERIC, "C");
-        bindtextdomain(kTextDomain, FIXTURE_LOCALEDIR);
-        bind_textdomain_codeset(kTextDomain, "UTF-8");
     }
-    void TearDown() override { setlocale(LC_ALL, "C"); }
+
+    ScopedCatalogue fPolish{"pl_PL.UTF-8", NIMBOLO_TEST_LOCALEDIR};
 };
 
 TEST_F(PolishCatalogue, PluralsTakeTheLanguagesThreeForms)
@@ -56,15 +56,15 @@ TEST_F(PolishCatalogue, PluralsTakeTheLanguagesThreeForms)
         long count;
         const char* shown;
     } kCases[] = {
-        {1, "1 minutę temu"},   {2, "2 minuty temu"},   {4, "4 minuty temu"},
-        {5, "5 minut temu"},    {12, "12 minut temu"},  {22, "22 minuty temu"},
-        {25, "25 minut temu"},  {112, "112 minut temu"}, {0, "0 minut temu"},
+        {1, "1 minutę temu"},     {2, "2 minuty temu"},    {4, "4 minuty temu"},
+        {5, "5 minut temu"},      {12, "12 minut temu"},   {22, "22 minuty temu"},
+        {25, "25 minut temu"},    {112, "112 minut temu"}, {0, "0 minut temu"},
         {104, "104 minuty temu"},
     };
     for (const auto& c : kCases) {
         char text[64];
         std::snprintf(text, sizeof(text), P_("%d minute ago", "%d minutes ago", c.count),
-            static_cast<int>(c.count));
+                      static_cast<int>(c.count));
         EXPECT_EQ(std::string(text), c.shown) << "count " << c.count;
     }
 }
@@ -77,4 +77,13 @@ TEST_F(PolishCatalogue, ContextTellsTheSameEnglishApart)
     // A text the catalogue lacks stays English, with or without context.
     EXPECT_STREQ(C_("row", "Wind"), "Wind");
     EXPECT_STREQ(_("Pressure"), "Pressure");
+}
+
+// The empty entry of a table is shown empty, never as the catalogue's
+// header (which is what gettext keeps under the empty text).
+TEST_F(PolishCatalogue, TheEmptyTextStaysEmpty)
+{
+    static const char* const kWords[] = {"", N_("Update")};
+    EXPECT_STREQ(_(kWords[0]), "");
+    EXPECT_STREQ(_(kWords[1]), "Aktualizuj");
 }
