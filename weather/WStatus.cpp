@@ -262,7 +262,8 @@ bigtime_t retry_after_delay(const char* value, bigtime_t now)
         delay = length > 6 ? kMaxRetryAfter : bigtime_t(strtol(trimmed, nullptr, 10)) * kSecond;
     } else {
         tm when = {};
-        const char* end = strptime(trimmed, "%a, %d %b %Y %H:%M:%S GMT", &when);
+        // The names of an HTTP date are English whatever the locale.
+        const char* end = strptime_l(trimmed, "%a, %d %b %Y %H:%M:%S GMT", &when, c_locale());
         if (end == nullptr || *end != '\0')
             return 0;
         time_t at = timegm(&when);

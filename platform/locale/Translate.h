@@ -9,12 +9,15 @@
 // program bound.
 //
 // Only the texts shown change with the language: the process keeps the C
-// locale for numbers, so that settings, reports and HTTP read and write
-// the same bytes under every LANG; a displayed value takes the user's
-// decimal separator from display_decimal_point().
+// locale for numbers, times and character classes, so that settings,
+// reports and HTTP read and write the same bytes under every LANG (no
+// comma for a point, no "Di" for "Tue", no Turkish dotless i in a header
+// name); a displayed value takes the user's forms from the functions below
+// and from locale/DisplayTime.h.
 #pragma once
 
 #include <libintl.h>
+#include <locale.h>
 
 #include <string>
 
@@ -39,11 +42,18 @@ inline const char* translate_text(const char* text)
 // The text in context when the catalogue has it, else text itself.
 const char* translate_in_context(const char* key, const char* text);
 
-// Takes the user's locale from the environment for everything but
-// numbers and binds the program's catalogues: those of the build tree when
-// the program runs from there, else those installed beside the program.
-// Called once at the start of each program, before any thread.
+// Takes the user's locale from the environment for the messages (and
+// whatever else is not named here) and binds the program's catalogues:
+// those of the build tree when the program runs from there, else those
+// installed beside the program. Numbers and times stay C, characters
+// C.UTF-8 (UTF-8 text, ASCII case rules). Called once at the start of each
+// program, before any thread.
 void start_translations();
+
+// The C locale, for the _l functions (strftime_l, strptime_l) of code
+// whose text goes to the network or to files: C whatever the process's
+// locale is.
+locale_t c_locale();
 
 // The decimal separator of the user's LC_NUMERIC (",", "." ...), for
 // values shown to the user only.

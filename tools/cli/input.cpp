@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input.h"
-#include "locale/Translate.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+
+#include "locale/Translate.h"
 
 bool read_standard_input(const char* command, size_t limit, std::string& text)
 {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "options.h"
-#include "locale/Translate.h"
 
 #include <cstdio>
+
+#include "locale/Translate.h"
 
 bool option_value(const char* command, int argc, char** argv, int* index, const char** value)
 {

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <strings.h>
 
 // Without a catalogue every marker gives the English back, the context
 // never leaks into what is shown, and plurals follow English's rule.
@@ -22,16 +24,42 @@ TEST(TranslateTest, TheSourceTextIsShownWithoutACatalogue)
     EXPECT_STREQ(_(kTable[0]), "Calm");
 }
 
-// Numbers stay C for the program, whatever LANG says.
-TEST(TranslateTest, NumbersStayCAfterTheStart)
+// Numbers, times and case rules stay C for the program, whatever LANG
+// says; the messages follow it.
+TEST(TranslateTest, NumbersAndTimesStayCAfterTheStart)
 {
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     start_translations();
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof(text), "%.1f", 2.5);
     EXPECT_STREQ(text, "2.5");
     EXPECT_DOUBLE_EQ(std::strtod("2.5", nullptr), 2.5);
+    tm when = {};
+    when.tm_year = 2027 - 1900;
+    when.tm_mday = 5;
+    when.tm_wday = 2;
+    std::strftime(text, sizeof(text), "%a, %d %b", &when);
+    EXPECT_STREQ(text, "Tue, 05 Jan");
+    EXPECT_STREQ(setlocale(LC_MESSAGES, nullptr), "de_DE.UTF-8");
+    EXPECT_EQ(strcasecmp("CONTENT-LENGTH", "content-length"), 0);
     unsetenv("LC_ALL");
+    setlocale(LC_ALL, "C");
+}
+
+// The C locale for the _l functions, whatever the process's locale is.
+TEST(TranslateTest, TheCLocaleNamesTimesInEnglish)
+{
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    tm when = {};
+    when.tm_year = 2027 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 2;
+    when.tm_wday = 2;
+    char text[32];
+    strftime_l(text, sizeof(text), "%a, %d %b", &when, c_locale());
+    EXPECT_STREQ(text, "Tue, 02 Mar");
+    std::strftime(text, sizeof(text), "%a, %d %b", &when);
+    EXPECT_STREQ(text, "Di, 02 Mär") << "the process's own locale is German here";
     setlocale(LC_ALL, "C");
 }
 
