@@ -10,6 +10,36 @@ function(nimbolo_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
+# nimbolo_compile_catalogue(<file.po> <locale dir> <language>)
+# The catalogue of <language> compiled by msgfmt --check into
+# <locale dir>/<language>/LC_MESSAGES/nimbolo.mo, the form gettext looks
+# for; the .mo's path is returned in nimbolo_catalogue.
+function(nimbolo_compile_catalogue po dir language)
+  find_program(MSGFMT msgfmt REQUIRED)
+  get_filename_component(po ${po} ABSOLUTE)
+  set(mo ${dir}/${language}/LC_MESSAGES/nimbolo.mo)
+  add_custom_command(OUTPUT ${mo}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/${language}/LC_MESSAGES
+    COMMAND ${MSGFMT} --check -o ${mo} ${po}
+    DEPENDS ${po}
+    COMMENT "Catalogue ${language} into ${dir}"
+    VERBATIM)
+  set(nimbolo_catalogue ${mo} PARENT_SCOPE)
+endfunction()
+
+# nimbolo_add_test_catalogue(<test> <language> <file.po>)
+# A fixture catalogue compiled as the shipped ones are, into
+# <build>/<test>-locale before the test is linked; the test finds the
+# folder as NIMBOLO_TEST_LOCALEDIR.
+function(nimbolo_add_test_catalogue test language po)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${test}-locale)
+  nimbolo_compile_catalogue(${po} ${dir} ${language})
+  set(mo ${nimbolo_catalogue})
+  add_custom_target(${test}_${language}_catalogue DEPENDS ${mo})
+  add_dependencies(${test} ${test}_${language}_catalogue)
+  target_compile_definitions(${test} PRIVATE "NIMBOLO_TEST_LOCALEDIR=\"${dir}\"")
+endfunction()
+
 # nimbolo_add_bench(<name> SOURCES <files...> LIBS <targets...>)
 # A Google Benchmark program; run it by hand (build/bench/<name>).
 function(nimbolo_add_bench name)
@@ -71,3 +101,15 @@ function(nimbolo_add_resources target)
             --set-section-flags .nimbolo_rsrc=noload,readonly $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()
+
+# Every test runs in the same fixed locale, whatever the user's LANG or
+# LANGUAGE say: English texts, C formats. ctest reads this file before it
+# starts any test (the tests that try a language set their own).
+if(NIMBOLO_TESTS)
+  set(nimbolo_test_environment ${PROJECT_BINARY_DIR}/test-environment.cmake)
+  file(WRITE ${nimbolo_test_environment}
+    "set(ENV{LC_ALL} C.UTF-8)\n"
+    "set(ENV{LANG} C.UTF-8)\n"
+    "unset(ENV{LANGUAGE})\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${nimbolo_test_environment})
+endif()

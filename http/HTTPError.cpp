@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "http/HTTPError.h"
+#include "locale/Translate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +44,7 @@ const char* describe_http_error(const HTTPError& error, char* buffer, size_t siz
 {
     if (size == 0)
         return buffer;
-    const char* host = error.host[0] != '\0' ? error.host : "the server";
+    const char* host = error.host[0] != '\0' ? error.host : _("the server");
     const char* detail = error.detail;
     // " (detail)" when there is one, for the forms that add it at the end.
     char extra[sizeof(error.detail) + 4] = "";
@@ -52,58 +53,58 @@ const char* describe_http_error(const HTTPError& error, char* buffer, size_t siz
 
     switch (error.kind) {
     case HTTPFailure::None:
-        snprintf(buffer, size, "no error");
+        snprintf(buffer, size, "%s", _("no error"));
         break;
     case HTTPFailure::BadURL:
-        snprintf(buffer, size, "not an http or https URL with a host%s", extra);
+        snprintf(buffer, size, _("not an http or https URL with a host%s"), extra);
         break;
     case HTTPFailure::Resolve:
-        snprintf(buffer, size, "cannot resolve the host name %s%s", host, extra);
+        snprintf(buffer, size, _("cannot resolve the host name %s%s"), host, extra);
         break;
     case HTTPFailure::Refused:
-        snprintf(buffer, size, "cannot connect to %s: connection refused", host);
+        snprintf(buffer, size, _("cannot connect to %s: connection refused"), host);
         break;
     case HTTPFailure::Unreachable:
-        snprintf(buffer, size, "cannot connect to %s: host or network unreachable", host);
+        snprintf(buffer, size, _("cannot connect to %s: host or network unreachable"), host);
         break;
     case HTTPFailure::TimedOut:
-        snprintf(buffer, size, "%s did not answer in time%s", host, extra);
+        snprintf(buffer, size, _("%s did not answer in time%s"), host, extra);
         break;
     case HTTPFailure::Interrupted:
-        snprintf(buffer, size, "the exchange with %s was interrupted", host);
+        snprintf(buffer, size, _("the exchange with %s was interrupted"), host);
         break;
     case HTTPFailure::Connection:
-        snprintf(buffer, size, "the connection to %s failed%s", host, extra);
+        snprintf(buffer, size, _("the connection to %s failed%s"), host, extra);
         break;
     case HTTPFailure::Certificate:
-        snprintf(buffer, size, "the certificate of %s is not trusted%s", host, extra);
+        snprintf(buffer, size, _("the certificate of %s is not trusted%s"), host, extra);
         break;
     case HTTPFailure::TLS:
-        snprintf(buffer, size, "no secure connection to %s%s", host, extra);
+        snprintf(buffer, size, _("no secure connection to %s%s"), host, extra);
         break;
     case HTTPFailure::Proxy:
         if (error.statusCode != 0)
-            snprintf(buffer, size, "the proxy %s refused the request: HTTP %ld%s%s", host,
+            snprintf(buffer, size, _("the proxy %s refused the request: HTTP %ld%s%s"), host,
                      long(error.statusCode), detail[0] != '\0' ? " " : "", detail);
         else
-            snprintf(buffer, size, "the proxy %s failed%s", host, extra);
+            snprintf(buffer, size, _("the proxy %s failed%s"), host, extra);
         break;
     case HTTPFailure::Status:
-        snprintf(buffer, size, "%s answered HTTP %ld%s%s", host, long(error.statusCode),
+        snprintf(buffer, size, _("%s answered HTTP %ld%s%s"), host, long(error.statusCode),
                  detail[0] != '\0' ? " " : "", detail);
         break;
     case HTTPFailure::NoData:
-        snprintf(buffer, size, "%s has no data for this request (HTTP %ld)", host,
+        snprintf(buffer, size, _("%s has no data for this request (HTTP %ld)"), host,
                  long(error.statusCode != 0 ? error.statusCode : 204));
         break;
     case HTTPFailure::Redirect:
-        snprintf(buffer, size, "%s redirected the request%s", host, extra);
+        snprintf(buffer, size, _("%s redirected the request%s"), host, extra);
         break;
     case HTTPFailure::Protocol:
-        snprintf(buffer, size, "%s sent a malformed reply%s", host, extra);
+        snprintf(buffer, size, _("%s sent a malformed reply%s"), host, extra);
         break;
     case HTTPFailure::Unsupported:
-        snprintf(buffer, size, "cannot talk to %s%s", host, extra);
+        snprintf(buffer, size, _("cannot talk to %s%s"), host, extra);
         break;
     }
     return buffer;

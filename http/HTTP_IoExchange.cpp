@@ -14,6 +14,7 @@
 #include "http/HTTP_IoPrivate.h"
 #include "http/TLS_IO.h"
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 
 #ifndef NIMBOLO_VERSION
 #define NIMBOLO_VERSION "0"
@@ -152,25 +153,25 @@ const char* head_error_words(HeadError error)
     switch (error) {
     case HeadError::StartLineTooLong:
     case HeadError::HeaderLineTooLong:
-        return "a header line longer than 4094 characters";
+        return _("a header line longer than 4094 characters");
     case HeadError::HeadTooLarge:
-        return "a head larger than 1 MiB";
+        return _("a head larger than 1 MiB");
     case HeadError::BadLine:
-        return "a malformed header line";
+        return _("a malformed header line");
     case HeadError::BadFraming:
-        return "conflicting or malformed length fields";
+        return _("conflicting or malformed length fields");
     case HeadError::None:
     case HeadError::Ended:
         break;
     }
-    return "a malformed head";
+    return _("a malformed head");
 }
 
 // The words for a transport failure that the kind alone does not tell.
 const char* transport_detail(status_t status)
 {
     if (status == B_OK)
-        return "the connection ended before the reply was complete";
+        return _("the connection ended before the reply was complete");
     if (status > 0)
         return hstrerror(int(status));
     return strerror_status(status);
@@ -204,7 +205,8 @@ status_t HTTP_Io::OpenTunnel()
     if (reply.ReceiveMessage(&watched) < 0) {
         if (watched.Status() == B_INTERRUPTED || watched.Status() == B_TIMED_OUT)
             return FailTransport(watched.Status(), fRoute.host);
-        return Fail(HTTPFailure::Proxy, fRoute.host, "no answer to the tunnel request", B_IO_ERROR);
+        return Fail(HTTPFailure::Proxy, fRoute.host, _("no answer to the tunnel request"),
+                    B_IO_ERROR);
     }
     if (!is_success(reply.GetStatusCode())) {
         char reason[128];
@@ -269,7 +271,7 @@ status_t HTTP_Io::CheckConnection()
     if (status != 0) {
         if (proxied && status != B_INTERRUPTED && status != B_TIMED_OUT) {
             char detail[300];
-            snprintf(detail, sizeof(detail), "port %u: %s", unsigned(fRoute.port),
+            snprintf(detail, sizeof(detail), _("port %u: %s"), unsigned(fRoute.port),
                      transport_detail(status));
             Fail(HTTPFailure::Proxy, fRoute.host, detail, status);
         } else {
@@ -432,35 +434,36 @@ status_t HTTP_Io::SendAndReceive(WatchedIO& watched, bigtime_t headDeadline)
                               head_error_words(response->headError), B_BAD_DATA);
         statusCode = response->GetStatusCode();
         if (statusCode < 100 || statusCode > 999)
-            return Fail(HTTPFailure::Protocol, uri->host, "not an HTTP reply", B_BAD_DATA);
+            return Fail(HTTPFailure::Protocol, uri->host, _("not an HTTP reply"), B_BAD_DATA);
         if (statusCode >= 200 || statusCode == 101)
             return B_OK;
         if (interim >= kMaxInterimReplies)
-            return Fail(HTTPFailure::Protocol, uri->host, "too many interim replies", B_BAD_DATA);
+            return Fail(HTTPFailure::Protocol, uri->host, _("too many interim replies"),
+                        B_BAD_DATA);
     }
 }
 
 bool HTTP_Io::FollowRedirect(int32* redirects)
 {
     if (++*redirects > kMaxRedirects) {
-        Fail(HTTPFailure::Redirect, uri->host, "more than 5 times", 0);
+        Fail(HTTPFailure::Redirect, uri->host, _("more than 5 times"), 0);
         return false;
     }
     char location[4096];
     char target[4096];
     if (response->FindExactHeader(kHEAD_LOCATION, location, sizeof(location)) == nullptr ||
         !resolve_location(url, location, target, sizeof(target))) {
-        Fail(HTTPFailure::Redirect, uri->host, "to an address that cannot be used", 0);
+        Fail(HTTPFailure::Redirect, uri->host, _("to an address that cannot be used"), 0);
         return false;
     }
     if (fSecure && strncasecmp(target, "https://", 8) != 0) {
-        Fail(HTTPFailure::Redirect, uri->host, "from https to plain http, which is refused", 0);
+        Fail(HTTPFailure::Redirect, uri->host, _("from https to plain http, which is refused"), 0);
         return false;
     }
     char from[sizeof(uri->host)];
     strxcpy(from, uri->host, sizeof(from) - 1);
     if (TakeURL(target) != B_OK) {
-        Fail(HTTPFailure::Redirect, from, "to an address that cannot be used", 0);
+        Fail(HTTPFailure::Redirect, from, _("to an address that cannot be used"), 0);
         return false;
     }
     CloseConnection();

@@ -8,6 +8,7 @@
 #include "http/HTTP_Io.h"
 #include "http/HTTP_IoPrivate.h"
 #include "http/TLS_IO.h"
+#include "locale/Translate.h"
 
 using namespace http_io;
 
@@ -18,7 +19,7 @@ ssize_t HTTP_Io::ReadChunked(void* buffer, size_t size)
         ssize_t received = Stream()->Read(data, size);
         if (received <= 0) {
             if (received == 0)
-                Fail(HTTPFailure::Connection, uri->host, "the reply ended inside its body", 0);
+                Fail(HTTPFailure::Connection, uri->host, _("the reply ended inside its body"), 0);
             else
                 FailTransport(status_t(received), uri->host);
             CloseConnection();
@@ -27,7 +28,7 @@ ssize_t HTTP_Io::ReadChunked(void* buffer, size_t size)
         size_t decoded = size_t(received);
         ChunkedDecoder::Result result = fDecoder.Decode(data, &decoded);
         if (result == ChunkedDecoder::Result::Error) {
-            Fail(HTTPFailure::Protocol, uri->host, "a broken chunked body", 0);
+            Fail(HTTPFailure::Protocol, uri->host, _("a broken chunked body"), 0);
             CloseConnection();
             return -1;
         }
@@ -116,7 +117,8 @@ ssize_t HTTP_Io::ReadInflated(void* buffer, size_t size)
         size_t produced = 0;
         BodyInflater::Result result = fInflater->Inflate(out, size, &produced);
         if (result == BodyInflater::Result::Error) {
-            Fail(HTTPFailure::Protocol, uri->host, "a compressed body that cannot be inflated", 0);
+            Fail(HTTPFailure::Protocol, uri->host, _("a compressed body that cannot be inflated"),
+                 0);
             fInflater.reset();
             CloseConnection();
             return -1;
@@ -130,7 +132,7 @@ ssize_t HTTP_Io::ReadInflated(void* buffer, size_t size)
         if (produced > 0 || result == BodyInflater::Result::Done)
             return ssize_t(produced);
         if (fBodyDone) {
-            Fail(HTTPFailure::Connection, uri->host, "the reply ended inside its body", 0);
+            Fail(HTTPFailure::Connection, uri->host, _("the reply ended inside its body"), 0);
             fInflater.reset();
             CloseConnection();
             return -1;
@@ -139,7 +141,8 @@ ssize_t HTTP_Io::ReadInflated(void* buffer, size_t size)
         char* input = fInflater->InputSpace(&space);
         if (space == 0) {
             // zlib neither gives output nor takes input: it cannot go on.
-            Fail(HTTPFailure::Protocol, uri->host, "a compressed body that cannot be inflated", 0);
+            Fail(HTTPFailure::Protocol, uri->host, _("a compressed body that cannot be inflated"),
+                 0);
             fInflater.reset();
             CloseConnection();
             return -1;
@@ -170,7 +173,7 @@ ssize_t HTTP_Io::ReadFramed(void* buffer, size_t size)
         if (received < 0)
             FailTransport(status_t(received), uri->host);
         else
-            Fail(HTTPFailure::Connection, uri->host, "the reply ended inside its body", 0);
+            Fail(HTTPFailure::Connection, uri->host, _("the reply ended inside its body"), 0);
         CloseConnection();
         return -1;
     }

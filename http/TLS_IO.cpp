@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "http/TLS_IO.h"
+#include "locale/Translate.h"
 
 #include <arpa/inet.h>
 #include <climits>
@@ -242,14 +243,14 @@ status_t TLS_IO::Handshake(const char* host, HTTPError* error, uint16 port)
     SSL_CTX* context = shared_context().Get(*ssl);
     BIO_METHOD* method = socket_method(*ssl);
     if (context == nullptr || method == nullptr || fSSL != nullptr) {
-        set_http_error(error, HTTPFailure::TLS, host, "cannot set up TLS");
+        set_http_error(error, HTTPFailure::TLS, host, _("cannot set up TLS"));
         return B_ERROR;
     }
     ssl->err_clear();
     fSSL = ssl->ssl_new(context);
     BIO* bio = fSSL != nullptr ? ssl->bio_new(method) : nullptr;
     if (bio == nullptr) {
-        set_http_error(error, HTTPFailure::TLS, host, "cannot set up TLS");
+        set_http_error(error, HTTPFailure::TLS, host, _("cannot set up TLS"));
         return B_NO_MEMORY;
     }
     ssl->bio_set_data(bio, this);
@@ -264,7 +265,7 @@ status_t TLS_IO::Handshake(const char* host, HTTPError* error, uint16 port)
                                ssl->set1_host(fSSL, host) == 1
                          : ssl->param_set1_ip_asc(ssl->get0_param(fSSL), host) == 1;
     if (!checked) {
-        set_http_error(error, HTTPFailure::TLS, host, "cannot check the server's name");
+        set_http_error(error, HTTPFailure::TLS, host, _("cannot check the server's name"));
         return B_BAD_VALUE;
     }
 
@@ -291,7 +292,7 @@ status_t TLS_IO::Handshake(const char* host, HTTPError* error, uint16 port)
         return status;
     }
     char reason[256];
-    queue_reason(*ssl, "the server ended the connection during the handshake", reason,
+    queue_reason(*ssl, _("the server ended the connection during the handshake"), reason,
                  sizeof(reason));
     set_http_error(error, HTTPFailure::TLS, host, reason);
     return B_IO_ERROR;

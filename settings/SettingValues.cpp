@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "locale/Translate.h"
 #include "settings/UnitSettings.h"
 #include "settings/WPrefs.h"
 
@@ -51,20 +52,22 @@ struct UnitSetting {
 };
 
 const UnitSetting kUnitSettings[] = {
-    {"opTempUnit", is_unit_setting<TempUnit>, "0 (as opMetric), 1 (Celsius) or 2 (Fahrenheit)"},
+    // TRANSLATORS: the values a unit setting takes, in nimbolo-cli's "bad
+    // value" message (and the ones after it).
+    {"opTempUnit", is_unit_setting<TempUnit>, N_("0 (as opMetric), 1 (Celsius) or 2 (Fahrenheit)")},
     {"opWindUnit", is_unit_setting<WindUnit>,
-     "0 (as opMetric), 1 (km/h), 2 (m/s), 3 (knots), 4 (mph) or 5 (Beaufort)"},
+     N_("0 (as opMetric), 1 (km/h), 2 (m/s), 3 (knots), 4 (mph) or 5 (Beaufort)")},
     {"opPressureUnit", is_unit_setting<PressureUnit>,
-     "0 (as opMetric), 1 (hPa), 2 (mmHg) or 3 (inHg)"},
-    {"opVisUnit", is_unit_setting<DistanceUnit>, "0 (as opMetric), 1 (km) or 2 (miles)"},
-    {"opPrecipUnit", is_unit_setting<PrecipUnit>, "0 (as opMetric), 1 (mm) or 2 (inches)"},
+     N_("0 (as opMetric), 1 (hPa), 2 (mmHg) or 3 (inHg)")},
+    {"opVisUnit", is_unit_setting<DistanceUnit>, N_("0 (as opMetric), 1 (km) or 2 (miles)")},
+    {"opPrecipUnit", is_unit_setting<PrecipUnit>, N_("0 (as opMetric), 1 (mm) or 2 (inches)")},
 };
 
 const char* unit_refusal(const char* name, int32 value)
 {
     for (const UnitSetting& unit : kUnitSettings) {
         if (strcmp(name, unit.name) == 0)
-            return unit.valid(value) ? nullptr : unit.values;
+            return unit.valid(value) ? nullptr : _(unit.values);
     }
     return nullptr;
 }
@@ -93,31 +96,31 @@ const char* setting_value_refusal(const WSetting& setting, const void* field)
     if (setting.kind == SettingKind::Int) {
         int32 value = *static_cast<const int32*>(field);
         if (strcmp(name, "opUpdateSpeed") == 0 && (value < 0 || value > kMaxUpdateSpeed))
-            return "minutes from 0 (never) to 60";
+            return _("minutes from 0 (never) to 60");
         if (strcmp(name, "opProxyPort") == 0 && value != 0 && !is_usable_port(value))
-            return "a port from 1 to 65535, or 0 for none";
+            return _("a port from 1 to 65535, or 0 for none");
         return unit_refusal(name, value);
     }
     if (setting.kind != SettingKind::Text)
         return nullptr;
     const char* text = static_cast<const char*>(field);
     if (strcmp(name, "opLocCode") == 0 && !is_station_code(text) && !is_none(text, 4))
-        return "four letters or digits (KSEA), or ---- for none";
+        return _("four letters or digits (KSEA), or ---- for none");
     if (strcmp(name, "opLocZone") == 0 && !is_zone_code(text))
-        return "two letters, Z and three digits (WAZ558), or ------ for none";
+        return _("two letters, Z and three digits (WAZ558), or ------ for none");
     if (strcmp(name, "opLocRadar") == 0 && !is_code(text, 3) && !is_none(text, 3))
-        return "three letters or digits, or --- for none";
+        return _("three letters or digits, or --- for none");
     bool service = strcmp(name, "opMetarServer") == 0 || strcmp(name, "opIwinServer") == 0;
     if (service && !is_web_address(text))
-        return "an http:// or https:// address";
+        return _("an http:// or https:// address");
     if (strcmp(name, "opAlertServer") == 0 && text[0] != '\0' && !is_web_address(text))
-        return "an http:// or https:// address, or nothing to turn alerts off";
+        return _("an http:// or https:// address, or nothing to turn alerts off");
     if (strcmp(name, "opForecastServer") == 0 && text[0] != '\0' && !is_web_address(text))
-        return "an http:// or https:// address, or nothing to turn the hourly forecast off";
+        return _("an http:// or https:// address, or nothing to turn the hourly forecast off");
     // The port is a setting of its own (opProxyPort).
     if (strcmp(name, "opProxyServer") == 0 && strpbrk(text, " /:") != nullptr)
-        return "a host name or address, without a scheme, port, path or spaces";
+        return _("a host name or address, without a scheme, port, path or spaces");
     if (has_control_bytes(text))
-        return "a text without control characters";
+        return _("a text without control characters");
     return nullptr;
 }

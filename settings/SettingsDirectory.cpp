@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "locale/Translate.h"
 #include "storage/FindDirectory.h"
 
 status_t settings_file_path(const char* leaf, BPath* path)
@@ -23,14 +24,16 @@ namespace
 const char* kind_of(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return "is a directory";
+        // TRANSLATORS: what is wrong with the settings file, in "The
+        // settings file %s." (and the ones after it).
+        return _("is a directory");
     if (S_ISFIFO(mode))
-        return "is a named pipe (FIFO)";
+        return _("is a named pipe (FIFO)");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "is a device";
+        return _("is a device");
     if (S_ISSOCK(mode))
-        return "is a socket";
-    return "is not a regular file";
+        return _("is a socket");
+    return _("is not a regular file");
 }
 
 SettingsFileInfo unusable(status_t error)
@@ -64,7 +67,7 @@ SettingsFileInfo inspect_settings_file(const char* path)
             // Creating a file through a link that leads nowhere would put
             // the settings wherever the link happens to point.
             info.entry = SettingsEntry::NotAFile;
-            info.problem = "is a link to a file that does not exist";
+            info.problem = _("is a link to a file that does not exist");
             return info;
         }
         if (!S_ISREG(target.st_mode)) {

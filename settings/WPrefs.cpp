@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interface/InterfaceDefs.h"
+#include "locale/Translate.h"
 #include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
 #include "settings/WindowFrame.h"
@@ -92,8 +93,8 @@ bool WPrefs::_Open(std::string* file, int32* defaultVersion)
 {
     BPath path;
     if (status_t status = settings_file_path(kSettingsFileName, &path); status != B_OK) {
-        alert("The settings directory cannot be used (%s); the default settings are used and "
-              "not saved.",
+        alert(_("The settings directory cannot be used (%s); the default settings are used and "
+                "not saved."),
               strerror_status(status));
         return false;
     }
@@ -102,20 +103,20 @@ bool WPrefs::_Open(std::string* file, int32* defaultVersion)
     bool writable = true;
     switch (info.entry) {
     case SettingsEntry::Unusable:
-        alert("The settings file cannot be reached (%s); the default settings are used and not "
-              "saved: %s",
+        alert(_("The settings file cannot be reached (%s); the default settings are used and not "
+                "saved: %s"),
               strerror_status(info.error), path.Path());
         return false;
     case SettingsEntry::NotAFile:
-        alert("The settings file %s. It is left alone, and the default settings are used and "
-              "not saved: %s",
+        alert(_("The settings file %s. It is left alone, and the default settings are used and "
+                "not saved: %s"),
               info.problem, path.Path());
         return false;
     case SettingsEntry::Missing:
         if (status_t status = fFile.SetTo(info.file.c_str(), B_READ_WRITE | B_CREATE_FILE);
             status != B_OK) {
-            alert("The settings file cannot be created (%s); the default settings are used and "
-                  "not saved: %s",
+            alert(_("The settings file cannot be created (%s); the default settings are used and "
+                    "not saved: %s"),
                   strerror_status(status), path.Path());
             return false;
         }
@@ -127,13 +128,13 @@ bool WPrefs::_Open(std::string* file, int32* defaultVersion)
             // A file that may be read but not written still holds the
             // user's settings.
             if (fFile.SetTo(info.file.c_str(), B_READ_ONLY) != B_OK) {
-                alert("The settings file cannot be opened (%s); the default settings are used "
-                      "and not saved: %s",
+                alert(_("The settings file cannot be opened (%s); the default settings are used "
+                        "and not saved: %s"),
                       strerror_status(status), path.Path());
                 return false;
             }
-            alert("The settings file cannot be written (%s); changes to the settings are not "
-                  "saved: %s",
+            alert(_("The settings file cannot be written (%s); changes to the settings are not "
+                    "saved: %s"),
                   strerror_status(status), path.Path());
             writable = false;
         }
@@ -160,14 +161,14 @@ void WPrefs::_Load()
     if (version < kOldestSettingsVersion) {
         if (!fWritable)
             return; // cannot be replaced: the defaults stand
-        alert("Your preferences are old. They are being deleted and filled with default "
-              "values.");
+        alert("%s", _("Your preferences are old. They are being deleted and filled with default "
+                      "values."));
         fFile.Unset();
         // The file itself goes, not a link that leads to it.
         (void)BEntry(file.c_str()).Remove();
         if (fFile.SetTo(file.c_str(), B_READ_WRITE | B_CREATE_FILE) != B_OK) {
-            alert("The settings file cannot be created (%s); the default settings are used and "
-                  "not saved: %s",
+            alert(_("The settings file cannot be created (%s); the default settings are used and "
+                    "not saved: %s"),
                   strerror_status(fFile.InitCheck()), file.c_str());
             fStored = fWritable = false;
             return;
@@ -205,13 +206,19 @@ namespace
 
 // A setting that could not be read or written: the cause in words where it
 // is known ("No space left on device"), "Unknown error" only where not.
-void alert_failure(const char* doing, const char* name, status_t status)
+enum class Doing { Reading, Writing };
+
+void alert_failure(Doing doing, const char* name, status_t status)
 {
     const char* reason = strerror_status(status);
-    if (strcmp(reason, kUnknownStatusText) == 0)
-        alert("Unknown error %s %s:\n%s\n", doing, name, reason);
+    bool unknown = strcmp(reason, kUnknownStatusText) == 0;
+    if (doing == Doing::Reading)
+        // TRANSLATORS: %s is the setting's name, then the cause in words.
+        alert(unknown ? _("Unknown error reading %s:\n%s\n") : _("Error reading %s:\n%s\n"), name,
+              reason);
     else
-        alert("Error %s %s:\n%s\n", doing, name, reason);
+        alert(unknown ? _("Unknown error writing %s:\n%s\n") : _("Error writing %s:\n%s\n"), name,
+              reason);
 }
 
 } // namespace
@@ -224,7 +231,7 @@ status_t WPrefs::Save()
     if (status == B_OK)
         _NoteOnDisk();
     if (status != B_OK && status != B_ERROR)
-        alert("The settings cannot be saved (%s); the settings file keeps what it held: %s",
+        alert(_("The settings cannot be saved (%s); the settings file keeps what it held: %s"),
               strerror_status(status), fPath.c_str());
     return status;
 }
@@ -276,7 +283,7 @@ bool WPrefs::_WriteEvery(BNode* node)
         const WSetting& setting = kSettings[i];
         const void* value = setting.field != nullptr ? setting.field(*this) : &version;
         if (status_t status = write_setting(node, setting, value); status != B_OK) {
-            alert_failure("writing", setting.name, status);
+            alert_failure(Doing::Writing, setting.name, status);
             return false;
         }
     }
@@ -312,7 +319,7 @@ void WPrefs::_Put(const char* name, const void* value)
     if (setting == nullptr || !fWritable)
         return;
     if (status_t status = write_setting(&fFile, *setting, value); status != B_OK)
-        alert_failure("writing", name, status);
+        alert_failure(Doing::Writing, name, status);
 }
 
 void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
@@ -329,7 +336,7 @@ void WPrefs::_Get(const char* name, void* field, const void* defaultValue)
             memcpy(field, defaultValue, setting->width);
         _Put(name, field);
     } else if (status != B_OK) {
-        alert_failure("reading", name, status);
+        alert_failure(Doing::Reading, name, status);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "interface/Bitmap.h"
+#include "locale/Translate.h"
 #include "settings/StationCoordinates.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
@@ -111,7 +112,7 @@ BBitmap* WWeather::ChooseBitmap()
     if (be_roster->FindApp(kAppSignature, &ref) == B_OK)
         (void)file.SetTo(ref.path.c_str(), B_READ_ONLY);
     if (file.InitCheck() != B_OK) {
-        alert("Cannot load icons");
+        alert("%s", _("Cannot load icons"));
     } else {
         BResources resources(&file);
         size_t size = 0;

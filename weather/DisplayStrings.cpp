@@ -3,7 +3,9 @@
 // shows them.
 
 #include <cstdio>
+#include <cstring>
 
+#include "locale/Translate.h"
 #include "settings/WPrefs.h"
 #include "weather/PhraseTables.h"
 #include "weather/UnitTexts.h"
@@ -71,8 +73,8 @@ const char* WWeather::GetSkyStr() const
     if (!HasObservation())
         return kNoValue;
     if (sky < 0 || sky >= kSkyCount)
-        return sky_str[0];
-    return sky_str[sky];
+        return _(sky_str[0]);
+    return _(sky_str[sky]);
 }
 
 const char* WWeather::GetCondStr() const
@@ -82,8 +84,8 @@ const char* WWeather::GetCondStr() const
     if (!HasObservation())
         return kNoValue;
     if (cond < 0 || cond >= kCondCount || condQual < 0 || condQual >= kCondQualCount)
-        return cond_str[0];
-    return cond_str[cond * kCondQualCount + condQual];
+        return _(cond_str[0]);
+    return _(cond_str[cond * kCondQualCount + condQual]);
 }
 
 const char* WWeather::GetWindStr() const
@@ -106,22 +108,34 @@ const char* WWeather::FormatWind(WindText text) const
     // Calm is a report of no wind; a wind that was not reported, or not
     // measured, is not known.
     if (windSpeed == 0)
-        return "Calm";
+        return _("Calm");
     if (windSpeed == kBlankValue || windSpeed < 0 || windDir <= 0 || windDir >= kWindDirCount)
         return kNoValue;
     WindUnit unit = Units().wind;
-    const char* word = kWindUnitWords[int(unit)];
+    const char* word = _(kWindUnitWords[int(unit)]);
     // Force 12 has no upper edge: "more than" says nothing of a force.
     bool beaufort = unit == WindUnit::Beaufort;
     bool variable = text == WindText::Line && windDir == kWindDirVariable;
-    const char* direction = variable ? kWindVariable : winddir_str[windDir];
-    const char* between = variable ? ", " : " ";
+    const char* direction = variable ? _(kWindVariable) : _(winddir_str[windDir]);
     int length;
-    if (beaufort)
-        length = snprintf(_buf, sizeof(_buf), "%s %i%s%s", word, windSpeed, between, direction);
+    if (beaufort && variable)
+        // TRANSLATORS: the wind as a Beaufort force whose direction varies:
+        // "Beaufort 5, variable" (unit, force, direction).
+        length = snprintf(_buf, sizeof(_buf), _("%s %i, %s"), word, windSpeed, direction);
+    else if (beaufort)
+        // TRANSLATORS: the wind as a Beaufort force: "Beaufort 5 South"
+        // (unit, force, direction).
+        length = snprintf(_buf, sizeof(_buf), _("%s %i %s"), word, windSpeed, direction);
+    else if (variable)
+        // TRANSLATORS: a wind whose direction varies: "4 knots, variable";
+        // the first %s is "more than " or empty, then speed, unit, direction.
+        length = snprintf(_buf, sizeof(_buf), _("%s%i %s, %s"), windAbove ? _(kMoreThan) : "",
+                          windSpeed, word, direction);
     else
-        length = snprintf(_buf, sizeof(_buf), "%s%i %s%s%s", windAbove ? kMoreThan : "", windSpeed,
-                          word, between, direction);
+        // TRANSLATORS: the wind row: "25 kph South"; the first %s is "more
+        // than " or empty, then speed, unit, direction.
+        length = snprintf(_buf, sizeof(_buf), _("%s%i %s %s"), windAbove ? _(kMoreThan) : "",
+                          windSpeed, word, direction);
     auto append = [&length](const char* format, auto... values) {
         if (length < 0 || size_t(length) >= sizeof(_buf))
             return;
@@ -129,10 +143,10 @@ const char* WWeather::FormatWind(WindText text) const
         length = more < 0 ? -1 : length + more;
     };
     if (windGust != kBlankValue && windGust > 0)
-        append(kGustsFormat, gustAbove && !beaufort ? kMoreThan : "", windGust);
+        append(_(kGustsFormat), gustAbove && !beaufort ? _(kMoreThan) : "", windGust);
     if (text == WindText::Line && windFrom != kBlankValue && windTo != kBlankValue) {
         append("%s", ", ");
-        append(kWindVaryingFormat, windFrom, windTo);
+        append(_(kWindVaryingFormat), windFrom, windTo);
     }
     return _buf;
 }
@@ -144,20 +158,20 @@ const char* WWeather::GetWindVaryingStr() const
     if (windSpeed == kBlankValue || windSpeed <= 0 || windDir <= 0)
         return "";
     if (windFrom != kBlankValue && windTo != kBlankValue) {
-        (void)snprintf(_buf, sizeof(_buf), kWindVaryingFormat, windFrom, windTo);
+        (void)snprintf(_buf, sizeof(_buf), _(kWindVaryingFormat), windFrom, windTo);
         return _buf;
     }
-    return windDir == kWindDirVariable ? kWindVariable : "";
+    return windDir == kWindDirVariable ? _(kWindVariable) : "";
 }
 
 const char* WWeather::GetVisStr() const
 {
-    return updating ? kUpdating : FormatTenths(vis, kDistanceUnitWords[int(Units().distance)]);
+    return updating ? kUpdating : FormatTenths(vis, _(kDistanceUnitWords[int(Units().distance)]));
 }
 
 const char* WWeather::GetPresStr() const
 {
-    return updating ? kUpdating : FormatTenths(pres, kPressureUnitWords[int(Units().pressure)]);
+    return updating ? kUpdating : FormatTenths(pres, _(kPressureUnitWords[int(Units().pressure)]));
 }
 
 const char* WWeather::GetHumStr() const
@@ -179,7 +193,11 @@ const char* WWeather::GetTimeStr() const
 
 const char* WWeather::GetForeStr() const
 {
-    return fore ? fore.get() : "";
+    if (!fore)
+        return "";
+    if (strcmp(fore.get(), kForecastNotAvailable) == 0)
+        return _(kForecastNotAvailable);
+    return fore.get();
 }
 
 const char* WWeather::GetLocStr() const

@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "locale/Translate.h"
 #include "weather/WOutlook.h"
 
 namespace
@@ -39,7 +40,7 @@ public:
     {
         if (fText == nullptr || fSize == 0)
             return;
-            // The formats are the literals of this file.
+            // The formats are the literals of this file, or their translations.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -209,8 +210,8 @@ bool conversion_for(const Value* units, const char* block, const char* name, Qua
     if (unit == nullptr || quantity == Quantity::Plain)
         return true;
     if (!unit->IsString() || !unit_conversion(quantity, unit->GetString(), factor, offset)) {
-        reason.Say("the unit of %s %s is not one the applet reads (%.20s)", block, name,
-                   unit->IsString() ? unit->GetString() : "not a text");
+        reason.Say(_("the unit of %s %s is not one the applet reads (%.20s)"), block, name,
+                   unit->IsString() ? unit->GetString() : _("not a text"));
         return false;
     }
     return true;
@@ -222,12 +223,12 @@ bool check_block(const Value& block, const char* name, const char* const* column
                  size_t columnCount, const Value** times, const Reason& reason)
 {
     if (!block.IsObject()) {
-        reason.Say("the %s forecast is not an object", name);
+        reason.Say(_("the %s forecast is not an object"), name);
         return false;
     }
     *times = member_of(block, "time");
     if (*times == nullptr || !(*times)->IsArray()) {
-        reason.Say("the %s forecast has no list of times", name);
+        reason.Say(_("the %s forecast has no list of times"), name);
         return false;
     }
     size_t count = (*times)->Size();
@@ -236,11 +237,11 @@ bool check_block(const Value& block, const char* name, const char* const* column
         if (values == nullptr)
             continue;
         if (!values->IsArray()) {
-            reason.Say("%s %s is not a list", name, columns[i]);
+            reason.Say(_("%s %s is not a list"), name, columns[i]);
             return false;
         }
         if (values->Size() != count) {
-            reason.Say("%s %s has %zu values for %zu times", name, columns[i],
+            reason.Say(_("%s %s has %zu values for %zu times"), name, columns[i],
                        size_t(values->Size()), count);
             return false;
         }
@@ -263,7 +264,7 @@ bool read_columns(const Value& block, const Value* units, const char* name,
         for (size_t i = 0; i < rows->size(); i++) {
             if (!read_number((*values)[rapidjson::SizeType(i)], factor, offset,
                              &((*rows)[i].*column.field))) {
-                reason.Say("%s %s[%zu] is not a number", name, column.name, i);
+                reason.Say(_("%s %s[%zu] is not a number"), name, column.name, i);
                 return false;
             }
         }
@@ -291,11 +292,11 @@ bool read_hourly(const Value& block, const Value* units, int32 utcOffset,
     std::vector<WOutlookHour> rows(kept);
     for (size_t i = 0; i < kept; i++) {
         if (!read_time((*times)[rapidjson::SizeType(i)], utcOffset, true, &rows[i].time)) {
-            reason.Say("hourly time[%zu] is not a time", i);
+            reason.Say(_("hourly time[%zu] is not a time"), i);
             return false;
         }
         if (i > 0 && rows[i].time <= rows[i - 1].time) {
-            reason.Say("the hourly times do not increase (at time[%zu])", i);
+            reason.Say(_("the hourly times do not increase (at time[%zu])"), i);
             return false;
         }
     }
@@ -349,11 +350,11 @@ bool read_daily(const Value& block, const Value* units, int32 utcOffset,
     for (size_t i = 0; i < kept; i++) {
         time_t date;
         if (!read_time((*times)[rapidjson::SizeType(i)], utcOffset, false, &date)) {
-            reason.Say("daily time[%zu] is not a date", i);
+            reason.Say(_("daily time[%zu] is not a date"), i);
             return false;
         }
         if (i > 0 && date <= previous) {
-            reason.Say("the daily dates do not increase (at time[%zu])", i);
+            reason.Say(_("the daily dates do not increase (at time[%zu])"), i);
             return false;
         }
         previous = date;
@@ -388,7 +389,7 @@ bool read_daily(const Value& block, const Value* units, int32 utcOffset,
             const Value& value = (*values)[rapidjson::SizeType(i)];
             time_t when = 0;
             if (!value.IsNull() && !read_time(value, utcOffset, true, &when)) {
-                reason.Say("daily %s[%zu] is not a time", name, i);
+                reason.Say(_("daily %s[%zu] is not a time"), name, i);
                 return false;
             }
             (rise ? rows[i].sunrise : rows[i].sunset) = when;
@@ -402,14 +403,14 @@ bool read_current(const Value& block, const Value* units, int32 utcOffset, WOutl
                   const Reason& reason)
 {
     if (!block.IsObject()) {
-        reason.Say("the current weather is not an object");
+        reason.Say(_("the current weather is not an object"));
         return false;
     }
     WOutlookNow read;
     read.present = true;
     const Value* time = member_of(block, "time");
     if (time != nullptr && !read_time(*time, utcOffset, true, &read.time)) {
-        reason.Say("the current time is not a time");
+        reason.Say(_("the current time is not a time"));
         return false;
     }
     double code = kBlankOutlook;
@@ -437,7 +438,7 @@ bool read_current(const Value& block, const Value* units, int32 utcOffset, WOutl
         if (!conversion_for(units, "current", field.name, field.quantity, &factor, &offset, reason))
             return false;
         if (!read_number(*value, factor, offset, field.field)) {
-            reason.Say("current %s is not a number", field.name);
+            reason.Say(_("current %s is not a number"), field.name);
             return false;
         }
     }
@@ -451,7 +452,8 @@ bool read_current(const Value& block, const Value* units, int32 utcOffset, WOutl
 void service_reason(const Value& document, const Reason& reason)
 {
     const Value* words = member_of(document, "reason");
-    char text[160] = "no reason given";
+    char text[160];
+    snprintf(text, sizeof(text), "%s", _("no reason given"));
     if (words != nullptr && words->IsString()) {
         size_t n = std::min<size_t>(words->GetStringLength(), sizeof(text) - 1);
         for (size_t i = 0; i < n; i++) {
@@ -460,7 +462,7 @@ void service_reason(const Value& document, const Reason& reason)
         }
         text[n] = '\0';
     }
-    reason.Say("the service says: %s", text);
+    reason.Say(_("the service says: %s"), text);
 }
 
 } // namespace
@@ -470,23 +472,23 @@ WOutlookParse parse_outlook(const char* payload, size_t length, WOutlook* outloo
 {
     Reason reason(reasonText, reasonSize);
     if (length > kMaxOutlookReply) {
-        reason.Say("the reply is larger than 1 MiB");
+        reason.Say(_("the reply is larger than 1 MiB"));
         return WOutlookParse::TooLarge;
     }
     if (memchr(payload, '\0', length) != nullptr) {
-        reason.Say("the reply is not JSON (it holds a zero byte)");
+        reason.Say(_("the reply is not JSON (it holds a zero byte)"));
         return WOutlookParse::NotJson;
     }
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(payload, length);
     if (document.HasParseError()) {
-        reason.Say("the reply is not JSON (%s at byte %zu)",
+        reason.Say(_("the reply is not JSON (%s at byte %zu)"),
                    rapidjson::GetParseError_En(document.GetParseError()),
                    document.GetErrorOffset());
         return WOutlookParse::NotJson;
     }
     if (!document.IsObject()) {
-        reason.Say("the reply is not a forecast (not a JSON object)");
+        reason.Say(_("the reply is not a forecast (not a JSON object)"));
         return WOutlookParse::BadShape;
     }
     if (const Value* error = member_of(document, "error"); error != nullptr && error->IsTrue()) {
@@ -498,7 +500,7 @@ WOutlookParse parse_outlook(const char* payload, size_t length, WOutlook* outloo
     if (const Value* offset = member_of(document, "utc_offset_seconds"); offset != nullptr) {
         if (!offset->IsInt() || offset->GetInt() < -kMaxUtcOffset ||
             offset->GetInt() > kMaxUtcOffset) {
-            reason.Say("utc_offset_seconds is not an offset in seconds");
+            reason.Say(_("utc_offset_seconds is not an offset in seconds"));
             return WOutlookParse::BadShape;
         }
         read.utcOffset = offset->GetInt();
@@ -511,7 +513,7 @@ WOutlookParse parse_outlook(const char* payload, size_t length, WOutlook* outloo
     const Value* daily = member_of(document, "daily");
     const Value* current = member_of(document, "current");
     if (hourly == nullptr && daily == nullptr) {
-        reason.Say("the reply has no hourly or daily forecast");
+        reason.Say(_("the reply has no hourly or daily forecast"));
         return WOutlookParse::BadShape;
     }
     auto units = [&](const char* name) {

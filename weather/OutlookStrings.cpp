@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "locale/Translate.h"
+
 namespace
 {
 
@@ -67,9 +69,11 @@ const char* outlook_wind_str(double knots, OutlookUnits units, char* text, size_
     if (blank(knots))
         return unknown(text, size);
     if (units == OutlookUnits::Metric)
-        snprintf(text, size, "%ld kph", whole(knots * 1.852));
+        // TRANSLATORS: a wind speed of the hourly forecast.
+        snprintf(text, size, _("%ld kph"), whole(knots * 1.852));
     else
-        snprintf(text, size, "%ld knots", whole(knots));
+        // TRANSLATORS: a wind speed of the hourly forecast.
+        snprintf(text, size, _("%ld knots"), whole(knots));
     return text;
 }
 
@@ -138,7 +142,9 @@ bool outlook_next_hours(const WOutlook& outlook, time_t now, char* text, size_t 
     while (wet < end && !is_wet(outlook.hours[wet]))
         wet++;
     if (wet == end) {
-        snprintf(text, size, "Dry for the next %zu hours", end - from);
+        snprintf(text, size,
+                 P_("Dry for the next %zu hour", "Dry for the next %zu hours", end - from),
+                 end - from);
         return true;
     }
     // The strongest chance of the wet spell that starts there.
@@ -149,20 +155,26 @@ bool outlook_next_hours(const WOutlook& outlook, time_t now, char* text, size_t 
             chance = c;
     }
     const WOutlookHour& first = outlook.hours[wet];
-    const char* words = wmo_is_precipitation(first.code) ? wmo_words(first.code) : "Precipitation";
-    char when[32] = "now";
-    if (wet != from) {
-        char clock[24];
-        snprintf(when, sizeof(when), "from %s",
-                 outlook_clock_str(first.time, outlook.utcOffset, ClockForm::Hour, clock,
-                                   sizeof(clock)));
-    }
-    if (blank(chance)) {
-        snprintf(text, size, "%s %s", words, when);
-    } else {
-        char percent[16];
-        snprintf(text, size, "%s %s, %s", words, when,
-                 outlook_chance_str(chance, percent, sizeof(percent)));
-    }
+    const char* words =
+        wmo_is_precipitation(first.code) ? wmo_words(first.code) : _("Precipitation");
+    char clock[24];
+    if (wet != from)
+        outlook_clock_str(first.time, outlook.utcOffset, ClockForm::Hour, clock, sizeof(clock));
+    char percent[16];
+    if (!blank(chance))
+        outlook_chance_str(chance, percent, sizeof(percent));
+    if (wet == from && blank(chance))
+        // TRANSLATORS: the tooltip's next hours: "Rain now".
+        snprintf(text, size, _("%s now"), words);
+    else if (wet == from)
+        // TRANSLATORS: the tooltip's next hours: "Rain now, 80 %" (weather, chance).
+        snprintf(text, size, _("%s now, %s"), words, percent);
+    else if (blank(chance))
+        // TRANSLATORS: the tooltip's next hours: "Rain from 3 pm" (weather, hour).
+        snprintf(text, size, _("%s from %s"), words, clock);
+    else
+        // TRANSLATORS: the tooltip's next hours: "Rain from 3 pm, 80 %"
+        // (weather, hour, chance).
+        snprintf(text, size, _("%s from %s, %s"), words, clock, percent);
     return true;
 }

@@ -4,6 +4,7 @@
 // costs heap, not stack), every value's type checked before it is read.
 
 #include "weather/WAlerts.h"
+#include "locale/Translate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -223,20 +224,20 @@ WAlertsParse parse_alerts(char* payload, size_t length, time_t now, std::vector<
                           char* reason, size_t reasonSize)
 {
     if (length > kMaxAlertsReply) {
-        say(reason, reasonSize, "the reply is larger than 2 MiB");
+        say(reason, reasonSize, _("the reply is larger than 2 MiB"));
         return WAlertsParse::TooLarge;
     }
     payload[length] = '\0';
     // The parser stops at a zero byte; JSON text holds none.
     if (memchr(payload, '\0', length) != nullptr) {
-        say(reason, reasonSize, "the reply is not JSON (it holds a zero byte)");
+        say(reason, reasonSize, _("the reply is not JSON (it holds a zero byte)"));
         return WAlertsParse::NotJson;
     }
     rapidjson::Document document;
     document.ParseInsitu<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(payload);
     if (document.HasParseError()) {
         if (reason != nullptr && reasonSize > 0)
-            snprintf(reason, reasonSize, "the reply is not JSON (%s at byte %zu)",
+            snprintf(reason, reasonSize, _("the reply is not JSON (%s at byte %zu)"),
                      rapidjson::GetParseError_En(document.GetParseError()),
                      document.GetErrorOffset());
         return WAlertsParse::NotJson;
@@ -248,7 +249,7 @@ WAlertsParse parse_alerts(char* payload, size_t length, time_t now, std::vector<
             list = &member->value;
     }
     if (list == nullptr) {
-        say(reason, reasonSize, "the reply has no features");
+        say(reason, reasonSize, _("the reply has no features"));
         return WAlertsParse::NoFeatures;
     }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "locale/Translate.h"
 #include "settings/SettingValues.h"
 #include "settings/StationCoordinates.h"
 #include "weather/WUpdate.h"
@@ -193,10 +194,11 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
         const char* service;
         bool wanted;
     } services[] = {
-        {prefs.opMetarServer, block->metarUrl, "report", true},
-        {prefs.opIwinServer, block->iwinUrl, "forecast", true},
-        {prefs.opAlertServer, block->alertUrl, "alert", alerts},
-        {prefs.opForecastServer, block->outlookUrl, "hourly forecast", outlook},
+        // TRANSLATORS: the services, in "The %s service address is too long".
+        {prefs.opMetarServer, block->metarUrl, N_("report"), true},
+        {prefs.opIwinServer, block->iwinUrl, N_("forecast"), true},
+        {prefs.opAlertServer, block->alertUrl, N_("alert"), alerts},
+        {prefs.opForecastServer, block->outlookUrl, N_("hourly forecast"), outlook},
     };
     for (const auto& service : services) {
         if (!service.wanted)
@@ -223,11 +225,14 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
         }
         if (result != Expansion::Done) {
             if (problem != nullptr && problemSize > 0 && result == Expansion::Unknown)
-                snprintf(problem, problemSize, "Unknown placeholder %s in the %s service address",
-                         unknown, service.service);
+                snprintf(problem, problemSize,
+                         // TRANSLATORS: a {NAME} of the address the applet does
+                         // not know, then the service ("report", "forecast"...).
+                         _("Unknown placeholder %s in the %s service address"), unknown,
+                         _(service.service));
             else if (problem != nullptr && problemSize > 0)
-                snprintf(problem, problemSize, "The %s service address is too long",
-                         service.service);
+                snprintf(problem, problemSize, _("The %s service address is too long"),
+                         _(service.service));
             return false;
         }
     }
@@ -240,7 +245,7 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
     if (block->useProxy && !is_usable_port(prefs.opProxyPort)) {
         if (problem != nullptr && problemSize > 0)
             snprintf(problem, problemSize,
-                     "The proxy port %ld is not usable: a port goes from 1 to 65535",
+                     _("The proxy port %ld is not usable: a port goes from 1 to 65535"),
                      long(prefs.opProxyPort));
         return false;
     }

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "http/HTTPError.h"
+#include "locale/Translate.h"
 #include "weather/GroupShapes.h"
 
 namespace
@@ -16,7 +17,8 @@ namespace
 
 const char* host_of(const HTTPError& error)
 {
-    return error.host[0] != '\0' ? error.host : "the service";
+    // TRANSLATORS: stands for the host in the status line when the address names none.
+    return error.host[0] != '\0' ? error.host : _("the service");
 }
 
 // OpenSSL's verification words, shortened to what the user needs.
@@ -26,19 +28,21 @@ const char* certificate_reason(const char* detail)
         const char* prefix;
         const char* words;
     } kReasons[] = {
-        {"self-signed certificate", "self-signed"},
-        {"self signed certificate", "self-signed"},
-        {"certificate has expired", "expired"},
-        {"certificate is not yet valid", "not yet valid"},
-        {"unable to get local issuer certificate", "unknown issuer"},
-        {"unable to get issuer certificate", "unknown issuer"},
-        {"unable to verify the first certificate", "unknown issuer"},
-        {"hostname mismatch", "issued for another name"},
-        {"certificate revoked", "revoked"},
+        // TRANSLATORS: why a certificate is not trusted, in "Certificate of
+        // %s not trusted (self-signed)".
+        {"self-signed certificate", N_("self-signed")},
+        {"self signed certificate", N_("self-signed")},
+        {"certificate has expired", N_("expired")},
+        {"certificate is not yet valid", N_("not yet valid")},
+        {"unable to get local issuer certificate", N_("unknown issuer")},
+        {"unable to get issuer certificate", N_("unknown issuer")},
+        {"unable to verify the first certificate", N_("unknown issuer")},
+        {"hostname mismatch", N_("issued for another name")},
+        {"certificate revoked", N_("revoked")},
     };
     for (const auto& reason : kReasons) {
         if (strncasecmp(detail, reason.prefix, strlen(reason.prefix)) == 0)
-            return reason.words;
+            return _(reason.words);
     }
     return detail;
 }
@@ -47,7 +51,7 @@ const char* certificate_reason(const char* detail)
 void parenthesised(const char* detail, char* text, size_t size)
 {
     if (detail[0] != '\0')
-        snprintf(text, size, " (%s)", detail);
+        snprintf(text, size, _(" (%s)"), detail);
     else if (size > 0)
         text[0] = '\0';
 }
@@ -61,74 +65,78 @@ void describe_transport(const HTTPError& error, char* text, size_t size)
     parenthesised(error.detail, extra, sizeof(extra));
     switch (error.kind) {
     case HTTPFailure::None:
-        snprintf(text, size, "No answer from %s", host);
+        snprintf(text, size, _("No answer from %s"), host);
         break;
     case HTTPFailure::BadURL:
-        snprintf(text, size, "The service address is not an http or https URL");
+        snprintf(text, size, "%s", _("The service address is not an http or https URL"));
         break;
     case HTTPFailure::Resolve:
-        snprintf(text, size, "Cannot reach %s (host name not found)", host);
+        snprintf(text, size, _("Cannot reach %s (host name not found)"), host);
         break;
     case HTTPFailure::Refused:
-        snprintf(text, size, "Cannot reach %s (connection refused)", host);
+        snprintf(text, size, _("Cannot reach %s (connection refused)"), host);
         break;
     case HTTPFailure::Unreachable:
-        snprintf(text, size, "Cannot reach %s (network unreachable)", host);
+        snprintf(text, size, _("Cannot reach %s (network unreachable)"), host);
         break;
     case HTTPFailure::TimedOut:
-        snprintf(text, size, "Cannot reach %s (no answer in time)", host);
+        snprintf(text, size, _("Cannot reach %s (no answer in time)"), host);
         break;
     case HTTPFailure::Interrupted:
-        snprintf(text, size, "Cannot reach %s (interrupted)", host);
+        snprintf(text, size, _("Cannot reach %s (interrupted)"), host);
         break;
     case HTTPFailure::Connection:
-        snprintf(text, size, "Cannot reach %s (connection lost)", host);
+        snprintf(text, size, _("Cannot reach %s (connection lost)"), host);
         break;
     case HTTPFailure::Certificate: {
         char reason[sizeof(error.detail) + 4];
         parenthesised(certificate_reason(error.detail), reason, sizeof(reason));
-        snprintf(text, size, "Certificate of %s not trusted%s", host, reason);
+        snprintf(text, size, _("Certificate of %s not trusted%s"), host, reason);
         break;
     }
     case HTTPFailure::TLS:
-        snprintf(text, size, "No secure connection to %s%s", host, extra);
+        snprintf(text, size, _("No secure connection to %s%s"), host, extra);
         break;
     case HTTPFailure::Proxy:
         if (error.statusCode != 0)
-            snprintf(text, size, "The proxy %s refused the request (HTTP %ld)", host,
+            snprintf(text, size, _("The proxy %s refused the request (HTTP %ld)"), host,
                      long(error.statusCode));
         else
-            snprintf(text, size, "Cannot reach the proxy %s%s", host, extra);
+            snprintf(text, size, _("Cannot reach the proxy %s%s"), host, extra);
         break;
     case HTTPFailure::Status:
         if (error.statusCode == 429 || error.statusCode == 503)
-            snprintf(text, size, "%s is busy (HTTP %ld)", host, long(error.statusCode));
+            snprintf(text, size, _("%s is busy (HTTP %ld)"), host, long(error.statusCode));
         else if (error.statusCode >= 500)
-            snprintf(text, size, "%s has a problem (HTTP %ld)", host, long(error.statusCode));
+            snprintf(text, size, _("%s has a problem (HTTP %ld)"), host, long(error.statusCode));
         else
-            snprintf(text, size, "%s refused the request (HTTP %ld)", host, long(error.statusCode));
+            snprintf(text, size, _("%s refused the request (HTTP %ld)"), host,
+                     long(error.statusCode));
         break;
     case HTTPFailure::NoData:
-        snprintf(text, size, "%s has no data (HTTP %ld)", host, long(error.statusCode));
+        snprintf(text, size, _("%s has no data (HTTP %ld)"), host, long(error.statusCode));
         break;
     case HTTPFailure::Redirect:
-        snprintf(text, size, "%s redirected the request%s", host, extra);
+        snprintf(text, size, _("%s redirected the request%s"), host, extra);
         break;
     case HTTPFailure::Protocol:
-        snprintf(text, size, "%s sent a malformed reply%s", host, extra);
+        snprintf(text, size, _("%s sent a malformed reply%s"), host, extra);
         break;
     case HTTPFailure::Unsupported:
-        snprintf(text, size, "Cannot talk to %s%s", host, extra);
+        snprintf(text, size, _("Cannot talk to %s%s"), host, extra);
         break;
     }
 }
 
-// describe_transport for the middle of a sentence: a leading capital of a
-// plain word goes to lower case.
+// describe_transport for the middle of a sentence: in English a leading
+// capital of a plain word goes to lower case. A translation keeps its own
+// capitals (German nouns keep theirs).
 void describe_transport_inline(const HTTPError& error, char* text, size_t size)
 {
     describe_transport(error, text, size);
-    if (size > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
+    static const char kProbe[] = "No answer from %s";
+    bool english = _(kProbe) == kProbe;
+    if (english && size > 1 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z')
         text[0] = char(text[0] - 'A' + 'a');
 }
 
@@ -183,7 +191,7 @@ time_t moment_in_month(const tm& now, int32 monthsBack, int32 day, int32 hour, i
 void describe_report_failure(const HTTPError& error, const char* station, char* text, size_t size)
 {
     if (is_missing(error))
-        snprintf(text, size, "No report for %s at this service (HTTP %ld)", station,
+        snprintf(text, size, _("No report for %s at this service (HTTP %ld)"), station,
                  long(error.statusCode != 0 ? error.statusCode : 204));
     else
         describe_transport(error, text, size);
@@ -192,13 +200,13 @@ void describe_report_failure(const HTTPError& error, const char* station, char* 
 void describe_forecast_failure(const HTTPError& error, const char* zone, char* text, size_t size)
 {
     if (is_missing(error)) {
-        snprintf(text, size, "No forecast for %s at this service (HTTP %ld)", zone,
+        snprintf(text, size, _("No forecast for %s at this service (HTTP %ld)"), zone,
                  long(error.statusCode != 0 ? error.statusCode : 204));
         return;
     }
     char reason[kStatusTextSize];
     describe_transport_inline(error, reason, sizeof(reason));
-    snprintf(text, size, "No forecast for %s: %s", zone, reason);
+    snprintf(text, size, _("No forecast for %s: %s"), zone, reason);
 }
 
 namespace
@@ -213,7 +221,9 @@ void describe_read_failure(const HTTPError* error, const char* reason, const cha
         describe_transport_inline(*error, words, sizeof(words));
     else
         snprintf(words, sizeof(words), "%s", reason != nullptr ? reason : "");
-    snprintf(text, size, "%s: %s", lead, words);
+    // TRANSLATORS: what could not be read, then why ("Cannot read the
+    // alerts for WAZ558: connection refused").
+    snprintf(text, size, _("%s: %s"), lead, words);
 }
 
 } // namespace
@@ -221,16 +231,16 @@ void describe_read_failure(const HTTPError* error, const char* reason, const cha
 void describe_alert_failure(const HTTPError* error, const char* reason, const char* zone,
                             char* text, size_t size)
 {
-    char lead[64];
-    snprintf(lead, sizeof(lead), "Cannot read the alerts for %s", zone);
+    char lead[160];
+    snprintf(lead, sizeof(lead), _("Cannot read the alerts for %s"), zone);
     describe_read_failure(error, reason, lead, text, size);
 }
 
 void describe_outlook_failure(const HTTPError* error, const char* reason, const char* station,
                               char* text, size_t size)
 {
-    char lead[64];
-    snprintf(lead, sizeof(lead), "Cannot read the hourly forecast for %s", station);
+    char lead[160];
+    snprintf(lead, sizeof(lead), _("Cannot read the hourly forecast for %s"), station);
     describe_read_failure(error, reason, lead, text, size);
 }
 
@@ -252,7 +262,8 @@ bigtime_t retry_after_delay(const char* value, bigtime_t now)
         delay = length > 6 ? kMaxRetryAfter : bigtime_t(strtol(trimmed, nullptr, 10)) * kSecond;
     } else {
         tm when = {};
-        const char* end = strptime(trimmed, "%a, %d %b %Y %H:%M:%S GMT", &when);
+        // The names of an HTTP date are English whatever the locale.
+        const char* end = strptime_l(trimmed, "%a, %d %b %Y %H:%M:%S GMT", &when, c_locale());
         if (end == nullptr || *end != '\0')
             return 0;
         time_t at = timegm(&when);
@@ -308,21 +319,62 @@ time_t metar_observation_time(const char* report, time_t now)
     return 0;
 }
 
+namespace
+{
+
+enum class CountUnit { Seconds, Minutes, Hours, Days };
+
+// "5 s", "25 min", "2 h", "3 days": a count with its unit, by the plural
+// rule of the user's language.
+void format_count(char* text, size_t size, long count, CountUnit unit)
+{
+    unsigned long n = static_cast<unsigned long>(count);
+    const char* format = "%ld";
+    switch (unit) {
+    case CountUnit::Seconds:
+        // TRANSLATORS: abbreviated seconds of a wait ("trying again in 30 s").
+        format = P_("%ld s", "%ld s", n);
+        break;
+    case CountUnit::Minutes:
+        // TRANSLATORS: abbreviated minutes of an age or a wait ("25 min ago").
+        format = P_("%ld min", "%ld min", n);
+        break;
+    case CountUnit::Hours:
+        // TRANSLATORS: abbreviated hours of an age or a wait ("2 h ago").
+        format = P_("%ld h", "%ld h", n);
+        break;
+    case CountUnit::Days:
+        format = P_("%ld day", "%ld days", n);
+        break;
+    }
+    snprintf(text, size, format, count);
+}
+
+// "3 h 5 min".
+void format_hours_minutes(char* text, size_t size, long minutes)
+{
+    // TRANSLATORS: hours and minutes of an age or a wait ("3 h 5 min ago").
+    snprintf(text, size, _("%ld h %ld min"), minutes / 60, minutes % 60);
+}
+
+} // namespace
+
 void format_age(time_t seconds, char* text, size_t size)
 {
     if (seconds < 0)
         seconds = 0;
     time_t minutes = seconds / 60;
     if (minutes < 1)
-        snprintf(text, size, "under 1 min");
+        // TRANSLATORS: how old a report is, in "Observed 3:53 pm, under 1 min ago".
+        snprintf(text, size, "%s", _("under 1 min"));
     else if (minutes < 60)
-        snprintf(text, size, "%ld min", long(minutes));
+        format_count(text, size, long(minutes), CountUnit::Minutes);
     else if (minutes < 48 * 60 && minutes % 60 == 0)
-        snprintf(text, size, "%ld h", long(minutes / 60));
+        format_count(text, size, long(minutes / 60), CountUnit::Hours);
     else if (minutes < 48 * 60)
-        snprintf(text, size, "%ld h %ld min", long(minutes / 60), long(minutes % 60));
+        format_hours_minutes(text, size, long(minutes));
     else
-        snprintf(text, size, "%ld days", long(minutes / (24 * 60)));
+        format_count(text, size, long(minutes / (24 * 60)), CountUnit::Days);
 }
 
 void format_wait(bigtime_t microseconds, char* text, size_t size)
@@ -331,14 +383,14 @@ void format_wait(bigtime_t microseconds, char* text, size_t size)
         microseconds = 0;
     bigtime_t seconds = (microseconds + kSecond - 1) / kSecond;
     if (seconds < 60) {
-        snprintf(text, size, "%ld s", long(seconds < 1 ? 1 : seconds));
+        format_count(text, size, long(seconds < 1 ? 1 : seconds), CountUnit::Seconds);
         return;
     }
     bigtime_t minutes = (seconds + 59) / 60;
     if (minutes < 60)
-        snprintf(text, size, "%ld min", long(minutes));
+        format_count(text, size, long(minutes), CountUnit::Minutes);
     else if (minutes % 60 == 0)
-        snprintf(text, size, "%ld h", long(minutes / 60));
+        format_count(text, size, long(minutes / 60), CountUnit::Hours);
     else
-        snprintf(text, size, "%ld h %ld min", long(minutes / 60), long(minutes % 60));
+        format_hours_minutes(text, size, long(minutes));
 }

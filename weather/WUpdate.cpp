@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "http/HTTP_Io.h"
+#include "locale/Translate.h"
 #include "weather/WAlertsPrefetch.h"
 #include "weather/WConditional.h"
 #include "weather/WWeather.h"
@@ -122,7 +123,7 @@ ReportOutcome decode_report(const httpThreadData& request, WUpdateControl& contr
             status.confirmed = false;
         } else {
             status.code = WStatusCode::NoReport;
-            snprintf(status.text, sizeof(status.text), "No report for %s in the reply of %.200s",
+            snprintf(status.text, sizeof(status.text), _("No report for %s in the reply of %.200s"),
                      request.station, host);
             status.failures++;
         }
@@ -286,7 +287,8 @@ bool install_forecast(const httpThreadData& request, WUpdateControl& control, co
                 return; // the earlier forecast stays, and goes with `text`
         } else {
             status.forecast = WForecastCode::NotCovered;
-            snprintf(status.forecastText, sizeof(status.forecastText), "No forecast for %s", zone);
+            snprintf(status.forecastText, sizeof(status.forecastText), _("No forecast for %s"),
+                     zone);
         }
         w.fore.swap(text);
     });
@@ -399,14 +401,15 @@ JsonRead read_json_reply(const httpThreadData& request, WUpdateControl& control,
     char type[256] = "";
     (void)stream.GetType(type);
     if (!is_json_media_type(type)) {
-        snprintf(reply->reason, sizeof(reply->reason), "the reply is %.100s, not JSON", type);
+        snprintf(reply->reason, sizeof(reply->reason), _("the reply is %.100s, not JSON"), type);
         return JsonRead::Failed;
     }
     int64 announced = -1;
     if (stream.GetSize(&announced) != B_OK)
         announced = -1;
     if (announced > int64(limit)) {
-        snprintf(reply->reason, sizeof(reply->reason), "the reply is larger than %s", limitWords);
+        snprintf(reply->reason, sizeof(reply->reason), _("the reply is larger than %s"),
+                 limitWords);
         return JsonRead::Failed;
     }
     // One byte more than allowed tells a reply that is too large.
@@ -543,11 +546,12 @@ bool fetch_alerts(const httpThreadData& request, WUpdateControl& control, HTTP_I
         return install_alert_failure(request, control, &reply.error, nullptr);
     if (!is_json_media_type(reply.type)) {
         char reason[kStatusTextSize];
-        snprintf(reason, sizeof(reason), "the reply is %.100s, not JSON", reply.type);
+        snprintf(reason, sizeof(reason), _("the reply is %.100s, not JSON"), reply.type);
         return install_alert_failure(request, control, nullptr, reason);
     }
     if (reply.tooLarge)
-        return install_alert_failure(request, control, nullptr, "the reply is larger than 2 MiB");
+        return install_alert_failure(request, control, nullptr,
+                                     _("the reply is larger than 2 MiB"));
     if (reply.error.Failed())
         return install_alert_failure(request, control, &reply.error, nullptr);
     std::vector<WAlert> alerts;
@@ -632,7 +636,7 @@ bool fetch_outlook(const httpThreadData& request, WUpdateControl& control, HTTP_
             if (request.outlookNoCoordinates) {
                 w.status.outlook = WOutlookCode::NoCoordinates;
                 snprintf(w.status.outlookText, sizeof(w.status.outlookText),
-                         "No hourly forecast for %s: its coordinates are not known",
+                         _("No hourly forecast for %s: its coordinates are not known"),
                          request.station);
             }
             w.outlook.swap(dropped);
@@ -811,7 +815,8 @@ void WWeather::Start(UpdateStages stages)
                 char host[256];
                 url_host(request->metarUrl, host, sizeof(host));
                 status.code = WStatusCode::Fetching;
-                snprintf(status.text, sizeof(status.text), "Fetching the report from %.200s", host);
+                snprintf(status.text, sizeof(status.text), _("Fetching the report from %.200s"),
+                         host);
             }
         }
     }

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "http/ConnectionPool.h"
+#include "locale/Translate.h"
 #include "weather/WUpdate.h"
 
+// Kept in English in the record (it is compared there); shown translated.
 const char kForecastNotAvailable[] =
-    "Forecast not available in this area.\n\n"
-    "Forecasts are only available in some parts of the united states.";
+    N_("Forecast not available in this area.\n\n"
+       "Forecasts are only available in some parts of the united states.");
 
 WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     : updating(true)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "locale/Translate.h"
 #include "settings/NearestStations.h"
 #include "weather/WWeather.h"
 
@@ -75,36 +76,42 @@ void WWeather::GetStatusStr(char* text, size_t size) const
 
     // "Observed 3:53 pm, 25 min ago (out of date)"; after a check that
     // found the same report, also when that was ("checked 2 min ago").
-    auto observation = [&](const char* lead) {
+    // `at` has the time, `unknown` says it is not known.
+    auto observation = [&](const char* at, const char* unknown) {
         if (timeStr[0] != '\0')
-            append(text, size, "%s %s", lead, timeStr);
+            append(text, size, at, timeStr);
         else
-            append(text, size, "%s at an unknown time", lead);
-        char age[32];
+            append(text, size, "%s", unknown);
+        char age[64];
         if (status.observed != 0) {
             format_age(time_t(now.wall / kSecond) - status.observed, age, sizeof(age));
-            append(text, size, ", %s ago", age);
+            // TRANSLATORS: how long ago the report was observed; %s is
+            // "25 min", "3 h 5 min", "2 days" or "under 1 min".
+            append(text, size, _(", %s ago"), age);
         }
         if (status.confirmed && status.checked != 0) {
             format_age(time_t(now.wall / kSecond) - status.checked, age, sizeof(age));
-            append(text, size, ", checked %s ago", age);
+            // TRANSLATORS: when the service was last asked and still had the
+            // same report; %s as in ", %s ago".
+            append(text, size, _(", checked %s ago"), age);
         }
         if (stale)
-            append(text, size, " (out of date)");
+            append(text, size, "%s", _(" (out of date)"));
     };
 
     switch (status.code) {
     case WStatusCode::Waiting:
-        append(text, size, "No update yet");
+        append(text, size, "%s", _("No update yet"));
         break;
     case WStatusCode::NoLocation:
         // A town of the list far from any station is a place without a
         // station, not a place not chosen.
         if (place.name[0] != '\0' && strcmp(place.name, "None") != 0)
-            append(text, size, "No weather station within %.0f km of %s", kStationReachKm,
+            // TRANSLATORS: %.0f is a distance in kilometres, %s a town.
+            append(text, size, _("No weather station within %.0f km of %s"), kStationReachKm,
                    place.name);
         else
-            append(text, size, "No location chosen: pick one in the preferences");
+            append(text, size, "%s", _("No location chosen: pick one in the preferences"));
         return;
     case WStatusCode::BadSettings:
         append(text, size, "%s", status.text);
@@ -114,23 +121,26 @@ void WWeather::GetStatusStr(char* text, size_t size) const
         break;
     case WStatusCode::Observed:
         if (HasObservation())
-            observation("Observed");
+            // TRANSLATORS: %s is the time of the report ("Observed 3:53 pm").
+            observation(_("Observed %s"), _("Observed at an unknown time"));
         else
-            append(text, size, "No values: choose Update to fetch them");
+            append(text, size, "%s", _("No values: choose Update to fetch them"));
         break;
     case WStatusCode::NoReport:
     case WStatusCode::Failed:
         append(text, size, "%s", status.text);
         if (status.attempting) {
-            append(text, size, "; trying again now");
+            append(text, size, "%s", _("; trying again now"));
         } else if (status.retryAt != 0) {
-            char wait[32];
+            char wait[64];
             format_wait(status.retryAt - now.boot, wait, sizeof(wait));
-            append(text, size, "; trying again in %s", wait);
+            // TRANSLATORS: after a failure; %s is a wait ("30 s", "5 min", "1 h 30 min").
+            append(text, size, _("; trying again in %s"), wait);
         }
         if (HasObservation()) {
             append(text, size, ". ");
-            observation("Last report observed");
+            // TRANSLATORS: after a failure, the report still shown; %s is its time.
+            observation(_("Last report observed %s"), _("Last report observed at an unknown time"));
         }
         break;
     }
@@ -166,13 +176,13 @@ bool WWeather::GetForecastNote(char* text, size_t size) const
     case WForecastCode::NotCovered:
         append(text, size, "%s.", status.forecastText);
         if (notAvailable)
-            append(text, size, "\n\n%s", kForecastNotAvailable);
+            append(text, size, "\n\n%s", _(kForecastNotAvailable));
         return true;
     case WForecastCode::Failed:
         if (!empty && !notAvailable)
             return false; // an earlier forecast is shown
-        append(text, size, "%s.\n\nThe forecast is asked for again with the next update.",
-               status.forecastText);
+        append(text, size, "%s.\n\n%s", status.forecastText,
+               _("The forecast is asked for again with the next update."));
         return true;
     case WForecastCode::Waiting:
         // The forecast is fetched after the report: say so only while the
@@ -183,7 +193,7 @@ bool WWeather::GetForecastNote(char* text, size_t size) const
             return false;
         GetStatusStr(text, size);
         if (status.code != WStatusCode::NoLocation && status.code != WStatusCode::BadSettings)
-            append(text, size, ".\n\nThe forecast is fetched once a report has come.");
+            append(text, size, ".\n\n%s", _("The forecast is fetched once a report has come."));
         return true;
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "locale/Translate.h"
 #include "weather/WOutlook.h"
 
 namespace
@@ -35,43 +36,45 @@ struct WmoRange {
 // Rows in code order; each range with the reason for its picture where
 // the choice is not plain.
 constexpr WmoRange kRanges[] = {
-    {0, 0, kSun, "Clear", false},
-    {1, 1, kSun, "Mainly clear", false}, // a few clouds: still a sunny sky
-    {2, 2, kPartly, "Partly cloudy", false},
-    {3, 3, kCloud, "Overcast", false},
+    // TRANSLATORS: the weather of an hour or a day of the hourly forecast
+    // (and the ones after it).
+    {0, 0, kSun, N_("Clear"), false},
+    {1, 1, kSun, N_("Mainly clear"), false}, // a few clouds: still a sunny sky
+    {2, 2, kPartly, N_("Partly cloudy"), false},
+    {3, 3, kCloud, N_("Overcast"), false},
     // Haze, smoke, dust and mist hide the sky as the METAR obscurations do,
     // which show the cloud too.
-    {4, 12, kCloud, "Haze or mist", false},
-    {13, 13, kLightning, "Lightning", false},
-    {14, 16, kRain, "Rain in sight", true},
-    {17, 17, kLightning, "Thunder", false},
-    {18, 19, kCloud, "Squalls", false},
+    {4, 12, kCloud, N_("Haze or mist"), false},
+    {13, 13, kLightning, N_("Lightning"), false},
+    {14, 16, kRain, N_("Rain in sight"), true},
+    {17, 17, kLightning, N_("Thunder"), false},
+    {18, 19, kCloud, N_("Squalls"), false},
     // 20-29: what fell in the past hour, not now; drawn as what it was.
-    {20, 21, kRain, "Recent rain", true},
-    {22, 23, kSnow, "Recent snow", true},
-    {24, 25, kRain, "Recent showers", true},
-    {26, 26, kSnow, "Recent snow showers", true},
-    {27, 27, kRain, "Recent hail", true},
-    {28, 28, kCloud, "Recent fog", false},
-    {29, 29, kLightning, "Recent thunderstorm", false},
-    {30, 35, kCloud, "Dust storm", false},
-    {36, 39, kSnow, "Blowing snow", false},
-    {40, 49, kCloud, "Fog", false},
-    {50, 55, kRain, "Drizzle", true},
-    {56, 57, kRain, "Freezing drizzle", true},
-    {58, 59, kRain, "Drizzle and rain", true},
-    {60, 65, kRain, "Rain", true},
-    {66, 67, kRain, "Freezing rain", true},
+    {20, 21, kRain, N_("Recent rain"), true},
+    {22, 23, kSnow, N_("Recent snow"), true},
+    {24, 25, kRain, N_("Recent showers"), true},
+    {26, 26, kSnow, N_("Recent snow showers"), true},
+    {27, 27, kRain, N_("Recent hail"), true},
+    {28, 28, kCloud, N_("Recent fog"), false},
+    {29, 29, kLightning, N_("Recent thunderstorm"), false},
+    {30, 35, kCloud, N_("Dust storm"), false},
+    {36, 39, kSnow, N_("Blowing snow"), false},
+    {40, 49, kCloud, N_("Fog"), false},
+    {50, 55, kRain, N_("Drizzle"), true},
+    {56, 57, kRain, N_("Freezing drizzle"), true},
+    {58, 59, kRain, N_("Drizzle and rain"), true},
+    {60, 65, kRain, N_("Rain"), true},
+    {66, 67, kRain, N_("Freezing rain"), true},
     // Rain and snow mixed: the snow is what changes the day.
-    {68, 69, kSnow, "Rain and snow", true},
-    {70, 79, kSnow, "Snow", true},
-    {80, 82, kRain, "Rain showers", true},
-    {83, 84, kSnow, "Rain and snow showers", true},
-    {85, 88, kSnow, "Snow showers", true},
-    {89, 90, kRain, "Hail showers", true},
-    {91, 94, kLightning, "Thunder and rain", true},
-    {95, 95, kLightning, "Thunderstorm", true},
-    {96, 99, kLightning, "Thunderstorm with hail", true},
+    {68, 69, kSnow, N_("Rain and snow"), true},
+    {70, 79, kSnow, N_("Snow"), true},
+    {80, 82, kRain, N_("Rain showers"), true},
+    {83, 84, kSnow, N_("Rain and snow showers"), true},
+    {85, 88, kSnow, N_("Snow showers"), true},
+    {89, 90, kRain, N_("Hail showers"), true},
+    {91, 94, kLightning, N_("Thunder and rain"), true},
+    {95, 95, kLightning, N_("Thunderstorm"), true},
+    {96, 99, kLightning, N_("Thunderstorm with hail"), true},
 };
 
 const WmoRange* range_of(int32 code)
@@ -101,7 +104,7 @@ int32 wmo_picture(int32 code, bool isDay)
 const char* wmo_words(int32 code)
 {
     const WmoRange* range = range_of(code);
-    return range != nullptr ? range->words : "";
+    return range != nullptr ? _(range->words) : "";
 }
 
 bool wmo_is_precipitation(int32 code)

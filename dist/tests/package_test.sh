@@ -60,6 +60,11 @@ for file in /usr/share/man/man1/nimbolo.1.gz /usr/share/man/man1/nimbolo-cli.1.g
     /usr/share/bash-completion/completions/nimbolo-cli /usr/share/doc/nimbolo/copyright; do
     check "installed $file" "$([ -s "$file" ] && echo yes)" yes
 done
+# A catalogue for every language the tree ships.
+for lang in $(sed 's/#.*//' "$source_dir/po/LINGUAS"); do
+    file=/usr/share/locale/$lang/LC_MESSAGES/nimbolo.mo
+    check "installed $file" "$([ -s "$file" ] && echo yes)" yes
+done
 
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"

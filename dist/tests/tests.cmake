@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The metadata against its validators, the manual pages against groff and
+# The metadata (with its translations) against its validators, the manual pages against groff and
 # the programs' --help, and the Debian package built, installed, run and
 # removed.
 add_test(NAME dist_metadata
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/metadata_test.sh
-          ${CMAKE_CURRENT_BINARY_DIR}/org.nimbolo.nimbolo.metainfo.xml
-          ${PROJECT_SOURCE_DIR}/desktop/nimbolo.desktop)
+          ${PROJECT_BINARY_DIR}/share/metainfo/org.nimbolo.nimbolo.metainfo.xml
+          ${PROJECT_BINARY_DIR}/share/applications/nimbolo.desktop)
 add_test(NAME dist_manuals
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/manuals_test.sh
           $<TARGET_FILE:nimbolo> $<TARGET_FILE:nimbolo-cli> ${CMAKE_CURRENT_BINARY_DIR}/man)

@@ -8,7 +8,8 @@
 
 #include <climits>
 
-namespace {
+namespace
+{
 
 // The folder of the program file, from /proc/self/exe.
 std::string program_folder()
@@ -34,7 +35,7 @@ std::string catalogue_folder()
     return NIMBOLO_LOCALEDIR;
 }
 
-}  // namespace
+} // namespace
 
 const char* translate_in_context(const char* key, const char* text)
 {
@@ -46,12 +47,24 @@ void start_translations()
 {
     setlocale(LC_ALL, "");
     // Numbers stay C: strtod, printf and the settings file must not take
-    // a comma for a point under de_DE.
+    // a comma for a point under de_DE. Times stay C: strftime and strptime
+    // of HTTP dates must not speak German. Character classes keep UTF-8 but
+    // ASCII's case rules: strcasecmp of a header name must not follow
+    // Turkish (where I is not the capital of i).
     setlocale(LC_NUMERIC, "C");
+    setlocale(LC_TIME, "C");
+    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+        setlocale(LC_CTYPE, "C");
     std::string folder = catalogue_folder();
     bindtextdomain(kTextDomain, folder.c_str());
     bind_textdomain_codeset(kTextDomain, "UTF-8");
     textdomain(kTextDomain);
+}
+
+locale_t c_locale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
 }
 
 const std::string& display_decimal_point()

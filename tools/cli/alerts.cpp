@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "input.h"
+#include "locale/Translate.h"
 #include "one_update.h"
 #include "options.h"
 #include "output.h"
@@ -25,7 +26,8 @@ namespace
 
 int usage(const char* problem)
 {
-    (void)fprintf(stderr, "nimbolo-cli alerts: %s (usage: alerts [--zone ZONE])\n", problem);
+    // TRANSLATORS: the problem, then the command's usage (keep its options as they are).
+    (void)fprintf(stderr, _("nimbolo-cli alerts: %s (usage: alerts [--zone ZONE])\n"), problem);
     return 2;
 }
 
@@ -39,11 +41,11 @@ int cli_alerts(int argc, char** argv)
             if (!option_value("alerts", argc, argv, &i, &zoneArg))
                 return 2;
         } else {
-            return usage(argv[i][0] == '-' ? "unknown option" : "unexpected argument");
+            return usage(argv[i][0] == '-' ? _("unknown option") : _("unexpected argument"));
         }
     }
     if (zoneArg != nullptr && !is_zone_code(zoneArg))
-        return usage("a zone is two letters, Z and three digits (WAZ558), or ------");
+        return usage(_("a zone is two letters, Z and three digits (WAZ558), or ------"));
 
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     {
@@ -56,11 +58,13 @@ int cli_alerts(int argc, char** argv)
         copy_setting(prefs.opLocZone, zone);
     }
     if (strcmp(prefs.opLocZone, kNoZoneCode) == 0) {
-        (void)fprintf(stderr, "nimbolo-cli alerts: no forecast zone is chosen: give --zone\n");
+        (void)fprintf(stderr, "%s",
+                      _("nimbolo-cli alerts: no forecast zone is chosen: give --zone\n"));
         return 1;
     }
     if (prefs.opAlertServer[0] == '\0') {
-        (void)fprintf(stderr, "nimbolo-cli alerts: no alert service is set (opAlertServer)\n");
+        (void)fprintf(stderr, "%s",
+                      _("nimbolo-cli alerts: no alert service is set (opAlertServer)\n"));
         return 1;
     }
 

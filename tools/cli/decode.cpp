@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "info_rows.h"
 #include "input.h"
+#include "locale/Translate.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
@@ -27,7 +28,9 @@ constexpr size_t kInputLimit = 64u << 20;
 
 int usage(const char* problem)
 {
-    (void)fprintf(stderr, "nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n", problem);
+    // TRANSLATORS: the problem, then the command's usage (keep its options as they are).
+    (void)fprintf(stderr, _("nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n"),
+                  problem);
     return 2;
 }
 
@@ -41,16 +44,16 @@ int cli_decode(int argc, char** argv)
         if (strcmp(argv[i], "--imperial") == 0)
             metric = false;
         else if (argv[i][0] == '-')
-            return usage("unknown option");
+            return usage(_("unknown option"));
         else if (stationArg == nullptr)
             stationArg = argv[i];
         else
-            return usage("too many arguments");
+            return usage(_("too many arguments"));
     }
     if (stationArg == nullptr)
-        return usage("missing station code");
+        return usage(_("missing station code"));
     if (!is_station_code(stationArg))
-        return usage("a station code is four letters or digits");
+        return usage(_("a station code is four letters or digits"));
     char station[kLocCodeSize];
     copy_code_upper(station, stationArg, 4);
 
@@ -80,7 +83,7 @@ int cli_decode(int argc, char** argv)
             return 1;
         if (!weather.HasObservation()) {
             (void)fflush(stdout);
-            (void)fprintf(stderr, "nimbolo-cli decode: no report for %s found in the input\n",
+            (void)fprintf(stderr, _("nimbolo-cli decode: no report for %s found in the input\n"),
                           station);
             return 1;
         }

@@ -20,14 +20,15 @@
 #include "commands.h"
 #include "http/HTTP_Io.h"
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 #include "options.h"
 
 namespace
 {
 
 const char* const kUsage =
-    "usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--compressed] "
-    "[--max-time SECONDS]";
+    N_("usage: nimbolo-cli fetch URL [--proxy HOST:PORT] [--head] [--compressed] "
+       "[--max-time SECONDS]");
 constexpr long kDefaultMaxSeconds = 60;
 constexpr size_t kReadSize = 64 * 1024;
 
@@ -61,7 +62,7 @@ int fail_fetch(const HTTP_Io& stream, const char* url)
 {
     char line[640];
     if (!stream.LastError().Failed())
-        return fail("reading %s failed", url);
+        return fail(_("reading %s failed"), url);
     return fail("%s", describe_http_error(stream.LastError(), line, sizeof(line)));
 }
 
@@ -86,10 +87,10 @@ int copy_body(HTTP_Io& stream, const char* url)
         if (n < 0)
             return fail_fetch(stream, url);
         if (fwrite(buffer.get(), 1, size_t(n), stdout) != size_t(n))
-            return fail("writing the body failed: %s", strerror(errno));
+            return fail(_("writing the body failed: %s"), strerror(errno));
     }
     if (fflush(stdout) != 0)
-        return fail("writing the body failed: %s", strerror(errno));
+        return fail(_("writing the body failed: %s"), strerror(errno));
     return 0;
 }
 
@@ -115,19 +116,19 @@ int cli_fetch(int argc, char** argv)
             errno = 0;
             maxSeconds = strtol(text, &end, 10);
             if (errno != 0 || *end != '\0' || end == text || maxSeconds < 0 || maxSeconds > 86400)
-                return fail("bad time \"%s\" (seconds from 0 to 86400 expected)", text);
+                return fail(_("bad time \"%s\" (seconds from 0 to 86400 expected)"), text);
         } else if (strcmp(argv[i], "--proxy") == 0) {
             if (!option_value("fetch", argc, argv, &i, &proxy))
                 return 2;
         } else if (argv[i][0] != '-' && url == nullptr) {
             url = argv[i];
         } else {
-            fprintf(stderr, "%s\n", kUsage);
+            fprintf(stderr, "%s\n", _(kUsage));
             return 2;
         }
     }
     if (url == nullptr) {
-        fprintf(stderr, "%s\n", kUsage);
+        fprintf(stderr, "%s\n", _(kUsage));
         return 2;
     }
 
@@ -139,7 +140,7 @@ int cli_fetch(int argc, char** argv)
         std::string host;
         uint16 port = 0;
         if (!parse_proxy(proxy, &host, &port))
-            return fail("bad proxy \"%s\" (HOST:PORT expected)", proxy);
+            return fail(_("bad proxy \"%s\" (HOST:PORT expected)"), proxy);
         stream.UseProxy(host.c_str(), port);
     }
     // --head checks existence, which is exactly one HEAD exchange.

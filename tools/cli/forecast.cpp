@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "input.h"
+#include "locale/Translate.h"
 #include "outlook.h"
 #include "settings/WPrefs.h"
 #include "weather/WWeather.h"
@@ -20,7 +21,8 @@ constexpr size_t kInputLimit = 64u << 20;
 
 int usage(const char* problem)
 {
-    (void)fprintf(stderr, "nimbolo-cli forecast: %s (usage: forecast ZONE)\n", problem);
+    // TRANSLATORS: the problem, then the command's usage (keep its options as they are).
+    (void)fprintf(stderr, _("nimbolo-cli forecast: %s (usage: forecast ZONE)\n"), problem);
     return 2;
 }
 
@@ -31,14 +33,14 @@ int cli_forecast(int argc, char** argv)
     if (is_outlook_request(argc, argv))
         return cli_outlook(argc, argv);
     if (argc < 1)
-        return usage("missing zone code");
+        return usage(_("missing zone code"));
     if (argc > 1)
-        return usage("too many arguments");
+        return usage(_("too many arguments"));
     // A zone code is six characters, such as AKZ020; "------" is the code of
     // a location without a zone.
     const char* zoneArg = argv[0];
     if (strlen(zoneArg) != 6)
-        return usage("a zone code is six characters, such as AKZ020");
+        return usage(_("a zone code is six characters, such as AKZ020"));
     char zone[kLocZoneSize];
     copy_code_upper(zone, zoneArg, 6);
 

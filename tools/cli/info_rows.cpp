@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "locale/Translate.h"
 #include "output.h"
 #include "weather/FeelsLike.h"
 #include "weather/UnitTexts.h"
@@ -15,27 +16,28 @@ void print_info_rows(const WWeather& weather)
         const char* (WWeather::*get)() const;
     };
     static const Row kRows[] = {
-        {"Location:", &WWeather::GetLocStr},     {"METAR Time:", &WWeather::GetTimeStr},
-        {"Temperature:", &WWeather::GetTempStr}, {"Dew:", &WWeather::GetDewStr},
-        {"Sky:", &WWeather::GetSkyStr},          {"Conditions:", &WWeather::GetCondStr},
-        {"Wind:", &WWeather::GetWindStr},        {"Visibility:", &WWeather::GetVisStr},
-        {"Pressure:", &WWeather::GetPresStr},    {"Humidity:", &WWeather::GetHumStr},
+        // TRANSLATORS: the labels of nimbolo-cli's rows of the weather.
+        {N_("Location:"), &WWeather::GetLocStr},     {N_("METAR Time:"), &WWeather::GetTimeStr},
+        {N_("Temperature:"), &WWeather::GetTempStr}, {N_("Dew:"), &WWeather::GetDewStr},
+        {N_("Sky:"), &WWeather::GetSkyStr},          {N_("Conditions:"), &WWeather::GetCondStr},
+        {N_("Wind:"), &WWeather::GetWindStr},        {N_("Visibility:"), &WWeather::GetVisStr},
+        {N_("Pressure:"), &WWeather::GetPresStr},    {N_("Humidity:"), &WWeather::GetHumStr},
     };
     for (const Row& row : kRows) {
         // The place's name is a stored setting and may hold anything.
-        (void)printf("%s ", row.label);
+        (void)printf("%s ", _(row.label));
         put_text(stdout, (weather.*row.get)(), TerminalLines::Escape);
         (void)printf("\n");
         // As in the information window: under the temperature, only when
         // the air feels otherwise.
         char feels[32];
         if (row.get == &WWeather::GetTempStr && feels_like_text(weather, feels, sizeof(feels)))
-            (void)printf("Feels Like: %s\n", feels);
+            (void)printf("%s %s\n", _("Feels Like:"), feels);
         // Under the wind, how its direction varies, when it does.
         if (row.get == &WWeather::GetWindStr) {
             const char* varying = weather.GetWindVaryingStr();
             if (varying[0] != '\0' && varying[0] != ' ')
-                (void)printf("%s %s\n", kWindDirectionLabel, varying);
+                (void)printf("%s %s\n", _(kWindDirectionLabel), varying);
         }
     }
 }

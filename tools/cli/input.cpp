@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "locale/Translate.h"
+
 bool read_standard_input(const char* command, size_t limit, std::string& text)
 {
     text.clear();
@@ -17,12 +19,13 @@ bool read_standard_input(const char* command, size_t limit, std::string& text)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            (void)fprintf(stderr, "nimbolo-cli %s: cannot read standard input: %s\n", command,
+            (void)fprintf(stderr, _("nimbolo-cli %s: cannot read standard input: %s\n"), command,
                           strerror(errno));
             return false;
         }
         if (text.size() + static_cast<size_t>(n) > limit) {
-            (void)fprintf(stderr, "nimbolo-cli %s: input larger than %zu bytes\n", command, limit);
+            (void)fprintf(stderr, _("nimbolo-cli %s: input larger than %zu bytes\n"), command,
+                          limit);
             return false;
         }
         text.append(chunk, static_cast<size_t>(n));

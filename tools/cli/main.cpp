@@ -19,20 +19,24 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"alerts", cli_alerts, "alerts [--zone ZONE]"},
-    {"decode", cli_decode, "decode STATION [--imperial]    < METAR service reply"},
+    // TRANSLATORS: the commands' usage in --help (and the ones after it):
+    // keep the commands and options, translate the words in capitals if
+    // you wish.
+    {"alerts", cli_alerts, N_("alerts [--zone ZONE]")},
+    {"decode", cli_decode, N_("decode STATION [--imperial]    < METAR service reply")},
     {"forecast", cli_forecast,
-     "forecast ZONE                  < forecast page\n"
-     "  nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE] "
-     "[--metric|--imperial]"},
-    {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]"},
-    {"places", cli_places, "places [list | add TOWN [--station CODE] | remove N | show [N]]"},
-    {"search", cli_search, "search TOWN [--limit N]"},
-    {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
-    {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
+     N_("forecast ZONE                  < forecast page\n"
+        "  nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE] "
+        "[--metric|--imperial]")},
+    {"fetch", cli_fetch,
+     N_("fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]")},
+    {"places", cli_places, N_("places [list | add TOWN [--station CODE] | remove N | show [N]]")},
+    {"search", cli_search, N_("search TOWN [--limit N]")},
+    {"serve", cli_serve, N_("serve [--port N] [--root DIR] [--bind 127.0.0.1]")},
+    {"settings", cli_settings, N_("settings [list | get KEY | set KEY VALUE]")},
     {"weather", cli_weather,
-     "weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] "
-     "[--updates N [--pause SECONDS]]"},
+     N_("weather [--station CODE] [--zone ZONE] [--metric|--imperial] [--units LIST] "
+        "[--updates N [--pause SECONDS]]")},
 };
 
 bool is_help(const char* arg)
@@ -47,21 +51,24 @@ bool is_version(const char* arg)
 
 void print_usage(FILE* out)
 {
-    (void)fprintf(out, "Usage: nimbolo-cli COMMAND [ARGUMENTS]\n"
-                       "       nimbolo-cli [--help | --version]\n"
-                       "\n"
-                       "A handle on each layer of the Nimbolo weather applet:\n"
-                       "\n");
+    (void)fputs(_("Usage: nimbolo-cli COMMAND [ARGUMENTS]\n"
+                  "       nimbolo-cli [--help | --version]\n"
+                  "\n"
+                  "A handle on each layer of the Nimbolo weather applet:\n"
+                  "\n"),
+                out);
     for (const Command& command : kCommands)
-        (void)fprintf(out, "  nimbolo-cli %s\n", command.usage);
-    (void)fprintf(out, "\n"
-                       "  -h, --help     show this help and exit (after a command: its usage)\n"
-                       "  -V, --version  show the version and exit\n");
+        (void)fprintf(out, "  nimbolo-cli %s\n", _(command.usage));
+    (void)fputs(_("\n"
+                  "  -h, --help     show this help and exit (after a command: its usage)\n"
+                  "  -V, --version  show the version and exit\n"),
+                out);
 }
 
 int refuse(const char* problem, const char* arg)
 {
-    (void)fprintf(stderr, "nimbolo-cli: %s \"%s\" (try nimbolo-cli --help)\n", problem, arg);
+    // TRANSLATORS: the problem ("unknown command"), then the argument.
+    (void)fprintf(stderr, _("nimbolo-cli: %s \"%s\" (try nimbolo-cli --help)\n"), problem, arg);
     return 2;
 }
 
@@ -76,7 +83,8 @@ int main(int argc, char** argv)
     }
     if (is_help(argv[1]) || is_version(argv[1])) {
         if (argc > 2)
-            return refuse(argv[2][0] == '-' ? "unknown option" : "unexpected argument", argv[2]);
+            return refuse(argv[2][0] == '-' ? _("unknown option") : _("unexpected argument"),
+                          argv[2]);
         if (is_help(argv[1]))
             print_usage(stdout);
         else
@@ -87,10 +95,10 @@ int main(int argc, char** argv)
         if (strcmp(argv[1], command.name) != 0)
             continue;
         if (argc == 3 && is_help(argv[2])) {
-            (void)printf("Usage: nimbolo-cli %s\n", command.usage);
+            (void)printf(_("Usage: nimbolo-cli %s\n"), _(command.usage));
             return finish_output(nullptr);
         }
         return command.run(argc - 2, argv + 2);
     }
-    return refuse(argv[1][0] == '-' ? "unknown option" : "unknown command", argv[1]);
+    return refuse(argv[1][0] == '-' ? _("unknown option") : _("unknown command"), argv[1]);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 #include "output.h"
 #include "settings/WPrefs.h"
 #include "weather/WUpdate.h"
@@ -85,7 +86,7 @@ void print_alerts(WWeather& weather, const char* zone, FILE* out)
 {
     std::vector<WAlert> alerts = weather.ShownAlerts();
     if (alerts.empty()) {
-        (void)fprintf(out, "No active alerts for %s\n", zone);
+        (void)fprintf(out, _("No active alerts for %s\n"), zone);
         return;
     }
     // The service's words may hold anything: a terminal sees them escaped,

@@ -3,10 +3,13 @@
 
 #include <cstdio>
 
+#include "locale/Translate.h"
+
 bool option_value(const char* command, int argc, char** argv, int* index, const char** value)
 {
     if (*index + 1 >= argc) {
-        (void)fprintf(stderr, "nimbolo-cli %s: %s needs a value\n", command, argv[*index]);
+        // TRANSLATORS: the command, then the option ("nimbolo-cli weather: --units needs a value").
+        (void)fprintf(stderr, _("nimbolo-cli %s: %s needs a value\n"), command, argv[*index]);
         return false;
     }
     *value = argv[++*index];

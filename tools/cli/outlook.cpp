@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "input.h"
+#include "locale/Translate.h"
 #include "one_update.h"
 #include "options.h"
 #include "output.h"
@@ -31,17 +32,19 @@ constexpr int kDefaultHours = 24;
 
 int usage(const char* problem)
 {
+    // TRANSLATORS: the problem, then the command's usage (keep its options as they are).
     (void)fprintf(stderr,
-                  "nimbolo-cli forecast: %s (usage: forecast --hourly [--hours N] | --daily "
-                  "[--station CODE] [--metric|--imperial])\n",
+                  _("nimbolo-cli forecast: %s (usage: forecast --hourly [--hours N] | --daily "
+                    "[--station CODE] [--metric|--imperial])\n"),
                   problem);
     return 2;
 }
 
 void print_hours(const WOutlook& outlook, time_t now, int count, OutlookUnits units)
 {
-    (void)printf("%-12s %-22s %7s %7s %7s %8s %9s %9s\n", "Time", "Weather", "Temp", "Feels",
-                 "Chance", "Precip", "Wind", "Gusts");
+    // TRANSLATORS: the headings of nimbolo-cli's hourly forecast table.
+    (void)printf("%-12s %-22s %7s %7s %7s %8s %9s %9s\n", _("Time"), _("Weather"), _("Temp"),
+                 _("Feels"), _("Chance"), _("Precip"), _("Wind"), _("Gusts"));
     size_t from = outlook_hour_from(outlook, now);
     for (size_t i = from; i < outlook.hours.size() && i < from + size_t(count); i++) {
         const WOutlookHour& h = outlook.hours[i];
@@ -65,8 +68,9 @@ void print_hours(const WOutlook& outlook, time_t now, int count, OutlookUnits un
 
 void print_days(const WOutlook& outlook, OutlookUnits units)
 {
-    (void)printf("%-7s %-22s %7s %7s %7s %8s %9s %9s %9s\n", "Day", "Weather", "High", "Low",
-                 "Chance", "Precip", "Gusts", "Sunrise", "Sunset");
+    // TRANSLATORS: the headings of nimbolo-cli's daily forecast table.
+    (void)printf("%-7s %-22s %7s %7s %7s %8s %9s %9s %9s\n", _("Day"), _("Weather"), _("High"),
+                 _("Low"), _("Chance"), _("Precip"), _("Gusts"), _("Sunrise"), _("Sunset"));
     for (const WOutlookDay& d : outlook.days) {
         char day[16], high[16], low[16], chance[16], amount[16], gusts[16];
         char rise[16] = "-", set[16] = "-";
@@ -109,7 +113,7 @@ int cli_outlook(int argc, char** argv)
                                                         : Table::None;
         if (asked != Table::None) {
             if (table != Table::None && table != asked)
-                return usage("--hourly and --daily exclude each other");
+                return usage(_("--hourly and --daily exclude each other"));
             table = asked;
         } else if (strcmp(argv[i], "--hours") == 0) {
             if (!option_value("forecast", argc, argv, &i, &hoursArg))
@@ -120,30 +124,30 @@ int cli_outlook(int argc, char** argv)
         } else if (strcmp(argv[i], "--metric") == 0 || strcmp(argv[i], "--imperial") == 0) {
             int wanted = strcmp(argv[i], "--metric") == 0 ? 1 : 0;
             if (metric >= 0 && metric != wanted)
-                return usage("--metric and --imperial exclude each other");
+                return usage(_("--metric and --imperial exclude each other"));
             metric = wanted;
         } else {
-            return usage(argv[i][0] == '-' ? "unknown option" : "unexpected argument");
+            return usage(argv[i][0] == '-' ? _("unknown option") : _("unexpected argument"));
         }
     }
     int hours = kDefaultHours;
     if (hoursArg != nullptr) {
         if (table != Table::Hourly)
-            return usage("--hours goes with --hourly");
+            return usage(_("--hours goes with --hourly"));
         char* end = nullptr;
         long n = strtol(hoursArg, &end, 10);
         if (end == hoursArg || *end != '\0' || n < 1 || n > long(kMaxOutlookHours))
-            return usage("--hours takes a number of hours from 1 to 384");
+            return usage(_("--hours takes a number of hours from 1 to 384"));
         hours = int(n);
     }
     if (stationArg != nullptr && !is_station_code(stationArg))
-        return usage("a station code is four letters or digits");
+        return usage(_("a station code is four letters or digits"));
 
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     load_update_settings(&prefs, metric, stationArg);
     if (prefs.opForecastServer[0] == '\0') {
-        (void)fprintf(stderr,
-                      "nimbolo-cli forecast: no forecast service is set (opForecastServer)\n");
+        (void)fprintf(stderr, "%s",
+                      _("nimbolo-cli forecast: no forecast service is set (opForecastServer)\n"));
         return 1;
     }
 
@@ -164,20 +168,23 @@ int cli_outlook(int argc, char** argv)
     }
     if (outlook == nullptr) {
         (void)fprintf(stderr, "nimbolo-cli forecast: ");
-        put_text(stderr, reason[0] != '\0' ? reason : "no forecast could be read",
+        put_text(stderr, reason[0] != '\0' ? reason : _("no forecast could be read"),
                  TerminalLines::Escape);
         (void)fprintf(stderr, "\n");
         return 1;
     }
     OutlookUnits units = prefs.opMetric ? OutlookUnits::Metric : OutlookUnits::Imperial;
     int offset = outlook->utcOffset;
-    (void)printf("Forecast for ");
-    put_text(stdout, place, TerminalLines::Escape);
-    (void)printf(", times at UTC%+d:%02d\n\n", offset / 3600, std::abs(offset) % 3600 / 60);
+    char zone[16];
+    snprintf(zone, sizeof(zone), "UTC%+d:%02d", offset / 3600, std::abs(offset) % 3600 / 60);
+    // The place's name is a stored setting and may hold anything.
+    std::string shownPlace = terminal_text(place, TerminalLines::Escape);
+    // TRANSLATORS: the place ("Seattle (KSEA)"), then the times' zone ("UTC-8:00").
+    (void)printf(_("Forecast for %s, times at %s\n\n"), shownPlace.c_str(), zone);
     if (table == Table::Daily)
         print_days(*outlook, units);
     else
         print_hours(*outlook, time_t(weather.Clock()->Now().wall / kSecond), hours, units);
-    (void)printf("\nWeather data by Open-Meteo.com\n");
+    (void)printf("\n%s\n", _("Weather data by Open-Meteo.com"));
     return finish_output(nullptr);
 }

@@ -2,8 +2,29 @@
 #include "output.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <string>
+
+#include "locale/Translate.h"
+
+std::string formatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(size_t(length) + 1);
+        (void)vsnprintf(text.data(), text.size(), format, again);
+        text.resize(size_t(length));
+    }
+    va_end(again);
+    return text;
+}
 
 void put_text(FILE* out, std::string_view text, TerminalLines lines)
 {
@@ -18,8 +39,8 @@ int finish_output(const char* command)
         return 0;
     // The flush's own errno; a stream that failed earlier and had nothing
     // left to write has none of its own.
-    (void)fprintf(stderr, "nimbolo-cli%s%s: cannot write the output: %s\n",
+    (void)fprintf(stderr, _("nimbolo-cli%s%s: cannot write the output: %s\n"),
                   command != nullptr ? " " : "", command != nullptr ? command : "",
-                  errno != 0 ? strerror(errno) : "a write failed");
+                  errno != 0 ? strerror(errno) : _("a write failed"));
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "locale/Translate.h"
 #include "output.h"
 
 void put_town(FILE* out, const WTown& town, const WStationFinder& finder)
@@ -15,7 +16,7 @@ void put_town(FILE* out, const WTown& town, const WStationFinder& finder)
     WNearStation near[kNearStationCount];
     int count = 0;
     if (station_for(finder, town.where, near, &count) == nullptr)
-        (void)fprintf(out, "  no station within %.0f km\n", kStationReachKm);
+        (void)fprintf(out, _("  no station within %.0f km\n"), kStationReachKm);
     for (int i = 0; i < count; i++) {
         if (near[i].distance > kStationReachKm)
             break;
@@ -24,7 +25,7 @@ void put_town(FILE* out, const WTown& town, const WStationFinder& finder)
         (void)fprintf(out, "  %.1f km\n", near[i].distance);
     }
     if (strcmp(town.zone, kNoZoneCode) != 0)
-        (void)fprintf(out, "  zone %s\n", town.zone);
+        (void)fprintf(out, _("  zone %s\n"), town.zone);
 }
 
 void put_place(FILE* out, const WSavedPlace& place, size_t index, bool shown)

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "commands.h"
+#include "locale/Translate.h"
 #include "options.h"
 #include "output.h"
 #include "place_rows.h"
@@ -31,7 +32,8 @@
 namespace
 {
 
-constexpr char kUsage[] = "usage: places [list | add TOWN [--station CODE] | remove N | show [N]]";
+constexpr char kUsage[] =
+    N_("usage: places [list | add TOWN [--station CODE] | remove N | show [N]]");
 
 int fail(int status, const std::string& message)
 {
@@ -55,7 +57,7 @@ bool place_number(const char* text, const WPlaceList& list, size_t* index)
 int list_places(const WPlaceList& list)
 {
     if (list.places.empty())
-        (void)printf("no places\n");
+        (void)printf("%s\n", _("no places"));
     for (size_t i = 0; i < list.places.size(); i++)
         put_place(stdout, list.places[i], i, i == list.shown);
     return finish_output("places");
@@ -64,7 +66,7 @@ int list_places(const WPlaceList& list)
 int show(const WPlaceList& list)
 {
     if (list.shown >= list.places.size())
-        return fail(1, "no place is shown");
+        return fail(1, _("no place is shown"));
     const WSavedPlace& place = list.places[list.shown];
     put_place(stdout, place, list.shown, true);
     if (place.placed) {
@@ -75,7 +77,7 @@ int show(const WPlaceList& list)
             (void)printf("  %s  ", near[i].code);
             put_text(stdout, station_name(near[i].code), TerminalLines::Escape);
             (void)printf("  %.1f km%s\n", near[i].distance,
-                         strcmp(near[i].code, place.code) == 0 ? "  (observed here)" : "");
+                         strcmp(near[i].code, place.code) == 0 ? _("  (observed here)") : "");
         }
     }
     return finish_output("places");
@@ -84,11 +86,13 @@ int show(const WPlaceList& list)
 int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationCode)
 {
     if (list.places.size() >= kMaxPlaces)
-        return fail(1, "the list is full (" + std::to_string(kMaxPlaces) + " places)");
+        return fail(1, formatted(P_("the list is full (%zu place)", "the list is full (%zu places)",
+                                    kMaxPlaces),
+                                 size_t(kMaxPlaces)));
     WTownSearch search;
     std::vector<WTown> towns = search.Find(query, 1);
     if (towns.empty())
-        return fail(1, std::string("no town matches \"") + query + "\"");
+        return fail(1, formatted(_("no town matches \"%s\""), query));
     const WTown& town = towns[0];
     WNearStation near[kNearStationCount];
     int count = 0;
@@ -97,7 +101,7 @@ int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationC
     if (stationCode != nullptr) {
         WCoordinates at{};
         if (!station_coordinates(stationCode, &at))
-            return fail(2, std::string("no station \"") + stationCode + "\"");
+            return fail(2, formatted(_("no station \"%s\""), stationCode));
         memcpy(chosen.code, stationCode, sizeof(chosen.code) - 1);
         chosen.distance = great_circle_km(town.where, at);
         station = &chosen;
@@ -109,14 +113,19 @@ int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationC
         list.shown = list.places.size() - 1;
     set_places(prefs, list);
 
-    (void)printf("added %zu: ", list.places.size());
-    put_text(stdout, town_label(town), TerminalLines::Escape);
+    // Names from the lists and the user's query: shown escaped.
+    std::string label = terminal_text(town_label(town), TerminalLines::Escape);
     if (station != nullptr) {
-        (void)printf(" - observed at ");
-        put_text(stdout, station_name(station->code), TerminalLines::Escape);
-        (void)printf(" (%s), %.1f km\n", station->code, station->distance);
+        std::string name = terminal_text(station_name(station->code), TerminalLines::Escape);
+        // TRANSLATORS: the place's number in the list, the town, the
+        // station's name, its code and its distance in kilometres.
+        (void)printf(_("added %zu: %s - observed at %s (%s), %.1f km\n"), list.places.size(),
+                     label.c_str(), name.c_str(), station->code, station->distance);
     } else {
-        (void)printf(" - no station within %.0f km\n", kStationReachKm);
+        // TRANSLATORS: the place's number in the list, the town, then a
+        // distance in kilometres.
+        (void)printf(_("added %zu: %s - no station within %.0f km\n"), list.places.size(),
+                     label.c_str(), kStationReachKm);
     }
     return finish_output("places");
 }
@@ -138,7 +147,7 @@ int cli_places(int argc, char** argv)
     if (strcmp(verb, "show") == 0 && argc == 2) {
         size_t index = 0;
         if (!place_number(argv[1], list, &index))
-            return fail(2, std::string("no place ") + argv[1]);
+            return fail(2, formatted(_("no place %s"), argv[1]));
         list.shown = index;
         set_places(prefs, list);
         return list_places(list);
@@ -146,7 +155,7 @@ int cli_places(int argc, char** argv)
     if (strcmp(verb, "remove") == 0 && argc == 2) {
         size_t index = 0;
         if (!place_number(argv[1], list, &index))
-            return fail(2, std::string("no place ") + argv[1]);
+            return fail(2, formatted(_("no place %s"), argv[1]));
         bool wasShown = index == list.shown;
         list.places.erase(list.places.begin() + long(index));
         if (wasShown)
@@ -168,12 +177,12 @@ int cli_places(int argc, char** argv)
             } else if (query == nullptr && argv[i][0] != '-') {
                 query = argv[i];
             } else {
-                return fail(2, kUsage);
+                return fail(2, _(kUsage));
             }
         }
         if (query == nullptr)
-            return fail(2, kUsage);
+            return fail(2, _(kUsage));
         return add(prefs, list, query, station);
     }
-    return fail(2, kUsage);
+    return fail(2, _(kUsage));
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "commands.h"
+#include "locale/Translate.h"
 #include "options.h"
 #include "output.h"
 #include "place_rows.h"
@@ -38,30 +39,30 @@ int cli_search(int argc, char** argv)
             char* end = nullptr;
             long n = strtol(value, &end, 10);
             if (end == value || *end != '\0' || n < 1 || size_t(n) > kMostTowns) {
-                (void)fprintf(stderr, "nimbolo-cli search: --limit takes 1 to %zu\n", kMostTowns);
+                (void)fprintf(stderr, _("nimbolo-cli search: --limit takes 1 to %zu\n"),
+                              kMostTowns);
                 return 2;
             }
             limit = size_t(n);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            (void)fprintf(stderr, "nimbolo-cli search: unknown option \"%s\"\n", argv[i]);
+            (void)fprintf(stderr, _("nimbolo-cli search: unknown option \"%s\"\n"), argv[i]);
             return 2;
         } else if (query == nullptr) {
             query = argv[i];
         } else {
-            (void)fprintf(stderr, "nimbolo-cli search: usage: search TOWN [--limit N]\n");
+            (void)fprintf(stderr, "%s", _("nimbolo-cli search: usage: search TOWN [--limit N]\n"));
             return 2;
         }
     }
     if (query == nullptr) {
-        (void)fprintf(stderr, "nimbolo-cli search: usage: search TOWN [--limit N]\n");
+        (void)fprintf(stderr, "%s", _("nimbolo-cli search: usage: search TOWN [--limit N]\n"));
         return 2;
     }
     WTownSearch search;
     std::vector<WTown> towns = search.Find(query, limit);
     if (towns.empty()) {
-        (void)fprintf(stderr, "nimbolo-cli search: no town matches \"");
-        put_text(stderr, query, TerminalLines::Escape);
-        (void)fprintf(stderr, "\"\n");
+        std::string shown = terminal_text(query, TerminalLines::Escape);
+        (void)fprintf(stderr, _("nimbolo-cli search: no town matches \"%s\"\n"), shown.c_str());
         return 1;
     }
     for (const WTown& town : towns)

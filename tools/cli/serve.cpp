@@ -20,13 +20,15 @@
 
 #include "commands.h"
 #include "http/Socket_IO.h"
+#include "locale/Translate.h"
 #include "options.h"
 #include "serve_loop.h"
 
 namespace
 {
 
-const char* const kUsage = "usage: nimbolo-cli serve [--port N] [--root DIR] [--bind 127.0.0.1]";
+const char* const kUsage =
+    N_("usage: nimbolo-cli serve [--port N] [--root DIR] [--bind 127.0.0.1]");
 constexpr int32 kBacklog = 128;
 
 bool parse_port(const char* text, uint16* port)
@@ -53,7 +55,8 @@ int cli_serve(int argc, char** argv)
             if (!option_value("serve", argc, argv, &i, &portText))
                 return 2;
             if (!parse_port(portText, &port)) {
-                fprintf(stderr, "nimbolo-cli serve: bad port \"%s\" (0 to 65535; 0 for any free one)\n",
+                fprintf(stderr,
+                        _("nimbolo-cli serve: bad port \"%s\" (0 to 65535; 0 for any free one)\n"),
                         portText);
                 return 2;
             }
@@ -64,21 +67,21 @@ int cli_serve(int argc, char** argv)
             if (!option_value("serve", argc, argv, &i, &bindAddress))
                 return 2;
         } else {
-            fprintf(stderr, "%s\n", kUsage);
+            fprintf(stderr, "%s\n", _(kUsage));
             return 2;
         }
     }
 
     in_addr address;
     if (inet_pton(AF_INET, bindAddress, &address) != 1) {
-        fprintf(stderr, "nimbolo-cli serve: bad IPv4 address \"%s\"\n", bindAddress);
+        fprintf(stderr, _("nimbolo-cli serve: bad IPv4 address \"%s\"\n"), bindAddress);
         return 2;
     }
     char realRoot[PATH_MAX];
     struct stat info;
     if (realpath(root, realRoot) == nullptr || stat(realRoot, &info) != 0 ||
         !S_ISDIR(info.st_mode)) {
-        fprintf(stderr, "nimbolo-cli serve: \"%s\" is not a folder\n", root);
+        fprintf(stderr, _("nimbolo-cli serve: \"%s\" is not a folder\n"), root);
         return 1;
     }
     ServeConfig config{realRoot};
@@ -95,7 +98,8 @@ int cli_serve(int argc, char** argv)
     int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
 
     if (signals < 0) {
-        fprintf(stderr, "nimbolo-cli serve: cannot take the stop signals: %s\n", strerror(errno));
+        fprintf(stderr, _("nimbolo-cli serve: cannot take the stop signals: %s\n"),
+                strerror(errno));
         return 1;
     }
     // Bound and listening step by step: a socket that listens after its bind
@@ -115,10 +119,11 @@ int cli_serve(int argc, char** argv)
     if (status == B_OK && boundPort == 0)
         status = B_ERROR;
     if (status != B_OK) {
-        fprintf(stderr, "nimbolo-cli serve: cannot listen on %s:%u: %s\n", bindAddress,
+        fprintf(stderr, _("nimbolo-cli serve: cannot listen on %s:%u: %s\n"), bindAddress,
                 unsigned(port), strerror_status(status));
         return 1;
     }
+    // Scripts wait for this line: it stays the same in every language.
     printf("nimbolo-cli serve: listening on http://%s:%u/ (root %s)\n", bindAddress,
            unsigned(boundPort), realRoot);
     fflush(stdout);
@@ -135,7 +140,7 @@ int cli_serve(int argc, char** argv)
     printf("nimbolo-cli serve: stopped\n");
     fflush(stdout);
     if (!clean) {
-        fprintf(stderr, "nimbolo-cli serve: the event loop failed: %s\n", strerror(errno));
+        fprintf(stderr, _("nimbolo-cli serve: the event loop failed: %s\n"), strerror(errno));
         return 1;
     }
     return 0;

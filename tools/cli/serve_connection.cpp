@@ -8,7 +8,10 @@
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "locale/Translate.h"
 
 namespace
 {
@@ -89,7 +92,7 @@ void ServeContext::Tick()
     dateSecond = second;
     tm parts;
     if (gmtime_r(&second, &parts) == nullptr ||
-        strftime(date, sizeof(date), kHTTP_DATE, &parts) == 0)
+        strftime_l(date, sizeof(date), kHTTP_DATE, &parts, c_locale()) == 0)
         date[0] = '\0';
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "locale/Translate.h"
 #include "output.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsDirectory.h"
@@ -31,7 +32,7 @@
 namespace
 {
 
-constexpr char kUsage[] = "usage: settings [list | get KEY | set KEY VALUE]";
+constexpr char kUsage[] = N_("usage: settings [list | get KEY | set KEY VALUE]");
 
 // The message may quote stored values and arguments: shown escaped.
 int fail(int status, const std::string& message)
@@ -93,20 +94,21 @@ int read_snapshot(Snapshot* snapshot)
     if (status == B_OK)
         status = path.Append(kSettingsFileName);
     if (status != B_OK)
-        return fail(1,
-                    std::string("cannot find the settings directory: ") + strerror_status(status));
+        return fail(
+            1, formatted(_("cannot find the settings directory: %s"), strerror_status(status)));
     SettingsFileInfo info = inspect_settings_file(path.Path());
     if (info.entry == SettingsEntry::Missing)
         return 0; // no file yet: the defaults, and the version a new file gets
     if (info.entry == SettingsEntry::NotAFile)
-        return fail(1, std::string("the settings file ") + info.problem + ": " + path.Path());
+        // TRANSLATORS: what is wrong ("is a directory"), then the file's path.
+        return fail(1, formatted(_("the settings file %s: %s"), info.problem, path.Path()));
     if (info.entry == SettingsEntry::Unusable)
-        return fail(1, std::string("cannot look at the settings file: ") +
-                           strerror_status(info.error));
+        return fail(
+            1, formatted(_("cannot look at the settings file: %s"), strerror_status(info.error)));
     BNode node(info.file.c_str());
     if (node.InitCheck() != B_OK)
-        return fail(1, std::string("cannot open the settings file: ") +
-                           strerror_status(node.InitCheck()));
+        return fail(1, formatted(_("cannot open the settings file: %s"),
+                                 strerror_status(node.InitCheck())));
     snapshot->version = 0; // an existing file without "version"
     for (size_t i = 0; i < kSettingCount; i++) {
         const WSetting& setting = kSettings[i];
@@ -117,8 +119,8 @@ int read_snapshot(Snapshot* snapshot)
             fallback = *static_cast<BRect*>(field);
         status = read_setting(&node, setting, field);
         if (status != B_OK && status != B_ENTRY_NOT_FOUND) {
-            return fail(1, std::string("cannot read ") + setting.name + ": " +
-                               strerror_status(status));
+            return fail(1,
+                        formatted(_("cannot read %s: %s"), setting.name, strerror_status(status)));
         }
         if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(field)))
             *static_cast<BRect*>(field) = fallback;
@@ -205,16 +207,16 @@ const char* kind_hint(const WSetting& setting)
 {
     switch (setting.kind) {
     case SettingKind::Bool:
-        return "true, false, 1 or 0";
+        return _("true, false, 1 or 0");
     case SettingKind::Int:
-        return "a 32-bit integer";
+        return _("a 32-bit integer");
     case SettingKind::Rect:
-        return "four numbers: left top right bottom, each within 32767, right >= left and "
-               "bottom >= top";
+        return _("four numbers: left top right bottom, each within 32767, right >= left and "
+                 "bottom >= top");
     case SettingKind::Color:
-        return "#rrggbbaa";
+        return _("#rrggbbaa");
     case SettingKind::Text:
-        return "a text that fits its field";
+        return _("a text that fits its field");
     }
     return "";
 }
@@ -237,7 +239,7 @@ int get(const char* key)
 {
     const WSetting* setting = find_setting(key);
     if (setting == nullptr)
-        return fail(2, std::string("unknown key \"") + key + "\"");
+        return fail(2, formatted(_("unknown key \"%s\""), key));
     Snapshot snapshot;
     if (int status = read_snapshot(&snapshot); status != 0)
         return status;
@@ -250,9 +252,9 @@ int set(const char* key, const std::string& value)
 {
     const WSetting* setting = find_setting(key);
     if (setting == nullptr)
-        return fail(2, std::string("unknown key \"") + key + "\"");
+        return fail(2, formatted(_("unknown key \"%s\""), key));
     if (setting->field == nullptr)
-        return fail(2, std::string("\"") + key + "\" is written by the applet itself");
+        return fail(2, formatted(_("\"%s\" is written by the applet itself"), key));
 
     // Parse into a holder first, so that a bad value changes nothing.
     Snapshot parsed;
@@ -261,7 +263,8 @@ int set(const char* key, const std::string& value)
     if (parse_value(*setting, value.c_str(), field))
         allowed = setting_value_refusal(*setting, field);
     if (allowed != nullptr)
-        return fail(2, std::string("bad value for ") + key + " (" + allowed + "): \"" + value + "\"");
+        // TRANSLATORS: the key, the values it takes, then the value given.
+        return fail(2, formatted(_("bad value for %s (%s): \"%s\""), key, allowed, value.c_str()));
     // A path the record could not use (a directory, a FIFO, ...) is said
     // here, once, before the record says it in its own words.
     Snapshot current;
@@ -279,7 +282,7 @@ int set(const char* key, const std::string& value)
     if (int status = read_snapshot(&stored); status != 0)
         return status;
     if (format_value(*setting, stored.Field(*setting)) != format_value(*setting, field))
-        return fail(1, std::string("the settings file did not take the value of ") + key);
+        return fail(1, formatted(_("the settings file did not take the value of %s"), key));
     return 0;
 }
 
@@ -295,11 +298,11 @@ int cli_settings(int argc, char** argv)
         const WSetting* setting = find_setting(argv[1]);
         // A rectangle may come as four arguments; everything else as one.
         if (argc > 3 && (setting == nullptr || setting->kind != SettingKind::Rect))
-            return fail(2, kUsage);
+            return fail(2, _(kUsage));
         std::string value = argv[2];
         for (int i = 3; i < argc; i++)
             value.append(" ").append(argv[i]);
         return set(argv[1], value);
     }
-    return fail(2, kUsage);
+    return fail(2, _(kUsage));
 }

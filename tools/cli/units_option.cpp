@@ -6,6 +6,7 @@
 #include <string>
 #include <strings.h>
 
+#include "locale/Translate.h"
 #include "output.h"
 #include "settings/UnitSettings.h"
 #include "settings/WPrefs.h"
@@ -54,17 +55,18 @@ constexpr Quantity quantity(const char* name, int32 WPrefs::*field, const UnitNa
 }
 
 const Quantity kQuantities[] = {
-    quantity("temp", &WPrefs::opTempUnit, kTempNames, "C or F"),
-    quantity("wind", &WPrefs::opWindUnit, kWindNames, "kmh, ms, kn, mph or bft"),
-    quantity("pressure", &WPrefs::opPressureUnit, kPressureNames, "hPa, mmHg or inHg"),
-    quantity("vis", &WPrefs::opVisUnit, kVisNames, "km or mi"),
-    quantity("precip", &WPrefs::opPrecipUnit, kPrecipNames, "mm or in"),
+    // TRANSLATORS: the units an option takes: translate "or" only.
+    quantity("temp", &WPrefs::opTempUnit, kTempNames, N_("C or F")),
+    quantity("wind", &WPrefs::opWindUnit, kWindNames, N_("kmh, ms, kn, mph or bft")),
+    quantity("pressure", &WPrefs::opPressureUnit, kPressureNames, N_("hPa, mmHg or inHg")),
+    quantity("vis", &WPrefs::opVisUnit, kVisNames, N_("km or mi")),
+    quantity("precip", &WPrefs::opPrecipUnit, kPrecipNames, N_("mm or in")),
 };
 
 bool refuse(const char* command, const std::string& message)
 {
     // The message quotes the argument: shown escaped.
-    (void)fprintf(stderr, "nimbolo-cli %s: --units: ", command);
+    (void)fprintf(stderr, _("nimbolo-cli %s: --units: "), command);
     put_text(stderr, message, TerminalLines::Escape);
     (void)fprintf(stderr, "\n");
     return false;
@@ -78,7 +80,7 @@ bool apply_units_option(const char* command, const char* list, WPrefs* prefs)
     bool named[std::size(kQuantities)] = {};
     std::string rest = list;
     if (rest.empty())
-        return refuse(command, "no unit given (such as temp=C,wind=kn,pressure=hPa)");
+        return refuse(command, _("no unit given (such as temp=C,wind=kn,pressure=hPa)"));
     size_t start = 0;
     while (start <= rest.size()) {
         size_t comma = rest.find(',', start);
@@ -92,8 +94,10 @@ bool apply_units_option(const char* command, const char* list, WPrefs* prefs)
         while (q < std::size(kQuantities) && key != kQuantities[q].name)
             q++;
         if (q == std::size(kQuantities))
-            return refuse(command, "unknown quantity \"" + key +
-                                       "\" (one of temp, wind, pressure, vis, precip)");
+            return refuse(command,
+                          formatted(_("unknown quantity \"%s\" (one of temp, wind, pressure, vis, "
+                                      "precip)"),
+                                    key.c_str()));
         const Quantity& quantity = kQuantities[q];
         const UnitName* found = nullptr;
         for (size_t i = 0; i < quantity.count && found == nullptr; i++) {
@@ -101,10 +105,10 @@ bool apply_units_option(const char* command, const char* list, WPrefs* prefs)
                 found = &quantity.units[i];
         }
         if (found == nullptr) {
-            std::string message = "unknown " + key;
-            message += " unit \"" + unit + "\" (";
-            message += quantity.allowed;
-            return refuse(command, message + ")");
+            // TRANSLATORS: the quantity ("wind"), the unit given, then the
+            // units it takes ("km/h, m/s, kn, mph or bft").
+            return refuse(command, formatted(_("unknown %s unit \"%s\" (%s)"), key.c_str(),
+                                             unit.c_str(), _(quantity.allowed)));
         }
         chosen[q] = found->value;
         named[q] = true;

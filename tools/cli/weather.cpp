@@ -29,6 +29,7 @@
 #include "info_rows.h"
 #include "input.h"
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 #include "one_update.h"
 #include "options.h"
 #include "output.h"
@@ -44,9 +45,10 @@ namespace
 
 int usage(const char* problem)
 {
+    // TRANSLATORS: the problem, then the command's usage (keep its options as they are).
     (void)fprintf(stderr,
-                  "nimbolo-cli weather: %s (usage: weather [--station CODE] [--zone ZONE] "
-                  "[--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]])\n",
+                  _("nimbolo-cli weather: %s (usage: weather [--station CODE] [--zone ZONE] "
+                    "[--metric|--imperial] [--units LIST] [--updates N [--pause SECONDS]])\n"),
                   problem);
     return 2;
 }
@@ -93,21 +95,21 @@ int cli_weather(int argc, char** argv)
                 return 2;
             if (!read_number(text, count ? 1 : 0, count ? 100 : 3600, count,
                              count ? &updates : &pause))
-                return usage(count ? "--updates takes a number from 1 to 100"
-                                   : "--pause takes seconds from 0 to 3600");
+                return usage(count ? _("--updates takes a number from 1 to 100")
+                                   : _("--pause takes seconds from 0 to 3600"));
         } else if (units) {
             int wanted = strcmp(argv[i], "--metric") == 0 ? 1 : 0;
             if (metric >= 0 && metric != wanted)
-                return usage("--metric and --imperial exclude each other");
+                return usage(_("--metric and --imperial exclude each other"));
             metric = wanted;
         } else {
-            return usage(argv[i][0] == '-' ? "unknown option" : "unexpected argument");
+            return usage(argv[i][0] == '-' ? _("unknown option") : _("unexpected argument"));
         }
     }
     if (stationArg != nullptr && !is_station_code(stationArg))
-        return usage("a station code is four letters or digits");
+        return usage(_("a station code is four letters or digits"));
     if (zoneArg != nullptr && !is_zone_code(zoneArg))
-        return usage("a zone is two letters, Z and three digits (WAZ558), or ------");
+        return usage(_("a zone is two letters, Z and three digits (WAZ558), or ------"));
 
     WPrefs prefs(WPrefsStorage::MemoryOnly);
     load_update_settings(&prefs, metric, stationArg);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -137,6 +138,10 @@ TEST(StatusWords, RetryAfterInSecondsOrAsADate)
     for (const auto& c : cases)
         EXPECT_EQ(retry_after_delay(c.value, now), c.delay) << '"' << c.value << '"';
     EXPECT_EQ(retry_after_delay(nullptr, now), 0);
+    // HTTP's names are English even in a process whose times are German.
+    ASSERT_NE(setlocale(LC_TIME, "de_DE.UTF-8"), nullptr);
+    EXPECT_EQ(retry_after_delay("Mon, 27 Jan 2025 22:35:00 GMT", now), 600 * kSecond);
+    setlocale(LC_TIME, "C");
 }
 
 TEST(StatusWords, ObservationTimeOfRealReports)
