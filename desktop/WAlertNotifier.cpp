@@ -8,6 +8,8 @@
 
 #include "data/icons/IconArt.h"
 #include "kernel/OS.h"
+#include "locale/FormatText.h"
+#include "locale/Translate.h"
 #include "support/Errors.h"
 
 namespace
@@ -26,9 +28,9 @@ constexpr int kImageSize = 64;
 std::string clock_time(const tm& parts)
 {
     if (parts.tm_min == 0 && parts.tm_hour == 12)
-        return "noon";
+        return C_("time of day", "noon");
     if (parts.tm_min == 0 && parts.tm_hour == 0)
-        return "midnight";
+        return C_("time of day", "midnight");
     int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
     char text[16];
     if (parts.tm_min == 0)
@@ -50,7 +52,9 @@ std::string when_text(time_t when, time_t now)
     char day[32];
     bool sameDay = parts.tm_year == today.tm_year && parts.tm_yday == today.tm_yday;
     if (sameDay)
-        return text + " today";
+        // TRANSLATORS: when an alert begins or ends; %s is a time of day
+        // ("10 am", "noon").
+        return format_text(_("%s today"), text.c_str());
     if (when > now && when - now < 6 * 24 * 3600)
         strftime(day, sizeof(day), "%A", &parts);
     else
@@ -60,7 +64,10 @@ std::string when_text(time_t when, time_t now)
     size_t doubled = dayText.find("  ");
     if (doubled != std::string::npos)
         dayText.erase(doubled, 1);
-    return text + " " + dayText;
+    // TRANSLATORS: when an alert begins or ends: the first %s is a time of
+    // day ("10 am"), the second a weekday ("Wednesday") or a date ("Wed 14
+    // Jan"); "%2$s %1$s" puts the day first.
+    return format_text(C_("time and day", "%s %s"), text.c_str(), dayText.c_str());
 }
 
 AlertArt alert_art(WAlertSeverity severity)
@@ -114,10 +121,17 @@ deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity)
 std::string alert_notification_body(const WAlert& alert, time_t now)
 {
     std::string span;
-    if (alert.onset > now)
-        span = "from " + when_text(alert.onset, now);
-    if (alert.until != 0)
-        span += (span.empty() ? "until " : " until ") + when_text(alert.until, now);
+    bool from = alert.onset > now;
+    bool until = alert.until != 0;
+    if (from && until)
+        // TRANSLATORS: the time span of an alert in its notification; each
+        // %s is a moment such as "10 am today" or "noon Tuesday".
+        span = format_text(_("from %s until %s"), when_text(alert.onset, now).c_str(),
+                           when_text(alert.until, now).c_str());
+    else if (from)
+        span = format_text(_("from %s"), when_text(alert.onset, now).c_str());
+    else if (until)
+        span = format_text(_("until %s"), when_text(alert.until, now).c_str());
     std::string body = alert.area;
     if (!span.empty())
         body += (body.empty() ? "" : ", ") + span;
@@ -131,7 +145,7 @@ deskbar::Notification alert_notification(const WAlert& alert, time_t now)
     deskbar::Notification notification;
     // An alert of the service always has its event; the rest falls back
     // on what there is.
-    notification.summary = !alert.event.empty() ? alert.event : "Weather alert";
+    notification.summary = !alert.event.empty() ? alert.event : _("Weather alert");
     notification.body = alert_notification_body(alert, now);
     notification.urgency = alert_urgency(alert.severity);
     AlertArt art = alert_art(alert.severity);
@@ -188,10 +202,13 @@ void WAlertNotifier::_Complain(status_t status, const std::string& problem)
         return;
     fComplained = true;
     if (fFile.Path().empty())
-        (void)fprintf(stderr, "nimbolo: without a settings directory notifications cannot be "
-                              "remembered\n");
+        (void)fprintf(stderr, "%s",
+                      _("nimbolo: without a settings directory notifications cannot be "
+                        "remembered\n"));
     else
-        (void)fprintf(stderr, "nimbolo: %s %s: notifications cannot be remembered\n",
+        // TRANSLATORS: the first %s is a file's path, the second what is
+        // wrong with it ("is not a regular file").
+        (void)fprintf(stderr, _("nimbolo: %s %s: notifications cannot be remembered\n"),
                       fFile.Path().c_str(), problem.c_str());
 }
 

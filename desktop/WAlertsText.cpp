@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "locale/FormatText.h"
+#include "locale/Translate.h"
 #include "weather/WWeather.h"
 
 std::string local_time(time_t when)
@@ -66,9 +68,9 @@ std::string alerts_tab_text(const WWeather& weather)
         case WAlertCode::Waiting:
             return "";
         case WAlertCode::Off:
-            return "No alert service is set.";
+            return _("No alert service is set.");
         case WAlertCode::NoZone:
-            return "The location has no forecast zone, and alerts are given by zone.";
+            return _("The location has no forecast zone, and alerts are given by zone.");
         case WAlertCode::Failed:
             if (status.alertZone[0] == '\0')
                 return std::string(status.alertText) + ".";
@@ -76,7 +78,8 @@ std::string alerts_tab_text(const WWeather& weather)
         case WAlertCode::Current:
             break;
         }
-        return std::string("No active alerts for ") + status.alertZone;
+        // TRANSLATORS: %s is the forecast zone's code ("WAZ558").
+        return format_text(_("No active alerts for %s"), status.alertZone);
     }
     std::string text;
     for (const WAlert& a : alerts) {
@@ -85,13 +88,19 @@ std::string alerts_tab_text(const WWeather& weather)
         text += a.event + "\n";
         if (!a.headline.empty())
             text += a.headline + "\n";
-        if (a.onset != 0)
-            text += "From " + local_time(a.onset) + " ";
-        text += a.until != 0 ? (a.onset != 0 ? "until " : "Until ") + local_time(a.until)
-                             : std::string(a.onset != 0 ? "until further notice" : "");
+        if (a.onset != 0 && a.until != 0)
+            // TRANSLATORS: when an alert is in force; each %s is a day and
+            // time ("Mon 22 Dec, 4:00 am").
+            text += format_text(_("From %s until %s"), local_time(a.onset).c_str(),
+                                local_time(a.until).c_str());
+        else if (a.onset != 0)
+            text += format_text(_("From %s until further notice"), local_time(a.onset).c_str());
+        else if (a.until != 0)
+            text += format_text(_("Until %s"), local_time(a.until).c_str());
         text += "\n";
         if (!a.area.empty())
-            text += "Area: " + a.area + "\n";
+            // TRANSLATORS: %s is the list of places the alert is for.
+            text += format_text(_("Area: %s"), a.area.c_str()) + "\n";
         if (!a.description.empty())
             text += "\n" + unwrapped(a.description) + "\n";
         if (!a.instruction.empty())

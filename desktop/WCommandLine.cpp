@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desktop/WDefs.h"
+#include "locale/Translate.h"
 #include "settings/SettingsFile.h"
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
@@ -18,24 +19,33 @@ void print_usage(FILE* out)
     BPath settings;
     bool known = find_directory(B_USER_SETTINGS_DIRECTORY, &settings, false) == B_OK &&
                  settings.Append(kSettingsFileName) == B_OK;
-    (void)fprintf(out,
-                  "Usage: nimbolo [--verbose | --help | --version]\n"
-                  "\n"
-                  "Shows the current weather at one place as an icon with the temperature,\n"
+    // The help in paragraphs, each a text of its own for the translators.
+    // TRANSLATORS: the options and their forms stay as they are.
+    (void)fputs(_("Usage: nimbolo [--verbose | --help | --version]\n"), out);
+    (void)fputs("\n", out);
+    // TRANSLATORS: the menu's items as the menu names them.
+    (void)fputs(_("Shows the current weather at one place as an icon with the temperature,\n"
                   "in a small window of its own or in the desktop's tray. Double-click the\n"
                   "icon for the information window; right-click it for the menu\n"
                   "(Deskbar Mode, About, Preferences, Update, Info, Quit; in the window\n"
-                  "also Alt+D, Alt+A, Alt+P, Alt+U, Alt+I, Alt+Q).\n"
-                  "\n"
-                  "Settings: %s\n"
-                  "(the weather sources and the proxy: nimbolo-cli settings)\n"
-                  "\n"
-                  "  -v, --verbose  write diagnostics (such as the report's groups that are\n"
+                  "also Alt+D, Alt+A, Alt+P, Alt+U, Alt+I, Alt+Q).\n"),
+                out);
+    (void)fputs("\n", out);
+    (void)fprintf(out,
+                  // TRANSLATORS: %s is the settings file's path;
+                  // "nimbolo-cli settings" is a command and stays as it is.
+                  _("Settings: %s\n"
+                    "(the weather sources and the proxy: nimbolo-cli settings)\n"),
+                  known ? settings.Path() : "$XDG_CONFIG_HOME/Nimbolo_settings");
+    (void)fputs("\n", out);
+    // TRANSLATORS: the options stay as they are; the descriptions line up
+    // in the third column.
+    (void)fputs(_("  -v, --verbose  write diagnostics (such as the report's groups that are\n"
                   "                 not decoded) to standard output; NIMBOLO_DEBUG=1 in the\n"
                   "                 environment does the same\n"
                   "  -h, --help     show this help and exit\n"
-                  "  -V, --version  show the version and exit\n",
-                  known ? settings.Path() : "$XDG_CONFIG_HOME/Nimbolo_settings");
+                  "  -V, --version  show the version and exit\n"),
+                out);
 }
 
 } // namespace
@@ -62,8 +72,15 @@ CommandLineAction handle_command_line(int argc, char** argv, FILE* out, FILE* er
     } else {
         // The first argument that is not understood.
         const char* bad = help || version || verbose ? argv[2] : arg;
-        (void)fprintf(err, "nimbolo: %s \"%s\" (try nimbolo --help)\n",
-                      bad[0] == '-' ? "unknown option" : "unexpected argument", bad);
+        if (bad[0] == '-')
+            // TRANSLATORS: %s is what was typed; "nimbolo --help" is a
+            // command.
+            (void)fprintf(err, _("nimbolo: unknown option \"%s\" (try nimbolo --help)\n"), bad);
+        else
+            // TRANSLATORS: %s is what was typed; "nimbolo --help" is a
+            // command.
+            (void)fprintf(err, _("nimbolo: unexpected argument \"%s\" (try nimbolo --help)\n"),
+                          bad);
         *exitStatus = 2;
     }
     return CommandLineAction::Exit;

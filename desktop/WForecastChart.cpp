@@ -8,8 +8,9 @@
 #include "desktop/WPictures.h"
 #include "interface/Bitmap.h"
 #include "interface/InterfaceDefs.h"
+#include "locale/Translate.h"
 
-const char kOutlookAttribution[] = "Weather data by Open-Meteo.com";
+const char kOutlookAttribution[] = N_("Weather data by Open-Meteo.com");
 
 namespace
 {
@@ -169,7 +170,7 @@ void WForecastChart::Draw(BRect /*updateRect*/)
     _DrawChart();
     _DrawDays(PlotFrame().bottom + kHourLabels + kDaysGap);
     SetHighColor(make_color(60, 60, 60));
-    DrawString(kOutlookAttribution,
+    DrawString(_(kOutlookAttribution),
                BPoint(Bounds().left + 2, Bounds().top + kForecastChartHeight - height.descent - 1));
 }
 
@@ -340,7 +341,9 @@ void WForecastChart::_DrawDays(float top)
         SetHighColor(make_color(40, 70, 150));
         DrawString(text, BPoint(left + columns[3], baseline));
         SetHighColor(make_color(0, 0, 0));
-        snprintf(text, sizeof(text), "gusts %s",
+        // TRANSLATORS: a day's strongest gusts in the forecast chart; %s is
+        // a speed with its unit ("40 kph").
+        snprintf(text, sizeof(text), _("gusts %s"),
                  outlook_wind_str(day.gusts, fUnits, gust, sizeof(gust)));
         DrawString(text, BPoint(left + columns[4], baseline));
     }

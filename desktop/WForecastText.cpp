@@ -2,6 +2,8 @@
 #include "desktop/WForecastText.h"
 
 #include "desktop/WAlertsText.h"
+#include "locale/FormatText.h"
+#include "locale/Translate.h"
 #include "weather/ForecastHeading.h"
 #include "weather/WWeather.h"
 
@@ -21,9 +23,12 @@ std::string forecast_tab_text(const WWeather& weather)
     if (heading.including[0] != '\0')
         text += std::string("\n") + heading.including;
     if (heading.issued[0] != '\0')
-        text += std::string("\nIssued ") + heading.issued;
+        // TRANSLATORS: %s is when the forecast was written, as the service
+        // gives it ("1:45 PM PST Mon Dec 22 2025").
+        text += "\n" + format_text(_("Issued %s"), heading.issued);
     if (heading.expires != 0 && now >= heading.expires)
-        text += "\nExpired " + local_time(heading.expires) +
-                ": out of date, no newer forecast has come yet.";
+        // TRANSLATORS: %s is a day and time ("Mon 22 Dec, 4:00 am").
+        text += "\n" + format_text(_("Expired %s: out of date, no newer forecast has come yet."),
+                                   local_time(heading.expires).c_str());
     return text + "\n\n" + heading.body;
 }

@@ -16,6 +16,7 @@
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
+#include "locale/Translate.h"
 #include "settings/WPrefs.h"
 #include "settings/WindowFrame.h"
 #include "weather/FeelsLike.h"
@@ -73,8 +74,8 @@ BTextView* add_text_page(BTabView* tabs, const char* name)
 } // namespace
 
 WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMessenger_)
-    : BWindow(info_frame(prefs_), "Nimbolo Info", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE,
-              B_CURRENT_WORKSPACE)
+    : BWindow(info_frame(prefs_), _("Nimbolo Info"), B_TITLED_WINDOW,
+              B_NOT_ZOOMABLE | B_NOT_RESIZABLE, B_CURRENT_WORKSPACE)
     , prefs(prefs_)
     , weather(weather_)
     , viewMessenger(viewMessenger_)
@@ -92,7 +93,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     background->AddChild(tabs);
     tabView = tabs;
 
-    BView* current = make_page(tabs, "Current Conditions");
+    BView* current = make_page(tabs, _("Current Conditions"));
     tabs->AddTab(current);
     tabs->Select(0);
 
@@ -103,12 +104,16 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     // The feels-like row has its place under the temperature but shows
     // only while the air feels otherwise; the rows below it then move down
     // by one row and the window grows by as much.
+    // TRANSLATORS: the labels of the information window's rows, each
+    // before its value ("Dew:" the dew point, "Sky:" the cloud cover).
     const Row rows[] = {
-        {"Location:", &locationText}, {"METAR Time:", &timeText}, {"Temperature:", &tempText},
-        {"Feels Like:", &feelsText},  {"Dew:", &dewText},         {"Sky:", &skyText},
-        {"Conditions:", &condText},   {"Wind:", &windText},       {"Visibility:", &visText},
-        {"Pressure:", &presText},     {"Humidity:", &humText},    {"Sunrise:", &sunriseText},
-        {"Sunset:", &sunsetText},
+        {N_("Location:"), &locationText}, {N_("METAR Time:"), &timeText},
+        {N_("Temperature:"), &tempText},  {N_("Feels Like:"), &feelsText},
+        {N_("Dew:"), &dewText},           {N_("Sky:"), &skyText},
+        {N_("Conditions:"), &condText},   {N_("Wind:"), &windText},
+        {N_("Visibility:"), &visText},    {N_("Pressure:"), &presText},
+        {N_("Humidity:"), &humText},      {N_("Sunrise:"), &sunriseText},
+        {N_("Sunset:"), &sunsetText},
     };
     float fontSize = be_plain_font->Size();
     BRect r = current->Bounds();
@@ -117,9 +122,9 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     float labelWidth = current->StringWidth("Temperature:");
     for (const Row& row : rows) {
         BRect labelFrame = r;
-        labelFrame.left = r.left + labelWidth - current->StringWidth(row.label);
-        auto* label = new BStringView(labelFrame, "", row.label, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                                      B_WILL_DRAW);
+        labelFrame.left = r.left + labelWidth - current->StringWidth(_(row.label));
+        auto* label = new BStringView(labelFrame, "", _(row.label),
+                                      B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         current->AddChild(label);
         BRect valueFrame = r;
         valueFrame.left = r.left + labelWidth + kLabelGap;
@@ -159,7 +164,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     if (missing > 0)
         ResizeBy(0, missing);
 
-    forecastText = add_text_page(tabs, "Forecast");
+    forecastText = add_text_page(tabs, _("Forecast"));
     // The outlook above the zone's text; a window too short for both grows.
     BView* forecastPage = forecastText->Parent()->Parent();
     outlookChart = add_outlook_chart(forecastPage, forecastText->Parent(), kMargin);
@@ -168,7 +173,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     if (missingForecast > 0)
         ResizeBy(0, missingForecast);
     // The zone's alerts, apart from the forecast.
-    alertsText = add_text_page(tabs, "Alerts");
+    alertsText = add_text_page(tabs, C_("tab", "Alerts"));
 
     Update();
 }
@@ -205,7 +210,7 @@ void WInfoWindow::Update()
     std::shared_ptr<const WOutlook> outlook = weather->outlook;
     time_t now = time_t(weather->Clock()->Now().wall / kSecond);
     copy_setting(status, weather->status.outlookText[0] != '\0' ? weather->status.outlookText
-                                                                : "No hourly forecast yet");
+                                                                : _("No hourly forecast yet"));
     OutlookUnits units = weather->IsMetric() ? OutlookUnits::Metric : OutlookUnits::Imperial;
     hold.Release();
     outlookChart->SetOutlook(outlook, now, units, status);

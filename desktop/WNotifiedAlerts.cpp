@@ -12,6 +12,8 @@
 
 #include "http/HTTPUtils.h"
 #include "kernel/OS.h"
+#include "locale/FormatText.h"
+#include "locale/Translate.h"
 #include "settings/SettingsDirectory.h"
 #include "support/Errors.h"
 
@@ -208,7 +210,9 @@ status_t WNotifiedFile::_Resolve(std::string* file, std::string* problem) const
     case SettingsEntry::Unusable:
         break;
     }
-    *problem = std::string("cannot be looked at (") + strerror_status(info.error) + ")";
+    // TRANSLATORS: said of a file after its path; %s is the reason
+    // ("Permission denied").
+    *problem = format_text(_("cannot be looked at (%s)"), strerror_status(info.error));
     return info.error;
 }
 
@@ -268,7 +272,7 @@ status_t WNotifiedFile::Change(const std::function<bool(std::vector<WNotifiedAle
     std::vector<WNotifiedAlert> alerts;
     if (fPath.empty()) {
         (void)change(&alerts);
-        *problem = "is not there (no settings directory)";
+        *problem = _("is not there (no settings directory)");
         return B_NO_INIT;
     }
     // What cannot be read is not written over either: the alerts are
@@ -279,15 +283,15 @@ status_t WNotifiedFile::Change(const std::function<bool(std::vector<WNotifiedAle
     if (status == B_OK) {
         status = _Read(file, &alerts);
         if (status == B_BAD_TYPE)
-            *problem = "is not a regular file";
+            *problem = _("is not a regular file");
         else if (status != B_OK)
-            *problem = std::string("cannot be read (") + strerror_status(status) + ")";
+            *problem = format_text(_("cannot be read (%s)"), strerror_status(status));
     }
     if (!change(&alerts) || status != B_OK)
         return status;
     status = _Write(file, alerts);
     if (status != B_OK)
-        *problem = std::string("cannot be written (") + strerror_status(status) + ")";
+        *problem = format_text(_("cannot be written (%s)"), strerror_status(status));
     return status;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "locale/Translate.h"
 #include "support/WSem.h"
 #include "weather/WWeather.h"
 
@@ -42,7 +43,9 @@ WSpokenName spoken_name(WWeather& weather)
     name.picture = says_something(condition) ? condition : says_something(sky) ? sky : "";
     name.window = "Nimbolo";
     if (updating) {
-        name.window += ", updating";
+        // TRANSLATORS: said by a screen reader after the program's name
+        // while the weather is being fetched ("Nimbolo, updating").
+        name.window += std::string(", ") + _("updating");
     } else {
         if (says_something(temperature))
             name.window += ", " + temperature;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/WTrayToolTip.h"
 
-#include <cstdio>
-
+#include "locale/FormatText.h"
+#include "locale/Translate.h"
 #include "weather/UnitTexts.h"
 
 namespace
@@ -37,13 +37,11 @@ TrayToolTip tray_tooltip(const char* place, const char* temperature, const char*
     }
     if (has_text(alert))
         add_line(&tip.text, alert);
+    // TRANSLATORS: a line of the tray tooltip; %s is a temperature ("6 °C").
     if (temperature != nullptr && has_text(feelsLike))
-        add_line(&tip.text, std::string("Feels like ") + feelsLike);
-    if (temperature != nullptr && has_text(wind)) {
-        char line[256];
-        (void)snprintf(line, sizeof(line), kWindLineFormat, wind);
-        add_line(&tip.text, line);
-    }
+        add_line(&tip.text, format_text(_("Feels like %s"), feelsLike));
+    if (temperature != nullptr && has_text(wind))
+        add_line(&tip.text, format_text(_(kWindLineFormat), wind));
     if (has_text(nextHours))
         add_line(&tip.text, nextHours);
     if (has_text(status))

@@ -31,6 +31,7 @@
 #include "interface/MenuItem.h"
 #include "interface/PopUpMenu.h"
 #include "interface/Window.h"
+#include "locale/Translate.h"
 #include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsWatcher.h"
@@ -68,7 +69,8 @@ class WAboutBox : public BAlert
 {
 public:
     explicit WAboutBox(const char* text)
-        : BAlert("About Nimbolo", text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT)
+        : BAlert(_("About Nimbolo"), text, _("Ok"), nullptr, nullptr, B_WIDTH_AS_USUAL,
+                 B_INFO_ALERT)
     {
     }
     void MessageReceived(BMessage* message) override
@@ -128,13 +130,18 @@ void WView::Init()
         install_app_icon();
     auto key = [inWindow](uint32 what) { return inWindow ? shortcut_key(what) : char(0); };
     contextMenu = std::make_unique<BPopUpMenu>("contextmenu", false, false, B_ITEMS_IN_COLUMN);
+    // TRANSLATORS: the menu item that moves the applet into the desktop's
+    // tray (checked while it is there).
     deskbarItem =
-        new BMenuItem("Deskbar Mode", new BMessage(kMsgDeskbarMode), key(kMsgDeskbarMode));
-    aboutItem = new BMenuItem("About Nimbolo", new BMessage(kMsgAbout), key(kMsgAbout));
-    prefsItem = new BMenuItem("Preferences", new BMessage(kMsgPreferences), key(kMsgPreferences));
-    updateItem = new BMenuItem("Update", new BMessage(kMsgUpdate), key(kMsgUpdate));
-    infoItem = new BMenuItem("Info", new BMessage(kMsgInfo), key(kMsgInfo));
-    quitItem = new BMenuItem("Quit", new BMessage(kMsgQuit), key(kMsgQuit));
+        new BMenuItem(_("Deskbar Mode"), new BMessage(kMsgDeskbarMode), key(kMsgDeskbarMode));
+    aboutItem = new BMenuItem(_("About Nimbolo"), new BMessage(kMsgAbout), key(kMsgAbout));
+    prefsItem =
+        new BMenuItem(_("Preferences"), new BMessage(kMsgPreferences), key(kMsgPreferences));
+    // TRANSLATORS: a menu item, a verb: fetch the weather now.
+    updateItem = new BMenuItem(C_("menu", "Update"), new BMessage(kMsgUpdate), key(kMsgUpdate));
+    // TRANSLATORS: a menu item that opens the information window.
+    infoItem = new BMenuItem(C_("menu", "Info"), new BMessage(kMsgInfo), key(kMsgInfo));
+    quitItem = new BMenuItem(_("Quit"), new BMessage(kMsgQuit), key(kMsgQuit));
     contextMenu->AddItem(deskbarItem);
     contextMenu->AddSeparatorItem();
     contextMenu->AddItem(aboutItem);
@@ -719,7 +726,8 @@ void WView::_SwitchMode()
         RemoveFromDeskbar();
         status_t status = be_roster->Launch(kAppSignature);
         if (status != B_OK)
-            alert("Cannot start Nimbolo \"%s\"", strerror_status(status));
+            // TRANSLATORS: %s is the reason, such as "No such file or directory".
+            alert(_("Cannot start Nimbolo \"%s\""), strerror_status(status));
         return;
     }
     if (isReplicant) {

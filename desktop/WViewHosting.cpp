@@ -15,6 +15,7 @@
 #include "desktop/WView.h"
 #include "interface/Bitmap.h"
 #include "interface/PopUpMenu.h"
+#include "locale/Translate.h"
 #include "settings/SettingsWatcher.h"
 #include "settings/WPrefs.h"
 #include "support/Errors.h"
@@ -56,14 +57,15 @@ void WView::AddToDeskbar()
     if (status == B_OK)
         status = BDeskbar().AddItem(&ref);
     if (status != B_OK)
-        alert("Error Adding to Deskbar \"%s\"", strerror_status(status));
+        // TRANSLATORS: %s is the reason, such as "Connection timed out".
+        alert(_("Error Adding to Deskbar \"%s\""), strerror_status(status));
 }
 
 void WView::RemoveFromDeskbar()
 {
     status_t status = BDeskbar().RemoveItem(kViewName);
     if (status != B_OK)
-        alert("Error Removing fromt Deskbar \"%s\"", strerror_status(status));
+        alert(_("Error Removing fromt Deskbar \"%s\""), strerror_status(status));
 }
 
 bool WView::IsInDeskbar()

@@ -24,6 +24,7 @@
 #include "interface/Font.h"
 #include "interface/Screen.h"
 #include "interface/Window.h"
+#include "locale/Translate.h"
 #include "settings/WPrefs.h"
 #include "storage/File.h"
 #include "storage/Resources.h"
@@ -245,7 +246,9 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
     weather->GetStatusStr(status, sizeof(status));
     TrayToolTip tip;
     if (weather->updating) {
-        tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, "Updating", alert.c_str());
+        // TRANSLATORS: the tray tooltip's status line while the weather is
+        // being fetched.
+        tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, _("Updating"), alert.c_str());
     } else if (weather->ShowsNoValue()) {
         tip = tray_tooltip(place.c_str(), nullptr, nullptr, nullptr, status, alert.c_str());
     } else {

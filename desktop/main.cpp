@@ -36,14 +36,15 @@ bool display_opens()
 {
     const char* name = getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0') {
-        (void)fprintf(stderr, "nimbolo: no X display to show the windows on (DISPLAY is not "
-                              "set)\n");
+        (void)fputs(_("nimbolo: no X display to show the windows on (DISPLAY is not set)\n"),
+                    stderr);
         return false;
     }
     // Waits for the connection Prepare started (B_BUSY: it is open).
     status_t status = display::DisplayServer::Start(display::BackendKind::X11);
     if (status != B_OK && status != B_BUSY) {
-        (void)fprintf(stderr, "nimbolo: cannot open the X display \"%s\"\n", name);
+        // TRANSLATORS: %s is the display's name (":0").
+        (void)fprintf(stderr, _("nimbolo: cannot open the X display \"%s\"\n"), name);
         return false;
     }
     return true;
@@ -84,8 +85,8 @@ int main(int argc, char** argv)
     case InstanceClaim::HandedOver:
         return 0;
     case InstanceClaim::NoAnswer:
-        (void)fprintf(stderr, "nimbolo: another nimbolo runs on these settings but does not "
-                              "answer\n");
+        (void)fputs(_("nimbolo: another nimbolo runs on these settings but does not answer\n"),
+                    stderr);
         return 1;
     case InstanceClaim::First:
     case InstanceClaim::Failed:

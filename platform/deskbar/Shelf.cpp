@@ -26,6 +26,7 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 #include "server/DisplayServer.h"
 #include "support/Archivable.h"
 #include "support/Errors.h"
@@ -113,7 +114,8 @@ void drop_on_desktop(const BMessage& archive)
     std::thread([copy] {
         status_t status = send_to_desktop_shelf(*copy);
         if (status != B_OK)
-            (void)fprintf(stderr, "The view could not be put on the desktop: %s\n",
+            // TRANSLATORS: %s is the reason ("Connection timed out").
+            (void)fprintf(stderr, _("The view could not be put on the desktop: %s\n"),
                           strerror_status(status));
     }).detach();
 }

@@ -15,6 +15,7 @@
 #include "interface/Invoker.h"
 #include "interface/ModalWait.h"
 #include "interface/TextView.h"
+#include "locale/Translate.h"
 #include "server/DisplayServer.h"
 #include "support/alert.h"
 
@@ -323,7 +324,8 @@ void alert_box_sink(const char* text)
     // Nobody looks at the headless screen: the console keeps a copy.
     if (display::DisplayServer::Get()->Kind() == display::BackendKind::Headless)
         gConsoleSink(text);
-    auto* box = new BAlert(nullptr, text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    auto* box =
+        new BAlert(nullptr, text, _("Ok"), nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
     box->Go(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "interface/ControlLook.h"
 #include "interface/Menu.h"
 #include "interface/MenuMetrics.h"
+#include "locale/Translate.h"
 
 namespace look = BPrivate::look;
 namespace metrics = BPrivate::menu_metrics;
@@ -110,14 +111,16 @@ std::string BMenuItem::_ShortcutText() const
 {
     if (fShortcut == 0)
         return std::string();
+    // TRANSLATORS: the keys of a shortcut shown beside a menu item, as
+    // the keyboard names them ("Ctrl+Alt+Q").
     std::string text;
     if (fModifiers & B_CONTROL_KEY)
-        text += "Ctrl+";
+        text += C_("key", "Ctrl+");
     if (fModifiers & B_OPTION_KEY)
-        text += "Super+";
+        text += C_("key", "Super+");
     if (fModifiers & B_SHIFT_KEY)
-        text += "Shift+";
-    text += "Alt+";
+        text += C_("key", "Shift+");
+    text += C_("key", "Alt+");
     text += char(toupper(static_cast<unsigned char>(fShortcut)));
     return text;
 }

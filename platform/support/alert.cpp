@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "locale/Translate.h"
+
 namespace
 {
 
@@ -26,12 +28,14 @@ std::atomic<alert_sink> gSink{console_sink};
 
 void alert(const char* format, ...)
 {
-    static const char kPrefix[] = "Nimbolo Error: ";
+    // TRANSLATORS: begins the text of every error box; the error follows.
+    const char* prefix = _("Nimbolo Error: ");
     char text[kAlertTextSize];
-    memcpy(text, kPrefix, sizeof(kPrefix));
+    size_t length = strnlen(prefix, sizeof(text) - 1);
+    memcpy(text, prefix, length);
     va_list args;
     va_start(args, format);
-    vsnprintf(text + sizeof(kPrefix) - 1, sizeof(text) - (sizeof(kPrefix) - 1), format, args);
+    vsnprintf(text + length, sizeof(text) - length, format, args);
     va_end(args);
     gSink.load()(text);
 }
