@@ -170,3 +170,23 @@ TEST(WTowns, SearchesMayOverlapAndTheTableIsReadAgain)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].population, 371657u);
 }
+
+TEST(WTowns, TheNearestTownToAPosition)
+{
+    WTownSearch search(WTownNames::English);
+    const struct {
+        WCoordinates where;
+        const char* label;
+    } cases[] = {
+        {{45.7578, 4.8320}, "Lyon, Auvergne-Rhône-Alpes, France"}, // Lyon's Presqu'île
+        {{47.3769, 8.5417}, "Zurich, Canton of Zurich, Switzerland"},
+        {{39.78, -89.65}, "Springfield, Illinois, United States of America"},
+        {{-23.55, -46.63}, "São Paulo, Brazil"},
+        {{21.3069, -157.8583}, "Honolulu, Hawaii, United States of America"}, // the town's own point
+    };
+    for (const auto& c : cases) {
+        WTown town;
+        ASSERT_TRUE(search.Nearest(c.where, &town)) << c.label;
+        EXPECT_EQ(town_label(town), c.label);
+    }
+}
