@@ -26,7 +26,7 @@ const Command kCommands[] = {
      "  nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE] "
      "[--metric|--imperial]"},
     {"fetch", cli_fetch, "fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]"},
-    {"places", cli_places, "places [list | add TOWN [--station CODE] | remove N | show [N]]"},
+    {"places", cli_places, "places [list | add TOWN [--station CODE] | locate | remove N | show [N]]"},
     {"search", cli_search, "search TOWN [--limit N]"},
     {"serve", cli_serve, "serve [--port N] [--root DIR] [--bind 127.0.0.1]"},
     {"settings", cli_settings, "settings [list | get KEY | set KEY VALUE]"},
