@@ -10,7 +10,8 @@
 // stopped again at once. The system bus is the one DBUS_SYSTEM_BUS_ADDRESS
 // names, else the standard one.
 //
-// Wiring it to a button (a window or view that owns the locator):
+// Wiring it to a button (a window or view that owns the locator; the
+// button's own message code, here kMsgUseMyLocation, is the window's):
 //
 //   fLocator = std::make_unique<WLocator>(BMessenger(this));  // once
 //   case kMsgUseMyLocation: (void)fLocator->Start(); break;    // the button
@@ -45,7 +46,8 @@ class BusThread;
 }
 
 // A fix: double "latitude", double "longitude" (degrees, WGS 84) and
-// double "accuracy" (metres, as GeoClue estimates it).
+// double "accuracy" (metres, as GeoClue estimates it; negative when it
+// gives none).
 constexpr uint32 kMsgLocated = four_cc("wlfx");
 // No fix: string "text" (translated words for the user, such as "No
 // location service (GeoClue) is running") and int32 "reason" (a

@@ -135,6 +135,9 @@ TEST(WTowns, NamesInTheUsersLanguage)
     std::vector<WTown> found = search.Find("zurich", 1);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(town_label(found[0]), "Zürich, Kanton Zürich, Schweiz");
+    WTown nearest;
+    ASSERT_TRUE(search.Nearest(found[0].where, &nearest));
+    EXPECT_EQ(town_label(nearest), "Zürich, Kanton Zürich, Schweiz");
     // The English search of the same moment is left in English.
     WTownSearch english(WTownNames::English);
     EXPECT_TRUE(english.Find("münchen", 1).empty());

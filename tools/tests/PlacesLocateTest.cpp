@@ -35,11 +35,12 @@ protected:
         ASSERT_TRUE(fService->ok()) << "the stand-in GeoClue did not start";
     }
     // The command's exit status; its output and errors in *output.
-    int Cli(const std::string& arguments, std::string* output)
+    // `environment`: assignments for the command ("LANGUAGE=de").
+    int Cli(const std::string& arguments, std::string* output, const std::string& environment = "")
     {
         output->clear();
-        return test::run_program({"sh", "-c", std::string("\"$0\" ") + arguments + " 2>&1", NIMBOLO_CLI},
-                           output, std::chrono::seconds(30));
+        std::string line = environment + " \"$0\" " + arguments + " 2>&1";
+        return test::run_program({"sh", "-c", line, NIMBOLO_CLI}, output, std::chrono::seconds(30));
     }
 
     TempDir fBusDir;
@@ -61,6 +62,19 @@ TEST_F(PlacesLocate, TheTownNearestToThePositionIsAddedWithItsStation)
                       "(LFLY), 8.8 km\n");
     ASSERT_EQ(Cli("places list", &output), 0) << output;
     EXPECT_EQ(output.substr(0, output.find("\t45.")), "* 1\tLyon\tLFLY\t------");
+}
+
+TEST_F(PlacesLocate, TheTownIsNamedInTheUsersLanguage)
+{
+    if (access("/usr/share/locale/de/LC_MESSAGES/geonames.mo", R_OK) != 0)
+        GTEST_SKIP() << "libgeonames-common's German translations are not installed";
+    StartService("--fix=47.3769,8.5417,25000"); // in Zürich
+    std::string output;
+    ASSERT_EQ(Cli("places locate", &output, "LC_ALL= LC_MESSAGES= LANG=C.UTF-8 LANGUAGE=de"), 0)
+        << output;
+    EXPECT_NE(output.find("added 1: Zürich, Kanton Zürich, Schweiz - observed at"),
+              std::string::npos)
+        << output;
 }
 
 TEST_F(PlacesLocate, NoPositionLeavesTheListAsItWas)
