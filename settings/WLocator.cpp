@@ -85,6 +85,7 @@ struct WLocator::Request {
     Stage stage = Stage::Idle;
     uint64 generation = 0; // a new one for each request: stale timers do nothing
     std::string client;    // the client object's path
+    std::string service;   // the unique name of the connection that made it
     std::string location;  // a Location that came while Start was answered
     sd_bus_slot* call = nullptr;
     sd_bus_slot* match = nullptr;
@@ -183,6 +184,10 @@ int WLocator::Request::OnReply(sd_bus_message* reply, void* self, sd_bus_error*)
             return 0;
         }
         r->client = path;
+        // Only the service that made the client speaks for it: its
+        // signals are taken from its own connection, no other.
+        const char* sender = r->lib->message_get_sender(reply);
+        r->service = sender != nullptr ? sender : "";
         r->stage = Stage::DesktopId;
         sent = r->SetProperty("DesktopId", 's', kDesktopId);
         break;
@@ -196,6 +201,8 @@ int WLocator::Request::OnReply(sd_bus_message* reply, void* self, sd_bus_error*)
         // can come before it is in place.
         std::string rule = "type='signal',interface='" + std::string(kClient) +
                            "',member='LocationUpdated',path='" + r->client + "'";
+        if (!r->service.empty())
+            rule += ",sender='" + r->service + "'";
         r->lib->slot_unref(r->match);
         if (r->lib->add_match_async(r->thread->Bus(), &r->match, rule.c_str(), OnLocationUpdated,
                                     nullptr, r) < 0) {
@@ -299,6 +306,7 @@ void WLocator::Request::Release()
     call = match = nullptr;
     stage = Stage::Idle;
     client.clear();
+    service.clear();
     location.clear();
     generation++;
 }

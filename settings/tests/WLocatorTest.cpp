@@ -100,7 +100,7 @@ protected:
         std::vector<std::string> args{NIMBOLO_SYSTEM_PYTHON, NIMBOLO_GEOCLUE_SERVICE};
         args.insert(args.end(), options.begin(), options.end());
         fService = std::make_unique<StandInPeer>(
-            args, std::vector<std::string>{"client", "set ", "start ", "stop"});
+            args, std::vector<std::string>{"client", "set ", "start ", "stop", "impostor"});
         ASSERT_TRUE(fService->ok()) << "the stand-in GeoClue did not start";
     }
     void StartLocator(bigtime_t limit = kLocateTimeout)
@@ -179,6 +179,8 @@ TEST_F(Locator, NoServiceARefusalAndNoFixAreSaidInWords)
         {"refused", {"--refuse"}, true, WLocateFailure::Refused, true},
         {"never answers", {"--silent"}, true, WLocateFailure::NoFix, true},
         {"no GeoClue", {}, false, WLocateFailure::NoService, false},
+        // Signals of anybody but GeoClue do not count.
+        {"an impostor", {"--impostor"}, true, WLocateFailure::NoFix, true},
     };
     constexpr bigtime_t kLimit = 400000;
     for (const auto& c : cases) {

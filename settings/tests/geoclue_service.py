@@ -15,6 +15,9 @@ Description) as GeoClue does once it has a fix.
   --silent            Start succeeds, but no position ever comes
   --no-position       the first Location it gives has no coordinates, the
                       second (a moment later) the position
+  --impostor          Start succeeds, but no position comes from GeoClue:
+                      another connection sends a LocationUpdated signal on
+                      the client's path instead
 
 The test reads standard output, one line each:
 
@@ -30,6 +33,8 @@ import os
 import sys
 
 import dbus
+import dbus.bus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -100,6 +105,9 @@ class Client(dbus.service.Object):
         self.props["Active"] = dbus.Boolean(True)
         if self.service.mode == "silent":
             return
+        if self.service.mode == "impostor":
+            GLib.idle_add(self.impersonate)
+            return
         if self.service.mode == "no-position":
             GLib.idle_add(self.update, {"Description": dbus.String("nowhere")})
             GLib.timeout_add(100, self.update, self.service.fix)
@@ -114,6 +122,16 @@ class Client(dbus.service.Object):
     @dbus.service.signal(CLIENT, signature="oo")
     def LocationUpdated(self, old, new):
         pass
+
+    def impersonate(self):
+        other = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"])
+        signal = dbus.lowlevel.SignalMessage(self.path, CLIENT, "LocationUpdated")
+        signal.append(dbus.ObjectPath("/"), dbus.ObjectPath("/impostor/Location"),
+                      signature="oo")
+        other.send_message(signal)
+        other.flush()
+        say("impostor")
+        return False
 
     def update(self, values):
         if not self.props["Active"]:
@@ -154,7 +172,7 @@ def main():
            "Accuracy": dbus.Double(accuracy), "Altitude": dbus.Double(-1.7976931348623157e308),
            "Description": dbus.String("stand-in")}
     mode = "fix"
-    for candidate in ("refuse", "silent", "no-position"):
+    for candidate in ("refuse", "silent", "no-position", "impostor"):
         if "--" + candidate in sys.argv:
             mode = candidate
     manager = Manager(bus, mode, fix)
