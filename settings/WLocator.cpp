@@ -128,11 +128,11 @@ bool WLocator::Request::Call(const char* path, const char* interface, const char
 {
     sd_bus* bus = thread->Bus();
     sd_bus_message* message = nullptr;
-    bool sent = bus != nullptr &&
-                lib->message_new_method_call(bus, &message, kService, path, interface, member) >=
-                    0 &&
-                (!append || append(message)) &&
-                lib->call_async(bus, &call, message, OnReply, this, uint64(limit)) >= 0;
+    bool sent =
+        bus != nullptr &&
+        lib->message_new_method_call(bus, &message, kService, path, interface, member) >= 0 &&
+        (!append || append(message)) &&
+        lib->call_async(bus, &call, message, OnReply, this, uint64(limit)) >= 0;
     lib->message_unref(message);
     if (!sent)
         call = nullptr;

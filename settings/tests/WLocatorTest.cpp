@@ -132,8 +132,7 @@ TEST_F(Locator, AFixComesWithTheClientNamedAndAtCityLevelThenTheClientStops)
     // The properties are set before Start, which sees them.
     EXPECT_EQ(fService->WaitForEvent("client"), "client");
     EXPECT_EQ(fService->WaitForEvent("set DesktopId"), "set DesktopId nimbolo");
-    EXPECT_EQ(fService->WaitForEvent("set RequestedAccuracyLevel"),
-              "set RequestedAccuracyLevel 4");
+    EXPECT_EQ(fService->WaitForEvent("set RequestedAccuracyLevel"), "set RequestedAccuracyLevel 4");
     EXPECT_EQ(fService->WaitForEvent("start"), "start nimbolo 4");
     EXPECT_EQ(fService->WaitForEvent("stop"), "stop") << "the client was left running";
     EXPECT_EQ(fAnswers.Next(kQuiet).what, 0u) << "a second answer to one request";

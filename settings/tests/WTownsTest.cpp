@@ -185,7 +185,8 @@ TEST(WTowns, TheNearestTownToAPosition)
         {{47.3769, 8.5417}, "Zurich, Canton of Zurich, Switzerland"},
         {{39.78, -89.65}, "Springfield, Illinois, United States of America"},
         {{-23.55, -46.63}, "São Paulo, Brazil"},
-        {{21.3069, -157.8583}, "Honolulu, Hawaii, United States of America"}, // the town's own point
+        {{21.3069, -157.8583},
+         "Honolulu, Hawaii, United States of America"}, // the town's own point
     };
     for (const auto& c : cases) {
         WTown town;

@@ -79,9 +79,9 @@ bool find_my_position(WCoordinates* where, double* accuracy, std::string* failur
         if (locator.Start() == B_OK) {
             // The locator answers within its limit; the margin only keeps
             // a stuck machine from holding the command for ever.
-            answered = answer->Wait(std::chrono::microseconds(kLocateTimeout) +
-                                        std::chrono::seconds(5),
-                                    where, accuracy, failure, &located);
+            answered =
+                answer->Wait(std::chrono::microseconds(kLocateTimeout) + std::chrono::seconds(5),
+                             where, accuracy, failure, &located);
         }
     }
     if (answer->Lock())

@@ -97,7 +97,8 @@ TEST_F(PlacesLocate, NoPositionLeavesTheListAsItWas)
         EXPECT_NE(output.find(c.words), std::string::npos) << output;
         ASSERT_EQ(Cli("places list", &output), 0);
         EXPECT_EQ(output.substr(0, output.find('\t', 4)), "* 1\tHonolulu") << output;
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one place only: " << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1)
+            << "one place only: " << output;
         fService.reset();
     }
 }

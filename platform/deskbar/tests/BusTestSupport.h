@@ -55,7 +55,8 @@ class PrivateBus
 {
 public:
     explicit PrivateBus(const std::string& dir, BusKind kind = BusKind::Session)
-        : fVariable(kind == BusKind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS")
+        : fVariable(kind == BusKind::System ? "DBUS_SYSTEM_BUS_ADDRESS"
+                                            : "DBUS_SESSION_BUS_ADDRESS")
     {
         if (!program_exists("dbus-daemon")) {
             fFailure = "dbus-daemon is not installed (tools/install-deps)";
