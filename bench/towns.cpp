@@ -56,6 +56,18 @@ void BM_TownSearchWords(benchmark::State& state)
 }
 BENCHMARK(BM_TownSearchWords)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// "Use my location": the town nearest to a position, one pass over the
+// table (done once a request, after the fix).
+void BM_TownNearest(benchmark::State& state)
+{
+    static WTownSearch search;
+    for (auto _ : state) {
+        WTown town;
+        benchmark::DoNotOptimize(search.Nearest(WCoordinates{45.7578, 4.8320}, &town));
+    }
+}
+BENCHMARK(BM_TownNearest)->Unit(benchmark::kMillisecond);
+
 #ifdef NIMBOLO_BENCH_GEONAMES
 // The peer: libgeonames' search of the same letter, and the names of the
 // first 20 towns it gives (no stations: it has none).

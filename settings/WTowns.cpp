@@ -286,3 +286,27 @@ std::vector<WTown> WTownSearch::Find(const char* query, size_t limit) const
     }
     return found;
 }
+
+bool WTownSearch::Nearest(WCoordinates where, WTown* town) const
+{
+    size_t best = fLines.size();
+    double bestKm = 0;
+    for (size_t i = 0; i < fLines.size(); i++) {
+        Fields fields = split_line(TownsString + fLines[i]);
+        // Each field ends at a tab, where strtod stops.
+        WCoordinates at{strtod(fields[kLatitude].data(), nullptr),
+                        strtod(fields[kLongitude].data(), nullptr)};
+        double km = great_circle_km(where, at);
+        if (best == fLines.size() || km < bestKm) {
+            best = i;
+            bestKm = km;
+        }
+    }
+    if (best == fLines.size())
+        return false;
+    std::unique_ptr<MessagesLocale> messages;
+    if (fNames == WTownNames::UserLanguage)
+        messages = std::make_unique<MessagesLocale>();
+    *town = _Town(best);
+    return true;
+}

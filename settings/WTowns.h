@@ -59,6 +59,10 @@ public:
     // code) has a word that starts with it: "springfield, il".
     [[nodiscard]] std::vector<WTown> Find(const char* query, size_t limit) const;
 
+    // The town nearest to `where` by great-circle distance (of the most
+    // populous at equal distances); false when the table is empty.
+    [[nodiscard]] bool Nearest(WCoordinates where, WTown* town) const;
+
     size_t CountTowns() const { return fLines.size(); }
     // The stations' finder, read once with the index.
     const WStationFinder& Stations() const { return fStations; }

@@ -35,6 +35,7 @@ target_sources(nimbolo_settings PRIVATE
   StationCoordinates.cpp
   WLocations.cpp
   WTowns.cpp
+  WLocator.cpp
   ${location_source}
   ${coordinates_source}
   ${towns_source}
@@ -49,6 +50,12 @@ if(NIMBOLO_TESTS)
     LIBS nimbolo_settings)
   target_compile_definitions(locations_tests PRIVATE
     NIMBOLO_LOCATIONS_TXT="${location_text}")
+  # "Use my location" against a stand-in GeoClue on a private system-style
+  # bus (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
+  nimbolo_add_test(locator_tests SOURCES tests/WLocatorTest.cpp LIBS nimbolo_settings)
+  target_compile_definitions(locator_tests PRIVATE
+    NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
+    NIMBOLO_GEOCLUE_SERVICE="${CMAKE_CURRENT_SOURCE_DIR}/tests/geoclue_service.py")
 endif()
 
 # The committed list is exactly what the generator makes of the Debian data

@@ -9,6 +9,7 @@
 #include "locale/Translate.h"
 #include "settings/SettingValues.h"
 #include "settings/StationCoordinates.h"
+#include "settings/WPlaces.h"
 #include "weather/WUpdate.h"
 
 namespace
@@ -175,6 +176,15 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
     values.longitude[0] = '\0';
     WCoordinates where;
     bool placed = station_coordinates(values.stationUpper, &where);
+    block->noStation = strcmp(block->station, kNoLocationCode) == 0;
+    if (block->noStation) {
+        // A town far from any station is forecast for its own place.
+        WPlaceList list = places_of(prefs);
+        placed = list.shown < list.places.size() && list.places[list.shown].placed;
+        if (placed)
+            where = list.places[list.shown].where;
+    }
+    block->placed = placed;
     if (placed) {
         format_degrees(where.latitude, values.latitude, sizeof(values.latitude));
         format_degrees(where.longitude, values.longitude, sizeof(values.longitude));
@@ -258,7 +268,8 @@ bool same_request(const httpThreadData& a, const httpThreadData& b)
     return strcmp(a.station, b.station) == 0 && strcmp(a.zone, b.zone) == 0 &&
            strcmp(a.metarUrl, b.metarUrl) == 0 && strcmp(a.iwinUrl, b.iwinUrl) == 0 &&
            strcmp(a.alertUrl, b.alertUrl) == 0 && strcmp(a.outlookUrl, b.outlookUrl) == 0 &&
-           a.outlookNoCoordinates == b.outlookNoCoordinates && a.useProxy == b.useProxy &&
+           a.outlookNoCoordinates == b.outlookNoCoordinates && a.noStation == b.noStation &&
+           a.useProxy == b.useProxy &&
            (!a.useProxy ||
             (strcmp(a.proxyServer, b.proxyServer) == 0 && a.proxyPort == b.proxyPort));
 }

@@ -611,8 +611,8 @@ bool install_outlook_failure(const httpThreadData& request, WUpdateControl& cont
 {
     return change_record(request, control, [&](WWeather& w) {
         w.status.outlook = WOutlookCode::Failed;
-        describe_outlook_failure(error, reason, request.station, w.status.outlookText,
-                                 sizeof(w.status.outlookText));
+        describe_outlook_failure(error, reason, request.noStation ? w.place.name : request.station,
+                                 w.status.outlookText, sizeof(w.status.outlookText));
     });
 }
 
@@ -704,8 +704,8 @@ void run_update(const httpThreadData& request, WUpdateControl& control)
     // Alerts from another host are asked for at once, beside the report.
     WAlertsPrefetch prefetch(request.control);
     bool prefetched = prefetch_alerts(request, control, &prefetch);
-    if (!fetch_report(request, control, stream, &changed) ||
-        (changed && !control.PostToTarget(request.target, kWeatherHasData)))
+    if (!request.noStation && (!fetch_report(request, control, stream, &changed) ||
+                               (changed && !control.PostToTarget(request.target, kWeatherHasData))))
         return;
     // Without alerts to fetch, the forecast's post shows that none are held.
     bool alerts = request.alertUrl[0] != '\0';
@@ -771,6 +771,13 @@ void WWeather::Start(UpdateStages stages)
         // The alerts need a zone only, which fill_request looks at.
         chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
         filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
+        if (!chosen) {
+            // A place with no station near still has the forecasts of its
+            // coordinates or its zone, when it has either.
+            filled = fill_request(request.get(), *prefs, problem, sizeof(problem)) &&
+                     request->placed &&
+                     (request->outlookUrl[0] != '\0' || strcmp(request->zone, kNoZoneCode) != 0);
+        }
         fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
         copy_setting(asked.code, prefs->opLocCode);
         copy_setting(asked.zone, prefs->opLocZone);
@@ -799,6 +806,9 @@ void WWeather::Start(UpdateStages stages)
         return;
     fLastUpdate = now;
 
+    // The outlook of a place for which nothing is fetched any more goes,
+    // outside the lock.
+    std::shared_ptr<const WOutlook> dropped;
     {
         WSemHolder hold(sem);
         if (!hold.IsHeld())
@@ -807,6 +817,17 @@ void WWeather::Start(UpdateStages stages)
         if (!filled) {
             status.code = chosen ? WStatusCode::BadSettings : WStatusCode::NoLocation;
             copy_setting(status.text, chosen ? problem : "");
+            status.attempting = false;
+            status.retryAt = 0;
+            if (!chosen) {
+                status.outlook = WOutlookCode::Off;
+                status.outlookText[0] = '\0';
+                outlook.swap(dropped);
+            }
+        } else if (!alertsOnly && request->noStation) {
+            // The status says that no station is near; the forecasts come.
+            status.code = WStatusCode::NoLocation;
+            status.text[0] = '\0';
             status.attempting = false;
             status.retryAt = 0;
         } else if (!alertsOnly) {

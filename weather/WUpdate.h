@@ -134,6 +134,12 @@ struct httpThreadData {
     // `outlookNoCoordinates` (the station is not placed).
     char outlookUrl[kUrlSize];
     bool outlookNoCoordinates;
+    // The place has no station near (opLocCode "----", a town of the list
+    // far from every station): no report is fetched, only its forecasts.
+    bool noStation;
+    // The coordinates {LAT} and {LON} stand for are known: the station's,
+    // or those of a place with no station.
+    bool placed;
     char station[kLocCodeSize];
     char zone[kLocZoneSize];
     // Only the alerts stage runs (WWeather::UpdateAlerts).
@@ -162,7 +168,8 @@ struct httpThreadData {
 // (a value without one is used as it is); it gives no URL when it is empty
 // or the zone is "------". {LAT} and {LON} stand for the station's
 // latitude and longitude in decimal degrees (at most four decimals, from
-// StationCoordinates.h); opForecastServer takes the same templates and
+// StationCoordinates.h), or, for a place with no station, for the place's
+// own (the place shown of opPlaces, WPlaces.h); opForecastServer takes the same templates and
 // gives no URL when it is empty or, using {LAT} or {LON}, the station has
 // no coordinates (outlookNoCoordinates is then set).
 //

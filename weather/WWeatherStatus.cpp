@@ -106,12 +106,14 @@ void WWeather::GetStatusStr(char* text, size_t size) const
     case WStatusCode::NoLocation:
         // A town of the list far from any station is a place without a
         // station, not a place not chosen.
-        if (place.name[0] != '\0' && strcmp(place.name, "None") != 0)
+        // Its forecasts are fetched all the same: their failures follow.
+        if (place.name[0] != '\0' && strcmp(place.name, "None") != 0) {
             // TRANSLATORS: %.0f is a distance in kilometres, %s a town.
             append(text, size, _("No weather station within %.0f km of %s"), kStationReachKm,
                    place.name);
-        else
-            append(text, size, "%s", _("No location chosen: pick one in the preferences"));
+            break;
+        }
+        append(text, size, "%s", _("No location chosen: pick one in the preferences"));
         return;
     case WStatusCode::BadSettings:
         append(text, size, "%s", status.text);

@@ -43,6 +43,7 @@ namespace deskbar
     X(message_read)                                                                                \
     X(message_read_basic)                                                                          \
     X(message_get_path)                                                                            \
+    X(message_get_sender)                                                                          \
     X(message_skip)                                                                                \
     X(message_enter_container)                                                                     \
     X(message_exit_container)                                                                      \

@@ -135,6 +135,9 @@ TEST(WTowns, NamesInTheUsersLanguage)
     std::vector<WTown> found = search.Find("zurich", 1);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(town_label(found[0]), "Zürich, Kanton Zürich, Schweiz");
+    WTown nearest;
+    ASSERT_TRUE(search.Nearest(found[0].where, &nearest));
+    EXPECT_EQ(town_label(nearest), "Zürich, Kanton Zürich, Schweiz");
     // The English search of the same moment is left in English.
     WTownSearch english(WTownNames::English);
     EXPECT_TRUE(english.Find("münchen", 1).empty());
@@ -169,4 +172,25 @@ TEST(WTowns, SearchesMayOverlapAndTheTableIsReadAgain)
     std::vector<WTown> found = again.Find("honolulu", 1);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].population, 371657u);
+}
+
+TEST(WTowns, TheNearestTownToAPosition)
+{
+    WTownSearch search(WTownNames::English);
+    const struct {
+        WCoordinates where;
+        const char* label;
+    } cases[] = {
+        {{45.7578, 4.8320}, "Lyon, Auvergne-Rhône-Alpes, France"}, // Lyon's Presqu'île
+        {{47.3769, 8.5417}, "Zurich, Canton of Zurich, Switzerland"},
+        {{39.78, -89.65}, "Springfield, Illinois, United States of America"},
+        {{-23.55, -46.63}, "São Paulo, Brazil"},
+        {{21.3069, -157.8583},
+         "Honolulu, Hawaii, United States of America"}, // the town's own point
+    };
+    for (const auto& c : cases) {
+        WTown town;
+        ASSERT_TRUE(search.Nearest(c.where, &town)) << c.label;
+        EXPECT_EQ(town_label(town), c.label);
+    }
 }

@@ -30,7 +30,7 @@ const Command kCommands[] = {
         "[--metric|--imperial]")},
     {"fetch", cli_fetch,
      N_("fetch URL [--proxy HOST:PORT] [--head] [--compressed] [--max-time SECONDS]")},
-    {"places", cli_places, N_("places [list | add TOWN [--station CODE] | remove N | show [N]]")},
+    {"places", cli_places, N_("places [list | add TOWN [--station CODE] | locate | remove N | show [N]]")},
     {"search", cli_search, N_("search TOWN [--limit N]")},
     {"serve", cli_serve, N_("serve [--port N] [--root DIR] [--bind 127.0.0.1]")},
     {"settings", cli_settings, N_("settings [list | get KEY | set KEY VALUE]")},

@@ -29,10 +29,14 @@ Outcome outcome_of(WWeather& weather)
         code = weather.status.code;
         attempting = weather.status.attempting;
     }
+    std::shared_ptr<WUpdateControl> control = weather.UpdateControl();
+    // A place with no station near has no report, but its forecasts are
+    // on their way.
+    if (code == WStatusCode::NoLocation && control != nullptr && !control->IsFinished())
+        return Outcome::Running;
     if (code == WStatusCode::NoLocation || code == WStatusCode::BadSettings ||
         (code == WStatusCode::Failed && !attempting))
         return Outcome::Failed;
-    std::shared_ptr<WUpdateControl> control = weather.UpdateControl();
     if (control == nullptr)
         return Outcome::Failed;
     return control->IsFinished() ? Outcome::Done : Outcome::Running;
@@ -57,6 +61,9 @@ void copy_update_settings(const WPrefs& from, WPrefs* to)
     copy_setting(to->opLocName, from.opLocName);
     copy_setting(to->opLocCode, from.opLocCode);
     copy_setting(to->opLocZone, from.opLocZone);
+    // A place with no station near is forecast for the coordinates its
+    // entry in the list holds.
+    copy_setting(to->opPlaces, from.opPlaces);
     to->opUseProxy = from.opUseProxy;
     copy_setting(to->opProxyServer, from.opProxyServer);
     to->opProxyPort = from.opProxyPort;

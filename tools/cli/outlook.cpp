@@ -164,7 +164,10 @@ int cli_outlook(int argc, char** argv)
         if (weather.status.outlook != WOutlookCode::Current)
             copy_setting(reason, weather.status.outlookText[0] != '\0' ? weather.status.outlookText
                                                                        : weather.status.text);
-        snprintf(place, sizeof(place), "%s (%s)", weather.GetLocStr(), weather.place.code);
+        if (strcmp(weather.place.code, kNoLocationCode) == 0)
+            snprintf(place, sizeof(place), "%s", weather.GetLocStr()); // no station near
+        else
+            snprintf(place, sizeof(place), "%s (%s)", weather.GetLocStr(), weather.place.code);
     }
     if (outlook == nullptr) {
         (void)fprintf(stderr, "nimbolo-cli forecast: ");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// nimbolo-cli places [list | add TOWN [--station CODE] | remove N | show [N]]
+// nimbolo-cli places [list | add TOWN [--station CODE] | locate | remove N | show [N]]
 //
 // The applet's list of places (settings/WPlaces.h), read and written in the
 // settings file as the applet keeps it:
@@ -8,6 +8,9 @@
 //                    at its nearest station within 100 km (or at CODE, one of
 //                    the stations "search" offers, or any station); the first
 //                    place added to an empty list is shown;
+//   locate           asks the location service (GeoClue, as the applet's "Use
+//                    my location" does) where this machine is, and adds the
+//                    town nearest to it as add does;
 //   remove N         takes place N off the list (the first place left is
 //                    shown when N was);
 //   show             the place shown, with its nearest stations;
@@ -22,6 +25,7 @@
 
 #include "commands.h"
 #include "locale/Translate.h"
+#include "locate.h"
 #include "options.h"
 #include "output.h"
 #include "place_rows.h"
@@ -33,7 +37,7 @@ namespace
 {
 
 constexpr char kUsage[] =
-    N_("usage: places [list | add TOWN [--station CODE] | remove N | show [N]]");
+    N_("usage: places [list | add TOWN [--station CODE] | locate | remove N | show [N]]");
 
 int fail(int status, const std::string& message)
 {
@@ -83,17 +87,17 @@ int show(const WPlaceList& list)
     return finish_output("places");
 }
 
-int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationCode)
+int list_full()
 {
-    if (list.places.size() >= kMaxPlaces)
-        return fail(1, formatted(P_("the list is full (%zu place)", "the list is full (%zu places)",
-                                    kMaxPlaces),
-                                 size_t(kMaxPlaces)));
-    WTownSearch search;
-    std::vector<WTown> towns = search.Find(query, 1);
-    if (towns.empty())
-        return fail(1, formatted(_("no town matches \"%s\""), query));
-    const WTown& town = towns[0];
+    return fail(1, formatted(P_("the list is full (%zu place)", "the list is full (%zu places)",
+                                kMaxPlaces),
+                             size_t(kMaxPlaces)));
+}
+
+// Adds `town`, observed at `stationCode` or else at its nearest station.
+int add_town(WPrefs& prefs, WPlaceList& list, const WTownSearch& search, const WTown& town,
+             const char* stationCode)
+{
     WNearStation near[kNearStationCount];
     int count = 0;
     const WNearStation* station = station_for(search.Stations(), town.where, near, &count);
@@ -128,6 +132,39 @@ int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationC
                      label.c_str(), kStationReachKm);
     }
     return finish_output("places");
+}
+
+int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationCode)
+{
+    if (list.places.size() >= kMaxPlaces)
+        return list_full();
+    WTownSearch search;
+    std::vector<WTown> towns = search.Find(query, 1);
+    if (towns.empty())
+        return fail(1, formatted(_("no town matches \"%s\""), query));
+    return add_town(prefs, list, search, towns[0], stationCode);
+}
+
+int locate(WPrefs& prefs, WPlaceList& list)
+{
+    if (list.places.size() >= kMaxPlaces)
+        return list_full();
+    WCoordinates where{};
+    double accuracy = -1.0;
+    std::string failure;
+    if (!find_my_position(&where, &accuracy, &failure))
+        return fail(1, failure);
+    WTownSearch search;
+    WTown town;
+    if (!search.Nearest(where, &town))
+        return fail(1, _("no town is known"));
+    // TRANSLATORS: the position found, latitude and longitude in degrees.
+    (void)printf(_("located at %.4f %.4f"), where.latitude, where.longitude);
+    if (accuracy >= 0)
+        // TRANSLATORS: how near the position is, in metres.
+        (void)printf(_(" (within %.0f m)"), accuracy);
+    (void)printf("\n");
+    return add_town(prefs, list, search, town, nullptr);
 }
 
 } // namespace
@@ -167,6 +204,8 @@ int cli_places(int argc, char** argv)
         set_places(prefs, list);
         return list_places(list);
     }
+    if (strcmp(verb, "locate") == 0 && argc == 1)
+        return locate(prefs, list);
     if (strcmp(verb, "add") == 0 && argc >= 2) {
         const char* query = nullptr;
         const char* station = nullptr;

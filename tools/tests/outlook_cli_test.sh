@@ -58,6 +58,17 @@ err=$("$cli" forecast --daily --station KSEA 2>&1 >/dev/null | tail -1)
 check "the reason on stderr" "$err" \
     "nimbolo-cli forecast: Cannot read the hourly forecast for KSEA: 127.0.0.1 refused the request (HTTP 400)"
 
+# A town of the list with no station near has the forecast of its place
+# (the address here is fixed to a point the sample service has).
+"$cli" places add kabul >/dev/null
+"$cli" settings set opForecastServer "$base/v1/forecast?latitude=47.45&longitude=-122.3167&timezone=auto"
+out=$("$cli" forecast --hourly --hours 2 2>&1)
+check "no station near: the forecast of its place" "rc=$? $(printf '%s\n' "$out" | head -1)" \
+    "rc=0 Forecast for Kabul, times at UTC-8:00"
+err=$("$cli" weather 2>&1 >/dev/null)
+check "and the status says no station is near" "rc=$? $err" \
+    "rc=1 nimbolo-cli weather: No weather station within 100 km of Kabul"
+
 # The zone text form stays as it was.
 check "forecast ZONE" "$(printf '' | "$cli" forecast AKZ021 | head -1)" "$(cat "$(dirname "$0")/weather/not-available.expected" | head -1)"
 [ "$failures" -eq 0 ]

@@ -89,6 +89,8 @@ rc=2"
 check "add a town far from any station" "$("$cli" places add kabul)" \
     "added 1: Kabul, Afghanistan - no station within 100 km"
 check "its place has no station" "$("$cli" places list | cut -f2-4)" "Kabul${tab}----${tab}------"
+# (Its forecast, which would come from the internet, is not asked for here.)
+"$cli" settings set opForecastServer ""
 check "the status says no station is near" "$("$cli" weather 2>&1 | head -1)" \
     "nimbolo-cli weather: No weather station within 100 km of Kabul"
 "$cli" places remove 1 >/dev/null

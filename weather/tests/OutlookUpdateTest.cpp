@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "settings/WPlaces.h"
 #include "weather/tests/FakeClock.h"
 #include "weather/tests/UpdateTestSupport.h"
 
@@ -214,6 +215,48 @@ TEST_F(OutlookUpdate, StationWithoutCoordinatesHasNoneAndTheStatusSaysSo)
               std::string::npos)
         << line;
     EXPECT_EQ(Hours(), 0u);
+}
+
+// A town of the list far from every station: no report is asked for, the
+// forecast of the town's own coordinates is, and the status line says that
+// no station is near; a failure names the town.
+TEST_F(OutlookUpdate, APlaceWithNoStationNearGetsTheForecastOfItsOwnCoordinates)
+{
+    WSavedPlace town;
+    copy_setting(town.name, "Outpost");
+    town.placed = true;
+    town.where = WCoordinates{-48.0, -123.5};
+    WPlaceList list;
+    list.places.push_back(town);
+    list.shown = 0;
+    set_places(prefs, list);
+    ASSERT_STREQ(prefs.opLocCode, kNoLocationCode);
+    copy_setting(prefs.opForecastServer,
+                 service.Url("/v1/forecast?latitude={LAT}&longitude={LON}").c_str());
+    RunUpdate();
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_EQ(LastTarget(), "/v1/forecast?latitude=-48&longitude=-123.5");
+    for (const Hit& hit : service.Hits())
+        EXPECT_EQ(hit.target.find("mgetmetar"), std::string::npos) << hit.target;
+    EXPECT_EQ(Hours(), 168u);
+    EXPECT_EQ(Line(), "No weather station within 100 km of Outpost");
+
+    answer = Answer::BadRequest;
+    clock->Advance(kOutlookInterval + kSecond, kOutlookInterval + kSecond);
+    RunUpdate();
+    EXPECT_EQ(asked.load(), 2);
+    std::string line = Line();
+    EXPECT_EQ(line.find("No weather station within 100 km of Outpost"), 0u) << line;
+    EXPECT_NE(line.find("Cannot read the hourly forecast for Outpost"), std::string::npos) << line;
+    EXPECT_EQ(Hours(), 168u) << "the last good outlook is kept";
+
+    // Without a forecast service (and no zone) there is nothing to ask.
+    copy_setting(prefs.opForecastServer, "");
+    clock->Advance(kOutlookInterval + kSecond, kOutlookInterval + kSecond);
+    record->Update();
+    EXPECT_FALSE(update_thread_running());
+    EXPECT_EQ(Line(), "No weather station within 100 km of Outpost");
+    EXPECT_EQ(Hours(), 0u) << "an outlook no longer asked for is dropped";
 }
 
 TEST_F(OutlookUpdate, TurnedOffAsksNothingAndDropsWhatWasHeld)

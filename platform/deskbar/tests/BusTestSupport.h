@@ -41,13 +41,22 @@ inline void stop_child(pid_t* pid)
     *pid = -1;
 }
 
+enum class BusKind { Session, System };
+
 // dbus-daemon with a configuration of the test's own, listening in `dir`
 // (no service is ever started on demand, whatever the machine has
 // installed). DBUS_SESSION_BUS_ADDRESS names it while the object lives.
+//
+// A System bus is configured as a machine's system bus is (type system,
+// nobody may own a name or call a method unless allowed), with the rules a
+// location service installs: its name may be owned and called
+// (org.freedesktop.GeoClue2). DBUS_SYSTEM_BUS_ADDRESS names it.
 class PrivateBus
 {
 public:
-    explicit PrivateBus(const std::string& dir)
+    explicit PrivateBus(const std::string& dir, BusKind kind = BusKind::Session)
+        : fVariable(kind == BusKind::System ? "DBUS_SYSTEM_BUS_ADDRESS"
+                                            : "DBUS_SESSION_BUS_ADDRESS")
     {
         if (!program_exists("dbus-daemon")) {
             fFailure = "dbus-daemon is not installed (tools/install-deps)";
@@ -58,12 +67,31 @@ public:
         {
             std::ofstream out(config);
             out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:path="
-                << socket
-                << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>\n";
+                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n";
+            if (kind == BusKind::Session) {
+                out << "<busconfig><type>session</type><listen>unix:path=" << socket
+                    << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                       "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow "
+                       "eavesdrop=\"true\"/>"
+                       "<allow own=\"*\"/></policy></busconfig>\n";
+            } else {
+                out << "<busconfig><type>system</type><listen>unix:path=" << socket
+                    << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                       "<deny own=\"*\"/><deny send_type=\"method_call\"/>"
+                       "<allow send_type=\"signal\"/>"
+                       "<allow send_requested_reply=\"true\" send_type=\"method_return\"/>"
+                       "<allow send_requested_reply=\"true\" send_type=\"error\"/>"
+                       "<allow receive_type=\"method_call\"/>"
+                       "<allow receive_type=\"method_return\"/><allow receive_type=\"error\"/>"
+                       "<allow receive_type=\"signal\"/>"
+                       "<allow send_destination=\"org.freedesktop.DBus\" "
+                       "send_interface=\"org.freedesktop.DBus\"/>"
+                       "<allow send_destination=\"org.freedesktop.DBus\" "
+                       "send_interface=\"org.freedesktop.DBus.Introspectable\"/>"
+                       "<allow own=\"org.freedesktop.GeoClue2\"/>"
+                       "<allow send_destination=\"org.freedesktop.GeoClue2\"/>"
+                       "</policy></busconfig>\n";
+            }
         }
         std::string configArg = "--config-file=" + config;
         const char* argv[] = {"dbus-daemon", configArg.c_str(), "--nofork", "--nopidfile", nullptr};
@@ -82,12 +110,12 @@ public:
             return;
         }
         fAddress = "unix:path=" + socket;
-        setenv("DBUS_SESSION_BUS_ADDRESS", fAddress.c_str(), 1);
+        setenv(fVariable, fAddress.c_str(), 1);
         fConfig = config;
     }
     ~PrivateBus()
     {
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv(fVariable);
         stop_child(&fPid);
         if (!fConfig.empty())
             unlink(fConfig.c_str());
@@ -100,6 +128,7 @@ public:
     const std::string& address() const { return fAddress; }
 
 private:
+    const char* fVariable;
     pid_t fPid = -1;
     std::string fAddress;
     std::string fConfig;

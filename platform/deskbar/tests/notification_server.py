@@ -36,13 +36,10 @@ import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
+from stand_in import option, say, serve
+
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
-
-
-def say(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
 
 
 def text(value):
@@ -66,14 +63,6 @@ def hint(value):
 
 
 REFUSED = "org.freedesktop.Notifications.Error.Refused"
-
-
-def option(name):
-    """The value of --NAME=VALUE, or None."""
-    for arg in sys.argv[1:]:
-        if arg.startswith("--" + name + "="):
-            return arg.split("=", 1)[1]
-    return None
 
 
 class Refused(dbus.DBusException):
@@ -170,12 +159,7 @@ def main():
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     if flap_period:
         flap(bus, flap_period)
-    loop = GLib.MainLoop()
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP,
-                      lambda source, condition: (sys.stdin.readline() != ""
-                                                 or loop.quit()))
-    say("ready")
-    loop.run()
+    serve()
     del name, server
 
 
