@@ -49,7 +49,7 @@ const char* WWeather::FormatTenths(double value, const char* unit) const
 {
     if (value == kBlankReal)
         return kNoValue;
-    (void)snprintf(_buf, sizeof(_buf), "%0.1f %s", value, unit);
+    (void)snprintf(_buf, sizeof(_buf), "%s %s", display_decimal(value, 1).c_str(), unit);
     return _buf;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "locale/DisplayTime.h"
 #include "weather/GroupShapes.h"
 #include "weather/Units.h"
 #include "weather/WWeather.h"
@@ -145,13 +146,6 @@ int32 lookup(const Code (&table)[N], const char* text, size_t length)
     return 0;
 }
 
-// Two digits as text.
-void put_two_digits(char* out, int32 value)
-{
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-}
-
 // The speed at *s (digits, or P and two digits for "more than"), in whole
 // knots, rounded to the nearest from metres per second or kilometres per
 // hour; *s moves past it. The blank value when no digits stand there.
@@ -197,19 +191,8 @@ bool metar_tok_time(WWeather* w, char* group)
     if (localHour < 0)
         localHour += 24;
 
-    // The 12-hour clock without padding, the minute and am or pm, as
-    // strftime's "%l:%M %P" writes them in the C locale (the applet's):
-    // "4:51 pm", "12:05 am". Written by hand, as it is written for every
-    // report and strftime costs more than the rest of the group.
-    int32 clockHour = localHour % 12 == 0 ? 12 : localHour % 12;
-    char* out = w->timeStr;
-    if (clockHour >= 10)
-        *out++ = '1';
-    *out++ = static_cast<char>('0' + clockHour % 10);
-    *out++ = ':';
-    put_two_digits(out, minute);
-    out += 2;
-    memcpy(out, localHour < 12 ? " am" : " pm", sizeof(" am"));
+    // The user's clock: "4:51 pm" in the C locale, "16:51" in de_DE.
+    display_clock(localHour, minute, ClockForm::Minute, w->timeStr, sizeof(w->timeStr));
     return true;
 }
 

@@ -85,9 +85,9 @@ const char* outlook_amount_str(double millimetres, OutlookUnits units, char* tex
     if (amount == 0)
         snprintf(text, size, "0 %s", units == OutlookUnits::Metric ? "mm" : "in");
     else if (units == OutlookUnits::Metric)
-        snprintf(text, size, "%.1f mm", amount);
+        snprintf(text, size, "%s mm", display_decimal(amount, 1).c_str());
     else
-        snprintf(text, size, "%.2f in", amount);
+        snprintf(text, size, "%s in", display_decimal(amount, 2).c_str());
     return text;
 }
 
@@ -105,18 +105,12 @@ const char* outlook_clock_str(time_t when, int32 utcOffset, ClockForm form, char
     tm parts;
     if (gmtime_r(&local, &parts) == nullptr)
         return unknown(text, size);
-    int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
-    const char* half = parts.tm_hour < 12 ? "am" : "pm";
-    if (form == ClockForm::Hour)
-        snprintf(text, size, "%d %s", hour, half);
-    else
-        snprintf(text, size, "%d:%02d %s", hour, parts.tm_min, half);
+    display_clock(parts.tm_hour, parts.tm_min, form, text, size);
     return text;
 }
 
 const char* outlook_day_str(const WOutlookDay& day, char* text, size_t size)
 {
-    static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     tm parts = {};
     parts.tm_year = day.year - 1900;
     parts.tm_mon = day.month - 1;
@@ -125,7 +119,7 @@ const char* outlook_day_str(const WOutlookDay& day, char* text, size_t size)
     time_t noon = timegm(&parts);
     if (noon == time_t(-1) || gmtime_r(&noon, &parts) == nullptr)
         return unknown(text, size);
-    snprintf(text, size, "%s %d", kWeekdays[parts.tm_wday % 7], day.day);
+    display_weekday_day(parts, text, size);
     return text;
 }
 

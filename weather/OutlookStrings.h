@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "locale/DisplayTime.h"
 #include "support/SupportDefs.h"
 #include "weather/WOutlook.h"
 
@@ -30,12 +31,12 @@ const char* outlook_amount_str(double millimetres, OutlookUnits units, char* tex
 // "80 %".
 const char* outlook_chance_str(double percent, char* text, size_t size);
 
-enum class ClockForm { Hour, Minute };
 // The time on the place's clock (`utcOffset` seconds from UTC), in the
-// report's 12-hour form: "3 pm" (Hour) or "7:58 am" (Minute).
+// user's form (locale/DisplayTime.h): "3 pm" (Hour) or "7:58 am" (Minute)
+// in the C locale, "15:00" or "07:58" in de_DE.
 const char* outlook_clock_str(time_t when, int32 utcOffset, ClockForm form, char* text,
                               size_t size);
-// "Tue 22": the day's weekday and date.
+// "Tue 22": the day's weekday and date, in the user's names ("Di 22").
 const char* outlook_day_str(const WOutlookDay& day, char* text, size_t size);
 
 // The next hours from `now` in one line, for the tray's tooltip: "Rain

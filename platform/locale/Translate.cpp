@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+
+#include "locale/DisplayForms.h"
 
 namespace
 {
@@ -69,17 +72,14 @@ locale_t c_locale()
 
 const std::string& display_decimal_point()
 {
-    static const std::string point = [] {
-        std::string radix = ".";
-        if (locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
-            const char* found = nl_langinfo_l(RADIXCHAR, user);
-            if (found != nullptr && found[0] != '\0')
-                radix = found;
-            freelocale(user);
-        }
-        return radix;
-    }();
-    return point;
+    return display_forms().point;
+}
+
+std::string display_decimal(double value, int digits)
+{
+    char text[64];
+    (void)snprintf(text, sizeof(text), "%.*f", digits, value);
+    return localize_decimal(text);
 }
 
 std::string localize_decimal(std::string formatted)

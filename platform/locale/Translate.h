@@ -62,3 +62,6 @@ const std::string& display_decimal_point();
 // A number formatted with printf's C rules ("%.1f" ...) shown with the
 // user's decimal separator.
 std::string localize_decimal(std::string formatted);
+
+// `value` with `digits` decimals and the user's separator: "2.5", "2,5".
+std::string display_decimal(double value, int digits);

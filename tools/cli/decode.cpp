@@ -13,9 +13,11 @@
 #include "info_rows.h"
 #include "input.h"
 #include "locale/Translate.h"
+#include "options.h"
 #include "settings/WLocations.h"
 #include "settings/WPrefs.h"
 #include "stations.h"
+#include "units_option.h"
 #include "weather/UnknownGroup.h"
 #include "weather/WWeather.h"
 
@@ -29,7 +31,8 @@ constexpr size_t kInputLimit = 64u << 20;
 int usage(const char* problem)
 {
     // TRANSLATORS: the problem, then the command's usage (keep its options as they are).
-    (void)fprintf(stderr, _("nimbolo-cli decode: %s (usage: decode STATION [--imperial])\n"),
+    (void)fprintf(stderr,
+                  _("nimbolo-cli decode: %s (usage: decode STATION [--imperial] [--units LIST])\n"),
                   problem);
     return 2;
 }
@@ -39,16 +42,21 @@ int usage(const char* problem)
 int cli_decode(int argc, char** argv)
 {
     const char* stationArg = nullptr;
+    const char* unitsArg = nullptr;
     bool metric = true;
     for (int i = 0; i < argc; i++) {
-        if (strcmp(argv[i], "--imperial") == 0)
+        if (strcmp(argv[i], "--imperial") == 0) {
             metric = false;
-        else if (argv[i][0] == '-')
+        } else if (strcmp(argv[i], "--units") == 0) {
+            if (!option_value("decode", argc, argv, &i, &unitsArg))
+                return 2;
+        } else if (argv[i][0] == '-') {
             return usage(_("unknown option"));
-        else if (stationArg == nullptr)
+        } else if (stationArg == nullptr) {
             stationArg = argv[i];
-        else
+        } else {
             return usage(_("too many arguments"));
+        }
     }
     if (stationArg == nullptr)
         return usage(_("missing station code"));
@@ -57,12 +65,16 @@ int cli_decode(int argc, char** argv)
     char station[kLocCodeSize];
     copy_code_upper(station, stationArg, 4);
 
+    WPrefs prefs(WPrefsStorage::MemoryOnly);
+    prefs.opMetric = metric;
+    // A quantity that --units names takes that unit, the others follow
+    // --imperial or metric; refused before the input is read.
+    if (unitsArg != nullptr && !apply_units_option("decode", unitsArg, &prefs))
+        return 2;
+
     std::string reply;
     if (!read_standard_input("decode", kInputLimit, reply))
         return 1;
-
-    WPrefs prefs(WPrefsStorage::MemoryOnly);
-    prefs.opMetric = metric;
     copy_setting(prefs.opLocCode, station);
     // The station's name from the built-in list (no file is read or
     // written); a station it lacks is shown by its code.

@@ -23,7 +23,7 @@ const Command kCommands[] = {
     // keep the commands and options, translate the words in capitals if
     // you wish.
     {"alerts", cli_alerts, N_("alerts [--zone ZONE]")},
-    {"decode", cli_decode, N_("decode STATION [--imperial]    < METAR service reply")},
+    {"decode", cli_decode, N_("decode STATION [--imperial] [--units LIST]    < METAR service reply")},
     {"forecast", cli_forecast,
      N_("forecast ZONE                  < forecast page\n"
         "  nimbolo-cli forecast --hourly [--hours N] | --daily [--station CODE] "

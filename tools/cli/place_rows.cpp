@@ -22,7 +22,7 @@ void put_town(FILE* out, const WTown& town, const WStationFinder& finder)
             break;
         (void)fprintf(out, "  %s  ", near[i].code);
         put_text(out, station_name(near[i].code), TerminalLines::Escape);
-        (void)fprintf(out, "  %.1f km\n", near[i].distance);
+        (void)fprintf(out, "  %s km\n", display_decimal(near[i].distance, 1).c_str());
     }
     if (strcmp(town.zone, kNoZoneCode) != 0)
         (void)fprintf(out, _("  zone %s\n"), town.zone);

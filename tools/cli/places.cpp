@@ -80,7 +80,7 @@ int show(const WPlaceList& list)
         for (int i = 0; i < count; i++) {
             (void)printf("  %s  ", near[i].code);
             put_text(stdout, station_name(near[i].code), TerminalLines::Escape);
-            (void)printf("  %.1f km%s\n", near[i].distance,
+            (void)printf("  %s km%s\n", display_decimal(near[i].distance, 1).c_str(),
                          strcmp(near[i].code, place.code) == 0 ? _("  (observed here)") : "");
         }
     }
@@ -123,8 +123,9 @@ int add_town(WPrefs& prefs, WPlaceList& list, const WTownSearch& search, const W
         std::string name = terminal_text(station_name(station->code), TerminalLines::Escape);
         // TRANSLATORS: the place's number in the list, the town, the
         // station's name, its code and its distance in kilometres.
-        (void)printf(_("added %zu: %s - observed at %s (%s), %.1f km\n"), list.places.size(),
-                     label.c_str(), name.c_str(), station->code, station->distance);
+        (void)printf(_("added %zu: %s - observed at %s (%s), %s km\n"), list.places.size(),
+                     label.c_str(), name.c_str(), station->code,
+                     display_decimal(station->distance, 1).c_str());
     } else {
         // TRANSLATORS: the place's number in the list, the town, then a
         // distance in kilometres.

@@ -3,7 +3,8 @@
 # The bytes nimbolo-cli writes to the settings file and to the network do
 # not follow the user's locale: a settings file written under de_DE.UTF-8
 # reads back the same under C, and the sample service's HTTP dates stay
-# English under LC_ALL=de_DE.UTF-8.
+# English under LC_ALL=de_DE.UTF-8; what the user reads does: the clock and
+# the decimal separator of en_US, de_DE, fr_FR, and C's own forms.
 #   locale_cli_test.sh NIMBOLO_CLI
 set -u
 cli=$1
@@ -31,6 +32,20 @@ check "and the same under de_DE" "$(german "$cli" settings get opWinRect)" "10.5
 german "$cli" places add zürich >/dev/null
 check "a place added under de_DE keeps points in its coordinates" \
     "$(LC_ALL=C "$cli" places list | cut -f5)" "47.3667 8.5500"
+
+# What the user reads takes the locale's forms: the report's time by its
+# clock, the decimal separator; C keeps the applet's own.
+report="KXYZ 121651Z 19011KT 9999 FEW020 BKN250 28/17 Q1013"
+decoded() { printf '%s\n' "$report" | TZ=UTC0 LC_ALL=$1 LANGUAGE= "$cli" decode KXYZ; }
+for pair in "C|4:51 pm|10.0" "en_US.UTF-8|4:51 PM|10.0" "de_DE.UTF-8|16:51|10,0" "fr_FR.UTF-8|16:51|10,0"; do
+    locale=${pair%%|*}
+    rest=${pair#*|}
+    out=$(decoded "$locale")
+    check "the report's time under $locale" "$(printf '%s\n' "$out" | sed -n 's/^METAR Time: //p')" \
+        "${rest%|*}"
+    check "the visibility under $locale" "$(printf '%s\n' "$out" | sed -n 's/^Visibility: //p')" \
+        "${rest#*|} kilometers"
+done
 
 # The sample service under de_DE: its Date and Last-Modified are HTTP's
 # English, and the client reads them the same way.

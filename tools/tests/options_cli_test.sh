@@ -77,6 +77,10 @@ check "--units: an unknown quantity" "$(run weather --units temperature=C)" \
     "rc=2 out=0 err=nimbolo-cli weather: --units: unknown quantity \"temperature\" (one of temp, wind, pressure, vis, precip)"
 check "--units: no unit" "$(run weather --units pressure)" \
     "rc=2 out=0 err=nimbolo-cli weather: --units: unknown pressure unit \"\" (hPa, mmHg or inHg)"
+check "decode --units: an unknown unit" \
+    "$(run decode KXYZ --units vis=furlongs </dev/null)" \
+    "rc=2 out=0 err=nimbolo-cli decode: --units: unknown vis unit \"furlongs\" (km or mi)"
+check "decode --units" "$(run decode KXYZ --units)" "rc=2 out=0 err=nimbolo-cli decode: --units needs a value"
 check "--units: an empty list" "$(run weather --units '')" \
     "rc=2 out=0 err=nimbolo-cli weather: --units: no unit given (such as temp=C,wind=kn,pressure=hPa)"
 check "--units: a trailing comma" "$(run weather --units temp=F,)" \

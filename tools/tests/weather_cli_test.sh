@@ -63,6 +63,9 @@ expect_no_report() {
 expect decode-metric 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode KXYZ
 expect decode-imperial 0 "$here/kxyz-imperial.expected" "$here/kxyz-reply.txt" decode KXYZ --imperial
 expect decode-lower-case-code 0 "$here/kxyz-metric.expected" "$here/kxyz-reply.txt" decode kxyz
+# A unit per quantity named, the others metric.
+expect decode-units 0 "$here/kxyz-units.expected" "$here/kxyz-reply.txt" \
+    decode KXYZ --units wind=kn,pressure=hPa,vis=mi
 # A station of the built-in list is shown by its name; carriage returns are
 # no separators, so a CR LF reply runs on to its end (the CRs of its groups
 # written escaped).

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "locale/Translate.h"
-#include "locale/tests/ScopedCatalogue.h"
+#include "locale/tests/ScopedLocale.h"
 #include "settings/WPrefs.h"
+#include "weather/OutlookStrings.h"
 #include "weather/WStatus.h"
 #include "weather/WWeather.h"
+#include "weather/tests/TzGuard.h"
 
 namespace
 {
@@ -30,7 +32,7 @@ protected:
             << "the de_DE.UTF-8 locale is not generated (tools/install-deps generates it)";
     }
 
-    ScopedCatalogue fGerman{"de_DE.UTF-8", NIMBOLO_TEST_LOCALEDIR};
+    ScopedLocale fGerman{"de_DE.UTF-8", NIMBOLO_TEST_LOCALEDIR};
 
     WPrefs prefs{WPrefsStorage::MemoryOnly};
     WWeather weather{&prefs, nullptr};
@@ -80,4 +82,32 @@ TEST_F(German, AgesTakeTheLanguagesWords)
     EXPECT_STREQ(text, "unter 1 min");
     format_age(3 * 86400, text, sizeof(text));
     EXPECT_STREQ(text, "3 Tage");
+}
+
+// The report's time, the forecast's clock and days and the decimals take
+// the locale's forms; the decoded values stay numbers.
+TEST_F(German, TimesAndDecimalsTakeTheLocalesForms)
+{
+    TzGuard tz("UTC0");
+    prefs.opMetric = true;
+    std::string reply = "KXYZ 121651Z 19011KT 9999 FEW020 BKN250 28/17 Q1013 RMK AO2\n";
+    parse_metar(&weather, "KXYZ", reply.data());
+    weather.updating = false;
+    EXPECT_STREQ(weather.timeStr, "16:51");
+    EXPECT_STREQ(weather.GetPresStr(), "762,6 mmHg");
+    weather.vis = 16.1;
+    EXPECT_STREQ(weather.GetVisStr(), "16,1 kilometers");
+
+    char text[32];
+    time_t evening = 1767650340; // 2026-01-05 21:59 UTC, a Monday
+    EXPECT_STREQ(outlook_clock_str(evening, 0, ClockForm::Minute, text, sizeof(text)), "21:59");
+    EXPECT_STREQ(
+        outlook_clock_str(evening - 59 * 60 - 6 * 3600, 0, ClockForm::Hour, text, sizeof(text)),
+        "15:00");
+    WOutlookDay day;
+    day.year = 2026;
+    day.month = 1;
+    day.day = 5;
+    EXPECT_STREQ(outlook_day_str(day, text, sizeof(text)), "Mo 5");
+    EXPECT_STREQ(outlook_amount_str(1.25, OutlookUnits::Metric, text, sizeof(text)), "1,2 mm");
 }

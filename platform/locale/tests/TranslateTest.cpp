@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "locale/Translate.h"
-#include "locale/tests/ScopedCatalogue.h"
+#include "locale/tests/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ protected:
             << "the pl_PL.UTF-8 locale is not generated (tools/install-deps generates it)";
     }
 
-    ScopedCatalogue fPolish{"pl_PL.UTF-8", NIMBOLO_TEST_LOCALEDIR};
+    ScopedLocale fPolish{"pl_PL.UTF-8", NIMBOLO_TEST_LOCALEDIR};
 };
 
 TEST_F(PolishCatalogue, PluralsTakeTheLanguagesThreeForms)
