@@ -225,12 +225,14 @@ void WForecastChart::_DrawChart()
             continue;
         snprintf(text, sizeof(text), fUnits == OutlookUnits::Metric ? "%.1f" : "%.2f",
                  outlook_amount(amount, fUnits));
+        // With the user's decimal separator ("1,4" in German).
+        std::string shown = localize_decimal(text);
         float top = plot.bottom - float(std::min(chance, 100.0) / 100.0 * plot.Height());
-        float x = _X(at + 0.5) - StringWidth(text) / 2;
+        float x = _X(at + 0.5) - StringWidth(shown.c_str()) / 2;
         if (x < labelsEnd + 3)
             continue; // no amount over another
-        labelsEnd = x + StringWidth(text);
-        DrawString(text,
+        labelsEnd = x + StringWidth(shown.c_str());
+        DrawString(shown.c_str(),
                    BPoint(std::round(x), std::round(std::max(top - 2, plot.top + height.ascent))));
     }
 
