@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "desktop/WPictures.h"
 #include "interface/Bitmap.h"
@@ -25,6 +27,8 @@ constexpr float kHourLabels = 12;
 constexpr float kDaysGap = 6;
 constexpr float kDayRow = 15;
 constexpr int32 kDays = 7;
+// The least room between a column's widest text and the next column.
+constexpr float kColumnGap = 4;
 constexpr float kLabelSize = 10;
 constexpr int32 kLabelEvery = 6;
 // Degrees per step of the temperature scale.
@@ -221,12 +225,14 @@ void WForecastChart::_DrawChart()
             continue;
         snprintf(text, sizeof(text), fUnits == OutlookUnits::Metric ? "%.1f" : "%.2f",
                  outlook_amount(amount, fUnits));
+        // With the user's decimal separator ("1,4" in German).
+        std::string shown = localize_decimal(text);
         float top = plot.bottom - float(std::min(chance, 100.0) / 100.0 * plot.Height());
-        float x = _X(at + 0.5) - StringWidth(text) / 2;
+        float x = _X(at + 0.5) - StringWidth(shown.c_str()) / 2;
         if (x < labelsEnd + 3)
             continue; // no amount over another
-        labelsEnd = x + StringWidth(text);
-        DrawString(text,
+        labelsEnd = x + StringWidth(shown.c_str());
+        DrawString(shown.c_str(),
                    BPoint(std::round(x), std::round(std::max(top - 2, plot.top + height.ascent))));
     }
 
@@ -311,41 +317,62 @@ void WForecastChart::_DrawDays(float top)
     font_height height;
     GetFontHeight(&height);
     float left = Bounds().left + 2;
-    // Columns: day, picture, high / low, chance and amount, gust.
-    const float columns[] = {0, 42, 62, 142, 232};
-    char text[64], high[16], low[16], chance[16], amount[16], gust[16];
     size_t today = 0;
     const WOutlookDay* first = fFirst < outlook.hours.size()
                                    ? outlook_day_of(outlook, outlook.hours[fFirst].time)
                                    : nullptr;
     if (first != nullptr)
         today = size_t(first - outlook.days.data());
-    for (int32 row = 0; row < kDays && today + size_t(row) < outlook.days.size(); row++) {
-        const WOutlookDay& day = outlook.days[today + size_t(row)];
+    // The texts of each row: day, high / low, chance and amount, gust.
+    struct DayTexts {
+        const WOutlookDay* day;
+        char name[32], temps[64], wet[64], gust[64];
+    };
+    std::vector<DayTexts> rows;
+    for (size_t i = today; i < outlook.days.size() && rows.size() < size_t(kDays); i++) {
+        DayTexts& texts = rows.emplace_back();
+        texts.day = &outlook.days[i];
+        char high[16], low[16], chance[16], amount[16], gust[16];
+        outlook_day_str(*texts.day, texts.name, sizeof(texts.name));
+        snprintf(texts.temps, sizeof(texts.temps), "%s / %s",
+                 outlook_temp_str(texts.day->high, fUnits, high, sizeof(high)),
+                 outlook_temp_str(texts.day->low, fUnits, low, sizeof(low)));
+        snprintf(texts.wet, sizeof(texts.wet), "%s, %s",
+                 outlook_chance_str(texts.day->precipChance, chance, sizeof(chance)),
+                 outlook_amount_str(texts.day->precip, fUnits, amount, sizeof(amount)));
+        // TRANSLATORS: a day's strongest gusts in the forecast chart; %s is
+        // a speed with its unit ("40 kph").
+        snprintf(texts.gust, sizeof(texts.gust), _("gusts %s"),
+                 outlook_wind_str(texts.day->gusts, fUnits, gust, sizeof(gust)));
+    }
+    // Columns: day, picture, high / low, chance and amount, gust; each
+    // where it stands in English, or further right when the texts before
+    // it are wider (longer day names, another language).
+    float columns[] = {0, 42, 62, 142, 232};
+    float widths[std::size(columns)] = {0, kPictureSize, 0, 0, 0};
+    for (const DayTexts& texts : rows) {
+        widths[0] = std::max(widths[0], StringWidth(texts.name));
+        widths[2] = std::max(widths[2], StringWidth(texts.temps));
+        widths[3] = std::max(widths[3], StringWidth(texts.wet));
+    }
+    for (size_t i = 1; i < std::size(columns); i++)
+        columns[i] = std::max(columns[i], std::ceil(columns[i - 1] + widths[i - 1] + kColumnGap));
+    for (size_t row = 0; row < rows.size(); row++) {
+        const DayTexts& texts = rows[row];
         float y = top + float(row) * kDayRow;
         float baseline = std::round(y + (kDayRow + height.ascent - height.descent) / 2);
         SetHighColor(make_color(0, 0, 0));
-        DrawString(outlook_day_str(day, text, sizeof(text)), BPoint(left + columns[0], baseline));
+        DrawString(texts.name, BPoint(left + columns[0], baseline));
         SetDrawingMode(B_OP_ALPHA);
-        if (const BBitmap* picture = _Picture(wmo_picture(day.code, true)))
+        if (const BBitmap* picture = _Picture(wmo_picture(texts.day->code, true)))
             DrawBitmap(picture, BRect(left + columns[1], y, left + columns[1] + kPictureSize - 1,
                                       y + kPictureSize - 1));
         SetDrawingMode(B_OP_COPY);
-        snprintf(text, sizeof(text), "%s / %s",
-                 outlook_temp_str(day.high, fUnits, high, sizeof(high)),
-                 outlook_temp_str(day.low, fUnits, low, sizeof(low)));
-        DrawString(text, BPoint(left + columns[2], baseline));
-        snprintf(text, sizeof(text), "%s, %s",
-                 outlook_chance_str(day.precipChance, chance, sizeof(chance)),
-                 outlook_amount_str(day.precip, fUnits, amount, sizeof(amount)));
+        DrawString(texts.temps, BPoint(left + columns[2], baseline));
         SetHighColor(make_color(40, 70, 150));
-        DrawString(text, BPoint(left + columns[3], baseline));
+        DrawString(texts.wet, BPoint(left + columns[3], baseline));
         SetHighColor(make_color(0, 0, 0));
-        // TRANSLATORS: a day's strongest gusts in the forecast chart; %s is
-        // a speed with its unit ("40 kph").
-        snprintf(text, sizeof(text), _("gusts %s"),
-                 outlook_wind_str(day.gusts, fUnits, gust, sizeof(gust)));
-        DrawString(text, BPoint(left + columns[4], baseline));
+        DrawString(texts.gust, BPoint(left + columns[4], baseline));
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/WInfoWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "app/Message.h"
@@ -46,6 +48,8 @@ BView* make_page(BTabView* tabs, const char* name)
 }
 
 constexpr float kMargin = 10;
+// Room for a value beside the labels, such as "25 kph South, gusts 40".
+constexpr float kMinValueWidth = 140;
 constexpr float kLabelGap = 5;
 constexpr float kRowStep = 19;
 constexpr float kTextInset = 3;
@@ -104,9 +108,9 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     // The feels-like row has its place under the temperature but shows
     // only while the air feels otherwise; the rows below it then move down
     // by one row and the window grows by as much.
-    // TRANSLATORS: the labels of the information window's rows, each
-    // before its value ("Dew:" the dew point, "Sky:" the cloud cover).
     const Row rows[] = {
+        // TRANSLATORS: the labels of the information window's rows, each
+        // before its value ("Dew:" the dew point, "Sky:" the cloud cover).
         {N_("Location:"), &locationText}, {N_("METAR Time:"), &timeText},
         {N_("Temperature:"), &tempText},  {N_("Feels Like:"), &feelsText},
         {N_("Dew:"), &dewText},           {N_("Sky:"), &skyText},
@@ -119,12 +123,25 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     BRect r = current->Bounds();
     r.InsetBy(kMargin, kMargin);
     r.bottom = r.top + fontSize + 1;
-    float labelWidth = current->StringWidth("Temperature:");
+    // The labels end in one column, as wide as the widest of them in the
+    // user's language.
+    std::vector<BStringView*> labels;
+    float labelWidth = 0;
     for (const Row& row : rows) {
-        BRect labelFrame = r;
-        labelFrame.left = r.left + labelWidth - current->StringWidth(_(row.label));
-        auto* label = new BStringView(labelFrame, "", _(row.label),
-                                      B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
+        auto* label =
+            new BStringView(r, "", _(row.label), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+        float width;
+        label->GetPreferredSize(&width, nullptr);
+        labelWidth = std::max(labelWidth, width);
+        labels.push_back(label);
+    }
+    for (size_t i = 0; i < std::size(rows); i++) {
+        const Row& row = rows[i];
+        BStringView* label = labels[i];
+        // Each label as wide as its text, ending at the column's edge.
+        float textWidth = label->StringWidth(label->Text());
+        label->MoveTo(r.left + labelWidth - textWidth, r.top);
+        label->ResizeTo(textWidth - 1, r.Height());
         current->AddChild(label);
         BRect valueFrame = r;
         valueFrame.left = r.left + labelWidth + kLabelGap;
@@ -174,6 +191,16 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         ResizeBy(0, missingForecast);
     // The zone's alerts, apart from the forecast.
     alertsText = add_text_page(tabs, C_("tab", "Alerts"));
+
+    // A window too narrow for the labels in the user's language and a
+    // value beside them, or for the row of tabs, grows.
+    float tabsWidth;
+    tabs->GetPreferredSize(&tabsWidth, nullptr);
+    float narrow = std::max(2 * kMargin + labelWidth + kLabelGap + kMinValueWidth -
+                                (current->Bounds().Width() + 1),
+                            tabsWidth - tabs->Bounds().Width());
+    if (narrow > 0)
+        ResizeBy(std::ceil(narrow), 0);
 
     Update();
 }

@@ -30,3 +30,14 @@ target_compile_definitions(desktop_tests PRIVATE
 nimbolo_add_icon_resources(desktop_tests)
 include(${CMAKE_CURRENT_LIST_DIR}/hosting.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/accessible.cmake)
+
+# The information window and the alerts with a pseudo-translation of every
+# marked text, made by the test with gettext's tools, on a private X server
+# at 1x and 2x.
+nimbolo_add_test(desktop_translated_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TranslatedWindowsTest.cpp
+  LIBS nimbolo_desktop nimbolo_http X11)
+target_compile_definitions(desktop_translated_tests PRIVATE
+  NIMBOLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  NIMBOLO_PSEUDO_TRANSLATE="${PROJECT_SOURCE_DIR}/tools/pseudo-translate")
+nimbolo_add_icon_resources(desktop_translated_tests)

@@ -39,6 +39,19 @@ BRect BMenuField::MenuFrame() const
     return box;
 }
 
+void BMenuField::SetDivider(float divider)
+{
+    if (divider == fDivider)
+        return;
+    fDivider = divider;
+    Invalidate();
+}
+
+float BMenuField::PreferredDivider() const
+{
+    return fLabel.empty() ? 0 : std::ceil(StringWidth(fLabel.c_str())) + kLabelGap;
+}
+
 void BMenuField::AttachedToWindow()
 {
     BView::AttachedToWindow();

@@ -31,6 +31,11 @@ public:
     BPopUpMenu* Menu() const { return fMenu.get(); }
     const char* Label() const { return fLabel.c_str(); }
     float Divider() const { return fDivider; }
+    // Moves the box's left edge; the label ends before it.
+    void SetDivider(float divider);
+    // The smallest divider that shows the label whole: a column of fields
+    // takes the largest of its fields' (0 without a label).
+    float PreferredDivider() const;
     // The box, in the field's coordinates.
     BRect MenuFrame() const;
 

@@ -59,8 +59,14 @@ void BTab::SetView(BView* view)
 void BTab::Select(BView* owner)
 {
     fSelected = true;
-    if (fView != nullptr && owner != nullptr && fView->Parent() != owner)
-        owner->AddChild(fView.get());
+    if (fView == nullptr || owner == nullptr || fView->Parent() == owner)
+        return;
+    // A page that waited outside missed the container's resizes (a window
+    // that grew for its texts): it fills the container again.
+    BRect inside = owner->Bounds();
+    fView->MoveTo(0, 0);
+    fView->ResizeTo(inside.Width(), inside.Height());
+    owner->AddChild(fView.get());
 }
 
 void BTab::Deselect()
@@ -235,24 +241,41 @@ void BTabView::SetTabHeight(float height)
     Invalidate();
 }
 
+float BTabView::_LabelWidthOf(int32 index) const
+{
+    const char* text = fTabs[size_t(index)]->Label();
+    return std::ceil(text != nullptr ? StringWidth(text) : 0) + 2 * kLabelPad;
+}
+
 float BTabView::_TabWidthOf(int32 index) const
 {
-    auto labelWidth = [this](const BTab* tab) {
-        const char* text = tab->Label();
-        return std::ceil(text != nullptr ? StringWidth(text) : 0) + 2 * kLabelPad;
-    };
     switch (fTabWidth) {
     case B_WIDTH_FROM_WIDEST: {
         float widest = 0;
-        for (const auto& tab : fTabs)
-            widest = std::max(widest, labelWidth(tab.get()));
-        return widest;
+        for (int32 i = 0; i < CountTabs(); i++)
+            widest = std::max(widest, _LabelWidthOf(i));
+        // Equal tabs while they all fit inside the view's last column;
+        // past it a tab would be cut, and its label with it.
+        bool fits = kTabInset + widest * float(CountTabs()) <= Bounds().Width();
+        return fits ? widest : _LabelWidthOf(index);
     }
     case B_WIDTH_FROM_LABEL:
-        return labelWidth(fTabs[size_t(index)].get());
+        return _LabelWidthOf(index);
     default:
-        return std::max(kUsualTab, labelWidth(fTabs[size_t(index)].get()));
+        return std::max(kUsualTab, _LabelWidthOf(index));
     }
+}
+
+void BTabView::GetPreferredSize(float* width, float* height)
+{
+    if (width != nullptr) {
+        float row = 2 * kTabInset;
+        for (int32 i = 0; i < CountTabs(); i++)
+            row += fTabWidth == B_WIDTH_AS_USUAL ? _TabWidthOf(i) : _LabelWidthOf(i);
+        *width = row - 1;
+    }
+    if (height != nullptr)
+        *height = Bounds().Height();
 }
 
 BRect BTabView::TabFrame(int32 index) const

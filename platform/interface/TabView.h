@@ -89,17 +89,24 @@ public:
     BView* ViewForTab(int32 index) const;
     BView* ContainerView() const { return fContainer; }
 
+    // B_WIDTH_FROM_WIDEST makes every tab as wide as the widest label
+    // needs, as long as the row fits the view; a row that would not fit
+    // (longer labels, a translation) gives each tab its own label's width.
     virtual void SetTabWidth(button_width width);
     button_width TabWidth() const { return fTabWidth; }
     virtual void SetTabHeight(float height);
     float TabHeight() const { return fTabHeight; }
     virtual BRect TabFrame(int32 index) const;
+    // The narrowest width that shows every tab whole (each as wide as its
+    // label, with the row's inset on both sides); the height is the view's.
+    void GetPreferredSize(float* width, float* height) override;
 
     virtual void DrawTabs();
     virtual BRect DrawBox(BRect selectedTabFrame);
 
 private:
     float _TabWidthOf(int32 index) const;
+    float _LabelWidthOf(int32 index) const;
     void _LayoutContainer();
     bool _ShowsFocus() const;
 

@@ -4,6 +4,9 @@
 // marks the item and the box names it; the keyboard opens it too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "interface/MenuField.h"
 #include "interface/Window.h"
 #include "interface/tests/ControlsTestSupport.h"
@@ -121,4 +124,56 @@ TEST_F(MenuFieldTest, PreferredSizeHoldsTheLabelAndTheWidestItem)
     float widest = locked(fWindow, [&] { return fField->StringWidth("Beaufort"); });
     EXPECT_GE(width, 60 + widest + 12);
     EXPECT_GE(height, 16);
+}
+
+// A column of fields takes the largest preferred divider: a label longer
+// than the divider it was given (a translation) is then drawn whole, left
+// of the box; without a label there is no label column.
+TEST_F(MenuFieldTest, ThePreferredDividerShowsALongLabelWhole)
+{
+    for (const char* label : {"", "Wind",
+                              "Windgeschwindigkeit (B\xC3\xB6"
+                              "en):"}) {
+        SCOPED_TRACE(label);
+        auto* menu = new BPopUpMenu("");
+        menu->AddItem(new BMenuItem("km/h", new BMessage(kChosen)));
+        menu->ItemAt(0)->SetMarked(true);
+        auto* field = new BMenuField(BRect(5, 35, 234, 56), "", label, menu, 40);
+        float textWidth = 0;
+        BRect labelArea;
+        locked(fWindow, [&] {
+            fWindow->AddChild(field);
+            textWidth = field->StringWidth(label);
+            float divider = field->PreferredDivider();
+            if (label[0] == '\0')
+                EXPECT_EQ(divider, 0);
+            else
+                EXPECT_GE(divider, textWidth + 1);
+            field->SetDivider(divider);
+            EXPECT_EQ(field->MenuFrame().left, divider);
+            labelArea = field->ConvertToParent(BRect(0, 0, divider - 1, field->Bounds().bottom));
+            return 0;
+        });
+        wait_idle();
+        if (label[0] != '\0') {
+            // The label's ink spans its text, inside the field's left part.
+            int32 left = INT32_MAX, right = -1;
+            for (int32 y = int32(labelArea.top); y <= int32(labelArea.bottom); y++) {
+                for (int32 x = int32(labelArea.left) - 5; x <= int32(labelArea.right); x++) {
+                    rgb_color p = window_pixel(fWindow, x, y);
+                    if (p.red + p.green + p.blue < 3 * 110) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            EXPECT_GE(left, int32(labelArea.left)) << "the label begins outside the field";
+            EXPECT_GE(right - left + 1, int32(textWidth) - 3) << "the label is cut";
+        }
+        locked(fWindow, [&] {
+            field->RemoveSelf();
+            delete field;
+            return 0;
+        });
+    }
 }

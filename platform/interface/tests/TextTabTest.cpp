@@ -3,7 +3,9 @@
 // the scroll bar's parts, and the tab view's pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "interface/ControlLook.h"
 #include "interface/ScrollView.h"
@@ -296,4 +298,64 @@ TEST(TabView, AddTabFitsThePagesAndSelectSwitchesThem)
     wait_idle();
     EXPECT_EQ(locked(window, [&] { return tabs->Selection(); }), 1);
     quit(window);
+}
+
+// Tabs as wide as the widest label while the row fits; labels too long for
+// that (a translation) give each tab its own width, and the preferred width
+// is the one that shows them all. A page that waited while the view grew
+// fills the container once it is selected.
+TEST(TabView, TabsStayWholeWhenTheirLabelsOutgrowTheRow)
+{
+    use_headless_display();
+    struct Case {
+        const char* labels[3];
+        bool equal;    // all as wide as the widest
+        bool fitsAsIs; // in the view as it is made (302 units)
+    };
+    const Case cases[] = {
+        {{"Now", "Later", "Alerts"}, true, true},
+        {{"Current Conditions", "Forecast", "Alerts"}, false, true},
+        {{"Aktuelle Bedingungen am Ort", "Vorhersage f\xC3\xBCr morgen", "Warnungen"},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labels[0]);
+        auto* window = new RecordingWindow(BRect(100, 100, 399, 299));
+        BRect frame = window->Bounds().InsetByCopy(-1, -1);
+        auto* tabs = new BTabView(frame, "", B_WIDTH_FROM_WIDEST);
+        window->AddChild(tabs);
+        std::vector<BView*> pages;
+        for (const char* label : c.labels) {
+            pages.push_back(new BView(tabs->Bounds(), label, B_FOLLOW_ALL, B_WILL_DRAW));
+            tabs->AddTab(pages.back());
+        }
+        window->Show();
+        wait_idle();
+        locked(window, [&] {
+            float preferred = 0;
+            tabs->GetPreferredSize(&preferred, nullptr);
+            EXPECT_EQ(preferred <= tabs->Bounds().Width(), c.fitsAsIs);
+            if (!c.fitsAsIs)
+                window->ResizeBy(preferred - tabs->Bounds().Width(), 0);
+            float widest = 0;
+            for (int32 i = 0; i < 3; i++)
+                widest = std::max(widest, tabs->TabFrame(i).Width());
+            for (int32 i = 0; i < 3; i++) {
+                BRect tab = tabs->TabFrame(i);
+                EXPECT_GE(tab.Width(), tabs->StringWidth(c.labels[i])) << "tab " << i;
+                EXPECT_LE(tab.right, tabs->Bounds().right - 1) << "tab " << i << " is cut";
+            }
+            if (c.equal)
+                EXPECT_EQ(tabs->TabFrame(0).Width(), tabs->TabFrame(2).Width());
+            else
+                EXPECT_NE(tabs->TabFrame(0).Width(), tabs->TabFrame(2).Width());
+            // Grown with the third page waiting outside: shown, it fills.
+            window->ResizeBy(40, 0);
+            tabs->Select(2);
+            EXPECT_EQ(pages[2]->Frame(), tabs->ContainerView()->Bounds());
+            return 0;
+        });
+        quit(window);
+    }
 }
