@@ -72,9 +72,8 @@ TEST_F(PlacesLocate, TheTownIsNamedInTheUsersLanguage)
     std::string output;
     ASSERT_EQ(Cli("places locate", &output, "LC_ALL= LC_MESSAGES= LANG=C.UTF-8 LANGUAGE=de"), 0)
         << output;
-    EXPECT_NE(output.find("added 1: Zürich, Kanton Zürich, Schweiz - observed at"),
-              std::string::npos)
-        << output;
+    // The messages are German too; the town's name is what this is about.
+    EXPECT_NE(output.find(": Zürich, Kanton Zürich, Schweiz "), std::string::npos) << output;
 }
 
 TEST_F(PlacesLocate, NoPositionLeavesTheListAsItWas)

@@ -36,7 +36,8 @@ check "a place added under de_DE keeps points in its coordinates" \
 # What the user reads takes the locale's forms: the report's time by its
 # clock, the decimal separator; C keeps the applet's own.
 report="KXYZ 121651Z 19011KT 9999 FEW020 BKN250 28/17 Q1013"
-decoded() { printf '%s\n' "$report" | TZ=UTC0 LC_ALL=$1 LANGUAGE= "$cli" decode KXYZ; }
+# The rows' labels stay English (LC_MESSAGES=C) so that they can be found.
+decoded() { printf '%s\n' "$report" | TZ=UTC0 LC_ALL= LANG=$1 LC_MESSAGES=C LANGUAGE= "$cli" decode KXYZ; }
 for pair in "C|4:51 pm|10.0" "en_US.UTF-8|4:51 PM|10.0" "de_DE.UTF-8|16:51|10,0" "fr_FR.UTF-8|16:51|10,0"; do
     locale=${pair%%|*}
     rest=${pair#*|}
