@@ -126,6 +126,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         *row.value =
             new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         current->AddChild(*row.value);
+        (*row.value)->SetAccessibleLabel(label); // a reader says "Temperature: 9 °C"
         if (row.value == &feelsText) {
             feelsLabel = label;
             label->Hide();

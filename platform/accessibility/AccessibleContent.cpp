@@ -49,6 +49,16 @@ int get_action_name(sd_bus_message* message, void* userdata, sd_bus_error* error
     });
 }
 
+int get_action_localized_name(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 index = -1;
+    (void)lib_of(userdata).message_read(message, "i", &index);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        const char* name = locked.root ? "" : node_action_localized_name(locked.node, index);
+        return lib_of(userdata).reply_method_return(message, "s", name);
+    });
+}
+
 int get_action_nothing(sd_bus_message* message, void* userdata, sd_bus_error*)
 {
     return lib_of(userdata).reply_method_return(message, "s", "");
@@ -59,7 +69,7 @@ int get_actions(sd_bus_message* message, void* userdata, sd_bus_error* error)
     return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
         if (locked.root || node_action_count(locked.node) == 0)
             return lib_of(userdata).reply_method_return(message, "a(sss)", 0);
-        const char* name = node_action_name(locked.node, 0);
+        const char* name = node_action_localized_name(locked.node, 0);
         return lib_of(userdata).reply_method_return(message, "a(sss)", 1, name, "", "");
     });
 }
@@ -85,10 +95,23 @@ int get_character_count(sd_bus*, const char* path, const char*, const char*, sd_
     });
 }
 
-int get_caret_offset(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
-                     void* userdata, sd_bus_error*)
+int get_caret_offset(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
+                     void* userdata, sd_bus_error* error)
 {
-    return lib_of(userdata).message_append(reply, "i", 0);
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        return lib_of(userdata).message_append(reply, "i",
+                                               locked.root ? 0 : node_caret(locked.node));
+    });
+}
+
+int set_caret_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = -1;
+    (void)lib_of(userdata).message_read(message, "i", &offset);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        bool done = !locked.root && node_set_caret(locked.node, offset);
+        return lib_of(userdata).reply_method_return(message, "b", done ? 1 : 0);
+    });
 }
 
 // Characters [start, end) of the text; end -1 is the end.
@@ -190,6 +213,12 @@ int get_n_selections(sd_bus_message* message, void* userdata, sd_bus_error*)
 int get_selection(sd_bus_message* message, void* userdata, sd_bus_error*)
 {
     return lib_of(userdata).reply_method_return(message, "ii", 0, 0);
+}
+
+// The kit's texts have no selection: one cannot be made or changed.
+int refuse_selection(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "b", 0);
 }
 
 int get_default_attributes(sd_bus_message* message, void* userdata, sd_bus_error*)
@@ -357,7 +386,7 @@ std::vector<sd_bus_vtable> action_vtable(const sd_bus_vtable& start)
         SD_BUS_PROPERTY("NActions", "i", get_action_count, 0, kChanging),
         SD_BUS_METHOD("GetDescription", "i", "s", get_action_nothing, 0),
         SD_BUS_METHOD("GetName", "i", "s", get_action_name, 0),
-        SD_BUS_METHOD("GetLocalizedName", "i", "s", get_action_name, 0),
+        SD_BUS_METHOD("GetLocalizedName", "i", "s", get_action_localized_name, 0),
         SD_BUS_METHOD("GetKeyBinding", "i", "s", get_action_nothing, 0),
         SD_BUS_METHOD("GetActions", "", "a(sss)", get_actions, 0),
         SD_BUS_METHOD("DoAction", "i", "b", do_action, 0),
@@ -377,6 +406,10 @@ std::vector<sd_bus_vtable> text_vtable(const sd_bus_vtable& start)
         SD_BUS_METHOD("GetTextAtOffset", "iu", "sii", get_text_at_offset, 0),
         SD_BUS_METHOD("GetNSelections", "", "i", get_n_selections, 0),
         SD_BUS_METHOD("GetSelection", "i", "ii", get_selection, 0),
+        SD_BUS_METHOD("AddSelection", "ii", "b", refuse_selection, 0),
+        SD_BUS_METHOD("RemoveSelection", "i", "b", refuse_selection, 0),
+        SD_BUS_METHOD("SetSelection", "iii", "b", refuse_selection, 0),
+        SD_BUS_METHOD("SetCaretOffset", "i", "b", set_caret_offset, 0),
         SD_BUS_METHOD("GetAttributes", "i", "a{ss}ii", get_text_attributes, 0),
         SD_BUS_METHOD("GetAttributeRun", "ib", "a{ss}ii", get_text_attributes, 0),
         SD_BUS_METHOD("GetDefaultAttributes", "", "a{ss}", get_default_attributes, 0),

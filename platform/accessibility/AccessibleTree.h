@@ -89,9 +89,33 @@ size_t utf8_offset(const std::string& text, int32 character);
 // The Text of labels and text views (UTF-8).
 std::string node_text(const Node& node);
 
-// Actions: their names and doing them.
+// Where a reader's caret is in the text (characters): the first
+// character shown of a text view, which has no caret of its own; 0 for
+// labels. Setting it scrolls a text view to the character; false when
+// the object has no such text or the offset is past its end.
+int32 node_caret(const Node& node);
+bool node_set_caret(const Node& node, int32 offset);
+
+// AT-SPI's relation types (AtspiRelationType) that objects have.
+constexpr uint32 kRelationLabelFor = 1;
+constexpr uint32 kRelationLabelledBy = 2;
+struct Relation {
+    uint32 type;
+    Node target;
+};
+// The label of a view (BView::SetAccessibleLabel) and the views a label
+// names, while both are in the window.
+std::vector<Relation> node_relations(const Node& node);
+
+// Whether `view` is one of the window's views now (it may be gone).
+bool view_in_window(BWindow* window, const BView* view);
+
+// Actions: their names and doing them. The names are AT-SPI's own
+// ("click", "press", "switch", "expand", "collapse"); the localized names
+// are what the user's language calls them.
 int32 node_action_count(const Node& node);
 const char* node_action_name(const Node& node, int32 index);
+const char* node_action_localized_name(const Node& node, int32 index);
 bool node_do_action(const Node& node, int32 index);
 
 // The slider's value.

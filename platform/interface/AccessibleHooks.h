@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 class BView;
 class BWindow;
@@ -36,7 +37,12 @@ enum class AccessibleChange {
     Selection,    // the selected tab or list row
     Text,         // the text of a string or text view
     Name,         // the accessible name (or the window's title)
-    Children,     // views or rows came or went
+    Description,  // the accessible description
+    ViewAdded,    // `view` has just come into its parent (or the window)
+    ViewRemoved,  // `view` is about to leave its parent
+    RowsAdded,    // rows came into the list `view` (see accessible_notify_rows)
+    RowsRemoved,  // rows went from the list `view`
+    RowExpanded,  // an outline's row opened or closed its branch
     WindowShown,  // view is null
     WindowHidden, // view is null
     WindowActivated,
@@ -48,6 +54,10 @@ class AccessibleListener
 public:
     virtual ~AccessibleListener() = default;
     virtual void Changed(BWindow* window, BView* view, AccessibleChange change) = 0;
+    // The rows [row, row + count) of a list view (RowsAdded: where they are
+    // now; RowsRemoved: where they were), or one row (RowExpanded).
+    virtual void RowsChanged(BWindow* window, BView* list, AccessibleChange change, int32_t row,
+                             int32_t count) = 0;
     virtual void WindowGone(BWindow* window) = 0;
 };
 
@@ -57,6 +67,13 @@ inline void accessible_notify(BWindow* window, BView* view, AccessibleChange cha
 {
     if (AccessibleListener* listener = gAccessibleListener.load(std::memory_order_acquire))
         listener->Changed(window, view, change);
+}
+
+inline void accessible_notify_rows(BWindow* window, BView* list, AccessibleChange change,
+                                   int32_t row, int32_t count)
+{
+    if (AccessibleListener* listener = gAccessibleListener.load(std::memory_order_acquire))
+        listener->RowsChanged(window, list, change, row, count);
 }
 
 void set_accessible_listener(AccessibleListener* listener);

@@ -534,7 +534,11 @@ void BWindow::SetAccessibleName(const char* name)
 
 void BWindow::SetAccessibleDescription(const char* description)
 {
-    fAccessibleDescription = description != nullptr ? description : "";
+    std::string wanted = description != nullptr ? description : "";
+    if (wanted == fAccessibleDescription)
+        return;
+    fAccessibleDescription = std::move(wanted);
+    BPrivate::accessible_notify(this, nullptr, BPrivate::AccessibleChange::Description);
 }
 
 const char* BWindow::Title() const
