@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "accessibility/AccessibleBridge.h"
 #include "accessibility/tests/AtSpiSupport.h"
@@ -223,6 +225,10 @@ TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
     ASSERT_TRUE(eventually([&] { return (info = open_window<WInfoWindow>()) != nullptr; }));
     ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
 
+    // Each value (on the first page, shown now) is labelled by its row's label.
+    std::string labelled = test::AccessibilityStack::Read({"labels", "Nimbolo"});
+    EXPECT_TRUE(has_line(labelled, "labelled 9 °C by Temperature:")) << labelled;
+    EXPECT_TRUE(has_line(labelled, "labelled Light rain by Conditions:")) << labelled;
     std::string output = test::AccessibilityStack::Read({"rows", "Nimbolo"});
     // Each row as the window shows it, label and value.
     std::vector<std::string> expected;
@@ -382,6 +388,95 @@ TEST_F(AccessibleAppletTest, TheMenuKeyAndShiftF10OpenTheContextMenu)
         test::key("\x1b", B_ESCAPE);
         EXPECT_TRUE(eventually([] { return !menu_open(); })) << "Escape left the menu open";
     }
+}
+
+TEST_F(AccessibleAppletTest, ReaderReadsTheOpenMenuAndChoosesAnItemByAction)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    ASSERT_TRUE(eventually([this] {
+        bool active = false;
+        with_locked(fWindow, [&] { active = fWindow->IsActive(); });
+        return active;
+    })) << "the applet's window is not active";
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    press_function_key(B_CONTEXT_MENU_KEY, 0);
+    ASSERT_TRUE(eventually(menu_open)) << "no context menu";
+
+    std::string output = test::AccessibilityStack::Read({"menu", "Nimbolo", "Info"});
+    // The applet is in its window: Deskbar Mode is a check item, clear.
+    EXPECT_TRUE(has_line(output, "item check menu item | Deskbar Mode | ")) << output;
+    EXPECT_TRUE(has_line(output, "item separator | ")) << output;
+    EXPECT_TRUE(has_line(output, "item menu item | Info | ")) << output;
+    EXPECT_TRUE(has_line(output, "item menu item | Quit | ")) << output;
+    for (const std::string& line : lines_of(output)) {
+        if (line.find("Deskbar Mode") != std::string::npos) {
+            EXPECT_EQ(line.find("checked"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(has_line(output, "pressed True")) << output;
+    EXPECT_TRUE(eventually([] { return !menu_open(); })) << "the menu stayed open";
+    EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() != nullptr; }))
+        << "choosing Info by its action opened nothing";
+}
+
+TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWindowIsFocused)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    Send(kMsgInfo);
+    WInfoWindow* info = nullptr;
+    ASSERT_TRUE(eventually([&] { return (info = open_window<WInfoWindow>()) != nullptr; }));
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    ASSERT_EQ(test::AccessibilityStack::Read({"absent", "Nimbolo", "10"}), "present\n");
+
+    // Listens while the applet updates (blanking the values, then the
+    // report's come back); what the reader heard of the information window.
+    auto heard_during_update = [&](int round) {
+        std::string ready = fDir.Path() + "/listening" + std::to_string(round);
+        std::string output;
+        std::thread reader([&] {
+            output = test::AccessibilityStack::Read({"listen", "Nimbolo", ready, "2"});
+        });
+        struct stat info;
+        bool listening = eventually([&] { return stat(ready.c_str(), &info) == 0; },
+                                    std::chrono::milliseconds(10000));
+        if (listening) {
+            Send(kMsgUpdate);
+            EXPECT_TRUE(WaitForReport(9)) << "no report after the update";
+        }
+        reader.join();
+        EXPECT_TRUE(listening) << "the reader did not start listening";
+        std::vector<std::string> fromInfo;
+        for (const std::string& line : lines_of(output)) {
+            if (line.find(" in Nimbolo Info") != std::string::npos)
+                fromInfo.push_back(line);
+        }
+        return fromInfo;
+    };
+    auto activate = [](BWindow* window) {
+        with_locked(window, [&] { window->Activate(true); });
+        return eventually([&] {
+            bool active = false;
+            with_locked(window, [&] { active = window->IsActive(); });
+            return active;
+        });
+    };
+
+    ASSERT_TRUE(activate(info)) << "the information window did not come to the front";
+    std::vector<std::string> focused = heard_during_update(1);
+    bool announced = false;
+    for (const std::string& line : focused)
+        announced = announced || line.find("text-changed:insert label 9 °C") != std::string::npos;
+    EXPECT_TRUE(announced) << "the new temperature was not announced:\n"
+                           << ::testing::PrintToString(focused);
+
+    ASSERT_TRUE(activate(fWindow)) << "the applet's window did not come to the front";
+    std::vector<std::string> background = heard_during_update(2);
+    EXPECT_TRUE(background.empty()) << "a window in the background spoke:\n"
+                                    << ::testing::PrintToString(background);
 }
 
 } // namespace

@@ -20,6 +20,15 @@ one line for each thing it learns:
   focus NAME WINDOW LABEL  gives the control LABEL of WINDOW the focus
                            (Component.GrabFocus) and toggles it by Action;
                            prints the events heard.
+  menu NAME ITEM           in the open pop-up menu: "item <role> | <name> |
+                           <states>" for each item, then chooses ITEM by
+                           Action: "pressed <result>"
+  listen NAME FILE SECONDS hears the text and name changes for SECONDS,
+                           having made FILE once it listens: "event <type>
+                           <source role> <source name> <detail1> in <window>"
+  labels NAME              for each value of the information window's first
+                           page: "labelled <value> by <label>" from its
+                           relations
 Every wait is bounded; a missing application prints "no application".
 """
 
@@ -114,10 +123,13 @@ def rows(app):
 class Events:
     KINDS = ["object:state-changed:focused", "object:state-changed:checked",
              "object:state-changed:selected", "object:selection-changed", "window:activate",
-             "object:property-change:accessible-name", "object:text-changed:insert"]
+             "object:property-change:accessible-name", "object:text-changed:insert",
+             "object:text-changed:delete", "object:state-changed:expanded",
+             "object:children-changed"]
 
-    def __init__(self):
+    def __init__(self, where=False):
         self.heard = []
+        self.where = where
         for kind in self.KINDS:
             pyatspi.Registry.registerEventListener(self._heard, kind)
 
@@ -127,7 +139,10 @@ class Events:
             role, name = source.getRoleName(), source.name
         except Exception:  # a source already gone
             role, name = "?", "?"
-        self.heard.append("event %s %s %s %d" % (event.type, role, name, event.detail1))
+        line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
+        if self.where:
+            line += " in %s" % window_name(event.source)
+        self.heard.append(line)
 
     def listen(self, seconds):
         """Serves the events for `seconds`, the time the program has to send them."""
@@ -136,6 +151,59 @@ class Events:
         loop.run()
         for line in self.heard:
             print(line)
+
+
+def window_name(obj):
+    try:
+        while obj is not None and obj.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW):
+            obj = obj.parent
+        return obj.name if obj is not None else "-"
+    except Exception:  # gone meanwhile
+        return "?"
+
+
+def menu(app, wanted):
+    deadline = time.monotonic() + 5
+    shown = None
+    while shown is None and time.monotonic() < deadline:
+        shown = find(app, lambda o: o.getRole() == pyatspi.ROLE_MENU)
+    if shown is None:
+        print("no menu")
+        return
+    chosen = None
+    for i in range(shown.childCount):
+        item = shown.getChildAtIndex(i)
+        print("item %s | %s | %s" % (item.getRoleName(), item.name, states_of(item)))
+        if item.name == wanted:
+            chosen = item
+    if chosen is None:
+        print("no item %s" % wanted)
+        return
+    print("pressed %s" % chosen.queryAction().doAction(0))
+
+
+def listen(ready, seconds):
+    events = Events(where=True)
+    # Events reach a listener only once the registry knows of it: a round
+    # trip to the registry makes sure.
+    pyatspi.Registry.getDesktop(0).childCount
+    with open(ready, "w") as f:
+        f.write("listening\n")
+    events.listen(seconds)
+
+
+def labels(app):
+    info = window_of(app, "Nimbolo Info")
+    if info is None:
+        print("no information window")
+        return
+    page = find(info, lambda o: o.getRole() == pyatspi.ROLE_PAGE_TAB)
+    found = []
+    find(page, lambda o: o.getRole() == pyatspi.ROLE_LABEL and found.append(o) and False)
+    for value in found:
+        for relation in value.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                print("labelled %s by %s" % (value.name, relation.getTarget(0).name))
 
 
 def choose(app, station):
@@ -196,6 +264,12 @@ def main():
         choose(app, sys.argv[3])
     elif command == "focus":
         focus(app, sys.argv[3], sys.argv[4])
+    elif command == "menu":
+        menu(app, sys.argv[3])
+    elif command == "listen":
+        listen(sys.argv[3], float(sys.argv[4]))
+    elif command == "labels":
+        labels(app)
     sys.stdout.flush()
 
 
