@@ -246,6 +246,22 @@ TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
     EXPECT_TRUE(has_line(output, "row Conditions: Light rain")) << output;
     ASSERT_FALSE(forecast.empty());
     EXPECT_TRUE(has_line(output, "forecast " + forecast.substr(0, forecast.find('\n')))) << output;
+    // Its first line as wrapped on the screen, the caret at the top, the
+    // first character drawn inside the text.
+    std::string firstLine;
+    int32 lineEnd = 0;
+    ASSERT_TRUE(with_locked(info, [&] {
+        lineEnd = info->forecastText->OffsetAt(1);
+        firstLine = forecast.substr(0, size_t(lineEnd));
+    }));
+    while (!firstLine.empty() && (firstLine.back() == '\n' || firstLine.back() == ' '))
+        firstLine.pop_back();
+    EXPECT_TRUE(has_line(output, "line 0 ")) << output;
+    EXPECT_TRUE(has_line(output, " " + firstLine)) << firstLine << " not the first line in\n"
+                                                   << output;
+    EXPECT_TRUE(has_line(output, "caret 0")) << output;
+    EXPECT_TRUE(has_line(output, "first character inside")) << output;
+    EXPECT_TRUE(has_line(output, "offset at its middle 0")) << output;
     // The reader chose the Forecast tab by Selection.
     int32 tab = -1;
     ASSERT_TRUE(with_locked(info, [&] {

@@ -500,9 +500,23 @@ Extents node_extents(const Node& node)
 {
     if (node.view == nullptr)
         return to_pixels(node.window->Frame());
+    return view_rect_extents(node, own_rect(node));
+}
+
+Extents view_rect_extents(const Node& node, BRect units)
+{
+    if (node.view == nullptr)
+        return Extents();
     // What is scrolled away or cut off by an ancestor is not on the screen.
-    BRect shown = shown_part(node.view, own_rect(node));
+    BRect shown = shown_part(node.view, units);
     return shown.IsValid() ? to_pixels(shown) : Extents();
+}
+
+BPoint view_point_of_pixel(const Node& node, int32 x, int32 y)
+{
+    float factor = scale_factor();
+    BPoint screen(float(x) / factor, float(y) / factor);
+    return node.view != nullptr ? node.view->ConvertFromScreen(screen) : screen;
 }
 
 bool node_at_point(const Node& node, int32 x, int32 y, Node* found)

@@ -224,6 +224,43 @@ TEST_F(AccessibleKindsTest, TheCaretOfATextViewIsItsFirstLineShown)
     EXPECT_FALSE(node_set_caret(Of(fLabel), 0)) << "a label cannot scroll";
 }
 
+TEST_F(AccessibleKindsTest, ATextViewsLinesAreAsWrappedAndItsCharactersWhereDrawn)
+{
+    // One paragraph, wrapped to the view's narrow width.
+    fText->ResizeTo(80, 39);
+    fText->SetTextRect(BRect(0, 0, 80, 39));
+    fText->SetText("Rain likely in the morning, then showers. Highs in the upper 40s.");
+    ASSERT_GT(fText->CountLines(), 2) << "the text did not wrap";
+    int32 second = fText->OffsetAt(1);
+    TextRange line = node_text_unit(Of(fText), TextUnit::Line, second + 1);
+    EXPECT_EQ(line.start, second);
+    EXPECT_EQ(line.end, fText->OffsetAt(2));
+    TextRange paragraph = node_text_unit(Of(fText), TextUnit::Paragraph, second + 1);
+    EXPECT_EQ(paragraph.start, 0);
+    EXPECT_EQ(paragraph.end, fText->TextLength());
+
+    // Each character's frame finds the character again; the first of the
+    // second line is below the first of the first.
+    BRect first, below;
+    ASSERT_TRUE(node_character_frame(Of(fText), 0, &first));
+    ASSERT_TRUE(node_character_frame(Of(fText), second, &below));
+    EXPECT_GT(below.top, first.bottom);
+    EXPECT_FLOAT_EQ(below.left, first.left);
+    for (int32 offset : {0, 3, second, second + 2}) {
+        BRect frame;
+        ASSERT_TRUE(node_character_frame(Of(fText), offset, &frame));
+        BPoint middle((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        EXPECT_EQ(node_offset_at(Of(fText), middle), offset);
+    }
+    EXPECT_FALSE(node_character_frame(Of(fText), fText->TextLength(), &first));
+    EXPECT_EQ(node_offset_at(Of(fText), BPoint(-5, -5)), -1);
+    // A label's characters follow its text from the left.
+    BRect t, e;
+    ASSERT_TRUE(node_character_frame(Of(fLabel), 0, &t));
+    ASSERT_TRUE(node_character_frame(Of(fLabel), 1, &e));
+    EXPECT_FLOAT_EQ(e.left, t.right + 1);
+}
+
 TEST_F(AccessibleKindsTest, AnOpenMenusItemsAreReadAndChosen)
 {
     auto* target = new test::TargetLooper;

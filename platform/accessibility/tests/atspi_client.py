@@ -12,7 +12,9 @@ one line for each thing it learns:
                            | x y w h"
   rows NAME                the label and value of each row of the information
                            window's first page: "row <label> <value>", and the
-                           forecast text: "forecast <text>"
+                           forecast text: "forecast <text>", its first line
+                           "line <start> <end> <text>", "caret <offset>", and
+                           whether its first character lies inside it
   choose NAME STATION      in the preferences window: selects the station's row
                            of the station list by Selection, presses Save by
                            Action, and prints the events heard meanwhile:
@@ -117,7 +119,21 @@ def rows(app):
     while forecast is None and time.monotonic() < deadline:
         forecast = find(info, lambda o: o.getRole() == pyatspi.ROLE_TEXT)
     if forecast is not None:
-        print("forecast %s" % forecast.queryText().getText(0, -1))
+        text = forecast.queryText()
+        print("forecast %s" % text.getText(0, -1))
+        # The first line as the text view wraps it, where the caret is, and
+        # the first character inside the text's extents.
+        line = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)
+        print("line %d %d %s" % (line[1], line[2], line[0].rstrip("\n")))
+        print("caret %d" % text.caretOffset)
+        box = forecast.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        inside = (box.x <= first[0] and first[0] + first[2] <= box.x + box.width and
+                  box.y <= first[1] and first[1] + first[3] <= box.y + box.height)
+        print("first character %s" % ("inside" if inside and first[2] > 0 else "outside"))
+        at = text.getOffsetAtPoint(first[0] + first[2] // 2, first[1] + first[3] // 2,
+                                   pyatspi.DESKTOP_COORDS)
+        print("offset at its middle %d" % at)
 
 
 class Events:
