@@ -28,6 +28,9 @@ one line for each thing it learns:
   listen NAME FILE SECONDS hears the text and name changes for SECONDS,
                            having made FILE once it listens: "event <type>
                            <source role> <source name> <detail1> in <window>"
+  describe NAME            every window of every application NAME: "window
+                           <role> | <name> | <description>", the
+                           description's lines joined by " / "
   labels NAME              for each value of the information window's first
                            page: "labelled <value> by <label>" from its
                            relations
@@ -208,6 +211,19 @@ def listen(ready, seconds):
     events.listen(seconds)
 
 
+def describe(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is None or app.name != name:
+            continue
+        for j in range(app.childCount):
+            window = app.getChildAtIndex(j)
+            if window is not None:
+                print("window %s | %s | %s" % (window.getRoleName(), window.name,
+                                               window.description.replace("\n", " / ")))
+
+
 def labels(app):
     info = window_of(app, "Nimbolo Info")
     if info is None:
@@ -286,6 +302,8 @@ def main():
         listen(sys.argv[3], float(sys.argv[4]))
     elif command == "labels":
         labels(app)
+    elif command == "describe":
+        describe(name)
     sys.stdout.flush()
 
 
