@@ -488,6 +488,15 @@ TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWi
         announced = announced || line.find("text-changed:insert label 9 °C") != std::string::npos;
     EXPECT_TRUE(announced) << "the new temperature was not announced:\n"
                            << ::testing::PrintToString(focused);
+    // The old words go before the new ones come, and the status line
+    // (the text under the rows) tells its new text too.
+    bool deleted = false, status = false;
+    for (const std::string& line : focused) {
+        deleted = deleted || line.find("text-changed:delete label ") != std::string::npos;
+        status = status || line.find("text-changed:insert text ") != std::string::npos;
+    }
+    EXPECT_TRUE(deleted) << ::testing::PrintToString(focused);
+    EXPECT_TRUE(status) << ::testing::PrintToString(focused);
 
     ASSERT_TRUE(activate(fWindow)) << "the applet's window did not come to the front";
     std::vector<std::string> background = heard_during_update(2);

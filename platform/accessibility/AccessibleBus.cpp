@@ -353,6 +353,12 @@ std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BVie
             {path, kObjectEvents, "PropertyChange", "accessible-name", 0, 0, name, ""});
         break;
     }
+    case AccessibleChange::Shown: {
+        int32 shown = view != nullptr && !view->IsHidden() ? 1 : 0;
+        events.push_back({path, kObjectEvents, "StateChanged", "visible", shown, 0, "", ""});
+        events.push_back({path, kObjectEvents, "StateChanged", "showing", shown, 0, "", ""});
+        break;
+    }
     case AccessibleChange::Description:
         events.push_back({path, kObjectEvents, "PropertyChange", "accessible-description", 0, 0,
                           node_description(node), ""});

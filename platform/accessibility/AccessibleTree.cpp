@@ -362,6 +362,10 @@ std::string node_name(const Node& node)
         return control->Label() != nullptr ? control->Label() : "";
     if (BMenuField* field = as<BMenuField>(node))
         return field->Label();
+    // A view without words of its own is called what its label says.
+    auto* label = dynamic_cast<BStringView*>(node.view->AccessibleLabel());
+    if (label != nullptr && as<BStringView>(node) == nullptr && view_in_window(node.window, label))
+        return label->AccessibleName().empty() ? label->Text() : label->AccessibleName();
     if (BStringView* label = as<BStringView>(node))
         return label->Text();
     return "";

@@ -22,7 +22,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "accessibility/AccessibleBridge.h"
 #include "app/Application.h"
 #include "app/QuitSignals.h"
 #include "app/Message.h"
@@ -458,13 +457,9 @@ int run_deskbar_host(BView* (*instantiate)(), int readyFd)
 
     std::thread server(serve, &listener);
     deskbar::write_host_status(readyFd, B_OK);
-    // Readers find the tray icon (named as the item, described by its
-    // tooltip) once the desktop says they are wanted.
-    (void)accessibility::start_accessibility(view->Name());
     app->Run();
     // The view may write its settings, or show an error box, on its way out.
     BApplication::WaitForWindowsToEnd(windowThread);
-    accessibility::stop_accessibility();
     listener.Close();
     server.join();
     // Off the bus only now: the window used it to the end.

@@ -38,6 +38,7 @@ enum class AccessibleChange {
     Text,         // the text of a string or text view
     Name,         // the accessible name (or the window's title)
     Description,  // the accessible description
+    Shown,        // `view` was shown or hidden (a row that comes and goes)
     ViewAdded,    // `view` has just come into its parent (or the window)
     ViewRemoved,  // `view` is about to leave its parent
     RowsAdded,    // rows came into the list `view` (see accessible_notify_rows)

@@ -450,6 +450,7 @@ void BView::Hide()
     _Changed();
     if (fHost != nullptr && fParent != nullptr)
         fParent->Invalidate(fFrame);
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Shown);
 }
 
 void BView::Show()
@@ -458,6 +459,7 @@ void BView::Show()
         return;
     _Changed();
     Invalidate();
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Shown);
 }
 
 bool BView::_IsVisibleInTree() const

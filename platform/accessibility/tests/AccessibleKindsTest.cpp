@@ -145,6 +145,13 @@ TEST_F(AccessibleKindsTest, ALabelAndItsValueNameEachOther)
     EXPECT_EQ(ofLabel[0].type, kRelationLabelFor);
     EXPECT_TRUE(ofLabel[0].target == Of(fValue));
     EXPECT_TRUE(node_relations(Of(fList)).empty());
+    // A view without words of its own takes its label's; a value keeps its
+    // own text.
+    EXPECT_EQ(node_name(Of(fList)), "");
+    fList->SetAccessibleLabel(fLabel);
+    EXPECT_EQ(node_name(Of(fList)), "Temperature:");
+    EXPECT_EQ(node_name(Of(fValue)), "9 °C");
+    fList->SetAccessibleLabel(nullptr);
     // A label that left the window relates to nothing any more.
     fLabel->RemoveSelf();
     EXPECT_TRUE(node_relations(Of(fValue)).empty());
@@ -194,9 +201,16 @@ TEST_F(AccessibleKindsTest, AnOutlinesBranchesOpenAndCloseByTheirAction)
     delete tacoma;
 }
 
-TEST_F(AccessibleKindsTest, SwitchingTabsTellsOfThePagesThatCameAndWent)
+TEST_F(AccessibleKindsTest, PagesAndRowsThatComeAndGoAreTold)
 {
     using C = BPrivate::AccessibleChange;
+    // A row hidden and shown again is told each time; hidden twice, once.
+    (void)fRecorder.Take(nullptr, {});
+    fValue->Hide();
+    fValue->Hide();
+    fValue->Show();
+    fValue->Show();
+    EXPECT_EQ(fRecorder.Take(fValue, {C::Shown}).size(), 2u);
     (void)fRecorder.Take(nullptr, {});
     fTabs->Select(1);
     EXPECT_EQ(fRecorder.Take(fFirstPage, {C::ViewAdded, C::ViewRemoved}).size(), 1u);
