@@ -18,6 +18,7 @@
 #include "desktop/WInfoWindow.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/CheckBox.h"
+#include "interface/OutlineListView.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
@@ -300,6 +301,30 @@ TEST_F(AccessibleAppletTest, ReaderChoosesAStationBySelectionAndSavesByAction)
         prefs->sem.rel();
         return name == "Spokane Intl";
     })) << "the station was not saved";
+}
+
+TEST_F(AccessibleAppletTest, ReaderClosesABranchOfTheStationListByItsAction)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    Send(kMsgPreferences);
+    WPrefsWindow* prefs = nullptr;
+    ASSERT_TRUE(eventually([&] { return (prefs = open_window<WPrefsWindow>()) != nullptr; }));
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    int32 rowsBefore = 0;
+    ASSERT_TRUE(with_locked(prefs, [&] { rowsBefore = prefs->locationList->CountItems(); }));
+
+    // The chosen station's state is open; closing it hides its stations.
+    std::string output = test::AccessibilityStack::Read({"branch", "Nimbolo", "Washington"});
+    EXPECT_TRUE(has_line(output, "action collapse")) << output;
+    EXPECT_TRUE(has_line(output, "pressed True")) << output;
+    EXPECT_TRUE(has_line(output, "event object:state-changed:expanded tree item Washington 0"))
+        << output;
+    EXPECT_TRUE(has_line(output, "event object:children-changed:remove tree")) << output;
+    int32 rowsAfter = 0;
+    ASSERT_TRUE(with_locked(prefs, [&] { rowsAfter = prefs->locationList->CountItems(); }));
+    EXPECT_LT(rowsAfter, rowsBefore);
 }
 
 TEST_F(AccessibleAppletTest, ReaderHearsFocusAndCheckedChanges)

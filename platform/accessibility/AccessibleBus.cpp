@@ -241,7 +241,9 @@ void AccessibleBus::Changed(BWindow* window, BView* view, AccessibleChange chang
 void AccessibleBus::RowsChanged(BWindow* window, BView* list, AccessibleChange change, int32 row,
                                 int32 count)
 {
-    if (window == nullptr || list == nullptr || row < 0 || count <= 0)
+    // A window not shown yet is filled before readers know of it (the
+    // station list's thousands of rows): nothing to tell.
+    if (window == nullptr || list == nullptr || row < 0 || count <= 0 || window->IsHidden())
         return;
     std::vector<Event> events;
     std::string listPath = node_path(Node{window, list, -1});
@@ -365,9 +367,10 @@ std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BVie
         break;
     case AccessibleChange::ViewAdded:
     case AccessibleChange::ViewRemoved: {
-        // Told by the parent, with where the child is (still, when it goes).
+        // Told by the parent, with where the child is (still, when it goes);
+        // a window not shown yet is being built.
         Node parent;
-        if (view == nullptr || !node_parent(node, &parent))
+        if (view == nullptr || window->IsHidden() || !node_parent(node, &parent))
             break;
         events.push_back({node_path(parent), kObjectEvents, "ChildrenChanged",
                           change == AccessibleChange::ViewAdded ? "add" : "remove",

@@ -28,6 +28,9 @@ one line for each thing it learns:
   listen NAME FILE SECONDS hears the text and name changes for SECONDS,
                            having made FILE once it listens: "event <type>
                            <source role> <source name> <detail1> in <window>"
+  branch NAME ROW          in the preferences' station list: the row's action
+                           ("action <name>"), done ("pressed <result>"), and
+                           the events heard meanwhile
   describe NAME            every window of every application NAME: "window
                            <role> | <name> | <description>", the
                            description's lines joined by " / "
@@ -211,6 +214,24 @@ def listen(ready, seconds):
     events.listen(seconds)
 
 
+def branch(app, wanted):
+    events = Events()
+    prefs = window_of(app, "Nimbolo Preferences")
+    stations = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_TREE) if prefs else None
+    if stations is None:
+        print("no station list")
+        return
+    for i in range(stations.childCount):
+        row = stations.getChildAtIndex(i)
+        if row is not None and row.name == wanted:
+            action = row.queryAction()
+            print("action %s" % action.getName(0))
+            print("pressed %s" % action.doAction(0))
+            events.listen(1.0)
+            return
+    print("no row %s" % wanted)
+
+
 def describe(name):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
@@ -304,6 +325,8 @@ def main():
         labels(app)
     elif command == "describe":
         describe(name)
+    elif command == "branch":
+        branch(app, sys.argv[3])
     sys.stdout.flush()
 
 
