@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -84,7 +85,32 @@ protected:
         ASSERT_TRUE(WaitForReport(9)) << "no report shown";
     }
 
+    // The accessibility stack (switched on), the applet with its report,
+    // the window that `what` opens, and the bridge: that window, or null
+    // (with the failure told).
+    template <typename Window>
+    Window* OpenForReader(uint32 what)
+    {
+        fStack = std::make_unique<test::AccessibilityStack>(fDir.Path(), true);
+        if (!fStack->ok()) {
+            ADD_FAILURE() << fStack->failure();
+            return nullptr;
+        }
+        OpenReportedApplet();
+        if (HasFatalFailure())
+            return nullptr;
+        Send(what);
+        Window* window = nullptr;
+        if (!eventually([&] { return (window = open_window<Window>()) != nullptr; })) {
+            ADD_FAILURE() << "the window did not open";
+            return nullptr;
+        }
+        EXPECT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+        return window;
+    }
+
     TempDir fDir;
+    std::unique_ptr<test::AccessibilityStack> fStack; // outlives the bridge
 };
 
 // One line of the reader's walk: "<depth> <role> | <name> | <states> | x y w h".
@@ -218,13 +244,8 @@ TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtent
 
 TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgInfo);
-    WInfoWindow* info = nullptr;
-    ASSERT_TRUE(eventually([&] { return (info = open_window<WInfoWindow>()) != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    WInfoWindow* info = OpenForReader<WInfoWindow>(kMsgInfo);
+    ASSERT_NE(info, nullptr);
 
     // Each value (on the first page, shown now) is labelled by its row's label.
     std::string labelled = test::AccessibilityStack::Read({"labels", "Nimbolo"});
@@ -274,12 +295,7 @@ TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
 
 TEST_F(AccessibleAppletTest, ReaderChoosesAStationBySelectionAndSavesByAction)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgPreferences);
-    ASSERT_TRUE(eventually([] { return open_window<WPrefsWindow>() != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    ASSERT_NE(OpenForReader<WPrefsWindow>(kMsgPreferences), nullptr);
 
     std::string output = test::AccessibilityStack::Read({"choose", "Nimbolo", "Spokane Intl"});
     EXPECT_TRUE(has_line(output, "selected True")) << output;
@@ -305,13 +321,8 @@ TEST_F(AccessibleAppletTest, ReaderChoosesAStationBySelectionAndSavesByAction)
 
 TEST_F(AccessibleAppletTest, ReaderClosesABranchOfTheStationListByItsAction)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgPreferences);
-    WPrefsWindow* prefs = nullptr;
-    ASSERT_TRUE(eventually([&] { return (prefs = open_window<WPrefsWindow>()) != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    WPrefsWindow* prefs = OpenForReader<WPrefsWindow>(kMsgPreferences);
+    ASSERT_NE(prefs, nullptr);
     int32 rowsBefore = 0;
     ASSERT_TRUE(with_locked(prefs, [&] { rowsBefore = prefs->locationList->CountItems(); }));
 
@@ -329,13 +340,8 @@ TEST_F(AccessibleAppletTest, ReaderClosesABranchOfTheStationListByItsAction)
 
 TEST_F(AccessibleAppletTest, ReaderHearsFocusAndCheckedChanges)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgPreferences);
-    WPrefsWindow* prefs = nullptr;
-    ASSERT_TRUE(eventually([&] { return (prefs = open_window<WPrefsWindow>()) != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    WPrefsWindow* prefs = OpenForReader<WPrefsWindow>(kMsgPreferences);
+    ASSERT_NE(prefs, nullptr);
 
     std::string output =
         test::AccessibilityStack::Read({"focus", "Nimbolo", "Nimbolo Preferences", "Metric"});
@@ -464,13 +470,8 @@ TEST_F(AccessibleAppletTest, ReaderReadsTheOpenMenuAndChoosesAnItemByAction)
 
 TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWindowIsFocused)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgInfo);
-    WInfoWindow* info = nullptr;
-    ASSERT_TRUE(eventually([&] { return (info = open_window<WInfoWindow>()) != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    WInfoWindow* info = OpenForReader<WInfoWindow>(kMsgInfo);
+    ASSERT_NE(info, nullptr);
     ASSERT_EQ(test::AccessibilityStack::Read({"absent", "Nimbolo", "10"}), "present\n");
 
     // Listens while the applet updates (blanking the values, then the
