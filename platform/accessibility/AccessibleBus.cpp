@@ -260,8 +260,8 @@ void AccessibleBus::RowsChanged(BWindow* window, BView* list, AccessibleChange c
     if (count > kMostRowEvents) {
         // Too many to tell one by one (a list filled or emptied at once):
         // the reader reads the children again.
-        events.push_back({listPath, kObjectEvents, "ChildrenChanged", minor, -1, 0, "",
-                          replies::kNullPath});
+        events.push_back(
+            {listPath, kObjectEvents, "ChildrenChanged", minor, -1, 0, "", replies::kNullPath});
     } else {
         for (int32 i = row; i < row + count; i++)
             events.push_back({listPath, kObjectEvents, "ChildrenChanged", minor, i, 0, "",

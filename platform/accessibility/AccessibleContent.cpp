@@ -20,7 +20,6 @@ using namespace replies;
 // Properties whose changes are signalled.
 constexpr uint64_t kChanging = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
 
-
 // Action
 
 int get_action_count(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,

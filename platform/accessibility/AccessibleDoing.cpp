@@ -75,8 +75,8 @@ const char* node_action_localized_name(const Node& node, int32 index)
         const char* shown;
     };
     static constexpr Localized kShown[] = {
-        {"switch", N_("switch")},     {"press", N_("press")}, {"collapse", N_("collapse")},
-        {"expand", N_("expand")},     {"click", N_("click")},
+        {"switch", N_("switch")}, {"press", N_("press")}, {"collapse", N_("collapse")},
+        {"expand", N_("expand")}, {"click", N_("click")},
     };
     const char* name = node_action_name(node, index);
     for (const Localized& entry : kShown) {

@@ -87,13 +87,14 @@ const char* role_name(uint32 role)
         const char* name;
     };
     static constexpr Name kNames[] = {
-        {7, "check box"},        {8, "check menu item"}, {11, "combo box"},  {23, "frame"},
-        {27, "image"},           {29, "label"},          {31, "list"},       {32, "list item"},
-        {33, "menu"},            {35, "menu item"},      {37, "page tab"},   {38, "page tab list"},
-        {39, "panel"},           {43, "push button"},    {45, "radio menu item"},
-        {48, "scroll bar"},      {49, "scroll pane"},    {50, "separator"},  {51, "slider"},
-        {61, "text"},            {65, "tree"},           {69, "window"},     {75, "application"},
-        {91, "tree item"},
+        {7, "check box"},   {8, "check menu item"}, {11, "combo box"},
+        {23, "frame"},      {27, "image"},          {29, "label"},
+        {31, "list"},       {32, "list item"},      {33, "menu"},
+        {35, "menu item"},  {37, "page tab"},       {38, "page tab list"},
+        {39, "panel"},      {43, "push button"},    {45, "radio menu item"},
+        {48, "scroll bar"}, {49, "scroll pane"},    {50, "separator"},
+        {51, "slider"},     {61, "text"},           {65, "tree"},
+        {69, "window"},     {75, "application"},    {91, "tree item"},
     };
     for (const Name& entry : kNames) {
         if (entry.role == role)

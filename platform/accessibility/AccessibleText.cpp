@@ -45,7 +45,6 @@ std::string node_text(const Node& node)
     return "";
 }
 
-
 namespace
 {
 
@@ -156,8 +155,8 @@ int32 top_line(const BTextView* text)
 
 } // namespace
 
-TextRange text_unit_at(const std::string& text, const std::vector<int32>& lineStarts,
-                       TextUnit unit, int32 offset)
+TextRange text_unit_at(const std::string& text, const std::vector<int32>& lineStarts, TextUnit unit,
+                       int32 offset)
 {
     int32 length = utf8_length(text);
     if (offset < 0 || offset > length)

@@ -108,8 +108,8 @@ struct TextRange {
 // lines beginning at the bytes `lineStarts`, or between line feeds when
 // empty), a paragraph (between line feeds). Empty at 0 for an offset out
 // of the text.
-TextRange text_unit_at(const std::string& text, const std::vector<int32>& lineStarts,
-                       TextUnit unit, int32 offset);
+TextRange text_unit_at(const std::string& text, const std::vector<int32>& lineStarts, TextUnit unit,
+                       int32 offset);
 // The same in the object's text, a text view's lines as it wraps them.
 TextRange node_text_unit(const Node& node, TextUnit unit, int32 offset);
 // Where character `offset` is drawn, in the view's coordinates; false when

@@ -48,7 +48,6 @@ public:
     void Open();
 
 private:
-
     std::unique_ptr<BPopUpMenu> fMenu;
     std::string fLabel;
     float fDivider;

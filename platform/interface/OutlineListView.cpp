@@ -276,7 +276,8 @@ void BOutlineListView::Expand(BListItem* item)
     int32 row = IndexOf(item);
     if (row < 0)
         return; // hidden itself: its rows show when its superitems open
-    BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowExpanded, row, 1);
+    BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowExpanded, row,
+                                     1);
     std::vector<BListItem*> shown;
     // Below a collapsed subitem nothing shows until the level climbs back.
     uint32 hiddenBelow = UINT32_MAX;
@@ -300,7 +301,8 @@ void BOutlineListView::Collapse(BListItem* item)
     int32 row = IndexOf(item);
     if (row < 0)
         return;
-    BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowExpanded, row, 1);
+    BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowExpanded, row,
+                                     1);
     int32 end = row + 1;
     while (end < CountItems() && fList[size_t(end)]->OutlineLevel() > item->OutlineLevel())
         end++;

@@ -98,9 +98,9 @@ protected:
         fSecondPage = new BView(BRect(0, 0, 80, 60), "Second", B_FOLLOW_ALL, 0);
         fTabs->AddTab(fFirstPage);
         fTabs->AddTab(fSecondPage);
-        for (BView* view : {static_cast<BView*>(fLabel), static_cast<BView*>(fValue),
-                            static_cast<BView*>(fList), static_cast<BView*>(fText),
-                            static_cast<BView*>(fTabs)})
+        for (BView* view :
+             {static_cast<BView*>(fLabel), static_cast<BView*>(fValue), static_cast<BView*>(fList),
+              static_cast<BView*>(fText), static_cast<BView*>(fTabs)})
             fWindow->AddChild(view);
         fWindow->Show();
         test::wait_idle();
@@ -302,11 +302,8 @@ TEST_F(AccessibleKindsTest, AnOpenMenusItemsAreReadAndChosen)
         int32 actions;
     };
     const Case cases[] = {
-        {-1, 33, "", 0},
-        {0, 8, "Deskbar Mode", 1},
-        {1, 50, "", 0},
-        {2, 35, "Info", 1},
-        {3, 35, "Update", 1},
+        {-1, 33, "", 0},    {0, 8, "Deskbar Mode", 1}, {1, 50, "", 0},
+        {2, 35, "Info", 1}, {3, 35, "Update", 1},
     };
     ASSERT_EQ(node_children(of).size(), 4u);
     for (const Case& c : cases) {

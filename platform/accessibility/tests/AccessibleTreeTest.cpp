@@ -96,7 +96,7 @@ TEST(AccessibleText, UnitsAReaderMovesBy)
         {&forecast, &none, TextUnit::Character, 49, 49, 49}, // the end: nothing after it
         {&forecast, &none, TextUnit::Word, 0, 0, 4},
         {&forecast, &none, TextUnit::Word, 2, 0, 4},
-        {&forecast, &none, TextUnit::Word, 4, 6, 11},  // between words: the next one
+        {&forecast, &none, TextUnit::Word, 4, 6, 11},   // between words: the next one
         {&forecast, &none, TextUnit::Word, 25, 25, 28}, // "40s"
         {&forecast, &none, TextUnit::Word, 49, 45, 48}, // past the last: the last one
         {&forecast, &none, TextUnit::Sentence, 2, 0, 5},
