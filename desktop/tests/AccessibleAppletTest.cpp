@@ -476,19 +476,33 @@ TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWi
 
     // Listens while the applet updates (blanking the values, then the
     // report's come back); what the reader heard of the information window.
-    auto heard_during_update = [&](int round) {
+    // The report comes older each time, so that the status line under the
+    // rows changes too ("Observed ..., 20 min ago").
+    auto heard_during_update = [&](int round, int reportAge) {
         std::string ready = fDir.Path() + "/listening" + std::to_string(round);
+        std::string stop = fDir.Path() + "/stop" + std::to_string(round);
         std::string output;
         std::thread reader([&] {
-            output = test::AccessibilityStack::Read({"listen", "Nimbolo", ready, "2"});
+            output = test::AccessibilityStack::Read({"listen", "Nimbolo", ready, stop, "20"});
         });
-        struct stat info;
-        bool listening = eventually([&] { return stat(ready.c_str(), &info) == 0; },
+        struct stat seen;
+        bool listening = eventually([&] { return stat(ready.c_str(), &seen) == 0; },
                                     std::chrono::milliseconds(10000));
         if (listening) {
+            fService.SetReportAge(reportAge);
             Send(kMsgUpdate);
             EXPECT_TRUE(WaitForReport(9)) << "no report after the update";
+            std::string age = std::to_string(reportAge) + " min ago";
+            EXPECT_TRUE(eventually([&] {
+                std::string status;
+                with_locked(info, [&] { status = info->statusText->Text(); });
+                return status.find(age) != std::string::npos;
+            })) << "the information window does not show the new report";
         }
+        // The window shows the new texts: the reader has been told, or is
+        // told within its second after this.
+        if (FILE* made = fopen(stop.c_str(), "w"))
+            fclose(made);
         reader.join();
         EXPECT_TRUE(listening) << "the reader did not start listening";
         std::vector<std::string> fromInfo;
@@ -508,7 +522,7 @@ TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWi
     };
 
     ASSERT_TRUE(activate(info)) << "the information window did not come to the front";
-    std::vector<std::string> focused = heard_during_update(1);
+    std::vector<std::string> focused = heard_during_update(1, 20);
     bool announced = false;
     for (const std::string& line : focused)
         announced = announced || line.find("text-changed:insert label 9 °C") != std::string::npos;
@@ -525,7 +539,7 @@ TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWi
     EXPECT_TRUE(status) << ::testing::PrintToString(focused);
 
     ASSERT_TRUE(activate(fWindow)) << "the applet's window did not come to the front";
-    std::vector<std::string> background = heard_during_update(2);
+    std::vector<std::string> background = heard_during_update(2, 35);
     EXPECT_TRUE(background.empty()) << "a window in the background spoke:\n"
                                     << ::testing::PrintToString(background);
 }

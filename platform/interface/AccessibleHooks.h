@@ -11,8 +11,9 @@
 // locked, and must not block: it copies what it needs and hands it on.
 // WindowGone is called from the window's destructor before anything of the
 // window is released; when it returns, the listener holds no pointer to the
-// window any more. set_accessible_listener may be called from any thread;
-// the listener must outlive every window it was told of.
+// window any more. set_accessible_listener may be called from any thread
+// but a listener's own calls; it returns once no call into the listener it
+// replaced is under way, so that listener may be destroyed then.
 #pragma once
 
 #include <atomic>
@@ -63,18 +64,37 @@ public:
 };
 
 extern std::atomic<AccessibleListener*> gAccessibleListener;
+// The calls into the listener under way, which set_accessible_listener
+// waits out before the old listener may go.
+extern std::atomic<int> gAccessibleCalls;
+
+// Calls `tell` with the listener, if there is one. Counted before the
+// listener is read (both in the one order of all sequentially consistent
+// operations), so that a listener being removed is either not seen or
+// waited for.
+template <typename Tell>
+void with_accessible_listener(Tell tell)
+{
+    if (gAccessibleListener.load(std::memory_order_relaxed) == nullptr)
+        return;
+    gAccessibleCalls.fetch_add(1);
+    if (AccessibleListener* listener = gAccessibleListener.load())
+        tell(listener);
+    gAccessibleCalls.fetch_sub(1);
+}
 
 inline void accessible_notify(BWindow* window, BView* view, AccessibleChange change)
 {
-    if (AccessibleListener* listener = gAccessibleListener.load(std::memory_order_acquire))
-        listener->Changed(window, view, change);
+    with_accessible_listener(
+        [&](AccessibleListener* listener) { listener->Changed(window, view, change); });
 }
 
 inline void accessible_notify_rows(BWindow* window, BView* list, AccessibleChange change,
                                    int32_t row, int32_t count)
 {
-    if (AccessibleListener* listener = gAccessibleListener.load(std::memory_order_acquire))
+    with_accessible_listener([&](AccessibleListener* listener) {
         listener->RowsChanged(window, list, change, row, count);
+    });
 }
 
 void set_accessible_listener(AccessibleListener* listener);

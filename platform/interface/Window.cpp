@@ -107,9 +107,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 
 BWindow::~BWindow()
 {
-    if (BPrivate::AccessibleListener* listener =
-            BPrivate::gAccessibleListener.load(std::memory_order_acquire))
-        listener->WindowGone(this);
+    BPrivate::with_accessible_listener(
+        [this](BPrivate::AccessibleListener* listener) { listener->WindowGone(this); });
     BApplication::RemoveWindow(this);
     fPulseRunner.reset();
     server()->DestroyWindow(fDisplayId);

@@ -25,9 +25,11 @@ one line for each thing it learns:
   menu NAME ITEM           in the open pop-up menu: "item <role> | <name> |
                            <states>" for each item, then chooses ITEM by
                            Action: "pressed <result>"
-  listen NAME FILE SECONDS hears the text and name changes for SECONDS,
-                           having made FILE once it listens: "event <type>
-                           <source role> <source name> <detail1> in <window>"
+  listen NAME READY STOP SECONDS
+                           hears the text and name changes, having made READY
+                           once it listens, until STOP is made (and a second
+                           after), SECONDS at most: "event <type> <source
+                           role> <source name> <detail1> in <window>"
   branch NAME ROW          in the preferences' station list: the row's action
                            ("action <name>"), done ("pressed <result>"), and
                            the events heard meanwhile
@@ -40,6 +42,7 @@ one line for each thing it learns:
 Every wait is bounded; a missing application prints "no application".
 """
 
+import os
 import sys
 import time
 
@@ -166,10 +169,19 @@ class Events:
             line += " in %s" % window_name(event.source)
         self.heard.append(line)
 
-    def listen(self, seconds):
-        """Serves the events for `seconds`, the time the program has to send them."""
+    def listen(self, seconds, stop=None):
+        """Serves the events for `seconds`, the time the program has to send
+        them; or, given `stop`, until that file is made (then a second more,
+        for what is on its way), `seconds` at most."""
         loop = GLib.MainLoop()
         GLib.timeout_add(int(seconds * 1000), loop.quit)
+        if stop is not None:
+            def look():
+                if not os.path.exists(stop):
+                    return True
+                GLib.timeout_add(1000, loop.quit)
+                return False
+            GLib.timeout_add(50, look)
         loop.run()
         for line in self.heard:
             print(line)
@@ -204,14 +216,14 @@ def menu(app, wanted):
     print("pressed %s" % chosen.queryAction().doAction(0))
 
 
-def listen(ready, seconds):
+def listen(ready, stop, seconds):
     events = Events(where=True)
     # Events reach a listener only once the registry knows of it: a round
     # trip to the registry makes sure.
     pyatspi.Registry.getDesktop(0).childCount
     with open(ready, "w") as f:
         f.write("listening\n")
-    events.listen(seconds)
+    events.listen(seconds, stop)
 
 
 def branch(app, wanted):
@@ -320,7 +332,7 @@ def main():
     elif command == "menu":
         menu(app, sys.argv[3])
     elif command == "listen":
-        listen(sys.argv[3], float(sys.argv[4]))
+        listen(sys.argv[3], sys.argv[4], float(sys.argv[5]))
     elif command == "labels":
         labels(app)
     elif command == "describe":
