@@ -286,7 +286,10 @@ TEST_F(AccessibleKindsTest, AnOpenMenusItemsAreReadAndChosen)
     auto* disabled = new BMenuItem("Update", new BMessage(four_cc("wvup")));
     disabled->SetEnabled(false);
     menu->AddItem(disabled);
+    auto* metric = new BMenuItem("Metric", new BMessage(four_cc("wvme")));
+    menu->AddItem(metric);
     deskbar->SetMarked(false); // checkable, not checked
+    metric->SetMarked(true);
     menu->SetTargetForItems(BMessenger(target));
     fWindow->Unlock();
     menu->Go(BPoint(150, 150), true, true, BRect(), true);
@@ -303,9 +306,9 @@ TEST_F(AccessibleKindsTest, AnOpenMenusItemsAreReadAndChosen)
     };
     const Case cases[] = {
         {-1, 33, "", 0},    {0, 8, "Deskbar Mode", 1}, {1, 50, "", 0},
-        {2, 35, "Info", 1}, {3, 35, "Update", 1},
+        {2, 35, "Info", 1}, {3, 35, "Update", 1},      {4, 8, "Metric", 1},
     };
-    ASSERT_EQ(node_children(of).size(), 4u);
+    ASSERT_EQ(node_children(of).size(), 5u);
     for (const Case& c : cases) {
         Node item{popup, menu, c.item};
         EXPECT_EQ(node_role(item), c.role) << c.item;
@@ -318,6 +321,8 @@ TEST_F(AccessibleKindsTest, AnOpenMenusItemsAreReadAndChosen)
     }
     EXPECT_TRUE(has(Node{popup, menu, 0}, kCheckable));
     EXPECT_FALSE(has(Node{popup, menu, 0}, kChecked));
+    EXPECT_TRUE(has(Node{popup, menu, 4}, kChecked));
+    EXPECT_FALSE(has(Node{popup, menu, 2}, kCheckable)) << "a plain item carries no mark";
     EXPECT_FALSE(node_do_action(Node{popup, menu, 3}, 0)) << "a disabled item is not chosen";
     EXPECT_TRUE(node_do_action(Node{popup, menu, 2}, 0));
     popup->Unlock();
