@@ -67,7 +67,8 @@ BTextView* add_text_page(BTabView* tabs, const char* name)
     BRect textRect = textFrame;
     textRect.OffsetTo(0, 0);
     textRect.InsetBy(kTextInset, kTextInset);
-    auto* text = new BTextView(textFrame, "", textRect, B_FOLLOW_ALL, B_WILL_DRAW);
+    // In the Tab walk: the keys scroll the text for who reads without a mouse.
+    auto* text = new BTextView(textFrame, "", textRect, B_FOLLOW_ALL, B_WILL_DRAW | B_NAVIGABLE);
     page->AddChild(new BScrollView("", text, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false, true,
                                    B_FANCY_BORDER));
     text->MakeEditable(false);
@@ -148,6 +149,7 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
         *row.value =
             new BStringView(valueFrame, "", "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         current->AddChild(*row.value);
+        (*row.value)->SetAccessibleLabel(label); // a reader says "Temperature: 9 °C"
         if (row.value == &feelsText) {
             feelsLabel = label;
             label->Hide();

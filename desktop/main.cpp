@@ -7,6 +7,7 @@
 // view of it.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "accessibility/AccessibleBridge.h"
 #include "app/Application.h"
@@ -55,9 +56,23 @@ bool display_opens()
 int main(int argc, char** argv)
 {
     start_translations();
-    if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
-                        run_shelf_host_if_asked(argc, argv, &status))
-        return status;
+    {
+        // The tray icon's host process is read by screen readers too: its
+        // window, described by the tooltip's words. Off again once the
+        // host has ended.
+        struct Readers {
+            bool on;
+            ~Readers()
+            {
+                if (on)
+                    accessibility::stop_accessibility();
+            }
+        } readers{argc > 1 && strcmp(argv[1], kDeskbarHostArgument) == 0 &&
+                  accessibility::start_accessibility(kViewName) == B_OK};
+        if (int status = 0; run_deskbar_host_if_asked(argc, argv, &status) ||
+                            run_shelf_host_if_asked(argc, argv, &status))
+            return status;
+    }
     Diagnostics diagnostics;
     if (int status = 0; handle_command_line(argc, argv, stdout, stderr, &status, &diagnostics) ==
                         CommandLineAction::Exit)

@@ -9,13 +9,17 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "accessibility/AccessibleBridge.h"
 #include "accessibility/tests/AtSpiSupport.h"
 #include "desktop/WInfoWindow.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/CheckBox.h"
+#include "interface/OutlineListView.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
@@ -81,7 +85,32 @@ protected:
         ASSERT_TRUE(WaitForReport(9)) << "no report shown";
     }
 
+    // The accessibility stack (switched on), the applet with its report,
+    // the window that `what` opens, and the bridge: that window, or null
+    // (with the failure told).
+    template <typename Window>
+    Window* OpenForReader(uint32 what)
+    {
+        fStack = std::make_unique<test::AccessibilityStack>(fDir.Path(), true);
+        if (!fStack->ok()) {
+            ADD_FAILURE() << fStack->failure();
+            return nullptr;
+        }
+        OpenReportedApplet();
+        if (HasFatalFailure())
+            return nullptr;
+        Send(what);
+        Window* window = nullptr;
+        if (!eventually([&] { return (window = open_window<Window>()) != nullptr; })) {
+            ADD_FAILURE() << "the window did not open";
+            return nullptr;
+        }
+        EXPECT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+        return window;
+    }
+
     TempDir fDir;
+    std::unique_ptr<test::AccessibilityStack> fStack; // outlives the bridge
 };
 
 // One line of the reader's walk: "<depth> <role> | <name> | <states> | x y w h".
@@ -215,14 +244,13 @@ TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtent
 
 TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgInfo);
-    WInfoWindow* info = nullptr;
-    ASSERT_TRUE(eventually([&] { return (info = open_window<WInfoWindow>()) != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    WInfoWindow* info = OpenForReader<WInfoWindow>(kMsgInfo);
+    ASSERT_NE(info, nullptr);
 
+    // Each value (on the first page, shown now) is labelled by its row's label.
+    std::string labelled = test::AccessibilityStack::Read({"labels", "Nimbolo"});
+    EXPECT_TRUE(has_line(labelled, "labelled 9 °C by Temperature:")) << labelled;
+    EXPECT_TRUE(has_line(labelled, "labelled Light rain by Conditions:")) << labelled;
     std::string output = test::AccessibilityStack::Read({"rows", "Nimbolo"});
     // Each row as the window shows it, label and value.
     std::vector<std::string> expected;
@@ -240,6 +268,22 @@ TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
     EXPECT_TRUE(has_line(output, "row Conditions: Light rain")) << output;
     ASSERT_FALSE(forecast.empty());
     EXPECT_TRUE(has_line(output, "forecast " + forecast.substr(0, forecast.find('\n')))) << output;
+    // Its first line as wrapped on the screen, the caret at the top, the
+    // first character drawn inside the text.
+    std::string firstLine;
+    int32 lineEnd = 0;
+    ASSERT_TRUE(with_locked(info, [&] {
+        lineEnd = info->forecastText->OffsetAt(1);
+        firstLine = forecast.substr(0, size_t(lineEnd));
+    }));
+    while (!firstLine.empty() && (firstLine.back() == '\n' || firstLine.back() == ' '))
+        firstLine.pop_back();
+    EXPECT_TRUE(has_line(output, "line 0 ")) << output;
+    EXPECT_TRUE(has_line(output, " " + firstLine)) << firstLine << " not the first line in\n"
+                                                   << output;
+    EXPECT_TRUE(has_line(output, "caret 0")) << output;
+    EXPECT_TRUE(has_line(output, "first character inside")) << output;
+    EXPECT_TRUE(has_line(output, "offset at its middle 0")) << output;
     // The reader chose the Forecast tab by Selection.
     int32 tab = -1;
     ASSERT_TRUE(with_locked(info, [&] {
@@ -251,12 +295,7 @@ TEST_F(AccessibleAppletTest, ReaderReadsTheConditionRowsAndTheForecast)
 
 TEST_F(AccessibleAppletTest, ReaderChoosesAStationBySelectionAndSavesByAction)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgPreferences);
-    ASSERT_TRUE(eventually([] { return open_window<WPrefsWindow>() != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    ASSERT_NE(OpenForReader<WPrefsWindow>(kMsgPreferences), nullptr);
 
     std::string output = test::AccessibilityStack::Read({"choose", "Nimbolo", "Spokane Intl"});
     EXPECT_TRUE(has_line(output, "selected True")) << output;
@@ -280,15 +319,29 @@ TEST_F(AccessibleAppletTest, ReaderChoosesAStationBySelectionAndSavesByAction)
     })) << "the station was not saved";
 }
 
+TEST_F(AccessibleAppletTest, ReaderClosesABranchOfTheStationListByItsAction)
+{
+    WPrefsWindow* prefs = OpenForReader<WPrefsWindow>(kMsgPreferences);
+    ASSERT_NE(prefs, nullptr);
+    int32 rowsBefore = 0;
+    ASSERT_TRUE(with_locked(prefs, [&] { rowsBefore = prefs->locationList->CountItems(); }));
+
+    // The chosen station's state is open; closing it hides its stations.
+    std::string output = test::AccessibilityStack::Read({"branch", "Nimbolo", "Washington"});
+    EXPECT_TRUE(has_line(output, "action collapse")) << output;
+    EXPECT_TRUE(has_line(output, "pressed True")) << output;
+    EXPECT_TRUE(has_line(output, "event object:state-changed:expanded tree item Washington 0"))
+        << output;
+    EXPECT_TRUE(has_line(output, "event object:children-changed:remove tree")) << output;
+    int32 rowsAfter = 0;
+    ASSERT_TRUE(with_locked(prefs, [&] { rowsAfter = prefs->locationList->CountItems(); }));
+    EXPECT_LT(rowsAfter, rowsBefore);
+}
+
 TEST_F(AccessibleAppletTest, ReaderHearsFocusAndCheckedChanges)
 {
-    test::AccessibilityStack stack(fDir.Path(), true);
-    ASSERT_TRUE(stack.ok()) << stack.failure();
-    OpenReportedApplet();
-    Send(kMsgPreferences);
-    WPrefsWindow* prefs = nullptr;
-    ASSERT_TRUE(eventually([&] { return (prefs = open_window<WPrefsWindow>()) != nullptr; }));
-    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    WPrefsWindow* prefs = OpenForReader<WPrefsWindow>(kMsgPreferences);
+    ASSERT_NE(prefs, nullptr);
 
     std::string output =
         test::AccessibilityStack::Read({"focus", "Nimbolo", "Nimbolo Preferences", "Metric"});
@@ -382,6 +435,113 @@ TEST_F(AccessibleAppletTest, TheMenuKeyAndShiftF10OpenTheContextMenu)
         test::key("\x1b", B_ESCAPE);
         EXPECT_TRUE(eventually([] { return !menu_open(); })) << "Escape left the menu open";
     }
+}
+
+TEST_F(AccessibleAppletTest, ReaderReadsTheOpenMenuAndChoosesAnItemByAction)
+{
+    test::AccessibilityStack stack(fDir.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    OpenReportedApplet();
+    ASSERT_TRUE(eventually([this] {
+        bool active = false;
+        with_locked(fWindow, [&] { active = fWindow->IsActive(); });
+        return active;
+    })) << "the applet's window is not active";
+    ASSERT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
+    press_function_key(B_CONTEXT_MENU_KEY, 0);
+    ASSERT_TRUE(eventually(menu_open)) << "no context menu";
+
+    std::string output = test::AccessibilityStack::Read({"menu", "Nimbolo", "Info"});
+    // The applet is in its window: Deskbar Mode is a check item, clear.
+    EXPECT_TRUE(has_line(output, "item check menu item | Deskbar Mode | ")) << output;
+    EXPECT_TRUE(has_line(output, "item separator | ")) << output;
+    EXPECT_TRUE(has_line(output, "item menu item | Info | ")) << output;
+    EXPECT_TRUE(has_line(output, "item menu item | Quit | ")) << output;
+    for (const std::string& line : lines_of(output)) {
+        if (line.find("Deskbar Mode") != std::string::npos) {
+            EXPECT_EQ(line.find("checked"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(has_line(output, "pressed True")) << output;
+    EXPECT_TRUE(eventually([] { return !menu_open(); })) << "the menu stayed open";
+    EXPECT_TRUE(eventually([] { return open_window<WInfoWindow>() != nullptr; }))
+        << "choosing Info by its action opened nothing";
+}
+
+TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWindowIsFocused)
+{
+    WInfoWindow* info = OpenForReader<WInfoWindow>(kMsgInfo);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(test::AccessibilityStack::Read({"absent", "Nimbolo", "10"}), "present\n");
+
+    // Listens while the applet updates (blanking the values, then the
+    // report's come back); what the reader heard of the information window.
+    // The report comes older each time, so that the status line under the
+    // rows changes too ("Observed ..., 20 min ago").
+    auto heard_during_update = [&](int round, int reportAge) {
+        std::string ready = fDir.Path() + "/listening" + std::to_string(round);
+        std::string stop = fDir.Path() + "/stop" + std::to_string(round);
+        std::string output;
+        std::thread reader([&] {
+            output = test::AccessibilityStack::Read({"listen", "Nimbolo", ready, stop, "20"});
+        });
+        struct stat seen;
+        bool listening = eventually([&] { return stat(ready.c_str(), &seen) == 0; },
+                                    std::chrono::milliseconds(10000));
+        if (listening) {
+            fService.SetReportAge(reportAge);
+            Send(kMsgUpdate);
+            EXPECT_TRUE(WaitForReport(9)) << "no report after the update";
+            std::string age = std::to_string(reportAge) + " min ago";
+            EXPECT_TRUE(eventually([&] {
+                std::string status;
+                with_locked(info, [&] { status = info->statusText->Text(); });
+                return status.find(age) != std::string::npos;
+            })) << "the information window does not show the new report";
+        }
+        // The window shows the new texts: the reader has been told, or is
+        // told within its second after this.
+        if (FILE* made = fopen(stop.c_str(), "w"))
+            fclose(made);
+        reader.join();
+        EXPECT_TRUE(listening) << "the reader did not start listening";
+        std::vector<std::string> fromInfo;
+        for (const std::string& line : lines_of(output)) {
+            if (line.find(" in Nimbolo Info") != std::string::npos)
+                fromInfo.push_back(line);
+        }
+        return fromInfo;
+    };
+    auto activate = [](BWindow* window) {
+        with_locked(window, [&] { window->Activate(true); });
+        return eventually([&] {
+            bool active = false;
+            with_locked(window, [&] { active = window->IsActive(); });
+            return active;
+        });
+    };
+
+    ASSERT_TRUE(activate(info)) << "the information window did not come to the front";
+    std::vector<std::string> focused = heard_during_update(1, 20);
+    bool announced = false;
+    for (const std::string& line : focused)
+        announced = announced || line.find("text-changed:insert label 9 °C") != std::string::npos;
+    EXPECT_TRUE(announced) << "the new temperature was not announced:\n"
+                           << ::testing::PrintToString(focused);
+    // The old words go before the new ones come, and the status line
+    // (the text under the rows) tells its new text too.
+    bool deleted = false, status = false;
+    for (const std::string& line : focused) {
+        deleted = deleted || line.find("text-changed:delete label ") != std::string::npos;
+        status = status || line.find("text-changed:insert text ") != std::string::npos;
+    }
+    EXPECT_TRUE(deleted) << ::testing::PrintToString(focused);
+    EXPECT_TRUE(status) << ::testing::PrintToString(focused);
+
+    ASSERT_TRUE(activate(fWindow)) << "the applet's window did not come to the front";
+    std::vector<std::string> background = heard_during_update(2, 35);
+    EXPECT_TRUE(background.empty()) << "a window in the background spoke:\n"
+                                    << ::testing::PrintToString(background);
 }
 
 } // namespace

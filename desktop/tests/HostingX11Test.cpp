@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "accessibility/tests/AtSpiSupport.h"
 #include "deskbar/Deskbar.h"
 #include "desktop/tests/HostingX11Support.h"
 
@@ -54,6 +55,30 @@ TEST_F(HostingX11, TrayStart_ReplacesTheItemAndEndsAtOnce)
     EXPECT_TRUE(BDeskbar().HasItem(kViewName));
     EXPECT_TRUE(eventually([&] { return kill(first, 0) != 0; }, kWait))
         << "the first host lives on";
+}
+
+TEST_F(HostingX11, Tray_AReaderHearsTheTooltipAsTheIconsDescription)
+{
+    // The desktop's accessibility stack is on, on a session bus of the
+    // test's own (with no StatusNotifierItem watcher: the XEmbed tray).
+    AccessibilityStack stack(fRuntime.Path(), true);
+    ASSERT_TRUE(stack.ok()) << stack.failure();
+    Window icon = 0;
+    ASSERT_NO_FATAL_FAILURE(StartInTray(&icon));
+    ASSERT_TRUE(eventually([&] { return ShowsText(icon, 17, 17); }, kWait))
+        << "no temperature in the icon";
+    // The tooltip's title (the place, the temperature, the conditions) and
+    // its lines.
+    std::string output;
+    bool described = eventually(
+        [&] {
+            output = AccessibilityStack::Read({"describe", kViewName});
+            return output.find("window window | Nimbolo | Seattle-Tacoma Intl \xE2\x80\x94 ") !=
+                       std::string::npos &&
+                   output.find(" / Wind ") != std::string::npos;
+        },
+        kWait);
+    EXPECT_TRUE(described) << output;
 }
 
 TEST_F(HostingX11, TraySlotLargerThanTheIcon_TheIconIsDrawnAtTheSlotsSize)

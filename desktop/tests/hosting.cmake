@@ -20,7 +20,8 @@ target_compile_definitions(desktop_hosting_tests PRIVATE
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
   NIMBOLO_STATUS_WATCHER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/status_watcher.py"
   NIMBOLO_PEER_ITEM="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/peer_item.py"
-  NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py")
+  NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py"
+  NIMBOLO_ATSPI_CLIENT="${PROJECT_SOURCE_DIR}/platform/accessibility/tests/atspi_client.py")
 add_dependencies(desktop_hosting_tests nimbolo nimbolo-cli)
 
 # Settings that are never lost: a Save followed by a signal or the X server's

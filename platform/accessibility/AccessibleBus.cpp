@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include "accessibility/AccessibleReplies.h"
 #include "app/Application.h"
 #include "interface/CheckBox.h"
+#include "interface/ListView.h"
+#include "interface/Menu.h"
 #include "interface/Slider.h"
 #include "interface/View.h"
 #include "interface/Window.h"
@@ -23,6 +26,8 @@ constexpr char kFocusEvents[] = "org.a11y.atspi.Event.Focus";
 // How long a request waits for a busy window before it gives up.
 constexpr int kLockTries = 100;
 constexpr bigtime_t kLockSlice = 2000;
+// Rows told one by one at most; more are told as one change of the list.
+constexpr int32 kMostRowEvents = 64;
 
 using BPrivate::AccessibleChange;
 
@@ -155,6 +160,11 @@ void AccessibleBus::WindowGone(BWindow* window)
         entry = it->second;
         fWindows.erase(it);
     }
+    {
+        std::lock_guard<std::mutex> lock(fTextsLock);
+        for (auto it = fTexts.begin(); it != fTexts.end();)
+            it = it->first.first == window ? fTexts.erase(it) : std::next(it);
+    }
     // Waits out a request that is locking the window right now.
     std::lock_guard<std::mutex> lock(entry->lock);
     entry->gone = true;
@@ -225,12 +235,56 @@ void AccessibleBus::Changed(BWindow* window, BView* view, AccessibleChange chang
         return;
     if (change == AccessibleChange::WindowShown)
         _Track(window);
-    std::vector<Event> events = _EventsOf(window, view, change);
+    _Post(_EventsOf(window, view, change));
+}
+
+void AccessibleBus::RowsChanged(BWindow* window, BView* list, AccessibleChange change, int32 row,
+                                int32 count)
+{
+    // A window not shown yet is filled before readers know of it (the
+    // station list's thousands of rows): nothing to tell.
+    if (window == nullptr || list == nullptr || row < 0 || count <= 0 || window->IsHidden())
+        return;
+    std::vector<Event> events;
+    std::string listPath = node_path(Node{window, list, -1});
+    if (change == AccessibleChange::RowExpanded) {
+        auto* rows = dynamic_cast<BListView*>(list);
+        BListItem* item = rows != nullptr ? rows->ItemAt(row) : nullptr;
+        if (item != nullptr)
+            events.push_back({node_path(Node{window, list, row}), kObjectEvents, "StateChanged",
+                              "expanded", item->IsExpanded() ? 1 : 0, 0, "", ""});
+        _Post(std::move(events));
+        return;
+    }
+    const char* minor = change == AccessibleChange::RowsAdded ? "add" : "remove";
+    if (count > kMostRowEvents) {
+        // Too many to tell one by one (a list filled or emptied at once):
+        // the reader reads the children again.
+        events.push_back(
+            {listPath, kObjectEvents, "ChildrenChanged", minor, -1, 0, "", replies::kNullPath});
+    } else {
+        for (int32 i = row; i < row + count; i++)
+            events.push_back({listPath, kObjectEvents, "ChildrenChanged", minor, i, 0, "",
+                              node_path(Node{window, list, i})});
+    }
+    _Post(std::move(events));
+}
+
+void AccessibleBus::_Post(std::vector<Event> events)
+{
     if (events.empty())
         return;
     std::lock_guard<std::mutex> lock(fPostLock);
     if (fPostTo != nullptr)
         fPostTo->Post([this, events = std::move(events)] { _Send(events); });
+}
+
+std::string AccessibleBus::_SwapText(BWindow* window, BView* view, std::string text)
+{
+    std::lock_guard<std::mutex> lock(fTextsLock);
+    std::string& kept = fTexts[{window, view}];
+    kept.swap(text);
+    return text;
 }
 
 std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BView* view,
@@ -256,6 +310,18 @@ std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BVie
                               control->IsEnabled() ? 1 : 0, 0, "", ""});
         break;
     case AccessibleChange::Selection: {
+        if (auto* menu = dynamic_cast<BMenu*>(view)) {
+            // The highlighted item of an open menu is where the keyboard is.
+            for (int32 i = 0; i < menu->CountItems(); i++) {
+                if (!menu->ItemAt(i)->IsSelected())
+                    continue;
+                std::string item = node_path(Node{window, view, i});
+                events.push_back({item, kObjectEvents, "StateChanged", "focused", 1, 0, "", ""});
+                events.push_back({item, kFocusEvents, "Focus", "", 0, 0, "", ""});
+                events.push_back({item, kObjectEvents, "StateChanged", "selected", 1, 0, "", ""});
+            }
+            break;
+        }
         events.push_back({path, kObjectEvents, "SelectionChanged", "", 0, 0, "", ""});
         std::vector<int32> selected = node_selected_children(node);
         if (!selected.empty())
@@ -268,21 +334,54 @@ std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BVie
         // What changes in a window in the background (a new temperature
         // at every update) is announced only in the window being used;
         // a reader asked later reads the new text anyway.
+        std::string text = change == AccessibleChange::Text ? node_text(node) : std::string();
+        std::string old = change == AccessibleChange::Text ? _SwapText(window, view, text) : "";
         if (!window->IsActive())
             break;
         if (change == AccessibleChange::Text) {
-            std::string text = node_text(node);
-            events.push_back(
-                {path, kObjectEvents, "TextChanged", "insert", 0, utf8_length(text), text, ""});
+            if (old == text)
+                break;
+            // The old text goes and the new one comes, as a reader keeps
+            // its copy.
+            if (!old.empty())
+                events.push_back(
+                    {path, kObjectEvents, "TextChanged", "delete", 0, utf8_length(old), old, ""});
+            if (!text.empty())
+                events.push_back(
+                    {path, kObjectEvents, "TextChanged", "insert", 0, utf8_length(text), text, ""});
         }
         std::string name = node_name(node);
         events.push_back(
             {path, kObjectEvents, "PropertyChange", "accessible-name", 0, 0, name, ""});
         break;
     }
-    case AccessibleChange::Children:
-        events.push_back({path, kObjectEvents, "ChildrenChanged", "add", 0, 0, "", ""});
+    case AccessibleChange::Shown: {
+        int32 shown = view != nullptr && !view->IsHidden() ? 1 : 0;
+        events.push_back({path, kObjectEvents, "StateChanged", "visible", shown, 0, "", ""});
+        events.push_back({path, kObjectEvents, "StateChanged", "showing", shown, 0, "", ""});
         break;
+    }
+    case AccessibleChange::Description:
+        events.push_back({path, kObjectEvents, "PropertyChange", "accessible-description", 0, 0,
+                          node_description(node), ""});
+        break;
+    case AccessibleChange::ViewAdded:
+    case AccessibleChange::ViewRemoved: {
+        // Told by the parent, with where the child is (still, when it goes);
+        // a window not shown yet is being built.
+        Node parent;
+        if (view == nullptr || window->IsHidden() || !node_parent(node, &parent))
+            break;
+        events.push_back({node_path(parent), kObjectEvents, "ChildrenChanged",
+                          change == AccessibleChange::ViewAdded ? "add" : "remove",
+                          node_index_in_parent(node), 0, "", path});
+        break;
+    }
+    case AccessibleChange::RowsAdded:
+    case AccessibleChange::RowsRemoved:
+    case AccessibleChange::RowExpanded:
+        break; // RowsChanged
+
     case AccessibleChange::WindowShown:
         events.push_back({kRootPath, kObjectEvents, "ChildrenChanged", "add", 0, 0, "", path});
         events.push_back({path, kWindowEvents, "Create", "", 0, 0, node_name(node), ""});

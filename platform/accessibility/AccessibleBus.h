@@ -43,6 +43,8 @@ public:
 
     // AccessibleListener: on the windows' threads.
     void Changed(BWindow* window, BView* view, BPrivate::AccessibleChange change) override;
+    void RowsChanged(BWindow* window, BView* list, BPrivate::AccessibleChange change, int32 row,
+                     int32 count) override;
     void WindowGone(BWindow* window) override;
 
     // A node with its window locked, for as long as the object lives.
@@ -100,7 +102,10 @@ private:
     static int _OnEmbedded(sd_bus_message* reply, void* self, sd_bus_error* error);
     void _Track(BWindow* window);
     bool _LockWindow(const std::shared_ptr<WindowEntry>& entry);
+    void _Post(std::vector<Event> events);
     void _Send(std::vector<Event> events);
+    // The text a reader was last told of `view`, and now `text` instead.
+    std::string _SwapText(BWindow* window, BView* view, std::string text);
     void _Emit(const Event& event);
     std::vector<Event> _EventsOf(BWindow* window, BView* view, BPrivate::AccessibleChange change);
 
@@ -115,6 +120,9 @@ private:
     std::string fDesktopName; // bus thread
     std::string fDesktopPath;
     int32 fApplicationId = 0;
+
+    std::mutex fTextsLock;
+    std::map<std::pair<BWindow*, BView*>, std::string> fTexts; // under fTextsLock
 
     std::mutex fWindowsLock;
     std::map<BWindow*, std::shared_ptr<WindowEntry>> fWindows; // under fWindowsLock

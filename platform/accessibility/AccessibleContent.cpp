@@ -20,14 +20,6 @@ using namespace replies;
 // Properties whose changes are signalled.
 constexpr uint64_t kChanging = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
 
-// AT-SPI's text granularities (GetStringAtOffset) and boundaries
-// (GetTextAtOffset) that are answered; the others answer the whole text.
-constexpr uint32 kGranularityChar = 0;
-constexpr uint32 kGranularityLine = 3;
-constexpr uint32 kBoundaryChar = 0;
-constexpr uint32 kBoundaryLineStart = 5;
-constexpr uint32 kBoundaryLineEnd = 6;
-
 // Action
 
 int get_action_count(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
@@ -49,6 +41,16 @@ int get_action_name(sd_bus_message* message, void* userdata, sd_bus_error* error
     });
 }
 
+int get_action_localized_name(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 index = -1;
+    (void)lib_of(userdata).message_read(message, "i", &index);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        const char* name = locked.root ? "" : node_action_localized_name(locked.node, index);
+        return lib_of(userdata).reply_method_return(message, "s", name);
+    });
+}
+
 int get_action_nothing(sd_bus_message* message, void* userdata, sd_bus_error*)
 {
     return lib_of(userdata).reply_method_return(message, "s", "");
@@ -59,7 +61,7 @@ int get_actions(sd_bus_message* message, void* userdata, sd_bus_error* error)
     return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
         if (locked.root || node_action_count(locked.node) == 0)
             return lib_of(userdata).reply_method_return(message, "a(sss)", 0);
-        const char* name = node_action_name(locked.node, 0);
+        const char* name = node_action_localized_name(locked.node, 0);
         return lib_of(userdata).reply_method_return(message, "a(sss)", 1, name, "", "");
     });
 }
@@ -85,10 +87,23 @@ int get_character_count(sd_bus*, const char* path, const char*, const char*, sd_
     });
 }
 
-int get_caret_offset(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
-                     void* userdata, sd_bus_error*)
+int get_caret_offset(sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply,
+                     void* userdata, sd_bus_error* error)
 {
-    return lib_of(userdata).message_append(reply, "i", 0);
+    return on_path(path, userdata, error, [&](LockedNode& locked) -> int {
+        return lib_of(userdata).message_append(reply, "i",
+                                               locked.root ? 0 : node_caret(locked.node));
+    });
+}
+
+int set_caret_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = -1;
+    (void)lib_of(userdata).message_read(message, "i", &offset);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        bool done = !locked.root && node_set_caret(locked.node, offset);
+        return lib_of(userdata).reply_method_return(message, "b", done ? 1 : 0);
+    });
 }
 
 // Characters [start, end) of the text; end -1 is the end.
@@ -135,28 +150,48 @@ int get_character_at_offset(sd_bus_message* message, void* userdata, sd_bus_erro
     });
 }
 
-// The piece of the text around `offset`: one character, its line, or all.
-int reply_piece(sd_bus_message* message, void* userdata, const std::string& text, int32 offset,
-                bool character, bool line)
+// AT-SPI's text granularities (GetStringAtOffset) and boundaries
+// (GetText{Before,At,After}Offset), as the units of AccessibleTree.h.
+TextUnit unit_of_granularity(uint32 granularity)
 {
-    int32 length = utf8_length(text);
-    int32 start = 0, end = length;
-    if (offset < 0 || offset > length) {
-        start = end = 0;
-    } else if (character) {
-        start = offset;
-        end = std::min(offset + 1, length);
-    } else if (line) {
-        size_t at = utf8_offset(text, offset);
-        size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
-        from = (from == std::string::npos || at == 0) ? 0 : from + 1;
-        size_t to = text.find('\n', at);
-        to = to == std::string::npos ? text.size() : to + 1;
-        start = utf8_length(text.substr(0, from));
-        end = utf8_length(text.substr(0, to));
-    }
-    return lib_of(userdata).reply_method_return(message, "sii",
-                                                text_range(text, start, end).c_str(), start, end);
+    constexpr TextUnit kUnits[] = {TextUnit::Character, TextUnit::Word, TextUnit::Sentence,
+                                   TextUnit::Line, TextUnit::Paragraph};
+    return granularity < std::size(kUnits) ? kUnits[granularity] : TextUnit::Paragraph;
+}
+
+TextUnit unit_of_boundary(uint32 boundary)
+{
+    constexpr TextUnit kUnits[] = {TextUnit::Character, TextUnit::Word,     TextUnit::Word,
+                                   TextUnit::Sentence,  TextUnit::Sentence, TextUnit::Line,
+                                   TextUnit::Line};
+    return boundary < std::size(kUnits) ? kUnits[boundary] : TextUnit::Paragraph;
+}
+
+// Which unit of a request: the one at the offset, or the one before or
+// after it.
+enum class Place { Before, At, After };
+
+int reply_unit(sd_bus_message* message, void* userdata, sd_bus_error* error, TextUnit unit,
+               Place place, int32 offset)
+{
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        std::string text;
+        TextRange range;
+        if (!locked.root) {
+            text = node_text(locked.node);
+            range = node_text_unit(locked.node, unit, offset);
+            if (place == Place::Before)
+                range = range.start > 0 ? node_text_unit(locked.node, unit, range.start - 1)
+                                        : TextRange();
+            else if (place == Place::After)
+                range = range.end > range.start && range.end < utf8_length(text)
+                            ? node_text_unit(locked.node, unit, range.end)
+                            : TextRange{utf8_length(text), utf8_length(text)};
+        }
+        return lib_of(userdata).reply_method_return(
+            message, "sii", text_range(text, range.start, range.end).c_str(), range.start,
+            range.end);
+    });
 }
 
 int get_string_at_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
@@ -164,21 +199,85 @@ int get_string_at_offset(sd_bus_message* message, void* userdata, sd_bus_error* 
     int32 offset = 0;
     uint32 granularity = 0;
     (void)lib_of(userdata).message_read(message, "iu", &offset, &granularity);
-    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
-        return reply_piece(message, userdata, locked.root ? "" : node_text(locked.node), offset,
-                           granularity == kGranularityChar, granularity == kGranularityLine);
-    });
+    return reply_unit(message, userdata, error, unit_of_granularity(granularity), Place::At,
+                      offset);
 }
 
-int get_text_at_offset(sd_bus_message* message, void* userdata, sd_bus_error* error)
+template <Place place>
+int get_text_by_boundary(sd_bus_message* message, void* userdata, sd_bus_error* error)
 {
     int32 offset = 0;
     uint32 boundary = 0;
     (void)lib_of(userdata).message_read(message, "iu", &offset, &boundary);
+    return reply_unit(message, userdata, error, unit_of_boundary(boundary), place, offset);
+}
+
+// AT-SPI's coordinate types: the screen's, the window's.
+constexpr uint32 kCoordWindow = 1;
+
+Extents in_coordinates(const Node& node, Extents extents, uint32 coordType)
+{
+    if (coordType == kCoordWindow) {
+        Extents window = node_extents(Node{node.window, nullptr, -1});
+        extents.x -= window.x;
+        extents.y -= window.y;
+    }
+    return extents;
+}
+
+// Where characters [start, end) are drawn, together.
+Extents range_extents(const LockedNode& locked, int32 start, int32 end, uint32 coordType)
+{
+    BRect all;
+    BRect frame;
+    for (int32 i = std::max(start, int32(0)); !locked.root && i < end; i++) {
+        if (!node_character_frame(locked.node, i, &frame))
+            break;
+        all = all.IsValid() ? all | frame : frame;
+    }
+    if (!all.IsValid())
+        return Extents();
+    return in_coordinates(locked.node, view_rect_extents(locked.node, all), coordType);
+}
+
+int get_character_extents(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 offset = 0;
+    uint32 coordType = 0;
+    (void)lib_of(userdata).message_read(message, "iu", &offset, &coordType);
     return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
-        return reply_piece(message, userdata, locked.root ? "" : node_text(locked.node), offset,
-                           boundary == kBoundaryChar,
-                           boundary == kBoundaryLineStart || boundary == kBoundaryLineEnd);
+        Extents e = range_extents(locked, offset, offset + 1, coordType);
+        return lib_of(userdata).reply_method_return(message, "iiii", e.x, e.y, e.width, e.height);
+    });
+}
+
+int get_range_extents(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 start = 0, end = 0;
+    uint32 coordType = 0;
+    (void)lib_of(userdata).message_read(message, "iiu", &start, &end, &coordType);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        Extents e = range_extents(locked, start, end, coordType);
+        return lib_of(userdata).reply_method_return(message, "iiii", e.x, e.y, e.width, e.height);
+    });
+}
+
+int get_offset_at_point(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 x = 0, y = 0;
+    uint32 coordType = 0;
+    (void)lib_of(userdata).message_read(message, "iiu", &x, &y, &coordType);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        int32 offset = -1;
+        if (!locked.root) {
+            if (coordType == kCoordWindow) {
+                Extents window = node_extents(Node{locked.node.window, nullptr, -1});
+                x += window.x;
+                y += window.y;
+            }
+            offset = node_offset_at(locked.node, view_point_of_pixel(locked.node, x, y));
+        }
+        return lib_of(userdata).reply_method_return(message, "i", offset);
     });
 }
 
@@ -190,6 +289,12 @@ int get_n_selections(sd_bus_message* message, void* userdata, sd_bus_error*)
 int get_selection(sd_bus_message* message, void* userdata, sd_bus_error*)
 {
     return lib_of(userdata).reply_method_return(message, "ii", 0, 0);
+}
+
+// The kit's texts have no selection: one cannot be made or changed.
+int refuse_selection(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "b", 0);
 }
 
 int get_default_attributes(sd_bus_message* message, void* userdata, sd_bus_error*)
@@ -357,7 +462,7 @@ std::vector<sd_bus_vtable> action_vtable(const sd_bus_vtable& start)
         SD_BUS_PROPERTY("NActions", "i", get_action_count, 0, kChanging),
         SD_BUS_METHOD("GetDescription", "i", "s", get_action_nothing, 0),
         SD_BUS_METHOD("GetName", "i", "s", get_action_name, 0),
-        SD_BUS_METHOD("GetLocalizedName", "i", "s", get_action_name, 0),
+        SD_BUS_METHOD("GetLocalizedName", "i", "s", get_action_localized_name, 0),
         SD_BUS_METHOD("GetKeyBinding", "i", "s", get_action_nothing, 0),
         SD_BUS_METHOD("GetActions", "", "a(sss)", get_actions, 0),
         SD_BUS_METHOD("DoAction", "i", "b", do_action, 0),
@@ -374,9 +479,18 @@ std::vector<sd_bus_vtable> text_vtable(const sd_bus_vtable& start)
         SD_BUS_METHOD("GetText", "ii", "s", get_text, 0),
         SD_BUS_METHOD("GetCharacterAtOffset", "i", "i", get_character_at_offset, 0),
         SD_BUS_METHOD("GetStringAtOffset", "iu", "sii", get_string_at_offset, 0),
-        SD_BUS_METHOD("GetTextAtOffset", "iu", "sii", get_text_at_offset, 0),
+        SD_BUS_METHOD("GetTextBeforeOffset", "iu", "sii", get_text_by_boundary<Place::Before>, 0),
+        SD_BUS_METHOD("GetTextAtOffset", "iu", "sii", get_text_by_boundary<Place::At>, 0),
+        SD_BUS_METHOD("GetTextAfterOffset", "iu", "sii", get_text_by_boundary<Place::After>, 0),
+        SD_BUS_METHOD("GetCharacterExtents", "iu", "iiii", get_character_extents, 0),
+        SD_BUS_METHOD("GetRangeExtents", "iiu", "iiii", get_range_extents, 0),
+        SD_BUS_METHOD("GetOffsetAtPoint", "iiu", "i", get_offset_at_point, 0),
         SD_BUS_METHOD("GetNSelections", "", "i", get_n_selections, 0),
         SD_BUS_METHOD("GetSelection", "i", "ii", get_selection, 0),
+        SD_BUS_METHOD("AddSelection", "ii", "b", refuse_selection, 0),
+        SD_BUS_METHOD("RemoveSelection", "i", "b", refuse_selection, 0),
+        SD_BUS_METHOD("SetSelection", "iii", "b", refuse_selection, 0),
+        SD_BUS_METHOD("SetCaretOffset", "i", "b", set_caret_offset, 0),
         SD_BUS_METHOD("GetAttributes", "i", "a{ss}ii", get_text_attributes, 0),
         SD_BUS_METHOD("GetAttributeRun", "ib", "a{ss}ii", get_text_attributes, 0),
         SD_BUS_METHOD("GetDefaultAttributes", "", "a{ss}", get_default_attributes, 0),

@@ -87,11 +87,14 @@ const char* role_name(uint32 role)
         const char* name;
     };
     static constexpr Name kNames[] = {
-        {7, "check box"},    {23, "frame"},       {27, "image"},       {29, "label"},
-        {31, "list"},        {32, "list item"},   {37, "page tab"},    {38, "page tab list"},
-        {39, "panel"},       {41, "popup menu"},  {43, "push button"}, {48, "scroll bar"},
-        {49, "scroll pane"}, {51, "slider"},      {61, "text"},        {65, "tree"},
-        {69, "window"},      {75, "application"}, {91, "tree item"},
+        {7, "check box"},   {8, "check menu item"}, {11, "combo box"},
+        {23, "frame"},      {27, "image"},          {29, "label"},
+        {31, "list"},       {32, "list item"},      {33, "menu"},
+        {35, "menu item"},  {37, "page tab"},       {38, "page tab list"},
+        {39, "panel"},      {43, "push button"},    {45, "radio menu item"},
+        {48, "scroll bar"}, {49, "scroll pane"},    {50, "separator"},
+        {51, "slider"},     {61, "text"},           {65, "tree"},
+        {69, "window"},     {75, "application"},    {91, "tree item"},
     };
     for (const Name& entry : kNames) {
         if (entry.role == role)
@@ -236,9 +239,22 @@ int get_index_in_parent(sd_bus_message* message, void* userdata, sd_bus_error* e
     return lib_of(userdata).reply_method_return(message, "i", index);
 }
 
-int get_relation_set(sd_bus_message* message, void* userdata, sd_bus_error*)
+int get_relation_set(sd_bus_message* message, void* userdata, sd_bus_error* error)
 {
-    return lib_of(userdata).reply_method_return(message, "a(ua(so))", 0);
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        std::vector<Relation> relations;
+        if (!locked.root)
+            relations = node_relations(locked.node);
+        const deskbar::SdBus& lib = lib_of(userdata);
+        AccessibleBus* bus = bus_of(userdata);
+        // Each relation with its one target.
+        return reply_array(message, userdata, "(ua(so))", relations.size(),
+                           [&](sd_bus_message* reply, size_t i) {
+                               Reference target = reference_of(bus, relations[i].target);
+                               return lib.message_append(reply, "(ua(so))", relations[i].type, 1,
+                                                         target.name.c_str(), target.path.c_str());
+                           });
+    });
 }
 
 int get_role(sd_bus_message* message, void* userdata, sd_bus_error* error)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accessibility/AccessibleTree.h"
+#include "accessibility/AccessibleViews.h"
 
 #include <cctype>
 #include <cinttypes>
@@ -12,6 +13,7 @@
 #include "interface/CheckBox.h"
 #include "interface/ListItem.h"
 #include "interface/ListView.h"
+#include "interface/MenuField.h"
 #include "interface/OutlineListView.h"
 #include "interface/ScrollBar.h"
 #include "interface/ScrollView.h"
@@ -32,19 +34,23 @@ namespace
 // AT-SPI's role numbers (AtspiRole).
 enum : uint32 {
     kRoleCheckBox = 7,
+    kRoleCheckMenuItem = 8,
+    kRoleComboBox = 11,
     kRoleFrame = 23,
     kRoleImage = 27,
     kRoleLabel = 29,
     kRoleList = 31,
     kRoleListItem = 32,
     kRoleMenu = 33,
+    kRoleMenuItem = 35,
     kRolePageTab = 37,
     kRolePageTabList = 38,
     kRolePanel = 39,
-    kRolePopupMenu = 41,
     kRolePushButton = 43,
+    kRoleRadioMenuItem = 45,
     kRoleScrollBar = 48,
     kRoleScrollPane = 49,
+    kRoleSeparator = 50,
     kRoleSlider = 51,
     kRoleText = 61,
     kRoleTree = 65,
@@ -74,19 +80,6 @@ enum : uint32 {
     kStateCheckable = 41,
     kStateReadOnly = 43,
 };
-
-template <typename T>
-T* as(const Node& node)
-{
-    return dynamic_cast<T*>(node.view);
-}
-
-// A list view's shown rows (an outline list's collapsed rows are not).
-BListItem* row_of(const Node& node)
-{
-    BListView* list = as<BListView>(node);
-    return list != nullptr && node.item >= 0 ? list->ItemAt(node.item) : nullptr;
-}
 
 bool view_in(BView* parent, uintptr_t wanted)
 {
@@ -148,6 +141,8 @@ BRect own_rect(const Node& node)
             return tabs->TabFrame(node.item);
         if (BListView* list = as<BListView>(node))
             return list->ItemFrame(node.item);
+        if (BMenuItem* item = menu_item_of(node))
+            return item->Frame();
     }
     return node.view->Bounds();
 }
@@ -206,17 +201,23 @@ bool parse_node_path(const char* path, NodeAddress* address)
     return true;
 }
 
+bool view_in_window(BWindow* window, const BView* view)
+{
+    auto wanted = reinterpret_cast<uintptr_t>(view);
+    for (int32 i = 0; i < window->CountChildren(); i++) {
+        BView* child = window->ChildAt(i);
+        if (reinterpret_cast<uintptr_t>(child) == wanted || view_in(child, wanted))
+            return true;
+    }
+    return false;
+}
+
 bool resolve_node(BWindow* window, const NodeAddress& address, Node* node)
 {
     *node = Node{window, nullptr, -1};
     if (address.view == 0)
         return true;
-    bool found = false;
-    for (int32 i = 0; i < window->CountChildren() && !found; i++) {
-        BView* child = window->ChildAt(i);
-        found = reinterpret_cast<uintptr_t>(child) == address.view || view_in(child, address.view);
-    }
-    if (!found)
+    if (!view_in_window(window, reinterpret_cast<const BView*>(address.view)))
         return false;
     node->view = reinterpret_cast<BView*>(address.view);
     node->item = address.item;
@@ -224,7 +225,7 @@ bool resolve_node(BWindow* window, const NodeAddress& address, Node* node)
         return true;
     if (BTabView* tabs = as<BTabView>(*node))
         return node->item < tabs->CountTabs();
-    return row_of(*node) != nullptr;
+    return row_of(*node) != nullptr || menu_item_of(*node) != nullptr;
 }
 
 std::vector<Node> node_children(const Node& node)
@@ -249,11 +250,14 @@ std::vector<Node> node_children(const Node& node)
         }
         return children;
     }
-    if (BListView* list = as<BListView>(node)) {
-        if (node.item < 0) {
-            for (int32 i = 0; i < list->CountItems(); i++)
-                children.push_back(Node{node.window, node.view, i});
-        }
+    int32 rows = -1;
+    if (BListView* list = as<BListView>(node))
+        rows = list->CountItems();
+    else if (BMenu* menu = as<BMenu>(node))
+        rows = menu->CountItems();
+    if (rows >= 0) {
+        for (int32 i = 0; node.item < 0 && i < rows; i++)
+            children.push_back(Node{node.window, node.view, i});
         return children;
     }
     add_views_of(node.view);
@@ -296,14 +300,20 @@ int32 node_index_in_parent(const Node& node)
 
 uint32 node_role(const Node& node)
 {
-    if (node.view == nullptr) {
-        switch (node.window->Feel()) {
-        case B_POPUP_MENU_WINDOW_FEEL:
-            return kRolePopupMenu;
-        default:
-            return node.window->Look() == B_NO_BORDER_WINDOW_LOOK ? kRoleWindow : kRoleFrame;
-        }
+    if (node.view == nullptr)
+        return node.window->Look() == B_NO_BORDER_WINDOW_LOOK ? kRoleWindow : kRoleFrame;
+    if (BMenu* menu = as<BMenu>(node)) {
+        BMenuItem* item = menu_item_of(node);
+        if (item == nullptr)
+            return kRoleMenu;
+        if (dynamic_cast<BSeparatorItem*>(item) != nullptr)
+            return kRoleSeparator;
+        if (menu->IsRadioMode())
+            return kRoleRadioMenuItem;
+        return item->IsCheckable() ? kRoleCheckMenuItem : kRoleMenuItem;
     }
+    if (as<BMenuField>(node) != nullptr)
+        return kRoleComboBox;
     if (as<BTabView>(node) != nullptr)
         return node.item >= 0 ? kRolePageTab : kRolePageTabList;
     if (as<BOutlineListView>(node) != nullptr)
@@ -342,12 +352,20 @@ std::string node_name(const Node& node)
         }
         if (auto* row = dynamic_cast<BStringItem*>(row_of(node)))
             return row->Text();
+        if (BMenuItem* item = menu_item_of(node))
+            return item->Label();
         return "";
     }
     if (!node.view->AccessibleName().empty())
         return node.view->AccessibleName();
     if (BControl* control = as<BControl>(node))
         return control->Label() != nullptr ? control->Label() : "";
+    if (BMenuField* field = as<BMenuField>(node))
+        return field->Label();
+    // A view without words of its own is called what its label says.
+    auto* label = dynamic_cast<BStringView*>(node.view->AccessibleLabel());
+    if (label != nullptr && as<BStringView>(node) == nullptr && view_in_window(node.window, label))
+        return label->AccessibleName().empty() ? label->Text() : label->AccessibleName();
     if (BStringView* label = as<BStringView>(node))
         return label->Text();
     return "";
@@ -357,7 +375,15 @@ std::string node_description(const Node& node)
 {
     if (node.view == nullptr)
         return node.window->AccessibleDescription();
-    return node.item < 0 ? node.view->AccessibleDescription() : std::string();
+    if (node.item >= 0)
+        return "";
+    // A menu field's label names it; what is chosen in it describes it.
+    if (BMenuField* field = as<BMenuField>(node);
+        field != nullptr && node.view->AccessibleDescription().empty()) {
+        BMenuItem* marked = field->Menu() != nullptr ? field->Menu()->FindMarked() : nullptr;
+        return marked != nullptr ? marked->Label() : "";
+    }
+    return node.view->AccessibleDescription();
 }
 
 void node_states(const Node& node, uint32 states[2])
@@ -380,6 +406,8 @@ void node_states(const Node& node, uint32 states[2])
     bool enabled = true;
     if (BControl* control = as<BControl>(node))
         enabled = control->IsEnabled();
+    else if (BMenuItem* item = menu_item_of(node))
+        enabled = item->IsEnabled() && dynamic_cast<BSeparatorItem*>(item) == nullptr;
     if (enabled) {
         add_state(states, kStateEnabled);
         add_state(states, kStateSensitive);
@@ -388,6 +416,22 @@ void node_states(const Node& node, uint32 states[2])
         add_state(states, kStateVisible);
         if (shown && shown_part(view, own_rect(node)).IsValid())
             add_state(states, kStateShowing);
+    }
+    if (BMenuItem* item = menu_item_of(node)) {
+        if (!enabled)
+            return;
+        add_state(states, kStateSelectable);
+        add_state(states, kStateFocusable);
+        // The highlighted item is where the keyboard is.
+        if (item->IsSelected()) {
+            add_state(states, kStateSelected);
+            add_state(states, kStateFocused);
+        }
+        if (item->IsCheckable() || item->Menu()->IsRadioMode())
+            add_state(states, kStateCheckable);
+        if (item->IsMarked())
+            add_state(states, kStateChecked);
+        return;
     }
     if (node.item >= 0) {
         add_state(states, kStateSelectable);
@@ -410,6 +454,8 @@ void node_states(const Node& node, uint32 states[2])
     }
     if ((view->Flags() & B_NAVIGABLE) != 0 || as<BControl>(node) != nullptr)
         add_state(states, kStateFocusable);
+    if (as<BMenuField>(node) != nullptr)
+        add_state(states, kStateExpandable);
     if (view->IsFocus())
         add_state(states, kStateFocused);
     if (BCheckBox* box = as<BCheckBox>(node)) {
@@ -433,13 +479,21 @@ uint32 node_interfaces(const Node& node)
 {
     if (node.view == nullptr)
         return 0;
-    if (node.item >= 0)
-        return as<BTabView>(node) != nullptr ? kActionInterface : 0;
+    if (node.item >= 0) {
+        // Tabs switch, menu items are chosen, an outline's branches open
+        // and close.
+        if (as<BTabView>(node) != nullptr)
+            return kActionInterface;
+        if (BMenuItem* item = menu_item_of(node))
+            return dynamic_cast<BSeparatorItem*>(item) == nullptr ? kActionInterface : 0;
+        BListItem* row = row_of(node);
+        return row != nullptr && row->HasSubitems() ? kActionInterface : 0;
+    }
     if (as<BTabView>(node) != nullptr || as<BListView>(node) != nullptr)
         return kSelectionInterface;
     if (as<BSlider>(node) != nullptr)
         return kValueInterface;
-    if (as<BControl>(node) != nullptr)
+    if (as<BControl>(node) != nullptr || as<BMenuField>(node) != nullptr)
         return kActionInterface;
     if (as<BTextView>(node) != nullptr || as<BStringView>(node) != nullptr)
         return kTextInterface;
@@ -450,9 +504,23 @@ Extents node_extents(const Node& node)
 {
     if (node.view == nullptr)
         return to_pixels(node.window->Frame());
+    return view_rect_extents(node, own_rect(node));
+}
+
+Extents view_rect_extents(const Node& node, BRect units)
+{
+    if (node.view == nullptr)
+        return Extents();
     // What is scrolled away or cut off by an ancestor is not on the screen.
-    BRect shown = shown_part(node.view, own_rect(node));
+    BRect shown = shown_part(node.view, units);
     return shown.IsValid() ? to_pixels(shown) : Extents();
+}
+
+BPoint view_point_of_pixel(const Node& node, int32 x, int32 y)
+{
+    float factor = scale_factor();
+    BPoint screen(float(x) / factor, float(y) / factor);
+    return node.view != nullptr ? node.view->ConvertFromScreen(screen) : screen;
 }
 
 bool node_at_point(const Node& node, int32 x, int32 y, Node* found)
@@ -477,133 +545,6 @@ bool node_grab_focus(const Node& node)
         return false;
     node.view->MakeFocus(true);
     return true;
-}
-
-int32 utf8_length(const std::string& text)
-{
-    int32 count = 0;
-    for (unsigned char byte : text)
-        count += (byte & 0xC0) != 0x80 ? 1 : 0;
-    return count;
-}
-
-size_t utf8_offset(const std::string& text, int32 character)
-{
-    if (character <= 0)
-        return 0;
-    int32 seen = 0;
-    for (size_t i = 0; i < text.size(); i++) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == character)
-            return i;
-    }
-    return text.size();
-}
-
-std::string node_text(const Node& node)
-{
-    if (node.item >= 0)
-        return "";
-    if (BTextView* text = as<BTextView>(node))
-        return text->Text();
-    if (BStringView* label = as<BStringView>(node))
-        return label->Text();
-    return "";
-}
-
-int32 node_action_count(const Node& node)
-{
-    return (node_interfaces(node) & kActionInterface) != 0 ? 1 : 0;
-}
-
-const char* node_action_name(const Node& node, int32 index)
-{
-    if (index != 0 || node_action_count(node) == 0)
-        return "";
-    return node.item >= 0 ? "switch" : "click";
-}
-
-bool node_do_action(const Node& node, int32 index)
-{
-    if (index != 0 || node_action_count(node) == 0)
-        return false;
-    if (BTabView* tabs = as<BTabView>(node)) {
-        tabs->Select(node.item);
-        return tabs->Selection() == node.item;
-    }
-    BControl* control = as<BControl>(node);
-    if (control == nullptr || !control->IsEnabled())
-        return false;
-    // What a click does: a check box turns over, then the control reports.
-    if (as<BCheckBox>(node) != nullptr)
-        control->SetValue(control->Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
-    // A control without a message of its own is pressed all the same.
-    (void)control->Invoke();
-    return true;
-}
-
-bool node_value(const Node& node, ValueRange* value)
-{
-    BSlider* slider = as<BSlider>(node);
-    if (slider == nullptr || node.item >= 0)
-        return false;
-    int32 minimum = 0, maximum = 0;
-    slider->GetLimits(&minimum, &maximum);
-    value->minimum = minimum;
-    value->maximum = maximum;
-    value->current = slider->Value();
-    value->step = slider->KeyIncrementValue();
-    return true;
-}
-
-bool node_set_value(const Node& node, double value)
-{
-    ValueRange range;
-    if (!node_value(node, &range) || !std::isfinite(value))
-        return false;
-    BSlider* slider = as<BSlider>(node);
-    int32 wanted = int32(std::lround(std::fmin(std::fmax(value, range.minimum), range.maximum)));
-    if (wanted != slider->Value()) {
-        slider->SetValue(wanted);
-        (void)slider->Invoke();
-    }
-    return true;
-}
-
-std::vector<int32> node_selected_children(const Node& node)
-{
-    std::vector<int32> selected;
-    if (node.item >= 0)
-        return selected;
-    if (BTabView* tabs = as<BTabView>(node)) {
-        if (tabs->Selection() >= 0)
-            selected.push_back(tabs->Selection());
-    } else if (BListView* list = as<BListView>(node)) {
-        for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++)
-            selected.push_back(row);
-    }
-    return selected;
-}
-
-bool node_select_child(const Node& node, int32 child, bool select)
-{
-    if (node.item >= 0 || child < 0)
-        return false;
-    if (BTabView* tabs = as<BTabView>(node)) {
-        if (!select || child >= tabs->CountTabs())
-            return false;
-        tabs->Select(child);
-        return tabs->Selection() == child;
-    }
-    BListView* list = as<BListView>(node);
-    if (list == nullptr || child >= list->CountItems())
-        return false;
-    if (select) {
-        list->Select(child, list->ListType() == B_MULTIPLE_SELECTION_LIST);
-        list->ScrollToSelection();
-    } else {
-        list->Deselect(child);
-    }
-    return list->IsItemSelected(child) == select;
 }
 
 } // namespace accessibility

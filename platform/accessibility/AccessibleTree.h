@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "interface/Point.h"
+#include "interface/Rect.h"
 #include "support/SupportDefs.h"
 
 class BView;
@@ -75,6 +77,11 @@ struct Extents {
     int32 height = 0;
 };
 Extents node_extents(const Node& node);
+// A rectangle of a node's view (its coordinates) in screen pixels, cut to
+// what is shown; empty extents when nothing of it is.
+Extents view_rect_extents(const Node& node, BRect units);
+// A screen pixel in the coordinates of the node's view.
+BPoint view_point_of_pixel(const Node& node, int32 x, int32 y);
 // The deepest object at a screen pixel, starting at `node`; false when the
 // pixel is outside it.
 bool node_at_point(const Node& node, int32 x, int32 y, Node* found);
@@ -89,9 +96,55 @@ size_t utf8_offset(const std::string& text, int32 character);
 // The Text of labels and text views (UTF-8).
 std::string node_text(const Node& node);
 
-// Actions: their names and doing them.
+// The units a reader moves by in a text, and a run of characters
+// [start, end).
+enum class TextUnit { Character, Word, Sentence, Line, Paragraph };
+struct TextRange {
+    int32 start = 0;
+    int32 end = 0;
+};
+// The unit of `text` at character `offset`: a word (or, between words, the
+// next one), a sentence (up to its stop), a line with its line feed (the
+// lines beginning at the bytes `lineStarts`, or between line feeds when
+// empty), a paragraph (between line feeds). Empty at 0 for an offset out
+// of the text.
+TextRange text_unit_at(const std::string& text, const std::vector<int32>& lineStarts, TextUnit unit,
+                       int32 offset);
+// The same in the object's text, a text view's lines as it wraps them.
+TextRange node_text_unit(const Node& node, TextUnit unit, int32 offset);
+// Where character `offset` is drawn, in the view's coordinates; false when
+// there is no such character.
+bool node_character_frame(const Node& node, int32 offset, BRect* frame);
+// The character drawn at a point of the view's coordinates; -1 for none.
+int32 node_offset_at(const Node& node, BPoint where);
+
+// Where a reader's caret is in the text (characters): the first
+// character shown of a text view, which has no caret of its own; 0 for
+// labels. Setting it scrolls a text view to the character; false when
+// the object has no such text or the offset is past its end.
+int32 node_caret(const Node& node);
+bool node_set_caret(const Node& node, int32 offset);
+
+// AT-SPI's relation types (AtspiRelationType) that objects have.
+constexpr uint32 kRelationLabelFor = 1;
+constexpr uint32 kRelationLabelledBy = 2;
+struct Relation {
+    uint32 type;
+    Node target;
+};
+// The label of a view (BView::SetAccessibleLabel) and the views a label
+// names, while both are in the window.
+std::vector<Relation> node_relations(const Node& node);
+
+// Whether `view` is one of the window's views now (it may be gone).
+bool view_in_window(BWindow* window, const BView* view);
+
+// Actions: their names and doing them. The names are AT-SPI's own
+// ("click", "press", "switch", "expand", "collapse"); the localized names
+// are what the user's language calls them.
 int32 node_action_count(const Node& node);
 const char* node_action_name(const Node& node, int32 index);
+const char* node_action_localized_name(const Node& node, int32 index);
 bool node_do_action(const Node& node, int32 index);
 
 // The slider's value.

@@ -175,6 +175,7 @@ public:
             if (fHeldSince < 0)
                 fHeldSince = system_time();
             _HandOver();
+            _Describe();
             // A tip shown tells the new words.
             if (fToolTip.IsShown())
                 _ShowToolTip();
@@ -279,6 +280,19 @@ private:
         std::string text;
         dynamic_cast<BTrayItem*>(view)->GetTrayToolTip(&title, &text);
         fToolTip.Show(view->ConvertToScreen(view->Bounds()), title, text);
+    }
+    // A reader hears the tooltip's words as the icon's description.
+    void _Describe()
+    {
+        BView* view = _Item();
+        if (view == nullptr)
+            return;
+        std::string title;
+        std::string text;
+        dynamic_cast<BTrayItem*>(view)->GetTrayToolTip(&title, &text);
+        if (!title.empty() && !text.empty())
+            title += "\n";
+        SetAccessibleDescription((title + text).c_str());
     }
     void _MenuClicked(BMessage* message)
     {

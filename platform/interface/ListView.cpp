@@ -154,12 +154,18 @@ void BListView::_InsertRows(int32 at, BListItem* const* items, int32 count)
 {
     fList.insert(fList.begin() + at, items, items + count);
     _InvalidateLayout(at);
+    if (count > 0)
+        BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowsAdded, at,
+                                         count);
 }
 
 void BListView::_EraseRows(int32 from, int32 count)
 {
     fList.erase(fList.begin() + from, fList.begin() + from + count);
     _InvalidateLayout(from);
+    if (count > 0)
+        BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowsRemoved,
+                                         from, count);
 }
 
 bool BListView::AddItem(BListItem* item)
@@ -234,8 +240,7 @@ void BListView::MakeEmpty()
     if (fList.empty())
         return;
     bool selectionGone = _Forget(0, CountItems());
-    fList.clear();
-    _InvalidateLayout();
+    _EraseRows(0, CountItems());
     if (selectionGone)
         _SelectionChanged();
 }

@@ -261,6 +261,8 @@ void BMenu::_Select(BMenuItem* item)
     if (item != nullptr) {
         item->fSelected = true;
         item->Highlight(true);
+        // A reader follows the highlight as it follows the focus.
+        BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Selection);
     }
 }
 

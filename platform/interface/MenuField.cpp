@@ -90,7 +90,7 @@ void BMenuField::Draw(BRect)
     }
 }
 
-void BMenuField::_Open()
+void BMenuField::Open()
 {
     if (fMenu == nullptr || Window() == nullptr)
         return;
@@ -104,13 +104,13 @@ void BMenuField::MouseDown(BPoint where)
         return;
     if (Flags() & B_NAVIGABLE)
         MakeFocus(true);
-    _Open();
+    Open();
 }
 
 void BMenuField::KeyDown(const char* bytes, int32 numBytes)
 {
     if (numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER || bytes[0] == B_DOWN_ARROW)) {
-        _Open();
+        Open();
         return;
     }
     BView::KeyDown(bytes, numBytes);

@@ -49,10 +49,10 @@ public:
     void GetPreferredSize(float* width, float* height) override;
     // The width of a box that shows a text `textWidth` wide whole.
     static float BoxWidth(float textWidth);
+    // Opens the menu under the box, as a click on it does.
+    void Open();
 
 private:
-    void _Open();
-
     std::unique_ptr<BPopUpMenu> fMenu;
     std::string fLabel;
     float fDivider;

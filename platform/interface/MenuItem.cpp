@@ -49,6 +49,7 @@ void BMenuItem::SetEnabled(bool enabled)
 
 void BMenuItem::SetMarked(bool marked)
 {
+    fCheckable = true;
     if (marked && fMenu != nullptr && fMenu->IsRadioMode()) {
         fMenu->_Chosen(this);
         return;

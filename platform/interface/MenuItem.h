@@ -46,6 +46,9 @@ public:
     // False also while the item's menu is disabled.
     bool IsEnabled() const;
     bool IsMarked() const { return fMarked; }
+    // An item whose mark was ever set (on or off) is one that can carry a
+    // check mark: a reader calls it a check item even while it is clear.
+    bool IsCheckable() const { return fCheckable; }
     char Shortcut(uint32* modifiers = nullptr) const;
     BMenu* Menu() const { return fMenu; }
     // In the menu's coordinates; invalid while the item is in no menu.
@@ -85,6 +88,7 @@ private:
     uint32 fModifiers = 0;
     bool fEnabled = true;
     bool fMarked = false;
+    bool fCheckable = false;
     bool fSelected = false;
 };
 

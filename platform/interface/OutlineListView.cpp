@@ -233,8 +233,25 @@ void BOutlineListView::_RebuildRows()
     // Forget the keyboard row when its item is hidden or gone.
     if (keyboardItem != nullptr && std::find(rows.begin(), rows.end(), keyboardItem) == rows.end())
         _Forget(keyboard, keyboard + 1);
+    // What a reader is told: the rows between the unchanged first and last
+    // ones went, and others came in their place.
+    size_t same = 0;
+    while (same < rows.size() && same < fList.size() && rows[same] == fList[same])
+        same++;
+    size_t sameEnd = 0;
+    while (sameEnd < rows.size() - same && sameEnd < fList.size() - same &&
+           rows[rows.size() - 1 - sameEnd] == fList[fList.size() - 1 - sameEnd])
+        sameEnd++;
+    int32 gone = int32(fList.size() - same - sameEnd);
+    int32 came = int32(rows.size() - same - sameEnd);
     fList.swap(rows);
     _InvalidateLayout();
+    if (gone > 0)
+        BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowsRemoved,
+                                         int32(same), gone);
+    if (came > 0)
+        BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowsAdded,
+                                         int32(same), came);
     if (selectionGone)
         _SelectionChanged();
 }
@@ -259,6 +276,8 @@ void BOutlineListView::Expand(BListItem* item)
     int32 row = IndexOf(item);
     if (row < 0)
         return; // hidden itself: its rows show when its superitems open
+    BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowExpanded, row,
+                                     1);
     std::vector<BListItem*> shown;
     // Below a collapsed subitem nothing shows until the level climbs back.
     uint32 hiddenBelow = UINT32_MAX;
@@ -282,6 +301,8 @@ void BOutlineListView::Collapse(BListItem* item)
     int32 row = IndexOf(item);
     if (row < 0)
         return;
+    BPrivate::accessible_notify_rows(Window(), this, BPrivate::AccessibleChange::RowExpanded, row,
+                                     1);
     int32 end = row + 1;
     while (end < CountItems() && fList[size_t(end)]->OutlineLevel() > item->OutlineLevel())
         end++;

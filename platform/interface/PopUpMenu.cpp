@@ -19,6 +19,8 @@ namespace
 
 // The owner asks an open menu to close without a choice.
 constexpr uint32 kMsgCloseMenu = four_cc("_PMC");
+// Choose the item of int32 "index", as Enter on it would.
+constexpr uint32 kMsgChooseItem = four_cc("_PMI");
 
 } // namespace
 
@@ -86,6 +88,14 @@ public:
             display::DisplayServer::Get()->NoteActivity();
             _Finish(nullptr);
             return;
+        case kMsgChooseItem: {
+            int32 index = -1;
+            message->FindInt32("index", &index);
+            BMenuItem* item = fMenu != nullptr ? fMenu->ItemAt(index) : nullptr;
+            if (item != nullptr && item->IsEnabled())
+                _Finish(item);
+            return;
+        }
         default:
             BWindow::DispatchMessage(message, handler);
             return;
@@ -239,6 +249,17 @@ private:
     bool fTracking; // the button held when the menu opened is still down
     bool fPressed = false;
 };
+
+bool choose_open_menu_item(BMenu* menu, int32 index)
+{
+    auto* window = dynamic_cast<MenuWindow*>(menu != nullptr ? menu->Window() : nullptr);
+    BMenuItem* item = menu != nullptr ? menu->ItemAt(index) : nullptr;
+    if (window == nullptr || item == nullptr || !item->IsEnabled())
+        return false;
+    BMessage choose(kMsgChooseItem);
+    choose.AddInt32("index", index);
+    return window->PostMessage(&choose) == B_OK;
+}
 
 } // namespace BPrivate
 

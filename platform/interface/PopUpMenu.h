@@ -37,7 +37,13 @@
 namespace BPrivate
 {
 struct MenuSession;
-}
+
+// Chooses item `index` of an open pop-up menu as Enter on it would (for
+// assistive technology, which acts from another thread): false when the
+// menu is not open or the item is not enabled. With the menu's window
+// locked; the choice is made on the window's thread, soon.
+bool choose_open_menu_item(BMenu* menu, int32 index);
+} // namespace BPrivate
 
 class BPopUpMenu : public BMenu
 {

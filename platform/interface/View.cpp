@@ -193,8 +193,10 @@ void BView::AddChild(BView* child, BView* before)
     child->Invalidate();
     child->_AttachHooks();
     child->_AllAttachedHooks();
-    if (BWindow* window = Window())
+    if (BWindow* window = Window()) {
         window->_CheckPulse();
+        BPrivate::accessible_notify(window, child, BPrivate::AccessibleChange::ViewAdded);
+    }
 }
 
 bool BView::RemoveChild(BView* child)
@@ -202,6 +204,7 @@ bool BView::RemoveChild(BView* child)
     if (child == nullptr || child->fParent != this)
         return false;
     if (fHost != nullptr) {
+        BPrivate::accessible_notify(Window(), child, BPrivate::AccessibleChange::ViewRemoved);
         Invalidate(child->fFrame);
         child->_DetachHooks();
         child->_AllDetachedHooks();
@@ -425,7 +428,11 @@ void BView::SetAccessibleName(const char* name)
 
 void BView::SetAccessibleDescription(const char* description)
 {
-    fAccessibleDescription = description != nullptr ? description : "";
+    std::string wanted = description != nullptr ? description : "";
+    if (wanted == fAccessibleDescription)
+        return;
+    fAccessibleDescription = std::move(wanted);
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Description);
 }
 
 void BView::SetFlags(uint32 flags)
@@ -443,6 +450,7 @@ void BView::Hide()
     _Changed();
     if (fHost != nullptr && fParent != nullptr)
         fParent->Invalidate(fFrame);
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Shown);
 }
 
 void BView::Show()
@@ -451,6 +459,7 @@ void BView::Show()
         return;
     _Changed();
     Invalidate();
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Shown);
 }
 
 bool BView::_IsVisibleInTree() const

@@ -260,6 +260,11 @@ public:
     const std::string& AccessibleDescription() const { return fAccessibleDescription; }
     void SetAccessibleRole(accessible_role role) { fAccessibleRole = role; }
     accessible_role AccessibleRole() const { return fAccessibleRole; }
+    // The label that names this view to a reader (a string view beside a
+    // value); it must be in the same window. The label is not owned; a
+    // reader finds the relation only while both are in the window.
+    void SetAccessibleLabel(BView* label) { fAccessibleLabel = label; }
+    BView* AccessibleLabel() const { return fAccessibleLabel; }
 
 private:
     friend class BWindow;
@@ -318,6 +323,7 @@ private:
     std::string fAccessibleName;
     std::string fAccessibleDescription;
     accessible_role fAccessibleRole = accessible_role::Default;
+    BView* fAccessibleLabel = nullptr;
 
     BView* fParent = nullptr;
     std::vector<BView*> fChildren;

@@ -107,9 +107,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 
 BWindow::~BWindow()
 {
-    if (BPrivate::AccessibleListener* listener =
-            BPrivate::gAccessibleListener.load(std::memory_order_acquire))
-        listener->WindowGone(this);
+    BPrivate::with_accessible_listener(
+        [this](BPrivate::AccessibleListener* listener) { listener->WindowGone(this); });
     BApplication::RemoveWindow(this);
     fPulseRunner.reset();
     server()->DestroyWindow(fDisplayId);
@@ -534,7 +533,11 @@ void BWindow::SetAccessibleName(const char* name)
 
 void BWindow::SetAccessibleDescription(const char* description)
 {
-    fAccessibleDescription = description != nullptr ? description : "";
+    std::string wanted = description != nullptr ? description : "";
+    if (wanted == fAccessibleDescription)
+        return;
+    fAccessibleDescription = std::move(wanted);
+    BPrivate::accessible_notify(this, nullptr, BPrivate::AccessibleChange::Description);
 }
 
 const char* BWindow::Title() const

@@ -77,6 +77,50 @@ TEST(AccessibleText, CountsCharactersNotBytes)
     EXPECT_EQ(utf8_offset(text, 40), text.size());
 }
 
+TEST(AccessibleText, UnitsAReaderMovesBy)
+{
+    const std::string forecast = "Rain. Highs in the upper 40s.\nWinds south 10 mph.";
+    const std::vector<int32> wrapped = {0, 12, 30}; // "Rain. Highs " | "in the ...\n" | ...
+    const std::string spoken = "9 \xC2\xB0"
+                               "C, light rain"; // "9 °C, light rain"
+    struct Case {
+        const std::string* text;
+        const std::vector<int32>* starts;
+        TextUnit unit;
+        int32 offset;
+        int32 start, end;
+    };
+    const std::vector<int32> none;
+    const Case cases[] = {
+        {&forecast, &none, TextUnit::Character, 3, 3, 4},
+        {&forecast, &none, TextUnit::Character, 49, 49, 49}, // the end: nothing after it
+        {&forecast, &none, TextUnit::Word, 0, 0, 4},
+        {&forecast, &none, TextUnit::Word, 2, 0, 4},
+        {&forecast, &none, TextUnit::Word, 4, 6, 11},   // between words: the next one
+        {&forecast, &none, TextUnit::Word, 25, 25, 28}, // "40s"
+        {&forecast, &none, TextUnit::Word, 49, 45, 48}, // past the last: the last one
+        {&forecast, &none, TextUnit::Sentence, 2, 0, 5},
+        {&forecast, &none, TextUnit::Sentence, 5, 6, 29}, // the space after a stop: the next
+        {&forecast, &none, TextUnit::Sentence, 28, 6, 29},
+        {&forecast, &none, TextUnit::Sentence, 31, 30, 49}, // a line feed ends one too
+        {&forecast, &none, TextUnit::Line, 8, 0, 30},
+        {&forecast, &none, TextUnit::Line, 29, 0, 30}, // its line feed is in it
+        {&forecast, &none, TextUnit::Line, 49, 30, 49},
+        {&forecast, &wrapped, TextUnit::Line, 14, 12, 30},
+        {&forecast, &wrapped, TextUnit::Line, 11, 0, 12},
+        {&forecast, &wrapped, TextUnit::Paragraph, 14, 0, 30},
+        {&forecast, &none, TextUnit::Word, -1, 0, 0},
+        {&forecast, &none, TextUnit::Line, 50, 0, 0},
+        {&spoken, &none, TextUnit::Word, 2, 2, 4}, // "°C": characters, not bytes
+        {&spoken, &none, TextUnit::Word, 4, 6, 11},
+    };
+    for (const Case& c : cases) {
+        TextRange range = text_unit_at(*c.text, *c.starts, c.unit, c.offset);
+        EXPECT_EQ(range.start, c.start) << int(c.unit) << " at " << c.offset;
+        EXPECT_EQ(range.end, c.end) << int(c.unit) << " at " << c.offset;
+    }
+}
+
 class AccessibleTreeTest : public ::testing::Test
 {
 protected:

@@ -12,7 +12,9 @@ one line for each thing it learns:
                            | x y w h"
   rows NAME                the label and value of each row of the information
                            window's first page: "row <label> <value>", and the
-                           forecast text: "forecast <text>"
+                           forecast text: "forecast <text>", its first line
+                           "line <start> <end> <text>", "caret <offset>", and
+                           whether its first character lies inside it
   choose NAME STATION      in the preferences window: selects the station's row
                            of the station list by Selection, presses Save by
                            Action, and prints the events heard meanwhile:
@@ -20,9 +22,27 @@ one line for each thing it learns:
   focus NAME WINDOW LABEL  gives the control LABEL of WINDOW the focus
                            (Component.GrabFocus) and toggles it by Action;
                            prints the events heard.
+  menu NAME ITEM           in the open pop-up menu: "item <role> | <name> |
+                           <states>" for each item, then chooses ITEM by
+                           Action: "pressed <result>"
+  listen NAME READY STOP SECONDS
+                           hears the text and name changes, having made READY
+                           once it listens, until STOP is made (and a second
+                           after), SECONDS at most: "event <type> <source
+                           role> <source name> <detail1> in <window>"
+  branch NAME ROW          in the preferences' station list: the row's action
+                           ("action <name>"), done ("pressed <result>"), and
+                           the events heard meanwhile
+  describe NAME            every window of every application NAME: "window
+                           <role> | <name> | <description>", the
+                           description's lines joined by " / "
+  labels NAME              for each value of the information window's first
+                           page: "labelled <value> by <label>" from its
+                           relations
 Every wait is bounded; a missing application prints "no application".
 """
 
+import os
 import sys
 import time
 
@@ -108,16 +128,33 @@ def rows(app):
     while forecast is None and time.monotonic() < deadline:
         forecast = find(info, lambda o: o.getRole() == pyatspi.ROLE_TEXT)
     if forecast is not None:
-        print("forecast %s" % forecast.queryText().getText(0, -1))
+        text = forecast.queryText()
+        print("forecast %s" % text.getText(0, -1))
+        # The first line as the text view wraps it, where the caret is, and
+        # the first character inside the text's extents.
+        line = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)
+        print("line %d %d %s" % (line[1], line[2], line[0].rstrip("\n")))
+        print("caret %d" % text.caretOffset)
+        box = forecast.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        inside = (box.x <= first[0] and first[0] + first[2] <= box.x + box.width and
+                  box.y <= first[1] and first[1] + first[3] <= box.y + box.height)
+        print("first character %s" % ("inside" if inside and first[2] > 0 else "outside"))
+        at = text.getOffsetAtPoint(first[0] + first[2] // 2, first[1] + first[3] // 2,
+                                   pyatspi.DESKTOP_COORDS)
+        print("offset at its middle %d" % at)
 
 
 class Events:
     KINDS = ["object:state-changed:focused", "object:state-changed:checked",
              "object:state-changed:selected", "object:selection-changed", "window:activate",
-             "object:property-change:accessible-name", "object:text-changed:insert"]
+             "object:property-change:accessible-name", "object:text-changed:insert",
+             "object:text-changed:delete", "object:state-changed:expanded",
+             "object:children-changed"]
 
-    def __init__(self):
+    def __init__(self, where=False):
         self.heard = []
+        self.where = where
         for kind in self.KINDS:
             pyatspi.Registry.registerEventListener(self._heard, kind)
 
@@ -127,15 +164,111 @@ class Events:
             role, name = source.getRoleName(), source.name
         except Exception:  # a source already gone
             role, name = "?", "?"
-        self.heard.append("event %s %s %s %d" % (event.type, role, name, event.detail1))
+        line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
+        if self.where:
+            line += " in %s" % window_name(event.source)
+        self.heard.append(line)
 
-    def listen(self, seconds):
-        """Serves the events for `seconds`, the time the program has to send them."""
+    def listen(self, seconds, stop=None):
+        """Serves the events for `seconds`, the time the program has to send
+        them; or, given `stop`, until that file is made (then a second more,
+        for what is on its way), `seconds` at most."""
         loop = GLib.MainLoop()
         GLib.timeout_add(int(seconds * 1000), loop.quit)
+        if stop is not None:
+            def look():
+                if not os.path.exists(stop):
+                    return True
+                GLib.timeout_add(1000, loop.quit)
+                return False
+            GLib.timeout_add(50, look)
         loop.run()
         for line in self.heard:
             print(line)
+
+
+def window_name(obj):
+    try:
+        while obj is not None and obj.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW):
+            obj = obj.parent
+        return obj.name if obj is not None else "-"
+    except Exception:  # gone meanwhile
+        return "?"
+
+
+def menu(app, wanted):
+    deadline = time.monotonic() + 5
+    shown = None
+    while shown is None and time.monotonic() < deadline:
+        shown = find(app, lambda o: o.getRole() == pyatspi.ROLE_MENU)
+    if shown is None:
+        print("no menu")
+        return
+    chosen = None
+    for i in range(shown.childCount):
+        item = shown.getChildAtIndex(i)
+        print("item %s | %s | %s" % (item.getRoleName(), item.name, states_of(item)))
+        if item.name == wanted:
+            chosen = item
+    if chosen is None:
+        print("no item %s" % wanted)
+        return
+    print("pressed %s" % chosen.queryAction().doAction(0))
+
+
+def listen(ready, stop, seconds):
+    events = Events(where=True)
+    # Events reach a listener only once the registry knows of it: a round
+    # trip to the registry makes sure.
+    pyatspi.Registry.getDesktop(0).childCount
+    with open(ready, "w") as f:
+        f.write("listening\n")
+    events.listen(seconds, stop)
+
+
+def branch(app, wanted):
+    events = Events()
+    prefs = window_of(app, "Nimbolo Preferences")
+    stations = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_TREE) if prefs else None
+    if stations is None:
+        print("no station list")
+        return
+    for i in range(stations.childCount):
+        row = stations.getChildAtIndex(i)
+        if row is not None and row.name == wanted:
+            action = row.queryAction()
+            print("action %s" % action.getName(0))
+            print("pressed %s" % action.doAction(0))
+            events.listen(1.0)
+            return
+    print("no row %s" % wanted)
+
+
+def describe(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is None or app.name != name:
+            continue
+        for j in range(app.childCount):
+            window = app.getChildAtIndex(j)
+            if window is not None:
+                print("window %s | %s | %s" % (window.getRoleName(), window.name,
+                                               window.description.replace("\n", " / ")))
+
+
+def labels(app):
+    info = window_of(app, "Nimbolo Info")
+    if info is None:
+        print("no information window")
+        return
+    page = find(info, lambda o: o.getRole() == pyatspi.ROLE_PAGE_TAB)
+    found = []
+    find(page, lambda o: o.getRole() == pyatspi.ROLE_LABEL and found.append(o) and False)
+    for value in found:
+        for relation in value.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                print("labelled %s by %s" % (value.name, relation.getTarget(0).name))
 
 
 def choose(app, station):
@@ -196,6 +329,16 @@ def main():
         choose(app, sys.argv[3])
     elif command == "focus":
         focus(app, sys.argv[3], sys.argv[4])
+    elif command == "menu":
+        menu(app, sys.argv[3])
+    elif command == "listen":
+        listen(sys.argv[3], sys.argv[4], float(sys.argv[5]))
+    elif command == "labels":
+        labels(app)
+    elif command == "describe":
+        describe(name)
+    elif command == "branch":
+        branch(app, sys.argv[3])
     sys.stdout.flush()
 
 
