@@ -152,8 +152,14 @@ bool uses_coordinates(const char* setting)
 
 bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, size_t problemSize)
 {
-    copy_setting(block->station, prefs.opLocCode);
-    copy_setting(block->zone, prefs.opLocZone);
+    return fill_request_for(block, prefs, prefs.opLocCode, prefs.opLocZone, problem, problemSize);
+}
+
+bool fill_request_for(httpThreadData* block, const WPrefs& prefs, const char* code,
+                      const char* zone, char* problem, size_t problemSize)
+{
+    copy_setting(block->station, code);
+    copy_setting(block->zone, zone);
     if (problem != nullptr && problemSize > 0)
         problem[0] = '\0';
 

@@ -12,6 +12,7 @@
 #include "http/HTTP_Io.h"
 #include "weather/WAlertsPrefetch.h"
 #include "weather/WConditional.h"
+#include "weather/WUpdateGate.h"
 #include "weather/WWeather.h"
 
 const char kUpdateThreadName[] = "Nimbolo HTTP Update";
@@ -684,6 +685,8 @@ bool fetch_outlook(const httpThreadData& request, WUpdateControl& control, HTTP_
 // is being destroyed.
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
+    if (!control.TakeTurn())
+        return;
     HTTP_Io stream;
     stream.UsePool(request.pool);
     stream.SetAcceptCompressed(true);
@@ -765,12 +768,19 @@ void WWeather::Start(UpdateStages stages)
         if (!hold.IsHeld())
             return;
         // The alerts need a zone only, which fill_request looks at.
-        chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
-        filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
+        // A record of one place of the list fetches that place; any other
+        // the location of the preferences.
+        if (fAsked != nullptr) {
+            asked = *fAsked;
+        } else {
+            copy_setting(asked.code, prefs->opLocCode);
+            copy_setting(asked.zone, prefs->opLocZone);
+            copy_setting(asked.name, prefs->opLocName);
+        }
+        chosen = alertsOnly || strcmp(asked.code, kNoLocationCode) != 0;
+        filled = chosen && fill_request_for(request.get(), *prefs, asked.code, asked.zone, problem,
+                                            sizeof(problem));
         fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
-        copy_setting(asked.code, prefs->opLocCode);
-        copy_setting(asked.zone, prefs->opLocZone);
-        copy_setting(asked.name, prefs->opLocName);
     }
 
     if (fUpdate != nullptr) {
@@ -790,9 +800,6 @@ void WWeather::Start(UpdateStages stages)
         fUpdate.reset();
         fRequest.reset();
     }
-    // Another record's update (two replicants in one process).
-    if (find_thread(kUpdateThreadName) >= 0)
-        return;
     fLastUpdate = now;
 
     {
@@ -819,6 +826,10 @@ void WWeather::Start(UpdateStages stages)
         return;
 
     auto control = std::make_shared<WUpdateControl>();
+    // The records of a process (the places, two replicants) fetch a few
+    // at a time.
+    control->SetGate(fGate);
+    control->SetTag(fTag);
     request->alertsOnly = alertsOnly;
     request->weather = this;
     request->target = target;

@@ -5,6 +5,7 @@
 
 #include "http/ConnectionPool.h"
 #include "weather/WUpdate.h"
+#include "weather/WUpdateGate.h"
 
 const char kForecastNotAvailable[] =
     "Forecast not available in this area.\n\n"
@@ -19,6 +20,7 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     , place()
     , fClock(system_clock())
     , fPool(std::make_shared<HTTPConnectionPool>())
+    , fGate(&update_gate())
 {
     BlankInfo();
 }
@@ -105,4 +107,12 @@ void WWeather::SetClock(std::shared_ptr<WClock> clock)
 {
     if (clock != nullptr)
         fClock = std::move(clock);
+}
+
+void WWeather::SetAskedPlace(const WPlace* place)
+{
+    if (place == nullptr)
+        fAsked.reset();
+    else
+        fAsked = std::make_unique<WPlace>(*place);
 }

@@ -38,6 +38,7 @@ class BHandler;
 class HTTPConnectionPool;
 class WPrefs;
 class WUpdateControl;
+class WUpdateGate;
 struct httpThreadData;
 
 // A measurement without value: 65021 in an integer field, 65021.0 in a
@@ -132,6 +133,20 @@ public:
     // Update with the alerts stage alone: for the zone of the preferences,
     // whether or not a station is chosen (nimbolo-cli alerts).
     void UpdateAlerts();
+    // The place this record fetches from now on, instead of the location
+    // of the preferences (nullptr: that location again). The next Update
+    // names it; a record of one place of a list is made with it. The
+    // view's thread only.
+    void SetAskedPlace(const WPlace* place);
+    // The place set by SetAskedPlace, or nullptr.
+    const WPlace* AskedPlace() const { return fAsked.get(); }
+    // Tags the update posts of this record (WUpdateControl::SetTag); 0
+    // for none. Takes effect at the next update started.
+    void SetTag(int32 tag) { fTag = tag; }
+    int32 Tag() const { return fTag; }
+    // The gate whose turns the update threads wait for (WUpdateGate.h):
+    // the process's own unless a test sets another; nullptr for none.
+    void SetGate(WUpdateGate* gate) { fGate = gate; }
     // The clocks of the update cycle (WClock.h); the machine's unless a
     // test sets its own before the first Update.
     void SetClock(std::shared_ptr<WClock> clock);
@@ -242,6 +257,9 @@ private:
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};
     bigtime_t fInterval = 0;
+    std::unique_ptr<WPlace> fAsked;
+    int32 fTag = 0;
+    WUpdateGate* fGate = nullptr;
 
     enum class UpdateStages { All, AlertsOnly };
     void Start(UpdateStages stages);
