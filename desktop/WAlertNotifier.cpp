@@ -8,6 +8,7 @@
 
 #include "data/icons/IconArt.h"
 #include "kernel/OS.h"
+#include "locale/Translate.h"
 #include "support/Errors.h"
 
 namespace
@@ -132,6 +133,13 @@ deskbar::Notification alert_notification(const WAlert& alert, time_t now)
     // An alert of the service always has its event; the rest falls back
     // on what there is.
     notification.summary = !alert.event.empty() ? alert.event : "Weather alert";
+    if (!alert.place.empty()) {
+        // Several places: which one the alert is for.
+        char summary[512];
+        (void)snprintf(summary, sizeof(summary), _("%s for %s"), notification.summary.c_str(),
+                       alert.place.c_str());
+        notification.summary = summary;
+    }
     notification.body = alert_notification_body(alert, now);
     notification.urgency = alert_urgency(alert.severity);
     AlertArt art = alert_art(alert.severity);
