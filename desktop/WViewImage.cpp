@@ -275,7 +275,7 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
             continue;
         WSemHolder other(record->sem);
         TrayPlace place{record->GetLocStr(), ""};
-        if (!record->ShowsNoValue() && record->temp != kBlankValue)
+        if (!record->updating && !record->ShowsNoValue() && record->temp != kBlankValue)
             place.temperature = record->GetTempStr();
         others.push_back(std::move(place));
     }
