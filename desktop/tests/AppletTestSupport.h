@@ -324,6 +324,17 @@ protected:
         test::wait_idle();
     }
 
+    // A notch of the mouse wheel over the applet (down: positive).
+    void Wheel(float deltaY)
+    {
+        BPoint where = screen_point(fView, BPoint(50, 40));
+        display::InputEvent event =
+            test::mouse(display::InputType::MouseWheel, int32(where.x), int32(where.y), 0, 0);
+        event.wheelY = deltaY;
+        test::inject(event);
+        test::wait_idle();
+    }
+
     // The view's state, read on its window's thread.
     bool InfoOpen()
     {

@@ -82,15 +82,6 @@ protected:
         return temp;
     }
 
-    void Wheel(float deltaY)
-    {
-        BPoint where = screen_point(fView, BPoint(50, 40));
-        display::InputEvent event =
-            test::mouse(InputType::MouseWheel, int32(where.x), int32(where.y), 0, 0);
-        event.wheelY = deltaY;
-        test::inject(event);
-        test::wait_idle();
-    }
 
     WInfoWindow* OpenInfo()
     {
