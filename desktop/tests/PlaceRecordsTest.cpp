@@ -23,27 +23,14 @@ namespace
 
 using display::InputType;
 
-WSavedPlace saved_place(const char* name, const char* code, const char* zone)
-{
-    WSavedPlace place;
-    copy_setting(place.name, name);
-    copy_setting(place.code, code);
-    copy_setting(place.zone, zone);
-    return place;
-}
-
 class PlaceRecordsTest : public AppletTest
 {
 protected:
     // Seattle (shown), Boston and Portland, all served by the service.
     WPrefs* MakePlaces()
     {
-        WPrefs* prefs = MakePrefs();
-        WPlaceList list = places_of(*prefs);
-        list.places.push_back(saved_place("Boston Logan", "KBOS", "MAZ015"));
-        list.places.push_back(saved_place("Portland Intl", "KPDX", "ORZ006"));
-        set_places(*prefs, list);
-        return prefs;
+        return MakePrefsWithPlaces({saved_place("Boston Logan", "KBOS", "MAZ015"),
+                                    saved_place("Portland Intl", "KPDX", "ORZ006")});
     }
 
     // The temperature each record holds, in the list's order; the update

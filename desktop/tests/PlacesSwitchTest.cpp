@@ -21,18 +21,7 @@ class PlacesSwitchTest : public AppletTest
 {
 protected:
     // Seattle (shown) and Denver, both served by the test's service.
-    WPrefs* MakePlaces()
-    {
-        WPrefs* prefs = MakePrefs();
-        WPlaceList list = places_of(*prefs);
-        WSavedPlace denver;
-        copy_setting(denver.name, "Denver");
-        copy_setting(denver.code, "KDEN");
-        copy_setting(denver.zone, "COZ040");
-        list.places.push_back(denver);
-        set_places(*prefs, list);
-        return prefs;
-    }
+    WPrefs* MakePlaces() { return MakePrefsWithPlaces({saved_place("Denver", "KDEN", "COZ040")}); }
 
     // The menu's labels, "*" before a marked one, "-" for a separator.
     std::vector<std::string> MenuLabels()
