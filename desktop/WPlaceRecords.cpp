@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "http/ConnectionPool.h"
 #include "weather/WWeather.h"
 
 namespace
@@ -30,10 +31,16 @@ bool fetches(const WWeather& record, const WPlace& place)
 WPlaceRecords::WPlaceRecords(WPrefs* prefs, BHandler* target)
     : fPrefs(prefs)
     , fTarget(target)
+    , fPool(std::make_shared<HTTPConnectionPool>())
 {
 }
 
-WPlaceRecords::~WPlaceRecords() = default;
+WPlaceRecords::~WPlaceRecords()
+{
+    fRecords.clear();
+    // What a thread that outlives its record gives back is closed at once.
+    fPool->Shut();
+}
 
 void WPlaceRecords::Follow(const WPlaceList& list, std::vector<std::unique_ptr<WWeather>>* dropped,
                            std::vector<WWeather*>* fresh)
@@ -48,6 +55,7 @@ void WPlaceRecords::Follow(const WPlaceList& list, std::vector<std::unique_ptr<W
     auto make = [&]() {
         auto record = std::make_unique<WWeather>(fPrefs, fTarget);
         record->SetTag(fNextTag++);
+        record->SetPool(fPool);
         return record;
     };
     auto note_fresh = [&](WWeather* record) {

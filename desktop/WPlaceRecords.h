@@ -4,7 +4,8 @@
 // once: WUpdateGate.h), one of them the record of the place shown. A list
 // of one place (or none) has the one record it always had.
 //
-// Ownership: the records are owned here; the preferences record and the
+// Ownership: the records are owned here, and the kept connections they
+// share; the preferences record and the
 // target are borrowed and outlive them. Follow hands the records it no
 // longer needs to its caller, who frees them once nothing borrows them
 // any more (the information window may be reading the one shown before).
@@ -19,6 +20,7 @@
 #include "settings/WPlaces.h"
 
 class BHandler;
+class HTTPConnectionPool;
 class WPrefs;
 class WWeather;
 
@@ -53,6 +55,9 @@ public:
 private:
     WPrefs* fPrefs;
     BHandler* fTarget;
+    // One pool of kept connections for every record (they mostly ask the
+    // same hosts), shut when the records go.
+    std::shared_ptr<HTTPConnectionPool> fPool;
     std::vector<std::unique_ptr<WWeather>> fRecords;
     size_t fShown = 0;
     int32 fNextTag = 1;

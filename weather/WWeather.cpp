@@ -40,8 +40,10 @@ WWeather::~WWeather()
     // only what it owns.
     if (fUpdate != nullptr)
         (void)fUpdate->StopThread(kStopWait);
-    // What a thread that outlives the record gives back is closed at once.
-    fPool->Shut();
+    // What a thread that outlives the record gives back is closed at once
+    // (the owner of a shared pool shuts it).
+    if (fOwnPool)
+        fPool->Shut();
 }
 
 void WWeather::BlankInfo()
@@ -115,4 +117,12 @@ void WWeather::SetAskedPlace(const WPlace* place)
         fAsked.reset();
     else
         fAsked = std::make_unique<WPlace>(*place);
+}
+
+void WWeather::SetPool(std::shared_ptr<HTTPConnectionPool> pool)
+{
+    if (pool == nullptr)
+        return;
+    fPool = std::move(pool);
+    fOwnPool = false;
 }

@@ -144,6 +144,10 @@ public:
     // for none. Takes effect at the next update started.
     void SetTag(int32 tag) { fTag = tag; }
     int32 Tag() const { return fTag; }
+    // The kept connections the updates use (ConnectionPool.h), shared with
+    // other records (those of the places of one list): a record shuts only
+    // the pool it made itself when it goes. Before the first Update.
+    void SetPool(std::shared_ptr<HTTPConnectionPool> pool);
     // The gate whose turns the update threads wait for (WUpdateGate.h):
     // the process's own unless a test sets another; nullptr for none.
     void SetGate(WUpdateGate* gate) { fGate = gate; }
@@ -253,6 +257,7 @@ private:
     // The connections kept between the pages of the updates; shared with
     // the update thread, shut when the record goes.
     std::shared_ptr<HTTPConnectionPool> fPool;
+    bool fOwnPool = true;
     // When Update last started or woke an update, and the frequency it
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};
