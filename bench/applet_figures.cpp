@@ -8,7 +8,8 @@
 //     runs and detected the same way) and the ratio of the two medians,
 //   - exec to the first temperature drawn (dark text pixels in the lower
 //     right part of the window),
-//   - threads and peak RSS (VmHWM) of the idle applet,
+//   - threads and peak RSS (VmHWM) of the idle applet, once the updates
+//     of every place have ended,
 //   - CPU time used while idle between updates,
 //   - Alt+P (Command-P) to the preferences window on the screen with its
 //     station list drawn.
@@ -283,6 +284,33 @@ void key(Display* display, KeySym modifier, KeySym symbol)
 
 } // namespace
 
+// How many threads of the process have a name that begins with `prefix`
+// (the system keeps 15 characters of a name); -1 when the process is gone.
+int threads_named(pid_t pid, const char* prefix)
+{
+    char path[64];
+    snprintf(path, sizeof(path), "/proc/%d/task", int(pid));
+    DIR* tasks = opendir(path);
+    if (tasks == nullptr)
+        return -1;
+    int count = 0;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char file[320];
+        snprintf(file, sizeof(file), "/proc/%d/task/%s/comm", int(pid), entry->d_name);
+        FILE* comm = fopen(file, "r");
+        if (comm == nullptr)
+            continue;
+        char name[32] = "";
+        if (fgets(name, sizeof(name), comm) != nullptr && strncmp(name, prefix, strlen(prefix)) == 0)
+            count++;
+        fclose(comm);
+    }
+    closedir(tasks);
+    return count;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -352,8 +380,11 @@ int main(int argc, char** argv)
     printf("exec to first temperature:  %6.1f ms median (runs: %s)\n", median(firstTemp),
            runs_text(firstTemp).c_str());
 
-    // The last one stays: let the forecast arrive, then watch it idle.
+    // The last one stays: let the forecast arrive, and the updates of the
+    // other places of a list end (at most 20 s more), then watch it idle.
     usleep(2000000);
+    for (int i = 0; i < 200 && threads_named(applet, "Nimbolo HTTP") > 0; i++)
+        usleep(100000);
     printf("threads while idle:         %6ld\n", status_value(applet, "Threads:"));
     printf("peak RSS after start:       %6.2f MiB\n",
            double(status_value(applet, "VmHWM:")) / 1024);
