@@ -111,23 +111,37 @@ long cpu_ticks(pid_t pid)
     return utime + stime;
 }
 
-// Context switches of every thread: each is a wake-up of the process.
-long context_switches(pid_t pid)
+// Runs `visit` with the /proc folder of each thread of the process
+// ("/proc/PID/task/TID"); false when the process is gone.
+template <typename Visit>
+bool for_each_task(pid_t pid, Visit visit)
 {
     char path[64];
     snprintf(path, sizeof(path), "/proc/%d/task", int(pid));
     DIR* tasks = opendir(path);
     if (tasks == nullptr)
-        return -1;
-    long total = 0;
+        return false;
     while (dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.')
             continue;
-        char file[320];
-        snprintf(file, sizeof(file), "/proc/%d/task/%s/status", int(pid), entry->d_name);
+        char folder[320];
+        snprintf(folder, sizeof(folder), "%s/%s", path, entry->d_name);
+        visit(folder);
+    }
+    closedir(tasks);
+    return true;
+}
+
+// Context switches of every thread: each is a wake-up of the process.
+long context_switches(pid_t pid)
+{
+    long total = 0;
+    bool alive = for_each_task(pid, [&](const char* folder) {
+        char file[352];
+        snprintf(file, sizeof(file), "%s/status", folder);
         FILE* status = fopen(file, "r");
         if (status == nullptr)
-            continue;
+            return;
         char line[256];
         while (fgets(line, sizeof(line), status) != nullptr) {
             if (strncmp(line, "voluntary_ctxt_switches:", 24) == 0 ||
@@ -135,9 +149,8 @@ long context_switches(pid_t pid)
                 total += strtol(strchr(line, ':') + 1, nullptr, 10);
         }
         fclose(status);
-    }
-    closedir(tasks);
-    return total;
+    });
+    return alive ? total : -1;
 }
 
 class Display_
@@ -288,27 +301,19 @@ void key(Display* display, KeySym modifier, KeySym symbol)
 // (the system keeps 15 characters of a name); -1 when the process is gone.
 int threads_named(pid_t pid, const char* prefix)
 {
-    char path[64];
-    snprintf(path, sizeof(path), "/proc/%d/task", int(pid));
-    DIR* tasks = opendir(path);
-    if (tasks == nullptr)
-        return -1;
     int count = 0;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        char file[320];
-        snprintf(file, sizeof(file), "/proc/%d/task/%s/comm", int(pid), entry->d_name);
+    bool alive = for_each_task(pid, [&](const char* folder) {
+        char file[352];
+        snprintf(file, sizeof(file), "%s/comm", folder);
         FILE* comm = fopen(file, "r");
         if (comm == nullptr)
-            continue;
+            return;
         char name[32] = "";
         if (fgets(name, sizeof(name), comm) != nullptr && strncmp(name, prefix, strlen(prefix)) == 0)
             count++;
         fclose(comm);
-    }
-    closedir(tasks);
-    return count;
+    });
+    return alive ? count : -1;
 }
 
 int main(int argc, char** argv)
