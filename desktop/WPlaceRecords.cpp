@@ -37,7 +37,7 @@ WPlaceRecords::WPlaceRecords(WPrefs* prefs, BHandler* target)
 
 WPlaceRecords::~WPlaceRecords()
 {
-    fRecords.clear();
+    free_records(&fRecords);
     // What a thread that outlives its record gives back is closed at once.
     fPool->Shut();
 }

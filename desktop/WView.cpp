@@ -474,8 +474,7 @@ void WView::_FollowPlaces()
             (void)infoMessenger->SendMessage(&request, &reply);
         }
     }
-    // Stopping their threads, within the records' own bound each.
-    dropped.clear();
+    free_records(&dropped);
     for (WWeather* record : fresh)
         record->Update();
 }

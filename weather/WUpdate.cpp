@@ -751,7 +751,7 @@ void WWeather::UpdateAlerts()
 void WWeather::Start(UpdateStages stages)
 {
     bool alertsOnly = stages == UpdateStages::AlertsOnly;
-    if (prefs == nullptr)
+    if (prefs == nullptr || fStopped)
         return;
     WClockReading now = fClock->Now();
     std::unique_ptr<httpThreadData> request(new (std::nothrow) httpThreadData());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "weather/WWeather.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "http/ConnectionPool.h"
@@ -38,7 +39,7 @@ WWeather::~WWeather()
     // A thread still in a blocking call is interrupted until it ends; one
     // that cannot be (a host-name lookup) ends on its own later, touching
     // only what it owns.
-    if (fUpdate != nullptr)
+    if (fUpdate != nullptr && !fStopped)
         (void)fUpdate->StopThread(kStopWait);
     // What a thread that outlives the record gives back is closed at once
     // (the owner of a shared pool shuts it).
@@ -125,4 +126,29 @@ void WWeather::SetPool(std::shared_ptr<HTTPConnectionPool> pool)
         return;
     fPool = std::move(pool);
     fOwnPool = false;
+}
+
+void WWeather::StopUpdate(bigtime_t timeout)
+{
+    fStopped = true;
+    if (fUpdate == nullptr)
+        return;
+    fUpdate->Cancel();
+    (void)fUpdate->StopThread(timeout);
+}
+
+void free_records(std::vector<std::unique_ptr<WWeather>>* records)
+{
+    // Shut out first, so that every thread is on its way out while the
+    // first is waited for.
+    for (auto& record : *records) {
+        if (record != nullptr && record->UpdateControl() != nullptr)
+            record->UpdateControl()->Cancel();
+    }
+    bigtime_t deadline = system_time() + kStopWait;
+    for (auto& record : *records) {
+        if (record != nullptr)
+            record->StopUpdate(std::max<bigtime_t>(0, deadline - system_time()));
+    }
+    records->clear();
 }

@@ -75,6 +75,12 @@ public:
     WWeather(const WWeather&) = delete;
     WWeather& operator=(const WWeather&) = delete;
 
+    // Shuts the update thread out of the record and interrupts it until it
+    // has ended or `timeout` has passed; the destructor then waits for it
+    // no more. For an owner that lets several records go within one bound.
+    // The record is not updated again. The view's thread only.
+    void StopUpdate(bigtime_t timeout);
+
     // Sets every observation field and the forecast to its blank value and
     // drops the alerts; `updating` and the status are not touched, except
     // that the blanked values have no observation time and zone.
@@ -258,6 +264,8 @@ private:
     // the update thread, shut when the record goes.
     std::shared_ptr<HTTPConnectionPool> fPool;
     bool fOwnPool = true;
+    // StopUpdate has run.
+    bool fStopped = false;
     // When Update last started or woke an update, and the frequency it
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};
@@ -281,6 +289,11 @@ private:
     // replicants, say) read under their own locks without sharing it.
     static thread_local char _buf[kDisplayBufferSize];
 };
+
+// Lets the records go: their update threads are stopped together, within
+// kStopWait for all of them (WUpdate.h), and the records are freed. The
+// view's thread.
+void free_records(std::vector<std::unique_ptr<WWeather>>* records);
 
 // Finds the report of `station` in a reply of the METAR service, decodes
 // its groups into the record under `sem`, derives the humidity and

@@ -116,6 +116,9 @@ private:
     LoopbackServer fServer; // last: its thread uses the members above
 };
 
+// As many records as a list has places.
+constexpr size_t kMaxRecords = 10;
+
 class UpdateTurns : public ::testing::Test
 {
 protected:
@@ -215,6 +218,29 @@ TEST_F(UpdateTurns, ARecordWaitingForATurnOrFetchingStopsAtOnce)
                    updatetest::locked(*record, [](WWeather& w) { return w.temp == 12; });
         });
     }, 10000ms)) << "the records left did not get their reports";
+}
+
+TEST_F(UpdateTurns, RecordsFreedTogetherStopWithinOneBound)
+{
+    SlowService service(0ms);
+    service.Hold();
+    Make(kMaxRecords, service.Port());
+    for (auto& record : records)
+        record->Update();
+    ASSERT_TRUE(eventually([&] { return service.AtOnce() == kUpdateTurns; }, 10000ms));
+    std::vector<std::shared_ptr<WUpdateControl>> controls;
+    for (auto& record : records)
+        controls.push_back(record->UpdateControl());
+    // Three held by the service, the others waiting for a turn: all go at
+    // once, not a record's bound after another's.
+    auto start = std::chrono::steady_clock::now();
+    free_records(&records);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 100ms);
+    EXPECT_TRUE(records.empty());
+    for (const auto& control : controls)
+        EXPECT_TRUE(eventually([&] { return control->IsFinished(); }, 10000ms));
+    EXPECT_EQ(service.Received(), kUpdateTurns) << "a thread waiting for a turn fetched after all";
 }
 
 } // namespace
