@@ -388,10 +388,28 @@ TEST_F(ProgramX11, TheWheelShowsTheHeldWeatherOfTheOtherPlace)
     ASSERT_EQ(run_program({NIMBOLO_CLI, "places", "add", "Boston", "--station", "KBOS"}), 0);
     ServeStation("KBOS", "KBOS 221554Z 04012KT 10SM OVC030 M02/M07 A3012");
     ASSERT_NO_FATAL_FAILURE(StartWindowed(false));
-    // Both places fetched, each into its own record.
-    ASSERT_TRUE(eventually([&] { return Reports() >= 2; }, kWait)) << "Boston was not fetched";
-    std::vector<uint32> seattle = Look(fAppletWindow);
-    ASSERT_FALSE(seattle.empty());
+    // Both places fetched, each into its own record: the report, then the
+    // forecast page, the last of an update here.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::vector<updatetest::Hit> hits = fService.Hits();
+            return Reports() >= 2 &&
+                   std::count_if(hits.begin(), hits.end(), [](const updatetest::Hit& hit) {
+                       return hit.target.find("/iwin/") != std::string::npos;
+                   }) >= 2;
+        },
+        kWait))
+        << "Boston was not fetched";
+    // The weather drawn, not the green arrows of an update under way.
+    auto drawn = [](const std::vector<uint32>& look) {
+        return !look.empty() && std::none_of(look.begin(), look.end(), [](uint32 pixel) {
+            int r = int((pixel >> 16) & 255), g = int((pixel >> 8) & 255), b = int(pixel & 255);
+            return g > r + 60 && g > b + 60;
+        });
+    };
+    std::vector<uint32> seattle;
+    ASSERT_TRUE(eventually([&] { return drawn(seattle = Look(fAppletWindow)); }, kWait))
+        << "Seattle's weather was not drawn";
     size_t reports = Reports();
     auto wheel = [&](const char* button) {
         // Without --sync: a pointer already there would be waited for.
@@ -402,8 +420,10 @@ TEST_F(ProgramX11, TheWheelShowsTheHeldWeatherOfTheOtherPlace)
     ASSERT_TRUE(wheel("5"));
     EXPECT_TRUE(eventually([&] { return Setting("opLocCode") == "KBOS"; }, kWait))
         << "the wheel did not switch to Boston";
-    std::vector<uint32> boston = Look(fAppletWindow);
-    EXPECT_NE(boston, seattle) << "the window still shows Seattle";
+    std::vector<uint32> boston;
+    EXPECT_TRUE(eventually([&] { return (boston = Look(fAppletWindow)) != seattle; }, kWait))
+        << "the window still shows Seattle";
+    EXPECT_TRUE(drawn(boston)) << "Boston's weather is being fetched again";
     // Up: Seattle again, the same as before.
     ASSERT_TRUE(wheel("4"));
     EXPECT_TRUE(eventually([&] { return Look(fAppletWindow) == seattle; }, kWait))
