@@ -309,7 +309,8 @@ int threads_named(pid_t pid, const char* prefix)
         if (comm == nullptr)
             return;
         char name[32] = "";
-        if (fgets(name, sizeof(name), comm) != nullptr && strncmp(name, prefix, strlen(prefix)) == 0)
+        if (fgets(name, sizeof(name), comm) != nullptr &&
+            strncmp(name, prefix, strlen(prefix)) == 0)
             count++;
         fclose(comm);
     });

@@ -55,10 +55,10 @@ TrayToolTip tray_tooltip(const char* place, const char* temperature, const char*
 void add_tray_places(TrayToolTip* tip, const std::vector<TrayPlace>& others)
 {
     for (const TrayPlace& place : others) {
-        const char* temperature =
-            !place.temperature.empty() ? place.temperature.c_str() : _("?");
+        const char* temperature = !place.temperature.empty() ? place.temperature.c_str() : _("?");
         char line[256];
-        (void)snprintf(line, sizeof(line), _("%s \xE2\x80\x94 %s"), place.name.c_str(), temperature);
+        (void)snprintf(line, sizeof(line), _("%s \xE2\x80\x94 %s"), place.name.c_str(),
+                       temperature);
         add_line(&tip->text, line);
     }
 }

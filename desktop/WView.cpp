@@ -22,8 +22,8 @@
 #include "desktop/WDefs.h"
 #include "desktop/WInfoWindow.h"
 #include "desktop/WInstance.h"
-#include "desktop/WPlaceRecords.h"
 #include "desktop/WPictures.h"
+#include "desktop/WPlaceRecords.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/Alert.h"
 #include "interface/Bitmap.h"
@@ -475,6 +475,9 @@ void WView::_FollowPlaces()
         }
     }
     free_records(&dropped);
+    // The place shown first: its thread is the first to take a turn.
+    std::stable_partition(fresh.begin(), fresh.end(),
+                          [&](WWeather* record) { return record == weather; });
     for (WWeather* record : fresh)
         record->Update();
 }

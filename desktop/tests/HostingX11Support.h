@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>

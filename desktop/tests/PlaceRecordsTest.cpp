@@ -69,7 +69,6 @@ protected:
         return temp;
     }
 
-
     WInfoWindow* OpenInfo()
     {
         Send(kMsgInfo);
@@ -192,8 +191,8 @@ TEST_F(PlaceRecordsTest, TheTooltipListsEveryPlaceWithItsTemperature)
     ASSERT_TRUE(with_locked(fWindow, [&] { fView->GetTrayToolTip(&title, &text); }));
     EXPECT_EQ(title.rfind("Seattle-Tacoma Intl \xE2\x80\x94 " + temps[0], 0), 0u) << title;
     // The other places close the text, in the list's order.
-    std::string others = "\nBoston Logan \xE2\x80\x94 " + temps[1] +
-                         "\nPortland Intl \xE2\x80\x94 " + temps[2];
+    std::string others =
+        "\nBoston Logan \xE2\x80\x94 " + temps[1] + "\nPortland Intl \xE2\x80\x94 " + temps[2];
     ASSERT_GE(text.size(), others.size()) << text;
     EXPECT_EQ(text.substr(text.size() - others.size()), others) << text;
 
@@ -201,8 +200,7 @@ TEST_F(PlaceRecordsTest, TheTooltipListsEveryPlaceWithItsTemperature)
     Wheel(1);
     ASSERT_TRUE(with_locked(fWindow, [&] { fView->GetTrayToolTip(&title, &text); }));
     EXPECT_EQ(title.rfind("Boston Logan", 0), 0u) << title;
-    EXPECT_NE(text.find("Seattle-Tacoma Intl \xE2\x80\x94 " + temps[0]), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("Seattle-Tacoma Intl \xE2\x80\x94 " + temps[0]), std::string::npos) << text;
     EXPECT_EQ(text.find("Boston Logan \xE2\x80\x94"), std::string::npos) << text;
 }
 

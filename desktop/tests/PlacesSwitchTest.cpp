@@ -67,7 +67,6 @@ protected:
         test::key("\x1b", B_ESCAPE);
         EXPECT_TRUE(eventually([] { return !open_menu().has_value(); })) << "the menu stayed";
     }
-
 };
 
 TEST_F(PlacesSwitchTest, OnePlaceKeepsTheMenuAsItWas)

@@ -131,7 +131,8 @@ protected:
         updatetest::use_service(prefs, port, "KAAA", "------");
         for (size_t i = 0; i < count; i++) {
             WPlace place{};
-            snprintf(place.code, sizeof(place.code), "KA%c%c", 'A' + int(i / 26), 'A' + int(i % 26));
+            snprintf(place.code, sizeof(place.code), "KA%c%c", 'A' + int(i / 26),
+                     'A' + int(i % 26));
             copy_setting(place.zone, "------");
             snprintf(place.name, sizeof(place.name), "Place %zu", i);
             auto record = std::make_unique<WWeather>(&prefs, &view);
@@ -184,8 +185,8 @@ TEST_F(UpdateTurns, ARecordWaitingForATurnOrFetchingStopsAtOnce)
     auto waiting = [&] {
         std::vector<size_t> found;
         for (size_t i = 0; i < records.size(); i++) {
-            if (records[i] != nullptr && updatetest::control_stage(*records[i]) ==
-                                             WUpdateControl::Stage::WaitingForTurn)
+            if (records[i] != nullptr &&
+                updatetest::control_stage(*records[i]) == WUpdateControl::Stage::WaitingForTurn)
                 found.push_back(i);
         }
         return found;
@@ -212,12 +213,15 @@ TEST_F(UpdateTurns, ARecordWaitingForATurnOrFetchingStopsAtOnce)
     ASSERT_TRUE(eventually([&] { return service.Received() == kUpdateTurns + 1; }, 10000ms))
         << "the waiting record did not take the turn given back";
     service.Release();
-    EXPECT_TRUE(eventually([&] {
-        return std::all_of(records.begin(), records.end(), [](const auto& record) {
-            return record == nullptr ||
-                   updatetest::locked(*record, [](WWeather& w) { return w.temp == 12; });
-        });
-    }, 10000ms)) << "the records left did not get their reports";
+    EXPECT_TRUE(eventually(
+        [&] {
+            return std::all_of(records.begin(), records.end(), [](const auto& record) {
+                return record == nullptr ||
+                       updatetest::locked(*record, [](WWeather& w) { return w.temp == 12; });
+            });
+        },
+        10000ms))
+        << "the records left did not get their reports";
 }
 
 TEST_F(UpdateTurns, RecordsFreedTogetherStopWithinOneBound)
