@@ -245,6 +245,42 @@ TEST_F(PlaceRecordsTest, APlaceRemovedInTheSettingsFileLosesItsRecord)
     EXPECT_TRUE(WaitForAll({9, 15, -2}));
 }
 
+TEST_F(PlaceRecordsTest, TheInformationWindowsMenuComesAndGoesWithTheSecondPlace)
+{
+    OpenApplet();
+    ASSERT_TRUE(WaitForAll({9}));
+    WInfoWindow* info = OpenInfo();
+    ASSERT_NE(info, nullptr);
+    BRect one, oneStored, two, stored;
+    ASSERT_TRUE(with_locked(info, [&] {
+        one = info->Frame();
+        oneStored = info->StoredFrame();
+    }));
+    auto set_list = [&](std::vector<WSavedPlace> places) {
+        Send(kMsgSaveSettingsNow);
+        WPrefs other;
+        WPlaceList list = places_of(other);
+        list.places.resize(1);
+        list.places.insert(list.places.end(), places.begin(), places.end());
+        set_places(other, list);
+        ASSERT_EQ(other.Save(), B_OK);
+        Send(kMsgSettingsChanged);
+    };
+    set_list({saved_place("Boston Logan", "KBOS", "MAZ015")});
+    ASSERT_TRUE(eventually([&] { return PlacesMenu(info).size() == 2; }))
+        << "a second place brought no menu";
+    ASSERT_TRUE(with_locked(info, [&] {
+        two = info->Frame();
+        stored = info->StoredFrame();
+    }));
+    EXPECT_GT(two.Height(), one.Height()) << "the menu's row was not added";
+    EXPECT_EQ(stored, oneStored) << "the stored frame counts the menu's row";
+    set_list({});
+    ASSERT_TRUE(eventually([&] { return PlacesMenu(info).empty(); })) << "the menu stayed";
+    ASSERT_TRUE(with_locked(info, [&] { two = info->Frame(); }));
+    EXPECT_EQ(two, one);
+}
+
 // The records follow the list by station and zone: kept places keep their
 // record, a place gone hands its record to a new one (the place shown
 // first), and what is left over is dropped.

@@ -45,7 +45,11 @@ public:
     }
 
     uint16 Port() const { return fServer.Port(); }
-    void Hold() { fHeld = true; }
+    void Hold()
+    {
+        std::lock_guard lock(fMutex);
+        fHeld = true;
+    }
     void Release()
     {
         std::lock_guard lock(fMutex);
