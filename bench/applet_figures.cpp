@@ -8,7 +8,8 @@
 //     runs and detected the same way) and the ratio of the two medians,
 //   - exec to the first temperature drawn (dark text pixels in the lower
 //     right part of the window),
-//   - threads and peak RSS (VmHWM) of the idle applet,
+//   - threads and peak RSS (VmHWM) of the idle applet, once the updates
+//     of every place have ended,
 //   - CPU time used while idle between updates,
 //   - Alt+P (Command-P) to the preferences window on the screen with its
 //     station list drawn.
@@ -112,23 +113,37 @@ long cpu_ticks(pid_t pid)
     return utime + stime;
 }
 
-// Context switches of every thread: each is a wake-up of the process.
-long context_switches(pid_t pid)
+// Runs `visit` with the /proc folder of each thread of the process
+// ("/proc/PID/task/TID"); false when the process is gone.
+template <typename Visit>
+bool for_each_task(pid_t pid, Visit visit)
 {
     char path[64];
     snprintf(path, sizeof(path), "/proc/%d/task", int(pid));
     DIR* tasks = opendir(path);
     if (tasks == nullptr)
-        return -1;
-    long total = 0;
+        return false;
     while (dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.')
             continue;
-        char file[320];
-        snprintf(file, sizeof(file), "/proc/%d/task/%s/status", int(pid), entry->d_name);
+        char folder[320];
+        snprintf(folder, sizeof(folder), "%s/%s", path, entry->d_name);
+        visit(folder);
+    }
+    closedir(tasks);
+    return true;
+}
+
+// Context switches of every thread: each is a wake-up of the process.
+long context_switches(pid_t pid)
+{
+    long total = 0;
+    bool alive = for_each_task(pid, [&](const char* folder) {
+        char file[352];
+        snprintf(file, sizeof(file), "%s/status", folder);
         FILE* status = fopen(file, "r");
         if (status == nullptr)
-            continue;
+            return;
         char line[256];
         while (fgets(line, sizeof(line), status) != nullptr) {
             if (strncmp(line, "voluntary_ctxt_switches:", 24) == 0 ||
@@ -136,9 +151,8 @@ long context_switches(pid_t pid)
                 total += strtol(strchr(line, ':') + 1, nullptr, 10);
         }
         fclose(status);
-    }
-    closedir(tasks);
-    return total;
+    });
+    return alive ? total : -1;
 }
 
 class Display_
@@ -285,6 +299,26 @@ void key(Display* display, KeySym modifier, KeySym symbol)
 
 } // namespace
 
+// How many threads of the process have a name that begins with `prefix`
+// (the system keeps 15 characters of a name); -1 when the process is gone.
+int threads_named(pid_t pid, const char* prefix)
+{
+    int count = 0;
+    bool alive = for_each_task(pid, [&](const char* folder) {
+        char file[352];
+        snprintf(file, sizeof(file), "%s/comm", folder);
+        FILE* comm = fopen(file, "r");
+        if (comm == nullptr)
+            return;
+        char name[32] = "";
+        if (fgets(name, sizeof(name), comm) != nullptr &&
+            strncmp(name, prefix, strlen(prefix)) == 0)
+            count++;
+        fclose(comm);
+    });
+    return alive ? count : -1;
+}
+
 int main(int argc, char** argv)
 {
     bool startOnly = argc > 1 && strcmp(argv[1], "--start") == 0;
@@ -363,8 +397,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The last one stays: let the forecast arrive, then watch it idle.
+    // The last one stays: let the forecast arrive, and the updates of the
+    // other places of a list end (at most 20 s more), then watch it idle.
     usleep(2000000);
+    for (int i = 0; i < 200 && threads_named(applet, "Nimbolo HTTP") > 0; i++)
+        usleep(100000);
     printf("threads while idle:         %6ld\n", status_value(applet, "Threads:"));
     printf("peak RSS after start:       %6.2f MiB\n",
            double(status_value(applet, "VmHWM:")) / 1024);

@@ -146,6 +146,11 @@ deskbar::Notification alert_notification(const WAlert& alert, time_t now)
     // An alert of the service always has its event; the rest falls back
     // on what there is.
     notification.summary = !alert.event.empty() ? alert.event : _("Weather alert");
+    if (!alert.place.empty())
+        // TRANSLATORS: a notification's title with several places: the
+        // alert's event, then the place ("Winter Storm Warning for Boston Logan").
+        notification.summary =
+            format_text(_("%s for %s"), notification.summary.c_str(), alert.place.c_str());
     notification.body = alert_notification_body(alert, now);
     notification.urgency = alert_urgency(alert.severity);
     AlertArt art = alert_art(alert.severity);

@@ -53,7 +53,8 @@
 #include "weather/WAlerts.h"
 
 // The notification of `alert`, at the wall clock `now` (seconds; the time
-// span is told in local time from it).
+// span is told in local time from it). An alert of one place of several
+// names it in the summary ("Winter Storm Warning for Lyon").
 deskbar::Notification alert_notification(const WAlert& alert, time_t now);
 std::string alert_notification_body(const WAlert& alert, time_t now);
 deskbar::NotificationUrgency alert_urgency(WAlertSeverity severity);

@@ -78,6 +78,9 @@ constexpr uint32 kMsgInfoClose = four_cc("wicl");
 constexpr uint32 kMsgInfoReply = four_cc("wirp");
 constexpr uint32 kMsgInfoActivate = four_cc("wiac");
 constexpr uint32 kMsgInfoUpdate = four_cc("wiup");
+// View -> information window, waits: show the record of the pointer
+// "record" from now on (another place is shown); reply kMsgInfoReply.
+constexpr uint32 kMsgInfoRecord = four_cc("wirc");
 
 // A colour dropped on the view, with "RGBColor" of B_RGB_COLOR_TYPE.
 constexpr uint32 kMsgPaste = four_cc("PSTE");

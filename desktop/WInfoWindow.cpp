@@ -13,12 +13,16 @@
 #include "desktop/WForecastText.h"
 #include "interface/Font.h"
 #include "interface/InterfaceDefs.h"
+#include "interface/MenuField.h"
+#include "interface/MenuItem.h"
+#include "interface/PopUpMenu.h"
 #include "interface/Screen.h"
 #include "interface/ScrollView.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
 #include "locale/Translate.h"
+#include "settings/WPlaces.h"
 #include "settings/WPrefs.h"
 #include "settings/WindowFrame.h"
 #include "weather/FeelsLike.h"
@@ -76,6 +80,20 @@ BTextView* add_text_page(BTabView* tabs, const char* name)
     return text;
 }
 
+// The menu of places: a choice marks the item (BMenuField) and asks the
+// view, through the window, to show that place.
+class WPlacesField : public BMenuField
+{
+public:
+    using BMenuField::BMenuField;
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == kMsgShowPlace && Window() != nullptr)
+            (void)Window()->PostMessage(message, Window());
+        BMenuField::MessageReceived(message);
+    }
+};
+
 } // namespace
 
 WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMessenger_)
@@ -88,6 +106,17 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     auto* background = new BView(Bounds(), "", B_FOLLOW_ALL, B_WILL_DRAW);
     background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     AddChild(background);
+
+    // The menu of places above the tabs; hidden while there is one place.
+    float fieldHeight = std::ceil(be_plain_font->Size() * 1.2f) + 8;
+    const char* placeLabel = _("Place:");
+    BRect fieldFrame(kMargin, 5, Bounds().right - kMargin, 5 + fieldHeight - 1);
+    placesField = new WPlacesField(fieldFrame, "places", placeLabel, new BPopUpMenu(""),
+                                   background->StringWidth(placeLabel) + kLabelGap,
+                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    background->AddChild(placesField);
+    placesField->Hide();
+    placesStep = fieldHeight + 5;
 
     BRect tabFrame = Bounds();
     tabFrame.InsetBy(-1, -1);
@@ -209,8 +238,49 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
 
 WInfoWindow::~WInfoWindow() = default;
 
+void WInfoWindow::_UpdatePlaces()
+{
+    WPlaceList list;
+    {
+        WSemHolder hold(prefs->sem);
+        list = places_of(*prefs);
+    }
+    std::vector<std::string> names;
+    for (const WSavedPlace& place : list.places)
+        names.push_back(place.name);
+    BPopUpMenu* menu = placesField->Menu();
+    if (names != placeNames) {
+        placeNames = names;
+        while (menu->CountItems() > 0)
+            delete menu->RemoveItem(int32(0));
+        for (size_t i = 0; i < names.size(); i++) {
+            auto* message = new BMessage(kMsgShowPlace);
+            message->AddInt32("index", int32(i));
+            auto* item = new BMenuItem(names[i].c_str(), message);
+            item->SetTarget(placesField);
+            menu->AddItem(item);
+        }
+    }
+    for (int32 i = 0; i < menu->CountItems(); i++)
+        menu->ItemAt(i)->SetMarked(size_t(i) == list.shown);
+    placesField->Invalidate();
+    bool show = names.size() >= 2;
+    if (show == !placesField->IsHidden())
+        return;
+    // The tabs move under the menu, and the window grows by its row.
+    float step = show ? placesStep : -placesStep;
+    tabView->MoveBy(0, step);
+    ResizeBy(0, step);
+    tabView->ResizeBy(0, -step);
+    if (show)
+        placesField->Show();
+    else
+        placesField->Hide();
+}
+
 void WInfoWindow::Update()
 {
+    _UpdatePlaces();
     BStringView* const values[] = {locationText, timeText, tempText, dewText,  skyText,
                                    condText,     windText, visText,  presText, humText};
     using Getter = const char* (WWeather::*)() const;
@@ -275,6 +345,8 @@ BRect WInfoWindow::StoredFrame() const
     BRect frame = Frame();
     if (!feelsText->IsHidden())
         frame.bottom -= feelsStep;
+    if (!placesField->IsHidden())
+        frame.bottom -= placesStep;
     return frame;
 }
 
@@ -335,6 +407,19 @@ void WInfoWindow::MessageReceived(BMessage* message)
     }
     case kMsgInfoUpdate:
         Update();
+        break;
+    case kMsgInfoRecord: {
+        void* record = nullptr;
+        if (message->FindPointer("record", &record) == B_OK && record != nullptr)
+            weather = static_cast<WWeather*>(record);
+        BMessage reply(kMsgInfoReply);
+        message->SendReply(&reply);
+        Update();
+        break;
+    }
+    case kMsgShowPlace:
+        if (viewMessenger != nullptr)
+            (void)viewMessenger->SendMessage(message);
         break;
     default:
         BWindow::MessageReceived(message);

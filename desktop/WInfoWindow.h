@@ -21,13 +21,22 @@
 //
 // Keys: Control+Tab and Control+Page Down select the next tab,
 // Control+Shift+Tab and Control+Page Up the one before (round).
+//
+// Places: while the list holds two places or more, a pop-up menu above the
+// tabs ("Place:") names the place shown and switches it (the view does,
+// 'wvpl'); the first in the keyboard order. The view hands the window the
+// record of the place shown ('wirc', waiting) before a record it read
+// goes. The window is taller by the menu's row while it shows; the frame
+// it stores is the one without it.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "interface/Window.h"
 
+class BMenuField;
 class BMessenger;
 class BStringView;
 class BTabView;
@@ -89,6 +98,13 @@ private:
     // The window's own keys; false for the others.
     bool _HandleKey(BMessage* message);
 
+    // Shows the menu of places, or hides it, and fills it from the list.
+    void _UpdatePlaces();
+
+    BMenuField* placesField = nullptr;
+    float placesStep = 0;
+    // The names the menu holds now.
+    std::vector<std::string> placeNames;
     BStringView* feelsLabel = nullptr;
     // The rows under the feels-like row and the status line.
     std::vector<BView*> belowFeels;

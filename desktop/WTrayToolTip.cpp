@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/WTrayToolTip.h"
 
+#include <cstdio>
+
 #include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "weather/UnitTexts.h"
@@ -47,4 +49,15 @@ TrayToolTip tray_tooltip(const char* place, const char* temperature, const char*
     if (has_text(status))
         add_line(&tip.text, status);
     return tip;
+}
+
+void add_tray_places(TrayToolTip* tip, const std::vector<TrayPlace>& others)
+{
+    for (const TrayPlace& place : others) {
+        const char* temperature = !place.temperature.empty() ? place.temperature.c_str() : _("?");
+        char line[256];
+        (void)snprintf(line, sizeof(line), _("%s \xE2\x80\x94 %s"), place.name.c_str(),
+                       temperature);
+        add_line(&tip->text, line);
+    }
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct TrayToolTip {
     std::string title;
@@ -26,3 +27,16 @@ struct TrayToolTip {
 TrayToolTip tray_tooltip(const char* place, const char* temperature, const char* feelsLike,
                          const char* conditions, const char* status, const char* alert = nullptr,
                          const char* wind = nullptr, const char* nextHours = nullptr);
+
+// Another place of the list, for the tooltip's list of places: its name
+// and temperature ("9 °C"; empty while it has none to show).
+struct TrayPlace {
+    std::string name;
+    std::string temperature;
+};
+
+// Adds the other places of the list to the tooltip's text, after the rest
+// and in the list's order, one line each: "Lyon — 9 °C", "Lyon — ?"
+// without a temperature. The title stays the place shown. No places: the
+// tooltip is left as it is.
+void add_tray_places(TrayToolTip* tip, const std::vector<TrayPlace>& others);

@@ -23,6 +23,7 @@
 #include "desktop/WInfoWindow.h"
 #include "desktop/WInstance.h"
 #include "desktop/WPictures.h"
+#include "desktop/WPlaceRecords.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/Alert.h"
 #include "interface/Bitmap.h"
@@ -35,6 +36,7 @@
 #include "settings/SettingsDirectory.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsWatcher.h"
+#include "settings/WPlaces.h"
 #include "settings/WPrefs.h"
 #include "support/Errors.h"
 #include "support/TypeConstants.h"
@@ -109,7 +111,8 @@ void WView::Init()
     image.reset();
     imageView = nullptr;
     imageFont.reset();
-    weather.reset();
+    records.reset();
+    weather = nullptr;
     pulseRunner.reset();
     dueRunner.reset();
     contextRunner.reset();
@@ -160,9 +163,9 @@ void WView::AttachedToWindow()
 {
     if (prefs == nullptr)
         return;
-    if (weather == nullptr) {
-        weather = std::make_unique<WWeather>(prefs.get(), this);
-        weather->Update();
+    if (records == nullptr) {
+        records = std::make_unique<WPlaceRecords>(prefs.get(), this);
+        _FollowPlaces();
     }
     SetPulse();
     if (settingsWatcher == nullptr && !prefs->FilePath().empty())
@@ -229,7 +232,7 @@ void WView::MessageReceived(BMessage* message)
             SetPulse();
         }
         if (_Alive())
-            weather->Update();
+            _UpdateAll(false);
         break;
     case kMsgPaste:
         _Paste(message);
@@ -238,7 +241,7 @@ void WView::MessageReceived(BMessage* message)
         _UpdateNow();
         break;
     case kMsgHasData:
-        _HasData();
+        _HasData(message);
         break;
     case kMsgCheckDue:
         _CheckDue();
@@ -388,7 +391,10 @@ void WView::_TakeSettings()
     };
     bool fetch = false;
     bool redraw = false;
+    bool places = false;
     for (const WSetting* setting : taken) {
+        if (setting->field(p) == p.opPlaces || setting->field(p) == p.opLocName)
+            places = true;
         const void* field = setting->field(p);
         if (field == &p.opUpdateSpeed)
             SetPulse();
@@ -398,6 +404,12 @@ void WView::_TakeSettings()
             redraw = true;
         if (field == &p.rgb)
             SetViewColor(color);
+    }
+    // Places added or removed get or lose their records (a change of the
+    // place shown is fetched below).
+    if (places || fetch) {
+        _FollowPlaces();
+        _UpdatePlaceItems();
     }
     if (fetch) {
         _UpdateNow();
@@ -412,29 +424,89 @@ void WView::_UpdateNow()
 {
     if (!_Alive())
         return;
+    // The preferences may have changed the places (a new one shown).
+    _FollowPlaces();
     {
         WSemHolder hold(weather->sem);
         weather->BlankInfo();
         weather->updating = true;
     }
     // First, so that the windows show the place asked for (after a change
-    // of place, Update names it in the record).
-    weather->Update();
+    // of place, Update names it in the record). The other places keep
+    // what they hold while they update.
+    _UpdateAll(false);
     if (infoMessenger != nullptr)
         infoMessenger->SendMessage(kMsgInfoUpdate);
     UpdateImage();
 }
 
-void WView::_HasData()
+void WView::_UpdateAll(bool dueOnly)
+{
+    // The record shown first: its thread is the first to wait for a turn.
+    if (dueOnly)
+        (void)weather->UpdateIfDue();
+    else
+        weather->Update();
+    for (size_t i = 0; i < records->Count(); i++) {
+        WWeather* record = records->At(i);
+        if (record == weather)
+            continue;
+        if (dueOnly)
+            (void)record->UpdateIfDue();
+        else
+            record->Update();
+    }
+}
+
+void WView::_FollowPlaces()
+{
+    if (prefs == nullptr || records == nullptr)
+        return;
+    WPlaceList list;
+    {
+        WSemHolder hold(prefs->sem);
+        list = places_of(*prefs);
+    }
+    std::vector<std::unique_ptr<WWeather>> dropped;
+    std::vector<WWeather*> fresh;
+    records->Follow(list, &dropped, &fresh);
+    WWeather* shown = records->Shown();
+    if (shown != weather) {
+        weather = shown;
+        // Before any record goes: the window may be reading the one it had.
+        if (infoMessenger != nullptr) {
+            BMessage request(kMsgInfoRecord);
+            (void)request.AddPointer("record", shown);
+            BMessage reply;
+            (void)infoMessenger->SendMessage(&request, &reply);
+        }
+    }
+    free_records(&dropped);
+    // The place shown first: its thread is the first to take a turn.
+    std::stable_partition(fresh.begin(), fresh.end(),
+                          [&](WWeather* record) { return record == weather; });
+    for (WWeather* record : fresh)
+        record->Update();
+}
+
+void WView::_HasData(BMessage* message)
 {
     if (!_Alive())
         return;
+    int32 tag = 0;
+    WWeather* record = weather;
+    if (message != nullptr && message->FindInt32("record", &tag) == B_OK)
+        record = records->ByTag(tag);
+    // A record dropped since its thread posted.
+    if (record == nullptr)
+        return;
     {
-        WSemHolder hold(weather->sem);
-        weather->updating = false;
+        WSemHolder hold(record->sem);
+        record->updating = false;
     }
-    if (infoMessenger != nullptr)
+    if (record == weather && infoMessenger != nullptr)
         infoMessenger->SendMessage(kMsgInfoUpdate);
+    // Also for another place: the tooltip lists them all.
     UpdateImage();
     _NotifyAlerts();
 }
@@ -445,8 +517,33 @@ void WView::_NotifyAlerts()
     time_t now;
     {
         WSemHolder hold(weather->sem);
-        alerts = weather->ShownAlerts();
         now = time_t(weather->Clock()->Now().wall / kSecond);
+    }
+    // Every place's alerts, the place shown first; each named by its
+    // place when there are several, and an alert of two places once.
+    std::vector<WWeather*> order{weather};
+    for (size_t i = 0; i < records->Count(); i++) {
+        if (records->At(i) != weather)
+            order.push_back(records->At(i));
+    }
+    bool several = order.size() > 1;
+    for (WWeather* record : order) {
+        std::vector<WAlert> shown;
+        std::string place;
+        {
+            WSemHolder hold(record->sem);
+            shown = record->ShownAlerts();
+            if (several)
+                place = record->GetLocStr();
+        }
+        for (WAlert& alert : shown) {
+            bool known = std::any_of(alerts.begin(), alerts.end(),
+                                     [&](const WAlert& held) { return held.id == alert.id; });
+            if (known)
+                continue;
+            alert.place = place;
+            alerts.push_back(std::move(alert));
+        }
     }
     // No alert, or no bus to notify it on: no thread, no libsystemd.
     if (alerts.empty() || (notifier == nullptr && !deskbar::session_bus_named()))
@@ -468,7 +565,7 @@ void WView::_CheckDue()
 {
     if (!_Alive())
         return;
-    (void)weather->UpdateIfDue();
+    _UpdateAll(true);
     // Time alone changes the status line ("25 min ago"), past two hours
     // the look of the temperature, and ends alerts.
     char status[kStatusLineSize];
@@ -600,7 +697,7 @@ void WView::OpenPrefs()
     }
     if (!_Alive())
         return;
-    auto* window = new WPrefsWindow(prefs.get(), weather.get(), new BMessenger(this));
+    auto* window = new WPrefsWindow(prefs.get(), weather, new BMessenger(this));
     prefsMessenger = std::make_unique<BMessenger>(window);
     window->Show();
 }
@@ -613,7 +710,7 @@ void WView::OpenInfo()
     }
     if (!_Alive())
         return;
-    auto* window = new WInfoWindow(prefs.get(), weather.get(), new BMessenger(this));
+    auto* window = new WInfoWindow(prefs.get(), weather, new BMessenger(this));
     infoMessenger = std::make_unique<BMessenger>(window);
     window->Show();
 }
@@ -694,8 +791,9 @@ void WView::Quit()
     // The record's own last save below is no news.
     settingsWatcher.reset();
     saveRunner.reset();
-    // Stops a running update thread before the records go.
-    weather.reset();
+    // Stops the running update threads before the records go.
+    weather = nullptr;
+    records.reset();
     // Saves the settings file.
     prefs.reset();
     contextMenu.reset();

@@ -24,7 +24,11 @@
 // file within a second (SaveSoon), and changes another program makes to the
 // file while the view runs are taken in (WSettingsWatcher, WPrefs::Reload).
 //
-// Each alert it shows is notified once on the desktop (WAlertNotifier),
+// Each place of the list has a weather record of its own (WPlaceRecords),
+// all updated on the view's timer; the view draws the record of the place
+// shown, and switching the place shows that place's record as it stands.
+//
+// Each alert of every place is notified once on the desktop (WAlertNotifier),
 // from a thread of the notifier's own, made when the first alert is shown
 // while a session bus is there.
 //
@@ -39,6 +43,7 @@
 
 #include "deskbar/TrayItem.h"
 #include "desktop/WIconLayout.h"
+#include "desktop/WPlaceRecords.h"
 #include "interface/Point.h"
 #include "interface/View.h"
 #include "weather/WAlerts.h"
@@ -130,7 +135,10 @@ public:
 
     // For tests and the hosts: the records (null once the view has quit).
     WPrefs* Prefs() const { return prefs.get(); }
-    WWeather* Weather() const { return weather.get(); }
+    // The record of the place shown.
+    WWeather* Weather() const { return weather; }
+    // The records of every place (null once the view has quit).
+    const WPlaceRecords* Records() const { return records.get(); }
     const BBitmap* Image() const { return image.get(); }
     BPopUpMenu* ContextMenu() const { return contextMenu.get(); }
     bool IsPrefsOpen() const { return prefsMessenger != nullptr; }
@@ -157,7 +165,14 @@ private:
     void _About();
     void _Paste(BMessage* message);
     void _UpdateNow();
-    void _HasData();
+    // An update post of the record tagged "record" (none: the one shown).
+    void _HasData(BMessage* message);
+    // Brings the records in line with the list of places (WPlaceRecords)
+    // and updates those of new places; the information window is given
+    // the record shown before a record it may read goes.
+    void _FollowPlaces();
+    // Every record's Update, or UpdateIfDue.
+    void _UpdateAll(bool dueOnly);
     // Hands the alerts shown to the notifier.
     void _NotifyAlerts();
     void _CheckDue();
@@ -200,7 +215,8 @@ private:
     BMenuItem* infoItem = nullptr;
     BMenuItem* quitItem = nullptr;
     std::vector<BMenuItem*> placeItems; // and the separator after them
-    std::unique_ptr<WWeather> weather;
+    std::unique_ptr<WPlaceRecords> records;
+    WWeather* weather = nullptr; // the record shown, one of records
     std::unique_ptr<WAlertNotifier> notifier;
     std::unique_ptr<BMessageRunner> pulseRunner;
     // kMsgCheckDue, every kDueCheckInterval.

@@ -269,6 +269,20 @@ void WView::GetTrayToolTip(std::string* title, std::string* text)
         tip = tray_tooltip(place.c_str(), temperature.c_str(), feels, conditions.c_str(), status,
                            alert.c_str(), wind.c_str(), next);
     }
+    hold.Release();
+    // The other places, each with its temperature.
+    std::vector<TrayPlace> others;
+    for (size_t i = 0; i < records->Count(); i++) {
+        WWeather* record = records->At(i);
+        if (record == weather)
+            continue;
+        WSemHolder other(record->sem);
+        TrayPlace place{record->GetLocStr(), ""};
+        if (!record->updating && !record->ShowsNoValue() && record->temp != kBlankValue)
+            place.temperature = record->GetTempStr();
+        others.push_back(std::move(place));
+    }
+    add_tray_places(&tip, others);
     *title = std::move(tip.title);
     *text = std::move(tip.text);
 }

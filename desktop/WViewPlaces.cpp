@@ -13,6 +13,7 @@
 #include "interface/PopUpMenu.h"
 #include "settings/WPlaces.h"
 #include "support/WSem.h"
+#include "weather/WWeather.h"
 
 void WView::_UpdatePlaceItems()
 {
@@ -68,8 +69,20 @@ void WView::_ShowPlace(int32 index, int32 step)
         set_places(*prefs, list);
     }
     _UpdatePlaceItems();
-    // The place changed as after the preferences: a new update at once.
-    Looper()->PostMessage(kMsgUpdate, this);
+    // The place's own record, as it stands: drawn at once, fetched only
+    // when it holds nothing, or nothing current, and is not fetching.
+    _FollowPlaces();
+    bool fetch;
+    {
+        WSemHolder hold(weather->sem);
+        fetch = (!weather->HasObservation() || weather->IsStale()) && !weather->AwaitsValues();
+    }
+    if (fetch)
+        weather->Update();
+    if (infoMessenger != nullptr)
+        infoMessenger->SendMessage(kMsgInfoUpdate);
+    UpdateImage();
+    SaveSoon();
 }
 
 void WView::TrayScroll(int32 delta, TrayScrollAxis axis)

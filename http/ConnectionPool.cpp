@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <poll.h>
+#include <pthread.h>
 
 #include "http/Socket_IO.h"
 #include "http/TLS_IO.h"
@@ -137,6 +138,9 @@ size_t HTTPConnectionPool::CountIdle() const
 
 void HTTPConnectionPool::Reap()
 {
+    // A name of its own (the system keeps 15 characters), not the name of
+    // the update thread that started it, which a pool outlives.
+    (void)pthread_setname_np(pthread_self(), "HTTP keep-alive");
     std::unique_lock lock(fMutex);
     while (!fStopping) {
         bigtime_t now = system_time();

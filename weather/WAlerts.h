@@ -45,6 +45,9 @@ struct WAlert {
     // (`ends`, else `expires`): seconds since the epoch, 0 when unknown.
     time_t onset = 0;
     time_t until = 0;
+    // The place of the applet's list the alert is shown for, named in its
+    // notification; empty while the list has one place. Not from the service.
+    std::string place;
 };
 
 enum class WAlertsParse { Read, TooLarge, NotJson, NoFeatures };

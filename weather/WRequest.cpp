@@ -11,6 +11,7 @@
 #include "settings/StationCoordinates.h"
 #include "settings/WPlaces.h"
 #include "weather/WUpdate.h"
+#include "weather/WWeather.h"
 
 namespace
 {
@@ -154,8 +155,18 @@ bool uses_coordinates(const char* setting)
 
 bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, size_t problemSize)
 {
-    copy_setting(block->station, prefs.opLocCode);
-    copy_setting(block->zone, prefs.opLocZone);
+    WPlace place{};
+    copy_setting(place.code, prefs.opLocCode);
+    copy_setting(place.zone, prefs.opLocZone);
+    copy_setting(place.name, prefs.opLocName);
+    return fill_request_for(block, prefs, place, problem, problemSize);
+}
+
+bool fill_request_for(httpThreadData* block, const WPrefs& prefs, const WPlace& place,
+                      char* problem, size_t problemSize)
+{
+    copy_setting(block->station, place.code);
+    copy_setting(block->zone, place.zone);
     if (problem != nullptr && problemSize > 0)
         problem[0] = '\0';
 
@@ -178,11 +189,19 @@ bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem, siz
     bool placed = station_coordinates(values.stationUpper, &where);
     block->noStation = strcmp(block->station, kNoLocationCode) == 0;
     if (block->noStation) {
-        // A town far from any station is forecast for its own place.
+        // A town far from any station is forecast for its own place: the
+        // place of the list of that name without a station, else the one
+        // shown.
         WPlaceList list = places_of(prefs);
-        placed = list.shown < list.places.size() && list.places[list.shown].placed;
+        const WSavedPlace* town = nullptr;
+        for (const WSavedPlace& saved : list.places)
+            if (strcmp(saved.code, kNoLocationCode) == 0 && strcmp(saved.name, place.name) == 0)
+                town = &saved;
+        if (town == nullptr && list.shown < list.places.size())
+            town = &list.places[list.shown];
+        placed = town != nullptr && town->placed;
         if (placed)
-            where = list.places[list.shown].where;
+            where = town->where;
     }
     block->placed = placed;
     if (placed) {

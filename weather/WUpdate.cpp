@@ -13,6 +13,7 @@
 #include "locale/Translate.h"
 #include "weather/WAlertsPrefetch.h"
 #include "weather/WConditional.h"
+#include "weather/WUpdateGate.h"
 #include "weather/WWeather.h"
 
 const char kUpdateThreadName[] = "Nimbolo HTTP Update";
@@ -688,6 +689,8 @@ bool fetch_outlook(const httpThreadData& request, WUpdateControl& control, HTTP_
 // is being destroyed.
 void run_update(const httpThreadData& request, WUpdateControl& control)
 {
+    if (!control.TakeTurn())
+        return;
     HTTP_Io stream;
     stream.UsePool(request.pool);
     stream.SetAcceptCompressed(true);
@@ -752,7 +755,7 @@ void WWeather::UpdateAlerts()
 void WWeather::Start(UpdateStages stages)
 {
     bool alertsOnly = stages == UpdateStages::AlertsOnly;
-    if (prefs == nullptr)
+    if (prefs == nullptr || fStopped)
         return;
     WClockReading now = fClock->Now();
     std::unique_ptr<httpThreadData> request(new (std::nothrow) httpThreadData());
@@ -769,19 +772,24 @@ void WWeather::Start(UpdateStages stages)
         if (!hold.IsHeld())
             return;
         // The alerts need a zone only, which fill_request looks at.
-        chosen = alertsOnly || strcmp(prefs->opLocCode, kNoLocationCode) != 0;
-        filled = chosen && fill_request(request.get(), *prefs, problem, sizeof(problem));
+        // A record of one place of the list fetches that place; any other
+        // the location of the preferences.
+        if (fAsked != nullptr) {
+            asked = *fAsked;
+        } else {
+            copy_setting(asked.code, prefs->opLocCode);
+            copy_setting(asked.zone, prefs->opLocZone);
+            copy_setting(asked.name, prefs->opLocName);
+        }
+        chosen = alertsOnly || strcmp(asked.code, kNoLocationCode) != 0;
+        filled = fill_request_for(request.get(), *prefs, asked, problem, sizeof(problem));
         if (!chosen) {
             // A place with no station near still has the forecasts of its
             // coordinates or its zone, when it has either.
-            filled = fill_request(request.get(), *prefs, problem, sizeof(problem)) &&
-                     request->placed &&
+            filled = filled && request->placed &&
                      (request->outlookUrl[0] != '\0' || strcmp(request->zone, kNoZoneCode) != 0);
         }
         fInterval = prefs->opUpdateSpeed > 0 ? bigtime_t(prefs->opUpdateSpeed) * kMinuteTime : 0;
-        copy_setting(asked.code, prefs->opLocCode);
-        copy_setting(asked.zone, prefs->opLocZone);
-        copy_setting(asked.name, prefs->opLocName);
     }
 
     if (fUpdate != nullptr) {
@@ -801,9 +809,6 @@ void WWeather::Start(UpdateStages stages)
         fUpdate.reset();
         fRequest.reset();
     }
-    // Another record's update (two replicants in one process).
-    if (find_thread(kUpdateThreadName) >= 0)
-        return;
     fLastUpdate = now;
 
     // The outlook of a place for which nothing is fetched any more goes,
@@ -845,6 +850,10 @@ void WWeather::Start(UpdateStages stages)
         return;
 
     auto control = std::make_shared<WUpdateControl>();
+    // The records of a process (the places, two replicants) fetch a few
+    // at a time.
+    control->SetGate(fGate);
+    control->SetTag(fTag);
     request->alertsOnly = alertsOnly;
     request->weather = this;
     request->target = target;

@@ -24,7 +24,9 @@
 
 class BHandler;
 class HTTPConnectionPool;
+class WUpdateGate;
 class WWeather;
+struct WPlace;
 
 extern const char kUpdateThreadName[]; // "Nimbolo HTTP Update"
 // The name a dropped update thread ends under, so that the name above
@@ -63,6 +65,7 @@ public:
     // Where the thread is; for diagnostics and tests.
     enum class Stage : int32 {
         Starting,
+        WaitingForTurn,   // for a turn of the update gate (WUpdateGate.h)
         Opening,          // resolving, connecting, the GET and its reply's head
         Pausing,          // between two attempts (Pause)
         Reading,          // the body
@@ -82,19 +85,30 @@ public:
     [[nodiscard]] bool EnterRecord();
     void LeaveRecord();
     // Posts `what` to the target's looper unless the record is being
-    // destroyed; false when it is (the thread should stop).
+    // destroyed; false when it is (the thread should stop). With a tag set
+    // (SetTag), the message carries it as the int32 "record".
     [[nodiscard]] bool PostToTarget(BHandler* target, uint32 what);
     void SetStage(Stage stage);
+    // Waits for a turn of the gate (at once without one); false when the
+    // record is being destroyed meanwhile (the thread should stop).
+    [[nodiscard]] bool TakeTurn();
     // Waits `duration` on the clock (WClock.h: over when either of its
-    // clocks says so), or less when RetryNow is called. False when the
-    // record is being destroyed (the thread should stop).
+    // clocks says so), or less when RetryNow is called; the turn is given
+    // up meanwhile and taken again after. False when the record is being
+    // destroyed (the thread should stop).
     [[nodiscard]] bool Pause(WClock& clock, bigtime_t duration);
-    // The thread has released everything it owns; it touches nothing more
-    // but this block, which it may still free.
+    // The thread has released everything it owns, its turn included; it
+    // touches nothing more but this block, which it may still free.
     void Finish();
 
     // The record's side.
     void SetThread(thread_id thread);
+    // The gate whose turns the thread waits for; none (the default): the
+    // thread never waits. Set before the thread starts; the gate outlives it.
+    void SetGate(WUpdateGate* gate) { fGate = gate; }
+    // Which record the posts are of, for a target that is told by several
+    // (0, the default: the posts carry nothing). Set before the thread starts.
+    void SetTag(int32 tag) { fTag = tag; }
     // Ends a Pause under way at once; false when the thread is not pausing.
     bool RetryNow();
     // From now on the thread may not touch the record or post; waits until
@@ -120,6 +134,11 @@ private:
     bool fRetryNow = false;
     Stage fStage = Stage::Starting;
     thread_id fThread = -1;
+    WUpdateGate* fGate = nullptr;
+    int32 fTag = 0;
+    bool fHasTurn = false; // the thread's side only
+
+    void _GiveTurn();
 };
 
 // The request block: what the thread needs of the preferences, copied under
@@ -178,6 +197,12 @@ struct httpThreadData {
 // words for the user.
 [[nodiscard]] bool fill_request(httpThreadData* block, const WPrefs& prefs, char* problem = nullptr,
                                 size_t problemSize = 0);
+// The same for `place` instead of the location of the preferences (a
+// place of the list that is not shown). A place with no station near is
+// forecast for the coordinates the list holds for it.
+[[nodiscard]] bool fill_request_for(httpThreadData* block, const WPrefs& prefs,
+                                    const WPlace& place, char* problem = nullptr,
+                                    size_t problemSize = 0);
 
 // True when the two requests fetch the same: the same station and zone
 // from the same addresses, by the same way (proxy or not). The update

@@ -6,6 +6,8 @@
 
 #include "app/Handler.h"
 #include "app/Looper.h"
+#include "app/Message.h"
+#include "weather/WUpdateGate.h"
 
 namespace
 {
@@ -48,8 +50,13 @@ bool WUpdateControl::PostToTarget(BHandler* target, uint32 what)
         return false;
     fStage = Stage::Posting;
     BLooper* looper = target != nullptr ? target->Looper() : nullptr;
-    if (looper != nullptr)
+    if (looper != nullptr && fTag == 0) {
         (void)looper->PostMessage(what, target);
+    } else if (looper != nullptr) {
+        BMessage message(what);
+        (void)message.AddInt32("record", fTag);
+        (void)looper->PostMessage(&message, target);
+    }
     return true;
 }
 
@@ -59,8 +66,28 @@ void WUpdateControl::SetStage(Stage stage)
     fStage = stage;
 }
 
+bool WUpdateControl::TakeTurn()
+{
+    if (fGate == nullptr || fHasTurn)
+        return !IsCancelled();
+    SetStage(Stage::WaitingForTurn);
+    fHasTurn = fGate->Take([this] { return IsCancelled(); });
+    return fHasTurn;
+}
+
+void WUpdateControl::_GiveTurn()
+{
+    if (fGate != nullptr && fHasTurn)
+        fGate->Give();
+    fHasTurn = false;
+}
+
 bool WUpdateControl::Pause(WClock& clock, bigtime_t duration)
 {
+    // A thread that waits fetches nothing: its turn is another's meanwhile.
+    bool hadTurn = fHasTurn;
+    _GiveTurn();
+    auto resume = [&] { return !hadTurn || TakeTurn(); };
     WClockReading start = clock.Now();
     std::unique_lock lock(fMutex);
     fStage = Stage::Pausing;
@@ -70,11 +97,14 @@ bool WUpdateControl::Pause(WClock& clock, bigtime_t duration)
             return false;
         if (fRetryNow) {
             fRetryNow = false;
-            return true;
+            lock.unlock();
+            return resume();
         }
         WClockReading now = clock.Now();
-        if (interval_passed(start, now, duration))
-            return true;
+        if (interval_passed(start, now, duration)) {
+            lock.unlock();
+            return resume();
+        }
         // Waiting in slices: a wait stands still while the machine sleeps,
         // and the clocks are read again after each slice.
         bigtime_t left =
@@ -95,6 +125,7 @@ bool WUpdateControl::RetryNow()
 
 void WUpdateControl::Finish()
 {
+    _GiveTurn();
     std::lock_guard lock(fMutex);
     fFinished = true;
     fStage = Stage::Finished;
@@ -113,6 +144,13 @@ void WUpdateControl::Cancel()
     fCancelled = true;
     // Wakes a Pause.
     fChanged.notify_all();
+    // And a wait for a turn, which looks at the cancellation under the
+    // gate's lock (taken without this one held: the gate takes it inside).
+    if (fGate != nullptr) {
+        lock.unlock();
+        fGate->Wake();
+        lock.lock();
+    }
     fChanged.wait(lock, [this] { return !fInRecord; });
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "weather/WWeather.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "http/ConnectionPool.h"
 #include "locale/Translate.h"
 #include "weather/WUpdate.h"
+#include "weather/WUpdateGate.h"
 
 // Kept in English in the record (it is compared there); shown translated.
 const char kForecastNotAvailable[] =
@@ -21,6 +23,7 @@ WWeather::WWeather(WPrefs* prefs_, BHandler* target_)
     , place()
     , fClock(system_clock())
     , fPool(std::make_shared<HTTPConnectionPool>())
+    , fGate(&update_gate())
 {
     BlankInfo();
 }
@@ -38,10 +41,12 @@ WWeather::~WWeather()
     // A thread still in a blocking call is interrupted until it ends; one
     // that cannot be (a host-name lookup) ends on its own later, touching
     // only what it owns.
-    if (fUpdate != nullptr)
+    if (fUpdate != nullptr && !fStopped)
         (void)fUpdate->StopThread(kStopWait);
-    // What a thread that outlives the record gives back is closed at once.
-    fPool->Shut();
+    // What a thread that outlives the record gives back is closed at once
+    // (the owner of a shared pool shuts it).
+    if (fOwnPool)
+        fPool->Shut();
 }
 
 void WWeather::BlankInfo()
@@ -107,4 +112,45 @@ void WWeather::SetClock(std::shared_ptr<WClock> clock)
 {
     if (clock != nullptr)
         fClock = std::move(clock);
+}
+
+void WWeather::SetAskedPlace(const WPlace* place)
+{
+    if (place == nullptr)
+        fAsked.reset();
+    else
+        fAsked = std::make_unique<WPlace>(*place);
+}
+
+void WWeather::SetPool(std::shared_ptr<HTTPConnectionPool> pool)
+{
+    if (pool == nullptr)
+        return;
+    fPool = std::move(pool);
+    fOwnPool = false;
+}
+
+void WWeather::StopUpdate(bigtime_t timeout)
+{
+    fStopped = true;
+    if (fUpdate == nullptr)
+        return;
+    fUpdate->Cancel();
+    (void)fUpdate->StopThread(timeout);
+}
+
+void free_records(std::vector<std::unique_ptr<WWeather>>* records)
+{
+    // Shut out first, so that every thread is on its way out while the
+    // first is waited for.
+    for (auto& record : *records) {
+        if (record != nullptr && record->UpdateControl() != nullptr)
+            record->UpdateControl()->Cancel();
+    }
+    bigtime_t deadline = system_time() + kStopWait;
+    for (auto& record : *records) {
+        if (record != nullptr)
+            record->StopUpdate(std::max<bigtime_t>(0, deadline - system_time()));
+    }
+    records->clear();
 }

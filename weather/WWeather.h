@@ -38,6 +38,7 @@ class BHandler;
 class HTTPConnectionPool;
 class WPrefs;
 class WUpdateControl;
+class WUpdateGate;
 struct httpThreadData;
 
 // A measurement without value: 65021 in an integer field, 65021.0 in a
@@ -73,6 +74,12 @@ public:
     ~WWeather();
     WWeather(const WWeather&) = delete;
     WWeather& operator=(const WWeather&) = delete;
+
+    // Shuts the update thread out of the record and interrupts it until it
+    // has ended or `timeout` has passed; the destructor then waits for it
+    // no more. For an owner that lets several records go within one bound.
+    // The record is not updated again. The view's thread only.
+    void StopUpdate(bigtime_t timeout);
 
     // Sets every observation field and the forecast to its blank value and
     // drops the alerts; `updating` and the status are not touched, except
@@ -132,6 +139,24 @@ public:
     // Update with the alerts stage alone: for the zone of the preferences,
     // whether or not a station is chosen (nimbolo-cli alerts).
     void UpdateAlerts();
+    // The place this record fetches from now on, instead of the location
+    // of the preferences (nullptr: that location again). The next Update
+    // names it; a record of one place of a list is made with it. The
+    // view's thread only.
+    void SetAskedPlace(const WPlace* place);
+    // The place set by SetAskedPlace, or nullptr.
+    const WPlace* AskedPlace() const { return fAsked.get(); }
+    // Tags the update posts of this record (WUpdateControl::SetTag); 0
+    // for none. Takes effect at the next update started.
+    void SetTag(int32 tag) { fTag = tag; }
+    int32 Tag() const { return fTag; }
+    // The kept connections the updates use (ConnectionPool.h), shared with
+    // other records (those of the places of one list): a record shuts only
+    // the pool it made itself when it goes. Before the first Update.
+    void SetPool(std::shared_ptr<HTTPConnectionPool> pool);
+    // The gate whose turns the update threads wait for (WUpdateGate.h):
+    // the process's own unless a test sets another; nullptr for none.
+    void SetGate(WUpdateGate* gate) { fGate = gate; }
     // The clocks of the update cycle (WClock.h); the machine's unless a
     // test sets its own before the first Update.
     void SetClock(std::shared_ptr<WClock> clock);
@@ -238,10 +263,16 @@ private:
     // The connections kept between the pages of the updates; shared with
     // the update thread, shut when the record goes.
     std::shared_ptr<HTTPConnectionPool> fPool;
+    bool fOwnPool = true;
+    // StopUpdate has run.
+    bool fStopped = false;
     // When Update last started or woke an update, and the frequency it
     // read then (0: no timed updates). The view's thread only.
     WClockReading fLastUpdate{0, 0};
     bigtime_t fInterval = 0;
+    std::unique_ptr<WPlace> fAsked;
+    int32 fTag = 0;
+    WUpdateGate* fGate = nullptr;
 
     enum class UpdateStages { All, AlertsOnly };
     void Start(UpdateStages stages);
@@ -258,6 +289,11 @@ private:
     // replicants, say) read under their own locks without sharing it.
     static thread_local char _buf[kDisplayBufferSize];
 };
+
+// Lets the records go: their update threads are stopped together, within
+// kStopWait for all of them (WUpdate.h), and the records are freed. The
+// view's thread.
+void free_records(std::vector<std::unique_ptr<WWeather>>* records);
 
 // Finds the report of `station` in a reply of the METAR service, decodes
 // its groups into the record under `sem`, derives the humidity and

@@ -10,6 +10,7 @@
 #include "deskbar/tests/BusTestSupport.h"
 #include "desktop/WDefs.h"
 #include "desktop/WNotifiedAlerts.h"
+#include "settings/WPlaces.h"
 
 namespace applet
 {
@@ -54,6 +55,21 @@ protected:
         weather->alerts = alerts;
         weather->sem.rel();
         Send(kMsgHasData);
+    }
+    // The record of the `index`th place holds `alerts`, and its update
+    // tells the view.
+    void ShowAlertsOf(size_t index, const std::vector<WAlert>& alerts)
+    {
+        int32 tag = 0;
+        ASSERT_TRUE(with_locked(fWindow, [&] {
+            WWeather* record = fView->Records()->At(index);
+            WSemHolder hold(record->sem);
+            record->alerts = alerts;
+            tag = record->Tag();
+        }));
+        BMessage data(kMsgHasData);
+        data.AddInt32("record", tag);
+        Send(&data);
     }
     // The summaries of the notifications that come within a while.
     std::vector<std::string> Summaries(size_t expected)
@@ -108,6 +124,39 @@ TEST_F(AlertNotifyView, TheAlertsShownAreNotifiedOnceAlsoAfterAnotherStart)
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].id, "urn:storm");
     EXPECT_EQ(kept[1].id, "urn:wind");
+}
+
+TEST_F(AlertNotifyView, EveryPlacesAlertsAreNotifiedNamingThePlace)
+{
+    const WAlert storm = alert_of("urn:storm", "Winter Storm Warning", WAlertSeverity::Severe);
+    const WAlert wind = alert_of("urn:wind", "Wind Advisory", WAlertSeverity::Minor);
+    auto with_boston = [this] {
+        return MakePrefsWithPlaces({saved_place("Boston Logan", "KBOS", "MAZ015")});
+    };
+    OpenApplet(with_boston());
+    ASSERT_TRUE(WaitForReport(9));
+    // The place not shown: notified, but the badge is the place shown's.
+    ShowAlertsOf(1, {storm});
+    EXPECT_EQ(Summaries(1), (std::vector<std::string>{"Winter Storm Warning for Boston Logan"}));
+    bool attention = true;
+    ASSERT_TRUE(with_locked(fWindow, [&] { attention = fView->TrayNeedsAttention(); }));
+    EXPECT_FALSE(attention) << "Seattle's badge shows Boston's alert";
+    ShowAlertsOf(0, {wind});
+    EXPECT_EQ(Summaries(1), (std::vector<std::string>{"Wind Advisory for Seattle-Tacoma Intl"}));
+    // Shown, Boston's alert takes the badge.
+    Wheel(1);
+    ASSERT_TRUE(with_locked(fWindow, [&] { attention = fView->TrayNeedsAttention(); }));
+    EXPECT_TRUE(attention) << "Boston's alert has no badge while Boston is shown";
+
+    // Another start: neither is notified again.
+    CloseApplet();
+    OpenApplet(with_boston());
+    ASSERT_TRUE(WaitForReport(9));
+    ShowAlertsOf(1, {storm});
+    ShowAlertsOf(0, {wind});
+    EXPECT_EQ(Summaries(0), std::vector<std::string>{});
+    std::vector<WNotifiedAlert> kept = WNotifiedFile(fSettings.File(kNotifiedAlertsFile)).Read();
+    EXPECT_EQ(kept.size(), 2u);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "desktop/WWindow.h"
 #include "interface/Bitmap.h"
 #include "interface/tests/HeadlessTestSupport.h"
+#include "settings/WPlaces.h"
 #include "settings/WPrefs.h"
 #include "settings/tests/TempSettingsDir.h"
 #include "support/alert.h"
@@ -235,6 +236,16 @@ private:
     FakeService fService;
 };
 
+// A place of the list.
+inline WSavedPlace saved_place(const char* name, const char* code, const char* zone)
+{
+    WSavedPlace place;
+    copy_setting(place.name, name);
+    copy_setting(place.code, code);
+    copy_setting(place.zone, zone);
+    return place;
+}
+
 // A fresh settings directory, the headless display, the service, and
 // helpers to start the applet's window.
 class AppletTest : public ::testing::Test
@@ -267,6 +278,22 @@ protected:
         return prefs;
     }
 
+    // MakePrefs with more places after Seattle (those the settings file
+    // does not list already).
+    WPrefs* MakePrefsWithPlaces(const std::vector<WSavedPlace>& more)
+    {
+        WPrefs* prefs = MakePrefs();
+        WPlaceList list = places_of(*prefs);
+        for (const WSavedPlace& place : more) {
+            bool listed = false;
+            for (const WSavedPlace& held : list.places)
+                listed = listed || strcmp(held.code, place.code) == 0;
+            if (!listed)
+                list.places.push_back(place);
+        }
+        set_places(*prefs, list);
+        return prefs;
+    }
     // Opens the applet's window as main does and waits until it is drawn.
     void OpenApplet(WPrefs* prefs = nullptr)
     {
@@ -321,6 +348,17 @@ protected:
     void Send(BMessage* message)
     {
         fWindow->PostMessage(message, fView);
+        test::wait_idle();
+    }
+
+    // A notch of the mouse wheel over the applet (down: positive).
+    void Wheel(float deltaY)
+    {
+        BPoint where = screen_point(fView, BPoint(50, 40));
+        display::InputEvent event =
+            test::mouse(display::InputType::MouseWheel, int32(where.x), int32(where.y), 0, 0);
+        event.wheelY = deltaY;
+        test::inject(event);
         test::wait_idle();
     }
 

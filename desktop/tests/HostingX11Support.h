@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,15 @@ protected:
                 reply.body = fAlerts;
                 reply.type = "application/geo+json";
                 return reply;
+            }
+            for (const auto& [station, report] : fStations) {
+                if (target.find("mgetmetar") != std::string::npos &&
+                    target.find("cccc=" + station) != std::string::npos) {
+                    updatetest::Reply reply;
+                    reply.body =
+                        updatetest::metar_page(updatetest::observed_minutes_ago(report, 5));
+                    return reply;
+                }
             }
             if (!fReport.empty() && target.find("mgetmetar") != std::string::npos) {
                 updatetest::Reply reply;
@@ -98,6 +108,12 @@ protected:
     {
         std::lock_guard<std::mutex> lock(fAlertsLock);
         fReport = std::move(report);
+    }
+    // The report line of another station than Seattle from now on.
+    void ServeStation(const std::string& station, std::string report)
+    {
+        std::lock_guard<std::mutex> lock(fAlertsLock);
+        fStations[station] = std::move(report);
     }
     // How many times the service was asked for the report.
     size_t Reports()
@@ -377,6 +393,7 @@ protected:
     std::mutex fAlertsLock; // and the report
     std::string fAlerts;    // under fAlertsLock
     std::string fReport;    // under fAlertsLock
+    std::map<std::string, std::string> fStations; // under fAlertsLock
     updatetest::FakeService fService;
     TempSettingsDir fSettings;
     TempDir fRuntime;

@@ -21,18 +21,7 @@ class PlacesSwitchTest : public AppletTest
 {
 protected:
     // Seattle (shown) and Denver, both served by the test's service.
-    WPrefs* MakePlaces()
-    {
-        WPrefs* prefs = MakePrefs();
-        WPlaceList list = places_of(*prefs);
-        WSavedPlace denver;
-        copy_setting(denver.name, "Denver");
-        copy_setting(denver.code, "KDEN");
-        copy_setting(denver.zone, "COZ040");
-        list.places.push_back(denver);
-        set_places(*prefs, list);
-        return prefs;
-    }
+    WPrefs* MakePlaces() { return MakePrefsWithPlaces({saved_place("Denver", "KDEN", "COZ040")}); }
 
     // The menu's labels, "*" before a marked one, "-" for a separator.
     std::vector<std::string> MenuLabels()
@@ -77,16 +66,6 @@ protected:
     {
         test::key("\x1b", B_ESCAPE);
         EXPECT_TRUE(eventually([] { return !open_menu().has_value(); })) << "the menu stayed";
-    }
-
-    void Wheel(float deltaY)
-    {
-        BPoint where = screen_point(fView, BPoint(50, 40));
-        display::InputEvent event =
-            test::mouse(InputType::MouseWheel, int32(where.x), int32(where.y), 0, 0);
-        event.wheelY = deltaY;
-        test::inject(event);
-        test::wait_idle();
     }
 };
 

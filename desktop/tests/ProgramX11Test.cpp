@@ -66,10 +66,12 @@ bool gets_focus(Display* display, Window w)
 class ProgramX11 : public HostingX11
 {
 protected:
-    // Starts the applet in its window (fAppletWindow at fX, fY).
-    void StartWindowed()
+    // Starts the applet in its window (fAppletWindow at fX, fY), on the
+    // fixture's settings unless the test wrote its own.
+    void StartWindowed(bool writeSettings = true)
     {
-        WriteSettings(false);
+        if (writeSettings)
+            WriteSettings(false);
         fApplet =
             std::make_unique<Background>(std::vector<std::string>{NIMBOLO_PROGRAM}, Errors::Shown);
         ASSERT_TRUE(eventually([&] { return (fAppletWindow = TopLevel(kViewName)) != 0; }, kWait));
@@ -83,6 +85,33 @@ protected:
         EXPECT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
             << "no information window";
         return info;
+    }
+
+    // The top of the window's pixels (at most 120 rows), once two looks
+    // in a row agree.
+    std::vector<uint32> Look(Window w)
+    {
+        std::vector<uint32> before, now;
+        eventually(
+            [&] {
+                before = now;
+                now.clear();
+                XWindowAttributes a;
+                XImage* image =
+                    XGetWindowAttributes(fDisplay, w, &a) != 0
+                        ? XGetImage(fDisplay, w, 0, 0, unsigned(a.width),
+                                    unsigned(std::min(a.height, 120)), AllPlanes, ZPixmap)
+                        : nullptr;
+                if (image == nullptr)
+                    return false;
+                for (int row = 0; row < std::min(a.height, 120); row++)
+                    for (int column = 0; column < a.width; column++)
+                        now.push_back(uint32(XGetPixel(image, column, row)));
+                XDestroyImage(image);
+                return now == before;
+            },
+            kWait);
+        return now;
     }
 
     std::unique_ptr<Background> fApplet;
@@ -323,31 +352,8 @@ TEST_F(ProgramX11, ASecondStartRestoresAMinimizedWindow)
 TEST_F(ProgramX11, TheInformationWindowsKeysSwitchTabsAndCloseIt)
 {
     ASSERT_NO_FATAL_FAILURE(StartWindowed());
-    // The top of the window's pixels (the tabs and the first rows: all of
-    // it is on the small screen), once two looks in a row agree.
-    auto look = [&](Window w) {
-        std::vector<uint32> before, now;
-        eventually(
-            [&] {
-                before = now;
-                now.clear();
-                XWindowAttributes a;
-                XImage* image =
-                    XGetWindowAttributes(fDisplay, w, &a) != 0
-                        ? XGetImage(fDisplay, w, 0, 0, unsigned(a.width),
-                                    unsigned(std::min(a.height, 120)), AllPlanes, ZPixmap)
-                        : nullptr;
-                if (image == nullptr)
-                    return false;
-                for (int row = 0; row < std::min(a.height, 120); row++)
-                    for (int column = 0; column < a.width; column++)
-                        now.push_back(uint32(XGetPixel(image, column, row)));
-                XDestroyImage(image);
-                return now == before;
-            },
-            kWait);
-        return now;
-    };
+    // The tabs and the first rows: all of it is on the small screen.
+    auto look = [&](Window w) { return Look(w); };
     auto type = [&](Window w, const char* keys) {
         return run_program({"xdotool", "windowfocus", "--sync", std::to_string(w), "key", keys}) ==
                0;
@@ -374,6 +380,56 @@ TEST_F(ProgramX11, TheInformationWindowsKeysSwitchTabsAndCloseIt)
         ASSERT_NE(info, Window(0));
     }
     EXPECT_FALSE(fApplet->Ended());
+}
+
+TEST_F(ProgramX11, TheWheelShowsTheHeldWeatherOfTheOtherPlace)
+{
+    WriteSettings(false);
+    ASSERT_EQ(run_program({NIMBOLO_CLI, "places", "add", "Boston", "--station", "KBOS"}), 0);
+    ServeStation("KBOS", "KBOS 221554Z 04012KT 10SM OVC030 M02/M07 A3012");
+    ASSERT_NO_FATAL_FAILURE(StartWindowed(false));
+    // Both places fetched, each into its own record: the report, then the
+    // forecast page, the last of an update here.
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::vector<updatetest::Hit> hits = fService.Hits();
+            return Reports() >= 2 &&
+                   std::count_if(hits.begin(), hits.end(), [](const updatetest::Hit& hit) {
+                       return hit.target.find("/iwin/") != std::string::npos;
+                   }) >= 2;
+        },
+        kWait))
+        << "Boston was not fetched";
+    // The weather drawn, not the green arrows of an update under way.
+    auto drawn = [](const std::vector<uint32>& look) {
+        return !look.empty() && std::none_of(look.begin(), look.end(), [](uint32 pixel) {
+            int r = int((pixel >> 16) & 255), g = int((pixel >> 8) & 255), b = int(pixel & 255);
+            return g > r + 60 && g > b + 60;
+        });
+    };
+    std::vector<uint32> seattle;
+    ASSERT_TRUE(eventually([&] { return drawn(seattle = Look(fAppletWindow)); }, kWait))
+        << "Seattle's weather was not drawn";
+    size_t reports = Reports();
+    auto wheel = [&](const char* button) {
+        // Without --sync: a pointer already there would be waited for.
+        return run_program({"xdotool", "mousemove", std::to_string(fX + 50),
+                            std::to_string(fY + 40), "click", button}) == 0;
+    };
+    // Down: the next place, Boston, as its record holds it.
+    ASSERT_TRUE(wheel("5"));
+    EXPECT_TRUE(eventually([&] { return Setting("opLocCode") == "KBOS"; }, kWait))
+        << "the wheel did not switch to Boston";
+    std::vector<uint32> boston;
+    EXPECT_TRUE(eventually([&] { return (boston = Look(fAppletWindow)) != seattle; }, kWait))
+        << "the window still shows Seattle";
+    EXPECT_TRUE(drawn(boston)) << "Boston's weather is being fetched again";
+    // Up: Seattle again, the same as before.
+    ASSERT_TRUE(wheel("4"));
+    EXPECT_TRUE(eventually([&] { return Look(fAppletWindow) == seattle; }, kWait))
+        << "Seattle is not shown as it was";
+    EXPECT_TRUE(eventually([&] { return Setting("opLocCode") == "KSEA"; }, kWait));
+    EXPECT_EQ(Reports(), reports) << "a switch fetched the report again";
 }
 
 // A display number no X server answers on.

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "http/tests/Peers.h"
+#include "settings/WPlaces.h"
 #include "weather/tests/UpdateTestSupport.h"
 
 using namespace updatetest;
@@ -281,6 +283,34 @@ TEST(UpdateRequest, AlertUrlFromThePreferences)
     copy_setting(prefs.opAlertServer, "http://a/{ZOEN}");
     copy_setting(prefs.opLocZone, "------");
     EXPECT_TRUE(fill_request(&block, prefs));
+}
+
+// Two towns of the list far from every station: each one's record asks
+// the forecast of its own coordinates, whichever is shown.
+TEST(UpdateRequest, ATownWithNoStationIsForecastForItsOwnCoordinates)
+{
+    WPrefs prefs{WPrefsStorage::MemoryOnly};
+    copy_setting(prefs.opForecastServer, "http://o/f?lat={LAT}&lon={LON}");
+    WPlaceList list;
+    for (auto [name, latitude, longitude] :
+         {std::tuple{"Outpost", -48.0, -123.5}, std::tuple{"Station Nord", 81.6, -16.7}}) {
+        WSavedPlace town;
+        copy_setting(town.name, name);
+        town.placed = true;
+        town.where = WCoordinates{latitude, longitude};
+        list.places.push_back(town);
+    }
+    list.shown = 0;
+    set_places(prefs, list);
+    WPlace other{};
+    copy_setting(other.code, kNoLocationCode);
+    copy_setting(other.zone, kNoZoneCode);
+    copy_setting(other.name, "Station Nord");
+    httpThreadData block{};
+    ASSERT_TRUE(fill_request_for(&block, prefs, other));
+    EXPECT_STREQ(block.outlookUrl, "http://o/f?lat=81.6&lon=-16.7");
+    ASSERT_TRUE(fill_request(&block, prefs));
+    EXPECT_STREQ(block.outlookUrl, "http://o/f?lat=-48&lon=-123.5");
 }
 
 TEST(UpdateRequest, AProxyPortOutOfRangeIsRefusedNotWrapped)
