@@ -191,6 +191,7 @@ size_t display_weekday_day(const tm& parts, char* text, size_t size)
 {
     // TRANSLATORS: a strftime format: a day of the forecast, "Mon 4" (the
     // names come from the system's locale; %-d is the day without a zero).
+    // xgettext:no-c-format
     return display_named(parts, _("%a %-d"), text, size);
 }
 
@@ -198,6 +199,7 @@ size_t display_date(const tm& parts, char* text, size_t size)
 {
     // TRANSLATORS: a strftime format: a date, "Mon 4 Jan" (the names come
     // from the system's locale; %-d is the day without a zero).
+    // xgettext:no-c-format
     return display_named(parts, _("%a %-d %b"), text, size);
 }
 
