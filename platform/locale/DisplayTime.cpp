@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "locale/DisplayForms.h"
 #include "locale/Translate.h"
@@ -84,6 +86,17 @@ bool is_c_locale(const char* name)
 
 std::atomic<const DisplayForms*> gForms{nullptr};
 
+// Every forms made stays for the life of the process, as a reader of the
+// replaced ones may still hold them: kept here, where they are never freed
+// (not even at exit, while other threads may still show a time).
+void keep(const DisplayForms* forms)
+{
+    static std::mutex lock;
+    static auto* kept = new std::vector<const DisplayForms*>;
+    std::lock_guard<std::mutex> hold(lock);
+    kept->push_back(forms);
+}
+
 const DisplayForms* make_forms(const char* name)
 {
     locale_t locale = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
@@ -101,6 +114,7 @@ const DisplayForms* make_forms(const char* name)
     forms->minute = clock;
     bool twelve = clock.find("%p") != std::string::npos || clock.find("%P") != std::string::npos;
     forms->hour = twelve ? without_field(clock, "%M") : clock;
+    keep(forms);
     return forms;
 }
 
@@ -139,8 +153,7 @@ const DisplayForms& display_forms()
     if (made == nullptr)
         made = make_forms("C");
     const DisplayForms* expected = nullptr;
-    // Another thread may have been first: its forms stand, these are kept
-    // (never freed, like every replaced one: a reader may hold them).
+    // Another thread may have been first: its forms stand.
     if (!gForms.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
         return *expected;
     return *made;
@@ -191,6 +204,7 @@ size_t display_weekday_day(const tm& parts, char* text, size_t size)
 {
     // TRANSLATORS: a strftime format: a day of the forecast, "Mon 4" (the
     // names come from the system's locale; %-d is the day without a zero).
+    // xgettext:no-c-format
     return display_named(parts, _("%a %-d"), text, size);
 }
 
@@ -198,6 +212,7 @@ size_t display_date(const tm& parts, char* text, size_t size)
 {
     // TRANSLATORS: a strftime format: a date, "Mon 4 Jan" (the names come
     // from the system's locale; %-d is the day without a zero).
+    // xgettext:no-c-format
     return display_named(parts, _("%a %-d %b"), text, size);
 }
 

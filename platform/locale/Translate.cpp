@@ -56,7 +56,11 @@ void start_translations()
     // Turkish (where I is not the capital of i).
     setlocale(LC_NUMERIC, "C");
     setlocale(LC_TIME, "C");
-    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+    // C's own classes are ASCII's already, and C.UTF-8 would cost files
+    // to read at every start under LANG=C.
+    const char* ctype = setlocale(LC_CTYPE, nullptr);
+    if (ctype != nullptr && strcmp(ctype, "C") != 0 && strcmp(ctype, "POSIX") != 0 &&
+        setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
         setlocale(LC_CTYPE, "C");
     std::string folder = catalogue_folder();
     bindtextdomain(kTextDomain, folder.c_str());
