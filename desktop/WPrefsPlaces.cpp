@@ -42,8 +42,8 @@ public:
     void KeyDown(const char* bytes, int32 numBytes) override
     {
         BListView* towns = *fTowns;
-        if (numBytes == 1 && bytes[0] == B_DOWN_ARROW && towns != nullptr &&
-            !towns->IsEmpty() && !towns->Parent()->IsHidden()) {
+        if (numBytes == 1 && bytes[0] == B_DOWN_ARROW && towns != nullptr && !towns->IsEmpty() &&
+            !towns->Parent()->IsHidden()) {
             towns->MakeFocus(true);
             if (towns->CurrentSelection() < 0)
                 towns->Select(0);
@@ -109,8 +109,7 @@ void WPlacesListView::KeyDown(const char* bytes, int32 numBytes)
     BListView::KeyDown(bytes, numBytes);
 }
 
-WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom,
-                           const WPlaceList& list)
+WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, const WPlaceList& list)
     : fList(list)
 {
     float fontSize = be_plain_font->Size();
@@ -123,11 +122,11 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom,
     float listBottom = listTop + 4 * kButtonHeight + 3 * kButtonGap;
     float sideLeft = right - kSideWidth;
     placesList = new WPlacesListView(
-        BRect(left, listTop, sideLeft - kGap - B_V_SCROLL_BAR_WIDTH, listBottom),
-        "", B_SINGLE_SELECTION_LIST, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+        BRect(left, listTop, sideLeft - kGap - B_V_SCROLL_BAR_WIDTH, listBottom), "",
+        B_SINGLE_SELECTION_LIST, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     placesList->SetSelectionMessage(new BMessage(kMsgPlaceSelected));
-    fPlacesScroller = new BScrollView("", placesList, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0,
-                                      false, true, B_FANCY_BORDER);
+    fPlacesScroller = new BScrollView("", placesList, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0, false,
+                                      true, B_FANCY_BORDER);
     auto slot = [&](int i) {
         float slotTop = listTop + float(i) * (kButtonHeight + kButtonGap);
         return BRect(sideLeft, slotTop, right, slotTop + kButtonHeight);
@@ -146,8 +145,8 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom,
                              _("Please Select your Location:"), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     float fieldTop = promptTop + fontSize + 5;
     float fieldBottom = fieldTop + kButtonHeight;
-    searchField = new TownField(BRect(left, fieldTop, right - kAddWidth - kGap, fieldBottom),
-                                &townList);
+    searchField =
+        new TownField(BRect(left, fieldTop, right - kAddWidth - kGap, fieldBottom), &townList);
     searchField->SetModificationMessage(new BMessage(kMsgTownTyped));
     addButton = new BButton(BRect(right - kAddWidth, fieldTop, right, fieldBottom), "", _("Add"),
                             new BMessage(kMsgPlaceAdd), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
@@ -165,8 +164,8 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom,
         BRect(fArea.left, fArea.top, fArea.right - B_V_SCROLL_BAR_WIDTH, fArea.bottom), "",
         B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
     townList->SetSelectionMessage(new BMessage(kMsgTownChosen));
-    townScroller = new BScrollView("", townList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
-                                   true, B_FANCY_BORDER);
+    townScroller = new BScrollView("", townList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false, true,
+                                   B_FANCY_BORDER);
     BRect lineFrame(left, lineTop, right, lineBottom);
     chosenLine = new BTextView(lineFrame, "", lineFrame.OffsetToCopy(0, 0),
                                B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
@@ -251,8 +250,8 @@ void WPrefsPlaces::_Rebuild(int32 select)
     if (!sameRows) {
         delete_rows(placesList);
         for (int32 i = 0; i < count; i++)
-            placesList->AddItem(
-                new BStringItem(place_row(fList.places[size_t(i)], size_t(i) == fList.shown).c_str()));
+            placesList->AddItem(new BStringItem(
+                place_row(fList.places[size_t(i)], size_t(i) == fList.shown).c_str()));
     }
     if (select >= count)
         select = count - 1;
@@ -418,8 +417,8 @@ std::string WPrefsPlaces::ChosenText() const
                            station_label(fNear[fStation].code).c_str(),
                            whole_km(fNear[fStation].distance));
         else
-            (void)snprintf(text, sizeof(text), _("%s — no station within %d km"),
-                           town.name.c_str(), int(kStationReachKm));
+            (void)snprintf(text, sizeof(text), _("%s — no station within %d km"), town.name.c_str(),
+                           int(kStationReachKm));
     } else if (!townScroller->IsHidden() && fTowns.empty()) {
         (void)snprintf(text, sizeof(text), "%s", _("No town of that name."));
     }

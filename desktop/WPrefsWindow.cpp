@@ -304,9 +304,8 @@ WPlaceList WPrefsWindow::_PlacesToSave() const
 bool WPrefsWindow::_StationAddable() const
 {
     const WLocation* location = _SelectedLocation();
-    return location != nullptr &&
-           !places->Holds(
-               place_of_station(location->name, location->code, location->zone, location->radar));
+    return location != nullptr && !places->Holds(place_of_station(location->name, location->code,
+                                                                  location->zone, location->radar));
 }
 
 void WPrefsWindow::_AddChosen()
@@ -329,8 +328,8 @@ void WPrefsWindow::_AddChosen()
 void WPrefsWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
     // Only input moves the focus; other messages may end the window.
-    bool input = message->what == B_KEY_DOWN || message->what == B_MOUSE_DOWN ||
-                 message->what == B_MOUSE_UP;
+    bool input =
+        message->what == B_KEY_DOWN || message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP;
     if (input)
         _FollowFocus();
     BWindow::DispatchMessage(message, handler);

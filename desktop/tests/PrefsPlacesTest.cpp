@@ -147,16 +147,22 @@ TEST_F(PrefsPlacesTest, TypedTownsShowTheirRegionCountryAndNearestStations)
         const char* chosen; // after Down: the first town chosen
         std::vector<std::string> stations;
     } cases[] = {
-        {"lyon", "Lyon, Auvergne-Rhône-Alpes, France", "Lyon — observed at Lyon / Bron, 9 km",
+        {"lyon",
+         "Lyon, Auvergne-Rhône-Alpes, France",
+         "Lyon — observed at Lyon / Bron, 9 km",
          {"*Lyon / Bron, 9 km", "Lyon / Satolas, 18 km", "St-Etienne Boutheon, 49 km"}},
         // Accents and case do not count, either way round.
-        {"ZÜRICH", "Zurich, Canton of Zurich, Switzerland",
+        {"ZÜRICH",
+         "Zurich, Canton of Zurich, Switzerland",
          "Zurich — observed at Dübendorf Air Base, 8 km",
          {"*Dübendorf Air Base, 8 km", "Zurich-Kloten, 13 km", "Emmen Air Base, 36 km"}},
-        {"sao paulo", "São Paulo, Brazil", "São Paulo — observed at Marte Civ / Mil, 3 km",
+        {"sao paulo",
+         "São Paulo, Brazil",
+         "São Paulo — observed at Marte Civ / Mil, 3 km",
          {"*Marte Civ / Mil, 3 km", "Sao Paulo/Congonhas Aeroporto, 8 km",
           "Guarulhos Civ / Mil, 21 km"}},
-        {"springfield, il", "Springfield, Illinois, United States of America",
+        {"springfield, il",
+         "Springfield, Illinois, United States of America",
          "Springfield — observed at Abraham Lincoln Capital, 6 km",
          {"*Abraham Lincoln Capital, 6 km", "Taylorville, 40 km", "Lincoln, 48 km"}},
         // Far from every station: no current conditions are offered.
@@ -205,8 +211,8 @@ TEST_F(PrefsPlacesTest, TownsAddedByTypingAndChoosingAreSaved)
     Type("springfield, il");
     Press(B_DOWN_ARROW);
     Press(B_ENTER); // the focus is in the search: Enter adds, it does not save
-    EXPECT_EQ(PlaceRows(),
-              (std::vector<std::string>{"Seattle-Tacoma Intl (KSEA), shown", "Springfield (KSPI)"}));
+    EXPECT_EQ(PlaceRows(), (std::vector<std::string>{"Seattle-Tacoma Intl (KSEA), shown",
+                                                     "Springfield (KSPI)"}));
     std::string field = "?";
     ASSERT_TRUE(with_locked(fPrefs, [&] { field = fPrefs->places->searchField->Text(); }));
     EXPECT_EQ(field, "") << "the field keeps the town added";
@@ -271,12 +277,20 @@ TEST_F(PrefsPlacesTest, PlacesAreMovedAndRemovedByTheKeyboard)
         uint32 modifiers;
         std::vector<std::string> rows;
     } steps[] = {
-        {B_DOWN_ARROW, B_COMMAND_KEY, {"KDEN (KDEN)", "Seattle-Tacoma Intl (KSEA), shown", "KBOS (KBOS)"}},
-        {B_DOWN_ARROW, B_COMMAND_KEY, {"KDEN (KDEN)", "KBOS (KBOS)", "Seattle-Tacoma Intl (KSEA), shown"}},
+        {B_DOWN_ARROW,
+         B_COMMAND_KEY,
+         {"KDEN (KDEN)", "Seattle-Tacoma Intl (KSEA), shown", "KBOS (KBOS)"}},
+        {B_DOWN_ARROW,
+         B_COMMAND_KEY,
+         {"KDEN (KDEN)", "KBOS (KBOS)", "Seattle-Tacoma Intl (KSEA), shown"}},
         // Past the end nothing moves.
-        {B_DOWN_ARROW, B_COMMAND_KEY, {"KDEN (KDEN)", "KBOS (KBOS)", "Seattle-Tacoma Intl (KSEA), shown"}},
+        {B_DOWN_ARROW,
+         B_COMMAND_KEY,
+         {"KDEN (KDEN)", "KBOS (KBOS)", "Seattle-Tacoma Intl (KSEA), shown"}},
         {B_UP_ARROW, 0, {"KDEN (KDEN)", "KBOS (KBOS)", "Seattle-Tacoma Intl (KSEA), shown"}},
-        {B_UP_ARROW, B_COMMAND_KEY, {"KBOS (KBOS)", "KDEN (KDEN)", "Seattle-Tacoma Intl (KSEA), shown"}},
+        {B_UP_ARROW,
+         B_COMMAND_KEY,
+         {"KBOS (KBOS)", "KDEN (KDEN)", "Seattle-Tacoma Intl (KSEA), shown"}},
         // The place shown removed: the first one is shown.
         {B_DOWN_ARROW, 0, {"KBOS (KBOS)", "KDEN (KDEN)", "Seattle-Tacoma Intl (KSEA), shown"}},
         {B_DOWN_ARROW, 0, {"KBOS (KBOS)", "KDEN (KDEN)", "Seattle-Tacoma Intl (KSEA), shown"}},
