@@ -16,7 +16,6 @@
 #include "interface/ScrollView.h"
 #include "interface/StringView.h"
 #include "interface/TextControl.h"
-#include "interface/TextView.h"
 #include "interface/Window.h"
 #include "locale/Translate.h"
 
@@ -166,13 +165,12 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
     townList->SetSelectionMessage(new BMessage(kMsgTownChosen));
     townScroller = new BScrollView("", townList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false, true,
                                    B_FANCY_BORDER);
-    BRect lineFrame(left, lineTop, right, lineBottom);
-    chosenLine = new BTextView(lineFrame, "", lineFrame.OffsetToCopy(0, 0),
-                               B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
-    chosenLine->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-    chosenLine->SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-    chosenLine->MakeEditable(false);
-    chosenLine->MakeSelectable(false);
+    float lineHeight = (lineBottom - lineTop) / 2;
+    for (int i = 0; i < 2; i++) {
+        float top = lineTop + float(i) * lineHeight;
+        chosenLines[i] = new BStringView(BRect(left, top, right, top + lineHeight - 1), "", "",
+                                         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    }
     auto* menu = new BPopUpMenu("");
     const char* observedAt = _("Observed at:");
     stationField = new BMenuField(BRect(left, menuTop, right, menuBottom), "", observedAt, menu,
@@ -200,7 +198,8 @@ void WPrefsPlaces::AddTo(BView* parent, BScrollView* outline)
     parent->AddChild(searchField);
     parent->AddChild(townScroller);
     parent->AddChild(outline);
-    parent->AddChild(chosenLine);
+    parent->AddChild(chosenLines[0]);
+    parent->AddChild(chosenLines[1]);
     parent->AddChild(stationField);
     parent->AddChild(addButton);
     townScroller->Hide();
@@ -353,6 +352,7 @@ void WPrefsPlaces::_Search()
             fOutline->Hide();
             townScroller->Show();
         }
+        searchField->Parent()->Invalidate();
     }
     fChosen = -1;
     _ShowChosen();
@@ -403,8 +403,23 @@ void WPrefsPlaces::_ShowChosen()
     }
     menu->SetEnabled(offered > 1);
     stationField->Invalidate();
-    chosenLine->SetText(ChosenText().c_str());
+    _ShowLines(ChosenText());
     _UpdateAdd();
+}
+
+void WPrefsPlaces::_ShowLines(const std::string& text)
+{
+    // As many words as fit on the first line, the rest on the second.
+    float width = chosenLines[0]->Bounds().Width();
+    size_t cut = text.size();
+    while (cut != std::string::npos && cut > 0 &&
+           chosenLines[0]->StringWidth(text.substr(0, cut).c_str()) > width)
+        cut = text.rfind(' ', cut - 1);
+    if (cut == std::string::npos || cut == 0)
+        cut = text.size();
+    chosenLines[0]->SetText(text.substr(0, cut).c_str());
+    size_t rest = text.find_first_not_of(' ', cut);
+    chosenLines[1]->SetText(rest == std::string::npos ? "" : text.substr(rest).c_str());
 }
 
 std::string WPrefsPlaces::ChosenText() const

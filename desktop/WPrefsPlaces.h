@@ -34,7 +34,6 @@ class BMessage;
 class BScrollView;
 class BStringView;
 class BTextControl;
-class BTextView;
 class BView;
 
 constexpr uint32 kMsgPlaceUp = four_cc("wplu");
@@ -117,7 +116,8 @@ public:
     BTextControl* searchField = nullptr;
     BListView* townList = nullptr;
     BScrollView* townScroller = nullptr;
-    BTextView* chosenLine = nullptr; // wraps a long station name
+    // The line about the chosen town, in two: a long station name wraps.
+    BStringView* chosenLines[2] = {};
     BMenuField* stationField = nullptr;
     BButton* addButton = nullptr;
     // Where a "Use my location" button fits, beside the search field.
@@ -131,6 +131,7 @@ private:
     void _Choose();
     void _StationChosen(int32 index);
     void _ShowChosen();
+    void _ShowLines(const std::string& text);
     // Enables Add when there is something to add and the list has room.
     void _UpdateAdd();
 
