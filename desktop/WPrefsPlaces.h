@@ -120,7 +120,8 @@ public:
     BStringView* chosenLines[2] = {};
     BMenuField* stationField = nullptr;
     BButton* addButton = nullptr;
-    // Where a "Use my location" button fits, beside the search field.
+    // Where a "Use my location" button fits: the fourth slot of the column
+    // beside the list, under Remove, left empty here.
     BRect locateFrame;
 
 private:

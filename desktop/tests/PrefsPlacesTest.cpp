@@ -18,6 +18,7 @@
 #include "interface/ScrollView.h"
 #include "interface/TextControl.h"
 #include "settings/WPlaces.h"
+#include "storage/tests/ScopedEnv.h"
 
 namespace applet
 {
@@ -197,6 +198,24 @@ TEST_F(PrefsPlacesTest, TypedTownsShowTheirRegionCountryAndNearestStations)
     }));
     EXPECT_TRUE(outlineShown);
     EXPECT_FALSE(townsShown);
+    post_to(fPrefs, B_CANCEL);
+    ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
+}
+
+// The towns are named in the user's language where the data has it, the
+// stations as the station list names them.
+TEST_F(PrefsPlacesTest, TownsAreNamedInTheUsersLanguage)
+{
+    ScopedEnv language("LANGUAGE", "de");
+    OpenApplet();
+    OpenPrefs();
+    StartSearch();
+    Type("munchen");
+    std::vector<std::string> towns = TownRows();
+    ASSERT_FALSE(towns.empty());
+    EXPECT_EQ(towns[0], "München, Bayern, Deutschland");
+    Press(B_DOWN_ARROW);
+    EXPECT_EQ(Chosen(), "München — observed at Oberpfaffenhofen, 23 km");
     post_to(fPrefs, B_CANCEL);
     ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
 }
