@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "desktop/WPrefsPlaces.h"
+#include "desktop/WPrefsUnits.h"
 #include "desktop/WPrefsWindow.h"
+#include "interface/Button.h"
+#include "interface/CheckBox.h"
 #include "interface/InterfaceDefs.h"
 #include "interface/MenuField.h"
 #include "interface/MenuItem.h"
 #include "interface/OutlineListView.h"
 #include "interface/PopUpMenu.h"
 #include "interface/ScrollView.h"
+#include "interface/Slider.h"
 #include "interface/TextControl.h"
 #include "settings/WPlaces.h"
 #include "storage/tests/ScopedEnv.h"
@@ -198,6 +202,54 @@ TEST_F(PrefsPlacesTest, TypedTownsShowTheirRegionCountryAndNearestStations)
     }));
     EXPECT_TRUE(outlineShown);
     EXPECT_FALSE(townsShown);
+    post_to(fPrefs, B_CANCEL);
+    ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
+}
+
+// Tab walks the window top to bottom, the station outline (or the towns
+// found) after the search field, and leaves out what cannot be used now
+// (Move Up and Move Down for the one place, Add with nothing chosen).
+TEST_F(PrefsPlacesTest, TabWalksTheWindowTopToBottom)
+{
+    OpenApplet();
+    OpenPrefs();
+    std::vector<std::pair<BView*, const char*>> order;
+    ASSERT_TRUE(with_locked(fPrefs, [&] {
+        WPrefsPlaces& p = *fPrefs->places;
+        WPrefsUnits& u = *fPrefs->units;
+        order = {{fPrefs->frequencySlider, "slider"},  {p.placesList, "places"},
+                 {p.removeButton, "Remove"},           {p.searchField, "search"},
+                 {fPrefs->locationList, "outline"},    {p.stationField, "stations"},
+                 {fPrefs->metricBox, "Metric box"},    {u.metricButton, "Metric preset"},
+                 {u.imperialButton, "Imperial preset"}};
+        // The menus by rows: temperature and wind, visibility and
+        // pressure, precipitation.
+        for (int q : {0, 1, 3, 2, 4})
+            order.emplace_back(u.fields[q], u.fields[q]->Label());
+        order.insert(order.end(), {{fPrefs->detailedBox, "Detailed"},
+                                   {fPrefs->loginBox, "login"},
+                                   {nullptr, "Cancel"},
+                                   {nullptr, "Save"},
+                                   {fPrefs->frequencySlider, "slider again"}});
+        fPrefs->frequencySlider->MakeFocus(true);
+    }));
+    std::vector<std::string> expected, walked;
+    for (size_t i = 1; i < order.size(); i++) {
+        Press(B_TAB);
+        std::string name = "?";
+        ASSERT_TRUE(with_locked(fPrefs, [&] {
+            BView* focus = fPrefs->CurrentFocus();
+            for (const auto& [view, label] : order) {
+                auto* button = dynamic_cast<BButton*>(focus);
+                if (focus == view ||
+                    (view == nullptr && button != nullptr && strcmp(button->Label(), label) == 0))
+                    name = label;
+            }
+        }));
+        expected.emplace_back(order[i].second);
+        walked.push_back(name);
+    }
+    EXPECT_EQ(walked, expected);
     post_to(fPrefs, B_CANCEL);
     ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
 }
