@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -245,8 +246,13 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
 WPrefsWindow::~WPrefsWindow()
 {
     locations.reset();
-    // The town table goes with the section.
+    // The town table goes with the section, and the heap gives back the
+    // pages its index and the towns found held: the applet then costs
+    // about what it did before the search was used.
+    bool searched = places->SearchLoaded();
     places.reset();
+    if (searched)
+        (void)malloc_trim(0);
     locationList->FullListDoForEach(del);
 }
 
