@@ -206,6 +206,45 @@ TEST_F(PrefsPlacesTest, TypedTownsShowTheirRegionCountryAndNearestStations)
     ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
 }
 
+// The mouse does what the keys do: a town clicked and added, a place
+// clicked, moved up and removed with the buttons.
+TEST_F(PrefsPlacesTest, TheButtonsAndClicksEditTheListToo)
+{
+    OpenApplet();
+    OpenPrefs();
+    StartSearch();
+    Type("honolulu");
+    BRect firstTown;
+    ASSERT_TRUE(with_locked(fPrefs, [&] { firstTown = fPrefs->places->townList->ItemFrame(0); }));
+    Click(fPrefs->places->townList, firstTown.LeftTop() + BPoint(20, 3));
+    EXPECT_EQ(Chosen(), "Honolulu — observed at Honolulu Intl, 10 km");
+    WPrefsPlaces* places = fPrefs->places.get();
+    Click(places->addButton, BPoint(20, 10));
+    EXPECT_EQ(PlaceRows(),
+              (std::vector<std::string>{"Seattle-Tacoma Intl (KSEA), shown", "Honolulu (PHNL)"}));
+    // Added: the new row is selected; Move Up, then Remove on the row
+    // that went down.
+    Click(places->upButton, BPoint(20, 10));
+    EXPECT_EQ(PlaceRows(),
+              (std::vector<std::string>{"Honolulu (PHNL)", "Seattle-Tacoma Intl (KSEA), shown"}));
+    BRect second;
+    ASSERT_TRUE(with_locked(fPrefs, [&] { second = places->placesList->ItemFrame(1); }));
+    Click(places->placesList, second.LeftTop() + BPoint(20, 3));
+    Click(places->removeButton, BPoint(20, 10));
+    EXPECT_EQ(PlaceRows(), (std::vector<std::string>{"Honolulu (PHNL), shown"}));
+    bool upEnabled = true, removeEnabled = false;
+    ASSERT_TRUE(with_locked(fPrefs, [&] {
+        upEnabled = places->upButton->IsEnabled();
+        removeEnabled = places->removeButton->IsEnabled();
+    }));
+    EXPECT_FALSE(upEnabled) << "the one place cannot go up";
+    EXPECT_TRUE(removeEnabled);
+    Save();
+    WSemHolder hold(fView->Prefs()->sem);
+    EXPECT_STREQ(fView->Prefs()->opLocCode, "PHNL");
+    EXPECT_STREQ(fView->Prefs()->opLocZone, "HIZ033");
+}
+
 // Tab walks the window top to bottom, the station outline (or the towns
 // found) after the search field, and leaves out what cannot be used now
 // (Move Up and Move Down for the one place, Add with nothing chosen).
