@@ -69,10 +69,13 @@ void delete_rows(BListView* list)
 std::string place_row(const WSavedPlace& place, bool shown)
 {
     bool station = strcmp(place.code, kNoLocationCode) != 0;
+    // TRANSLATORS: in the list of places, instead of the station's code.
     const char* code = station ? place.code : _("no station");
     char text[160];
-    (void)snprintf(text, sizeof(text), shown ? _("%s (%s), shown") : _("%s (%s)"), place.name,
-                   code);
+    // TRANSLATORS: a row of the list of places: its name and station code
+    // ("Lyon (LFLY)"); the place shown in the applet says so.
+    const char* format = shown ? _("%s (%s), shown") : _("%s (%s)");
+    (void)snprintf(text, sizeof(text), format, place.name, code);
     return text;
 }
 
@@ -390,6 +393,8 @@ void WPrefsPlaces::_ShowChosen()
         // The nearest and the next two, each within reach of the town.
         for (int i = 0; i < fNearCount && fNear[i].distance <= kStationReachKm; i++) {
             char label[160];
+            // TRANSLATORS: a station in the chosen town's menu and its
+            // distance ("Lyon / Bron, 9 km").
             (void)snprintf(label, sizeof(label), _("%s, %d km"),
                            station_label(fNear[i].code).c_str(), whole_km(fNear[i].distance));
             auto* message = new BMessage(kMsgTownStation);
@@ -427,13 +432,19 @@ std::string WPrefsPlaces::ChosenText() const
     char text[256] = "";
     if (fChosen >= 0) {
         const WTown& town = fTowns[size_t(fChosen)];
-        if (fStation >= 0)
-            (void)snprintf(text, sizeof(text), _("%s — observed at %s, %d km"), town.name.c_str(),
+        if (fStation >= 0) {
+            // TRANSLATORS: the town chosen, the station its weather comes
+            // from and the distance ("Lyon — observed at Lyon / Bron, 9 km").
+            const char* format = _("%s — observed at %s, %d km");
+            (void)snprintf(text, sizeof(text), format, town.name.c_str(),
                            station_label(fNear[fStation].code).c_str(),
                            whole_km(fNear[fStation].distance));
-        else
-            (void)snprintf(text, sizeof(text), _("%s — no station within %d km"), town.name.c_str(),
-                           int(kStationReachKm));
+        } else {
+            // TRANSLATORS: a town with no station near ("Ati — no station
+            // within 100 km"): it gets a forecast, no current conditions.
+            const char* format = _("%s — no station within %d km");
+            (void)snprintf(text, sizeof(text), format, town.name.c_str(), int(kStationReachKm));
+        }
     } else if (!townScroller->IsHidden() && fTowns.empty()) {
         (void)snprintf(text, sizeof(text), "%s", _("No town of that name."));
     }

@@ -106,8 +106,10 @@ public:
     {
         int32 minutes = Value() * kMinutesPerStep;
         if (minutes == 0)
+            // TRANSLATORS: the update frequency 0: no updates by the clock.
             copy_setting(fText, _("never"));
         else
+            // TRANSLATORS: the update frequency beside the slider's label.
             (void)snprintf(fText, sizeof(fText), P_("%d minute", "%d minutes", minutes),
                            int(minutes));
         return fText;
