@@ -9,6 +9,7 @@
 #include "interface/Font.h"
 #include "interface/MenuField.h"
 #include "interface/StringView.h"
+#include "locale/Translate.h"
 #include "settings/WPrefs.h"
 #include "weather/UnitTexts.h"
 #include "weather/Units.h"
@@ -84,9 +85,9 @@ Column column_of(int c)
     for (int q : kColumns[c]) {
         if (q < 0)
             continue;
-        label = std::max(label, be_plain_font->StringWidth(kUnitFieldLabels[q]));
+        label = std::max(label, be_plain_font->StringWidth(_(kUnitFieldLabels[q])));
         for (int32 value = 1; value < kMenus[q].count; value++)
-            unit = std::max(unit, be_plain_font->StringWidth(kMenus[q].names[value]));
+            unit = std::max(unit, be_plain_font->StringWidth(_(kMenus[q].names[value])));
     }
     float divider = std::ceil(label) + kLabelGap;
     return Column{divider, divider + BMenuField::BoxWidth(unit)};
@@ -119,12 +120,12 @@ WPrefsUnits::WPrefsUnits(float left, float right, float bottom, const WPrefs& pr
             for (int32 value = 1; value < kMenus[q].count; value++) {
                 auto* message = new BMessage(kMsgUnitChosen);
                 message->AddInt32("unit", value);
-                menu->AddItem(new BMenuItem(kMenus[q].names[value], message));
+                menu->AddItem(new BMenuItem(_(kMenus[q].names[value]), message));
             }
             float top = rowsTop + float(row) * (rowHeight + kRowGap);
             BRect frame(x, top, x + column.width, top + rowHeight - 1);
             fields[q] =
-                new BMenuField(frame, "", kUnitFieldLabels[q], menu, column.divider, follow);
+                new BMenuField(frame, "", _(kUnitFieldLabels[q]), menu, column.divider, follow);
             mark_value(fields[q], shown[q]);
             fShownAtOpen[q] = shown[q];
         }
@@ -132,14 +133,14 @@ WPrefsUnits::WPrefsUnits(float left, float right, float bottom, const WPrefs& pr
 
     float presetsTop = rowsTop - kRowGap - kButtonHeight;
     label = new BStringView(BRect(left, presetsTop, left + column_of(0).width, rowsTop - kRowGap),
-                            "", kUnitsLabel, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+                            "", _(kUnitsLabel), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     imperialButton = new BButton(BRect(right - kButtonWidth, presetsTop, right, rowsTop - kRowGap),
-                                 "", kImperialPreset, new BMessage(kMsgUnitsImperial),
+                                 "", _(kImperialPreset), new BMessage(kMsgUnitsImperial),
                                  B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
     float metricRight = right - kButtonWidth - kColumnGap;
     metricButton = new BButton(
         BRect(metricRight - kButtonWidth, presetsTop, metricRight, rowsTop - kRowGap), "",
-        kMetricPreset, new BMessage(kMsgUnitsMetric), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+        _(kMetricPreset), new BMessage(kMsgUnitsMetric), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
     fTop = presetsTop;
 }
 

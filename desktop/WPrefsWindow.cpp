@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/Messenger.h"
 #include "desktop/WAutostart.h"
 #include "desktop/WDefs.h"
+#include "desktop/WPrefsPlaces.h"
 #include "desktop/WPrefsUnits.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
@@ -25,8 +27,11 @@
 #include "interface/ScrollView.h"
 #include "interface/Slider.h"
 #include "interface/StringView.h"
+#include "interface/TextControl.h"
 #include "interface/TypeAhead.h"
+#include "locale/Translate.h"
 #include "settings/WLocations.h"
+#include "settings/WPlaces.h"
 #include "settings/WPrefs.h"
 #include "settings/WindowFrame.h"
 #include "support/Errors.h"
@@ -38,13 +43,17 @@ namespace
 constexpr float kMargin = 10;
 constexpr float kButtonWidth = 74;
 constexpr float kButtonHeight = 23;
-constexpr float kMinWidth = 250;
-constexpr float kMinHeight = 380;
+// As wide as the places section needs; tall enough for a few rows of the
+// towns or stations between the places and the Units section.
+constexpr float kMinWidth = 360;
+constexpr float kMinHeight = 580;
 constexpr int32 kMinutesPerStep = 5;
 constexpr int32 kMaxStep = 12;
 constexpr float kNoticeGap = 2;
 // Between the Units section and the Metric box below it.
 constexpr float kUnitsGap = 6;
+// The station outline's selection changed.
+constexpr uint32 kMsgOutlineSelected = four_cc("wpos");
 
 // As narrow as the Units section allows, and tall enough for a few rows
 // of the list above it.
@@ -97,20 +106,23 @@ public:
     {
         int32 minutes = Value() * kMinutesPerStep;
         if (minutes == 0)
-            copy_setting(fText, "never");
+            // TRANSLATORS: the update frequency 0: no updates by the clock.
+            copy_setting(fText, _("never"));
         else
-            (void)snprintf(fText, sizeof(fText), "%d minutes", int(minutes));
+            // TRANSLATORS: the update frequency beside the slider's label.
+            (void)snprintf(fText, sizeof(fText), P_("%d minute", "%d minutes", minutes),
+                           int(minutes));
         return fText;
     }
 
 private:
-    mutable char fText[24] = {};
+    mutable char fText[64] = {};
 };
 
 } // namespace
 
 WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger* viewMessenger_)
-    : BWindow(prefs_frame(preferences_), "Nimbolo Preferences", B_TITLED_WINDOW_LOOK,
+    : BWindow(prefs_frame(preferences_), _("Nimbolo Preferences"), B_TITLED_WINDOW_LOOK,
               B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE)
     , cancelled(false)
     , preferences(preferences_)
@@ -139,15 +151,15 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
 
     auto* save = new BButton(
         BRect(W - kMargin - kButtonWidth, H - kMargin - kButtonHeight, W - kMargin, H - kMargin),
-        "", "Save", new BMessage(kMsgPrefsSave), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+        "", _("Save"), new BMessage(kMsgPrefsSave), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
     auto* cancel = new BButton(
         BRect(kMargin, H - kMargin - kButtonHeight, kMargin + kButtonWidth, H - kMargin), "",
-        "Cancel", new BMessage(B_CANCEL), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+        _("Cancel"), new BMessage(B_CANCEL), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 
     BRect saveFrame = save->Frame();
     detailedBox = new BCheckBox(
         BRect(inner.left, saveFrame.top - kMargin - fontSize, inner.right, saveFrame.top), "",
-        "Detailed Forecast", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+        _("Detailed Forecast"), nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     detailedBox->SetValue(preferences->opDetailed ? B_CONTROL_ON : B_CONTROL_OFF);
     // Beside it, on the right half of the row: the entry in the desktop's
     // autostart folder, as it stands now (another program may have made
@@ -156,70 +168,78 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     detailedBox->ResizeTo(detailedRow.Width() / 2 - kMargin, detailedRow.Height());
     loginBox = new BCheckBox(BRect(detailedRow.left + detailedRow.Width() / 2, detailedRow.top,
                                    detailedRow.right, detailedRow.bottom),
-                             "", "Start at login", nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+                             "", _("Start at login"), nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     loginBox->SetValue(autostart_enabled() ? B_CONTROL_ON : B_CONTROL_OFF);
 
     BRect detailedFrame = detailedBox->Frame();
     metricBox = new BCheckBox(
         BRect(inner.left, detailedFrame.top - kMargin - fontSize, inner.right, detailedFrame.top),
-        "", "Metric", new BMessage(kMsgUnitsSwitch), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+        "", _("Metric"), new BMessage(kMsgUnitsSwitch), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
 
-    frequencySlider = new FrequencySlider(inner, "", "Update Frequency:", nullptr, 0, kMaxStep,
+    frequencySlider = new FrequencySlider(inner, "", _("Update Frequency:"), nullptr, 0, kMaxStep,
                                           B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     frequencySlider->SetHashMarks(B_HASH_MARKS_BOTTOM);
     frequencySlider->SetHashMarkCount(5);
     frequencySlider->SetKeyIncrementValue(1);
-    frequencySlider->SetLimitLabels("0 minutes (never)", "60 minutes");
+    frequencySlider->SetLimitLabels(_("0 minutes (never)"), _("60 minutes"));
     frequencySlider->SetValue(preferences->opUpdateSpeed / kMinutesPerStep);
 
     BRect sliderFrame = frequencySlider->Frame();
-    auto* prompt = new BStringView(
-        BRect(inner.left, sliderFrame.bottom + 10, inner.right, sliderFrame.bottom + 11 + fontSize),
-        "", "Please Select your Location:", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    BRect metricFrame = metricBox->Frame();
+    units = std::make_unique<WPrefsUnits>(inner.left, inner.right, metricFrame.top - kUnitsGap,
+                                          *preferences);
 
+    // The places, the search and the station outline between the slider
+    // and the Units section: the outline takes the area that the towns
+    // found share.
+    places = std::make_unique<WPrefsPlaces>(inner.left, inner.right, sliderFrame.bottom + kMargin,
+                                            units->Top() - kMargin, places_of(*preferences));
+    BRect area = places->AreaFrame();
+    float listTop = area.top;
     // A locations file that gave no list: the user learns why the list is
-    // the built-in one, in the lines between the prompt and the list.
-    float listTop = sliderFrame.bottom + 15 + fontSize;
+    // the built-in one, in the lines above the list.
     if (locations->fileUnreadable) {
         for (size_t i = 0; i < std::size(kLocationsNotice); i++) {
-            BRect line(inner.left, listTop, inner.right, listTop + 1 + fontSize);
-            locationsNotice[i] =
-                new BStringView(line, "", kLocationsNotice[i], B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+            BRect line(area.left, listTop, area.right, listTop + 1 + fontSize);
+            locationsNotice[i] = new BStringView(line, "", _(kLocationsNotice[i]),
+                                                 B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
             listTop = line.bottom + kNoticeGap;
         }
         listTop += kNoticeGap;
     }
-
-    BRect metricFrame = metricBox->Frame();
-    units = std::make_unique<WPrefsUnits>(inner.left, inner.right, metricFrame.top - kUnitsGap,
-                                          *preferences);
     locationList = new BOutlineListView(
-        BRect(inner.left, listTop, inner.right - B_V_SCROLL_BAR_WIDTH, units->Top() - kMargin), "",
+        BRect(area.left, listTop, area.right - B_V_SCROLL_BAR_WIDTH, area.bottom), "",
         B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
+    locationList->SetSelectionMessage(new BMessage(kMsgOutlineSelected));
     auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
                                      true, B_FANCY_BORDER);
 
-    // The order of the children is the keyboard navigation order.
-    background->AddChild(scroller);
-    background->AddChild(metricBox);
-    background->AddChild(detailedBox);
-    background->AddChild(loginBox);
-    background->AddChild(cancel);
-    background->AddChild(save);
+    // The order of the children is the keyboard navigation order: top to
+    // bottom, the station outline where the towns found would be, the
+    // Metric switch before the units it sets.
     background->AddChild(frequencySlider);
-    background->AddChild(prompt);
     for (BStringView* line : locationsNotice) {
         if (line != nullptr)
             background->AddChild(line);
     }
+    places->AddTo(background, scroller);
+    // The Metric switch leads the units it sets.
+    background->AddChild(metricBox);
     units->AddTo(background);
+    background->AddChild(detailedBox);
+    background->AddChild(loginBox);
+    background->AddChild(cancel);
+    background->AddChild(save);
+    fSave = save;
     save->MakeDefault(true);
     locationList->MakeFocus(true);
 
     if (locations->root != nullptr)
         AddLocationAt(locations->root->children, 0);
     locationList->ScrollToSelection();
+    fOutlineAtSave = _SelectedLocation();
+    places->SetStationChosen(_StationAddable());
 
     AddShortcut('s', B_COMMAND_KEY, new BMessage(kMsgPrefsSave));
     AddShortcut('.', B_COMMAND_KEY, new BMessage(B_CANCEL));
@@ -228,6 +248,13 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
 WPrefsWindow::~WPrefsWindow()
 {
     locations.reset();
+    // The town table goes with the section, and the heap gives back the
+    // pages its index and the towns found held: the applet then costs
+    // about what it did before the search was used.
+    bool searched = places->SearchLoaded();
+    places.reset();
+    if (searched)
+        (void)malloc_trim(0);
     locationList->FullListDoForEach(del);
 }
 
@@ -260,16 +287,81 @@ WLocation* WPrefsWindow::_SelectedLocation() const
     return item != nullptr ? item->location : nullptr;
 }
 
+WPlaceList WPrefsWindow::_PlacesToSave() const
+{
+    WPlaceList list = places->List();
+    // A station selected in the outline and not added is, as it has always
+    // been, the location shown: it takes the place shown, or is the one
+    // place of an empty list. The row selected when the window opened (the
+    // stored location) or at the last save is no such choice.
+    const WLocation* location = _SelectedLocation();
+    if (location == nullptr || location == fOutlineAtSave ||
+        is_stored_location(*preferences, *location))
+        return list;
+    WSavedPlace place =
+        place_of_station(location->name, location->code, location->zone, location->radar);
+    if (list.shown < list.places.size()) {
+        list.places[list.shown] = place;
+    } else if (list.places.size() < kMaxPlaces) {
+        list.places.push_back(place);
+        list.shown = list.places.size() - 1;
+    }
+    return list;
+}
+
+bool WPrefsWindow::_StationAddable() const
+{
+    const WLocation* location = _SelectedLocation();
+    return location != nullptr && !places->Holds(place_of_station(location->name, location->code,
+                                                                  location->zone, location->radar));
+}
+
+void WPrefsWindow::_AddChosen()
+{
+    const WNearStation* station = nullptr;
+    if (const WTown* town = places->ChosenTown(&station); town != nullptr) {
+        if (places->AddPlace(place_of_town(*town, station)))
+            places->ClearSearch();
+        places->searchField->MakeFocus(true);
+        return;
+    }
+    if (const WLocation* location = _SelectedLocation(); location != nullptr) {
+        if (places->AddPlace(
+                place_of_station(location->name, location->code, location->zone, location->radar)))
+            locationList->DeselectAll();
+        places->SetStationChosen(_StationAddable());
+    }
+}
+
+void WPrefsWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    // Only input moves the focus; other messages may end the window.
+    bool input =
+        message->what == B_KEY_DOWN || message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP;
+    if (input)
+        _FollowFocus();
+    BWindow::DispatchMessage(message, handler);
+    if (input)
+        _FollowFocus();
+}
+
+void WPrefsWindow::_FollowFocus()
+{
+    // Enter adds the town chosen while the focus is in the search, and
+    // saves everywhere else.
+    BButton* wanted = places->SearchHasFocus() ? places->addButton : fSave;
+    if (DefaultButton() != wanted)
+        wanted->MakeDefault(true);
+}
+
 bool WPrefsWindow::Saved()
 {
     if (cancelled)
         return true;
     WSemHolder hold(preferences->sem);
     bool saved = frequencySlider->Value() * kMinutesPerStep == preferences->opUpdateSpeed;
-    if (const WLocation* location = _SelectedLocation(); location != nullptr) {
-        if (!is_stored_location(*preferences, *location))
-            saved = false;
-    }
+    if (format_places(_PlacesToSave()) != format_places(places_of(*preferences)))
+        saved = false;
     if (is_on(metricBox) != preferences->opMetric || is_on(detailedBox) != preferences->opDetailed)
         saved = false;
     if (!units->Matches(*preferences))
@@ -284,12 +376,12 @@ void WPrefsWindow::Save()
     {
         WSemHolder hold(preferences->sem);
         preferences->opUpdateSpeed = frequencySlider->Value() * kMinutesPerStep;
-        if (const WLocation* location = _SelectedLocation(); location != nullptr) {
-            copy_setting(preferences->opLocName, location->name);
-            copy_setting(preferences->opLocCode, location->code);
-            copy_setting(preferences->opLocZone, location->zone);
-            copy_setting(preferences->opLocRadar, location->radar);
-        }
+        // The section holds what was stored from now on, the selected
+        // station among its places.
+        WPlaceList saved = _PlacesToSave();
+        set_places(*preferences, saved);
+        places->SetList(saved);
+        fOutlineAtSave = _SelectedLocation();
         // The units first: those that follow the switch are told apart by
         // the switch they followed.
         units->Apply(preferences);
@@ -301,7 +393,7 @@ void WPrefsWindow::Save()
         ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
         program[length > 0 ? length : 0] = '\0';
         if (status_t status = set_autostart(login, program); status != B_OK)
-            alert("Start at login cannot be changed (%s): %s", strerror_status(status),
+            alert(_("Start at login cannot be changed (%s): %s"), strerror_status(status),
                   autostart_path().c_str());
     }
     if (viewMessenger != nullptr)
@@ -357,6 +449,12 @@ void WPrefsWindow::MessageReceived(BMessage* message)
     case kMsgPrefsActivate:
         Activate(true);
         break;
+    case kMsgPlaceAdd:
+        _AddChosen();
+        break;
+    case kMsgOutlineSelected:
+        places->SetStationChosen(_StationAddable());
+        break;
     // The presets set every unit, and the switch with them.
     case kMsgUnitsMetric:
     case kMsgUnitsImperial: {
@@ -393,7 +491,8 @@ void WPrefsWindow::MessageReceived(BMessage* message)
         break;
     }
     default:
-        BWindow::MessageReceived(message);
+        if (!places->MessageReceived(message))
+            BWindow::MessageReceived(message);
         break;
     }
 }
@@ -463,8 +562,9 @@ int32 WListItem::TypeAheadRank(const std::string& typed) const
 
 int32 WPrefsWindow_Dialogue()
 {
-    auto* question = new BAlert("Nimbolo", "Save Nimbolo Preferences?", "Cancel", "Don't Save",
-                                "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+    auto* question =
+        new BAlert(_("Nimbolo"), _("Save Nimbolo Preferences?"), _("Cancel"), _("Don't Save"),
+                   _("Save"), B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
     question->SetShortcut(kSaveAnswerCancel, B_ESCAPE);
     return question->Go();
 }

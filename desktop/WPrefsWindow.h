@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The preferences window: the location from the world list of stations,
-// the update frequency, metric units, the unit of each quantity and the
-// detailed forecast.
+// The preferences window: the places (a list of up to ten, each found by a
+// town's name or picked from the world list of stations), the update
+// frequency, metric units, the unit of each quantity and the detailed
+// forecast.
 //
 // The window edits the preferences record in memory: Save copies the
 // controls into it under "prefs sem" and tells the weather view ('wpup');
@@ -27,13 +28,17 @@
 
 #include "interface/ListItem.h"
 #include "interface/Window.h"
+#include "locale/Translate.h"
+#include "settings/WPlaces.h"
 
+class BButton;
 class BCheckBox;
 class BStringView;
 class BMessenger;
 class BOutlineListView;
 class BSlider;
 class WLocations;
+class WPrefsPlaces;
 class WPrefsUnits;
 class WPrefs;
 class WWeather;
@@ -42,8 +47,8 @@ struct WLocation;
 // Shown above the list when the locations file is there but gave no list,
 // so that the built-in one stands in for it.
 inline constexpr const char* kLocationsNotice[] = {
-    "Nimbolo_locations could not be read.",
-    "The built-in list is shown instead.",
+    N_("Nimbolo_locations could not be read."),
+    N_("The built-in list is shown instead."),
 };
 
 class WPrefsWindow : public BWindow
@@ -54,6 +59,8 @@ public:
     ~WPrefsWindow() override;
 
     void MessageReceived(BMessage* message) override;
+    // Makes Add the default button while the focus is in the search.
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
     bool QuitRequested() override;
     // A move is stored and the view asked to write it within a second.
     void FrameMoved(BPoint newPosition) override;
@@ -81,6 +88,8 @@ public:
     BCheckBox* loginBox = nullptr; // "Start at login"
     // The Units section: a menu per quantity and the presets.
     std::unique_ptr<WPrefsUnits> units;
+    // The list of places and the search by town name.
+    std::unique_ptr<WPrefsPlaces> places;
     // The two lines of kLocationsNotice, when the locations file gave no
     // list; nullptr otherwise.
     BStringView* locationsNotice[2] = {nullptr, nullptr};
@@ -89,6 +98,20 @@ private:
     // The selected row's location, when a row other than the first is
     // selected.
     WLocation* _SelectedLocation() const;
+    // The places as Save would store them: the section's list, with a
+    // station selected in the outline as the place shown.
+    WPlaceList _PlacesToSave() const;
+    // Whether the station selected in the outline can be added.
+    bool _StationAddable() const;
+    // Adds the chosen town, else the selected station, to the places.
+    void _AddChosen();
+
+    // Makes Add or Save the default button, by where the focus is.
+    void _FollowFocus();
+
+    BButton* fSave = nullptr;
+    // The station selected in the outline at the opening or the last save.
+    const WLocation* fOutlineAtSave = nullptr;
 };
 
 // A row of the location list: the location's name, drawn like an enabled

@@ -60,16 +60,22 @@ bool same_location(const WSavedPlace& place, const WPrefs& prefs)
 // The place the opLoc settings describe, placed where its station stands.
 WSavedPlace stored_location(const WPrefs& prefs)
 {
-    WSavedPlace place;
-    copy_field(place.name, prefs.opLocName);
-    copy_field(place.code, prefs.opLocCode);
-    copy_field(place.zone, prefs.opLocZone);
-    copy_field(place.radar, prefs.opLocRadar);
-    place.placed = station_coordinates(place.code, &place.where);
-    return place;
+    return place_of_station(prefs.opLocName, prefs.opLocCode, prefs.opLocZone, prefs.opLocRadar);
 }
 
 } // namespace
+
+WSavedPlace place_of_station(const char* name, const char* code, const char* zone,
+                             const char* radar)
+{
+    WSavedPlace place;
+    copy_field(place.name, name);
+    copy_field(place.code, code);
+    copy_field(place.zone, zone);
+    copy_field(place.radar, radar);
+    place.placed = station_coordinates(place.code, &place.where);
+    return place;
+}
 
 WPlaceList parse_places(const char* text)
 {

@@ -69,6 +69,11 @@ struct WPlaceList {
 // opLoc settings (the defaults, "None" and the rest, when none is shown).
 void set_places(WPrefs& prefs, const WPlaceList& list);
 
+// The place of a station of the locations list (its name, code, zone and
+// radar), placed where the station stands when its coordinates are known.
+[[nodiscard]] WSavedPlace place_of_station(const char* name, const char* code, const char* zone,
+                                           const char* radar);
+
 // The place of a town observed at `station` (nullptr: no station near):
 // the town's name, coordinates and time zone, the station's code, the
 // town's forecast zone.

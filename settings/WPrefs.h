@@ -54,7 +54,7 @@ extern const char kNoZoneCode[];
 
 // The windows' frames before the user moves them.
 constexpr BRect kDefaultWinRect(10, 30, 110, 110);
-constexpr BRect kDefaultPrefRect(200, 200, 500, 600);
+constexpr BRect kDefaultPrefRect(200, 60, 600, 720);
 constexpr BRect kDefaultInfoRect(200, 200, 600, 434);
 
 // Where a record keeps its settings. MemoryOnly makes a record of defaults

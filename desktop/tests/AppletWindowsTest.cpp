@@ -1144,10 +1144,10 @@ TEST_F(AppletWindowsTest, StoredFramesThatCannotShowTheWindowGiveWayToTheDefault
         {"wholly off the screen", BRect(2000, 100, 2400, 600), false},
         {"below every minimum", BRect(100, 100, 110, 110), false},
         {"larger than the screen", BRect(0, 0, 1100, 800), false},
-        {"partly off the screen", BRect(-100, 300, 300, 700), true},
+        {"partly off the screen", BRect(-100, 100, 300, 720), true},
     };
     // A frame kept is moved onto the screen, its size unchanged.
-    const BRect keptShown(0, 300, 400, 700);
+    const BRect keptShown(0, 100, 400, 720);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WPrefs* prefs = MakePrefs();

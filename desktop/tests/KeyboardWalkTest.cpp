@@ -2,7 +2,8 @@
 // The applet by the keyboard alone, on a private X server with xdotool: the
 // first start opens the information and preferences windows; a station is
 // picked by typing its name and saved with Enter; Command-W closes the
-// information window and Command-Q quits.
+// information window and Command-Q quits. Places are found by typing a
+// town's name, added, moved and removed, and saved, all by the keyboard.
 #include "desktop/tests/HostingX11Support.h"
 
 namespace
@@ -60,6 +61,40 @@ TEST_F(KeyboardWalk, FirstStartTypeAheadSaveCloseQuit)
     EXPECT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "Command-Q did not quit";
     EXPECT_EQ(Setting("opLocCode"), "KGEG") << "the typed station was not saved";
     EXPECT_EQ(Setting("opFirstOpen"), "false");
+}
+
+// The search field is one Shift-Tab before the station outline, which has
+// the focus when the window opens. Down goes from the field to the towns
+// found, and Enter adds the one chosen there. In the list of places,
+// Command-Up moves a place, Delete removes it.
+TEST_F(KeyboardWalk, PlacesFoundByTypingMovedRemovedAndSaved)
+{
+    WriteSettings(false);
+    Background applet(std::vector<std::string>{NIMBOLO_PROGRAM}, Errors::Shown);
+    Window view = 0, prefs = 0;
+    ASSERT_TRUE(eventually([&] { return (view = TopLevel(kViewName)) != 0; }, kWait));
+    ASSERT_TRUE(eventually([&] { return Reports() > 0; }, kWait)) << "no update";
+    ASSERT_TRUE(Keys(view, {"alt+p"}));
+    ASSERT_TRUE(eventually([&] { return (prefs = TopLevel("Nimbolo Preferences")) != 0; }, kWait))
+        << "no preferences window";
+
+    ASSERT_TRUE(Keys(prefs, {"shift+Tab", "l", "y", "o", "n", "Down", "Return"}));
+    ASSERT_TRUE(Keys(prefs, {"z", "u", "r", "i", "c", "h", "Down", "Return"}));
+    // Back from the field: Remove, Move Up (Move Down is off for the last
+    // row, which is selected), the list. Zurich goes up one, the place
+    // shown (Seattle, the first) is removed: Zurich is shown then.
+    ASSERT_TRUE(Keys(prefs, {"shift+Tab", "shift+Tab", "shift+Tab", "alt+Up", "Up", "Delete"}));
+    (void)Keys(prefs, {"alt+s"});
+    EXPECT_TRUE(Gone("Nimbolo Preferences")) << "Command-S did not save and close";
+    (void)Keys(view, {"alt+q"});
+    ASSERT_TRUE(eventually([&] { return applet.Ended(); }, kWait)) << "Command-Q did not quit";
+
+    // The list as every reader of the settings gets it.
+    std::string listed;
+    ASSERT_EQ(run_program({NIMBOLO_CLI, "places", "list"}, &listed), 0);
+    EXPECT_EQ(listed, "* 1\tZurich\tLSMD\t------\t47.3667 8.5500\tEurope/Zurich\n"
+                      "  2\tLyon\tLFLY\t------\t45.7485 4.8467\tEurope/Paris\n");
+    EXPECT_EQ(Setting("opLocCode"), "LSMD") << "the place shown is not the stored location";
 }
 
 } // namespace

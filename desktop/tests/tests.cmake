@@ -20,6 +20,7 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/NotifiedAlertsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlacesSwitchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlaceRecordsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PrefsPlacesTest.cpp
   LIBS nimbolo_desktop nimbolo_http)
 # The stand-in notification server of the alerts' notifications
 # (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).

@@ -11,6 +11,7 @@ target_sources(nimbolo_platform PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/ScrollView.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Slider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TextView.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextControl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ListItem.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ListView.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/OutlineListView.cpp
@@ -21,6 +22,6 @@ target_sources(nimbolo_platform PRIVATE
 if(NIMBOLO_TESTS)
   nimbolo_add_test(controls_tests
     SOURCES tests/ControlsTest.cpp tests/OutlineListTest.cpp tests/TextTabTest.cpp
-      tests/TypeAheadTest.cpp
+      tests/TypeAheadTest.cpp tests/TextControlTest.cpp
     LIBS nimbolo_platform)
 endif()

@@ -14,7 +14,7 @@ TEST(WPrefs, DefaultsOfAFreshRecord)
     EXPECT_TRUE(prefs.opDetailed);
     EXPECT_EQ(prefs.opUpdateSpeed, 15);
     EXPECT_EQ(prefs.opWinRect, BRect(10, 30, 110, 110));
-    EXPECT_EQ(prefs.opPrefRect, BRect(200, 200, 500, 600));
+    EXPECT_EQ(prefs.opPrefRect, BRect(200, 60, 600, 720));
     EXPECT_EQ(prefs.opInfoRect, BRect(200, 200, 600, 434));
     EXPECT_STREQ(prefs.opLocName, "None");
     EXPECT_STREQ(prefs.opLocCode, "----");
