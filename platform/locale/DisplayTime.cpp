@@ -172,6 +172,13 @@ size_t display_clock(int hour, int minute, ClockForm form, char* text, size_t si
     return length;
 }
 
+bool display_clock_has_day_halves()
+{
+    const DisplayForms& forms = display_forms();
+    return forms.own || forms.minute.find("%p") != std::string::npos ||
+           forms.minute.find("%P") != std::string::npos;
+}
+
 namespace
 {
 
