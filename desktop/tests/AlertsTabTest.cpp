@@ -84,10 +84,10 @@ TEST(AlertsTab, MomentsFollowTheLocaleClockAndNames)
         {0, 1767096000, "until noon Tuesday", "until noon Tuesday", "until 12:00 Dienstag",
          "until 12:00 mardi"},
         {1767052800 + 1800, 1767182400 + 150 * 60, "from 12:30 am Tuesday until 2:30 pm Wednesday",
-         "from 12:30 AM Tuesday until 2:30 PM Wednesday", "from 00:30 Dienstag until 14:30 Mittwoch",
-         "from 00:30 mardi until 14:30 mercredi"},
-        {0, 1767691200, "until 9:20 am Tue 6 Jan", "until 9:20 AM Tue 6 Jan", "until 09:20 Di 6 Jan",
-         "until 09:20 mar. 6 janv."},
+         "from 12:30 AM Tuesday until 2:30 PM Wednesday",
+         "from 00:30 Dienstag until 14:30 Mittwoch", "from 00:30 mardi until 14:30 mercredi"},
+        {0, 1767691200, "until 9:20 am Tue 6 Jan", "until 9:20 AM Tue 6 Jan",
+         "until 09:20 Di 6 Jan", "until 09:20 mar. 6 janv."},
     };
     const struct {
         const char* locale;

@@ -46,9 +46,9 @@ int usage(const char* problem)
 void print_hours(const WOutlook& outlook, time_t now, int count, OutlookUnits units)
 {
     const std::vector<TableColumn> columns = {
-        {12, ColumnAlign::Left},  {22, ColumnAlign::Left},  {7, ColumnAlign::Right},
-        {7, ColumnAlign::Right},  {7, ColumnAlign::Right},  {8, ColumnAlign::Right},
-        {9, ColumnAlign::Right},  {9, ColumnAlign::Right},
+        {12, ColumnAlign::Left}, {22, ColumnAlign::Left}, {7, ColumnAlign::Right},
+        {7, ColumnAlign::Right}, {7, ColumnAlign::Right}, {8, ColumnAlign::Right},
+        {9, ColumnAlign::Right}, {9, ColumnAlign::Right},
     };
     // TRANSLATORS: the headings of nimbolo-cli's hourly forecast table.
     std::vector<TableRow> rows = {{_("Time"), _("Weather"), _("Temp"), _("Feels"), _("Chance"),
@@ -60,10 +60,11 @@ void print_hours(const WOutlook& outlook, time_t now, int count, OutlookUnits un
         char clock[32], temp[16], feels[16], chance[16], amount[16], wind[16], gusts[16];
         if (const WOutlookDay* d = outlook_day_of(outlook, h.time))
             (void)outlook_day_str(*d, day, sizeof(day));
-        std::string when = std::string(day) + " " +
-                           outlook_clock_str(h.time, outlook.utcOffset, ClockForm::Hour, clock,
-                                             sizeof(clock));
-        rows.push_back({when, wmo_words(h.code), outlook_temp_str(h.temp, units, temp, sizeof(temp)),
+        std::string when =
+            std::string(day) + " " +
+            outlook_clock_str(h.time, outlook.utcOffset, ClockForm::Hour, clock, sizeof(clock));
+        rows.push_back({when, wmo_words(h.code),
+                        outlook_temp_str(h.temp, units, temp, sizeof(temp)),
                         outlook_temp_str(h.feelsLike, units, feels, sizeof(feels)),
                         outlook_chance_str(h.precipChance, chance, sizeof(chance)),
                         outlook_amount_str(h.precip, units, amount, sizeof(amount)),
@@ -182,10 +183,8 @@ int cli_outlook(int argc, char** argv)
             snprintf(place, sizeof(place), "%s (%s)", weather.GetLocStr(), weather.place.code);
     }
     if (outlook == nullptr) {
-        (void)fprintf(stderr, "nimbolo-cli forecast: ");
-        put_text(stderr, reason[0] != '\0' ? reason : _("no forecast could be read"),
-                 TerminalLines::Escape);
-        (void)fprintf(stderr, "\n");
+        put_command_message("forecast",
+                            reason[0] != '\0' ? reason : _("no forecast could be read"));
         return 1;
     }
     OutlookUnits units = prefs.opMetric ? OutlookUnits::Metric : OutlookUnits::Imperial;

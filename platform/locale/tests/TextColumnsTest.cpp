@@ -33,8 +33,8 @@ TEST(TextColumns, CharactersNotBytesAreCounted)
 // do not shift what follows, and the English widths stand as the least.
 TEST(TextColumns, TableColumnsGrowToTheirWidestCell)
 {
-    const std::vector<TableColumn> columns = {{5, ColumnAlign::Left}, {6, ColumnAlign::Right},
-                                              {4, ColumnAlign::Right}};
+    const std::vector<TableColumn> columns = {
+        {5, ColumnAlign::Left}, {6, ColumnAlign::Right}, {4, ColumnAlign::Right}};
     const struct {
         const char* what;
         std::vector<TableRow> rows;
