@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "locale/DisplayForms.h"
 #include "locale/Translate.h"
@@ -84,7 +87,7 @@ bool is_c_locale(const char* name)
 
 std::atomic<const DisplayForms*> gForms{nullptr};
 
-const DisplayForms* make_forms(const char* name)
+DisplayForms* build_forms(const char* name)
 {
     locale_t locale = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0))
@@ -101,6 +104,41 @@ const DisplayForms* make_forms(const char* name)
     forms->minute = clock;
     bool twelve = clock.find("%p") != std::string::npos || clock.find("%P") != std::string::npos;
     forms->hour = twelve ? without_field(clock, "%M") : clock;
+    return forms;
+}
+
+// Every forms made: never freed, since a reader may still hold replaced
+// ones, but kept here (reachable), and made once per locale name however
+// often a program or a test switches between locales. The environment's
+// ("") are read anew each time: the environment may have changed.
+struct MadeForms {
+    std::mutex lock;
+    std::map<std::string, const DisplayForms*> byName;
+    std::vector<const DisplayForms*> fromEnvironment;
+};
+
+MadeForms& made_forms()
+{
+    static MadeForms* made = new MadeForms;
+    return *made;
+}
+
+const DisplayForms* make_forms(const char* name)
+{
+    MadeForms& made = made_forms();
+    std::lock_guard<std::mutex> hold(made.lock);
+    if (name[0] == '\0') {
+        const DisplayForms* forms = build_forms(name);
+        if (forms != nullptr)
+            made.fromEnvironment.push_back(forms);
+        return forms;
+    }
+    auto found = made.byName.find(name);
+    if (found != made.byName.end())
+        return found->second;
+    const DisplayForms* forms = build_forms(name);
+    if (forms != nullptr)
+        made.byName.emplace(name, forms);
     return forms;
 }
 
@@ -140,7 +178,7 @@ const DisplayForms& display_forms()
         made = make_forms("C");
     const DisplayForms* expected = nullptr;
     // Another thread may have been first: its forms stand, these are kept
-    // (never freed, like every replaced one: a reader may hold them).
+    // with every forms made.
     if (!gForms.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
         return *expected;
     return *made;

@@ -146,11 +146,16 @@ void set_wm_name(Display* display, Window xid, const std::string& title, Atom ut
         return;
     }
     char* list[] = {const_cast<char*>(title.c_str())};
-    if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property) == Success) {
+    property.value = nullptr;
+    // A count above zero is of the characters the locale could not
+    // convert: the text made then is not the title.
+    int unconverted = Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property);
+    if (unconverted == Success)
         XSetWMName(display, xid, &property);
+    if (unconverted >= Success && property.value != nullptr)
         XFree(property.value);
+    if (unconverted == Success)
         return;
-    }
     XChangeProperty(display, xid, XA_WM_NAME, utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
 }
