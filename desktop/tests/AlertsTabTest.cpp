@@ -113,3 +113,29 @@ TEST(AlertsTab, MomentsFollowTheLocaleClockAndNames)
         }
     }
 }
+
+// With the shipped catalogues the sentence is the language's and the clock
+// its locale's: "heute 10:00", not "heute 10 am".
+TEST(AlertsTab, NotificationMomentsInTheUsersLanguage)
+{
+    TzGuard utc("UTC0");
+    const time_t now = 1767000000; // Monday 29 Dec 2025, 9:20 am
+    const struct {
+        const char* locale;
+        time_t onset, until;
+        const char* body;
+    } kCases[] = {
+        {"de_DE.UTF-8", 0, 1767002400, "bis heute 10:00"},
+        {"de_DE.UTF-8", 1767052800 + 1800, 1767182400 + 150 * 60,
+         "von Dienstag, 00:30 bis Mittwoch, 14:30"},
+        {"fr_FR.UTF-8", 0, 1767002400, "jusqu\xE2\x80\x99\xC3\xA0 10:00 aujourd\xE2\x80\x99hui"},
+    };
+    for (const auto& c : kCases) {
+        ScopedLocale scope(c.locale, NIMBOLO_CATALOGUES);
+        ASSERT_TRUE(scope.Active()) << "tools/install-deps generates " << c.locale;
+        WAlert alert;
+        alert.onset = c.onset;
+        alert.until = c.until;
+        EXPECT_EQ(alert_notification_body(alert, now), c.body) << c.locale;
+    }
+}
