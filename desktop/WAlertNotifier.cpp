@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 #include "data/icons/IconArt.h"
 #include "kernel/OS.h"
+#include "locale/DisplayTime.h"
 #include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "support/Errors.h"
@@ -24,50 +24,46 @@ constexpr char kDesktopEntry[] = "nimbolo";
 // their icon size (dunst's largest by default is 128, its smallest 32).
 constexpr int kImageSize = 64;
 
-// "10 am", "10:30 pm", "noon", "midnight".
+// The user's clock to the hour or the minute: "10 am", "10:30 pm", and
+// "noon", "midnight" where the clock is a 12-hour one; "10:00", "22:30",
+// "12:00", "00:00" on a 24-hour clock.
 std::string clock_time(const tm& parts)
 {
-    if (parts.tm_min == 0 && parts.tm_hour == 12)
-        return C_("time of day", "noon");
-    if (parts.tm_min == 0 && parts.tm_hour == 0)
-        return C_("time of day", "midnight");
-    int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
-    char text[16];
-    if (parts.tm_min == 0)
-        (void)snprintf(text, sizeof(text), "%d %s", hour, parts.tm_hour < 12 ? "am" : "pm");
-    else
-        (void)snprintf(text, sizeof(text), "%d:%02d %s", hour, parts.tm_min,
-                       parts.tm_hour < 12 ? "am" : "pm");
+    if (parts.tm_min == 0 && display_clock_has_day_halves()) {
+        if (parts.tm_hour == 12)
+            return C_("time of day", "noon");
+        if (parts.tm_hour == 0)
+            return C_("time of day", "midnight");
+    }
+    char text[32];
+    display_clock(parts.tm_hour, parts.tm_min,
+                  parts.tm_min == 0 ? ClockForm::Hour : ClockForm::Minute, text, sizeof(text));
     return text;
 }
 
 // "10 am today", "10 am Wednesday" within the week, "10 am Wed 14 Jan"
-// beyond it: local time, as the user reads the clock.
+// beyond it: local time, as the user reads the clock, the names in the
+// user's language.
 std::string when_text(time_t when, time_t now)
 {
     tm parts, today;
     if (localtime_r(&when, &parts) == nullptr || localtime_r(&now, &today) == nullptr)
         return "?";
     std::string text = clock_time(parts);
-    char day[32];
+    char day[64];
     bool sameDay = parts.tm_year == today.tm_year && parts.tm_yday == today.tm_yday;
     if (sameDay)
         // TRANSLATORS: when an alert begins or ends; %s is a time of day
         // ("10 am", "noon").
         return format_text(_("%s today"), text.c_str());
     if (when > now && when - now < 6 * 24 * 3600)
-        strftime(day, sizeof(day), "%A", &parts);
+        display_weekday(parts, day, sizeof(day));
     else
-        strftime(day, sizeof(day), "%a %e %b", &parts);
-    std::string dayText = day;
-    // "%e" pads a one-digit day with a space.
-    size_t doubled = dayText.find("  ");
-    if (doubled != std::string::npos)
-        dayText.erase(doubled, 1);
+        display_date(parts, day, sizeof(day));
     // TRANSLATORS: when an alert begins or ends: the first %s is a time of
     // day ("10 am"), the second a weekday ("Wednesday") or a date ("Wed 14
     // Jan"); "%2$s %1$s" puts the day first.
-    return format_text(C_("time and day", "%s %s"), text.c_str(), dayText.c_str());
+    return format_text(C_("time and day", "%s %s"), text.c_str(), day);
 }
 
 AlertArt alert_art(WAlertSeverity severity)

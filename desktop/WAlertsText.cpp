@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/WAlertsText.h"
 
-#include <cctype>
-#include <cstdio>
 #include <ctime>
 
+#include "locale/DisplayTime.h"
 #include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "weather/WWeather.h"
@@ -14,18 +13,10 @@ std::string local_time(time_t when)
     tm parts;
     if (localtime_r(&when, &parts) == nullptr)
         return "?";
-    char day[32];
-    strftime(day, sizeof(day), "%a %e %b", &parts);
-    int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
-    char text[64];
-    snprintf(text, sizeof(text), "%s, %d:%02d %s", day, hour, parts.tm_min,
-             parts.tm_hour < 12 ? "am" : "pm");
-    std::string out = text;
-    // "%e" pads a one-digit day with a space.
-    size_t doubled = out.find("  ");
-    if (doubled != std::string::npos)
-        out.erase(doubled, 1);
-    return out;
+    char day[64], clock[32];
+    display_date(parts, day, sizeof(day));
+    display_clock(parts.tm_hour, parts.tm_min, ClockForm::Minute, clock, sizeof(clock));
+    return std::string(day) + ", " + clock;
 }
 
 namespace

@@ -12,6 +12,7 @@ class WWeather;
 // The caller holds the record's lock ("weather sem").
 std::string alerts_tab_text(const WWeather& weather);
 
-// "Mon 22 Dec, 4:00 am" in local time: how the information window tells
+// "Mon 22 Dec, 4:00 am" in local time, by the user's clock and names
+// ("Mo 22 Dez, 04:00" in de_DE): how the information window tells
 // a moment.
 std::string local_time(time_t when);

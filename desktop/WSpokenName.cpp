@@ -2,6 +2,10 @@
 #include "desktop/WSpokenName.h"
 
 #include <cctype>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 #include "locale/Translate.h"
 #include "support/WSem.h"
@@ -17,14 +21,34 @@ bool says_something(const std::string& text)
     return text.find_first_not_of(" ") != std::string::npos && text != "?";
 }
 
-std::string lower_first(std::string text)
-{
-    if (!text.empty())
-        text[0] = char(tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
 } // namespace
+
+std::string condition_in_sentence(std::string text)
+{
+    // TRANSLATORS: not shown. "1" when a weather condition such as "Light
+    // rain" takes a lower-case first letter in the middle of a sentence, as
+    // in the screen reader's "Nimbolo, 9 °C, light rain"; "0" when it keeps
+    // its capital (German nouns).
+    if (text.empty() || strcmp(C_("lower-case the condition in a sentence", "1"), "1") != 0)
+        return text;
+    unsigned char first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80) {
+        text[0] = char(tolower(first));
+        return text;
+    }
+    // A letter beyond ASCII ("Éclaircies"), by the process's UTF-8 case rules.
+    mbstate_t state{};
+    wchar_t wide;
+    size_t length = mbrtowc(&wide, text.data(), text.size(), &state);
+    if (length == 0 || length > text.size())
+        return text;
+    char lower[MB_LEN_MAX];
+    mbstate_t out{};
+    size_t written = wcrtomb(lower, wchar_t(towlower(wint_t(wide))), &out);
+    if (written == size_t(-1))
+        return text;
+    return text.replace(0, length, lower, written);
+}
 
 WSpokenName spoken_name(WWeather& weather)
 {
@@ -50,7 +74,7 @@ WSpokenName spoken_name(WWeather& weather)
         if (says_something(temperature))
             name.window += ", " + temperature;
         if (!name.picture.empty())
-            name.window += ", " + lower_first(name.picture);
+            name.window += ", " + condition_in_sentence(name.picture);
     }
     if (says_something(place))
         name.window += ", " + place;

@@ -15,3 +15,9 @@ struct WSpokenName {
 
 // Reads the record under its lock ("weather sem"); the caller holds no lock.
 WSpokenName spoken_name(WWeather& weather);
+
+// The condition or sky ("Light rain") as it reads after a comma in the
+// window's name: lower-cased first letter where the language writes it so
+// ("light rain", "pluie faible"), unchanged where it does not (German
+// nouns: "Leichter Regen" stays).
+std::string condition_in_sentence(std::string text);

@@ -10,6 +10,7 @@ nimbolo_add_test(desktop_tests
     ${CMAKE_CURRENT_LIST_DIR}/ForecastTabTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ForecastChartTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpokenNameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppletWindowsTest.cpp
@@ -27,7 +28,10 @@ nimbolo_add_test(desktop_tests
 target_compile_definitions(desktop_tests PRIVATE
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py"
-  NIMBOLO_SAMPLE_SERVICE="${PROJECT_SOURCE_DIR}/data/sample-service")
+  NIMBOLO_SAMPLE_SERVICE="${PROJECT_SOURCE_DIR}/data/sample-service"
+  NIMBOLO_CATALOGUES="${PROJECT_BINARY_DIR}/share/locale")
+# The shipped catalogues, for the choices their translators made.
+add_dependencies(desktop_tests nimbolo_translations)
 # The condition pictures and the signature, as in the program file.
 nimbolo_add_icon_resources(desktop_tests)
 include(${CMAKE_CURRENT_LIST_DIR}/hosting.cmake)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -86,18 +87,7 @@ bool is_c_locale(const char* name)
 
 std::atomic<const DisplayForms*> gForms{nullptr};
 
-// Every forms made stays for the life of the process, as a reader of the
-// replaced ones may still hold them: kept here, where they are never freed
-// (not even at exit, while other threads may still show a time).
-void keep(const DisplayForms* forms)
-{
-    static std::mutex lock;
-    static auto* kept = new std::vector<const DisplayForms*>;
-    std::lock_guard<std::mutex> hold(lock);
-    kept->push_back(forms);
-}
-
-const DisplayForms* make_forms(const char* name)
+DisplayForms* build_forms(const char* name)
 {
     locale_t locale = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0))
@@ -114,7 +104,41 @@ const DisplayForms* make_forms(const char* name)
     forms->minute = clock;
     bool twelve = clock.find("%p") != std::string::npos || clock.find("%P") != std::string::npos;
     forms->hour = twelve ? without_field(clock, "%M") : clock;
-    keep(forms);
+    return forms;
+}
+
+// Every forms made: never freed, since a reader may still hold replaced
+// ones, but kept here (reachable), and made once per locale name however
+// often a program or a test switches between locales. The environment's
+// ("") are read anew each time: the environment may have changed.
+struct MadeForms {
+    std::mutex lock;
+    std::map<std::string, const DisplayForms*> byName;
+    std::vector<const DisplayForms*> fromEnvironment;
+};
+
+MadeForms& made_forms()
+{
+    static MadeForms* made = new MadeForms;
+    return *made;
+}
+
+const DisplayForms* make_forms(const char* name)
+{
+    MadeForms& made = made_forms();
+    std::lock_guard<std::mutex> hold(made.lock);
+    if (name[0] == '\0') {
+        const DisplayForms* forms = build_forms(name);
+        if (forms != nullptr)
+            made.fromEnvironment.push_back(forms);
+        return forms;
+    }
+    auto found = made.byName.find(name);
+    if (found != made.byName.end())
+        return found->second;
+    const DisplayForms* forms = build_forms(name);
+    if (forms != nullptr)
+        made.byName.emplace(name, forms);
     return forms;
 }
 
@@ -153,7 +177,8 @@ const DisplayForms& display_forms()
     if (made == nullptr)
         made = make_forms("C");
     const DisplayForms* expected = nullptr;
-    // Another thread may have been first: its forms stand.
+    // Another thread may have been first: its forms stand, these are kept
+    // with every forms made.
     if (!gForms.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
         return *expected;
     return *made;
@@ -183,6 +208,13 @@ size_t display_clock(int hour, int minute, ClockForm form, char* text, size_t si
     if (length == 0)
         text[0] = '\0';
     return length;
+}
+
+bool display_clock_has_day_halves()
+{
+    const DisplayForms& forms = display_forms();
+    return forms.own || forms.minute.find("%p") != std::string::npos ||
+           forms.minute.find("%P") != std::string::npos;
 }
 
 namespace

@@ -23,6 +23,11 @@ enum class ClockForm { Hour, Minute };
 // "15:00". Always terminated; the length written.
 size_t display_clock(int hour, int minute, ClockForm form, char* text, size_t size);
 
+// True when the user's clock counts twelve hours with am/pm (C, en_US),
+// where "noon" and "midnight" say 12:00 unambiguously; false for a
+// 24-hour clock ("12:00", "00:00" are plain there).
+bool display_clock_has_day_halves();
+
 // The weekday's short name and the day of the month: "Mon 4" (C, en_US),
 // "Mo 4" (de_DE), "lun. 4" (fr_FR). Uses tm_wday and tm_mday.
 size_t display_weekday_day(const tm& parts, char* text, size_t size);

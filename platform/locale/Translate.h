@@ -40,7 +40,9 @@ inline const char* translate_text(const char* text)
 }
 
 // The text in context when the catalogue has it, else text itself.
-const char* translate_in_context(const char* key, const char* text);
+// format_arg lets gcc check the printf arguments of a C_ format as it
+// checks those of a plain literal.
+const char* translate_in_context(const char* key, const char* text) __attribute__((format_arg(2)));
 
 // Takes the user's locale from the environment for the messages (and
 // whatever else is not named here) and binds the program's catalogues:

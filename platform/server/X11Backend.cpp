@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "kernel/SymbolLookup.h"
+#include "server/Utf8.h"
 
 namespace display
 {
@@ -120,6 +121,44 @@ constexpr unsigned long kMwmDecorTitle = 8;
 constexpr unsigned long kMwmDecorMenu = 16;
 constexpr unsigned long kMwmDecorMinimize = 32;
 constexpr unsigned long kMwmDecorMaximize = 64;
+
+// The title as ICCCM's WM_NAME wants it: STRING is Latin-1, so a title
+// that Latin-1 holds ("Nimbolo – Einstellungen" does not, "Préférences"
+// does) goes as STRING in Latin-1 bytes, any other as COMPOUND_TEXT, or as
+// UTF8_STRING where Xlib cannot convert it. _NET_WM_NAME carries the UTF-8
+// for the window managers that read it.
+void set_wm_name(Display* display, Window xid, const std::string& title, Atom utf8String)
+{
+    std::string latin1;
+    bool fits = true;
+    for (const char* p = title.data(); p < title.data() + title.size() && fits;) {
+        uint32 code = next_code_point(&p, title.data() + title.size());
+        fits = code <= 0xff;
+        latin1 += char(code);
+    }
+    XTextProperty property;
+    if (fits) {
+        property.value = reinterpret_cast<unsigned char*>(latin1.data());
+        property.encoding = XA_STRING;
+        property.format = 8;
+        property.nitems = latin1.size();
+        XSetWMName(display, xid, &property);
+        return;
+    }
+    char* list[] = {const_cast<char*>(title.c_str())};
+    property.value = nullptr;
+    // A count above zero is of the characters the locale could not
+    // convert: the text made then is not the title.
+    int unconverted = Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property);
+    if (unconverted == Success)
+        XSetWMName(display, xid, &property);
+    if (unconverted >= Success && property.value != nullptr)
+        XFree(property.value);
+    if (unconverted == Success)
+        return;
+    XChangeProperty(display, xid, XA_WM_NAME, utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+}
 
 } // namespace
 
@@ -456,7 +495,7 @@ void X11Backend::UpdateWindow(ServerWindow* window)
     attributes.save_under = spec.popup ? True : False;
     XChangeWindowAttributes(fDisplay, data->xid, CWOverrideRedirect | CWSaveUnder, &attributes);
     const std::string& title = spec.title;
-    XStoreName(fDisplay, data->xid, title.c_str());
+    set_wm_name(fDisplay, data->xid, title, fAtoms[kUtf8String]);
     XChangeProperty(fDisplay, data->xid, fAtoms[kNetWmName], fAtoms[kUtf8String], 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                     int(title.size()));

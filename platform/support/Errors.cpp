@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/Errors.h"
 
+#include <libintl.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -49,7 +51,10 @@ int32_t status_from_errno(int err)
     }
 }
 
-const char* strerror_status(int32_t status)
+namespace
+{
+
+const char* english_status_text(int32_t status)
 {
     switch (status) {
     case B_OK:
@@ -117,4 +122,15 @@ const char* strerror_status(int32_t status)
             return text;
     }
     return kUnknownStatusText;
+}
+
+} // namespace
+
+const char* strerror_status(int32_t status)
+{
+    // The texts that are glibc's own errno words ("Permission denied") in
+    // the user's language, from glibc's catalogue as strerror() would give
+    // them ("Keine Berechtigung"); the others, and every text under C, stay
+    // as they are.
+    return dgettext("libc", english_status_text(status));
 }

@@ -68,6 +68,8 @@ int32_t status_from_errno(int err);
 
 // The text of a status code ("No such file or directory", "Permission
 // denied"), for messages to the user; never nullptr, safe from any thread.
-// A code without a text of its own gets kUnknownStatusText.
+// A code without a text of its own gets kUnknownStatusText. The errno
+// words come in the language of the user's LC_MESSAGES, from glibc's own
+// catalogue ("Keine Berechtigung" under de_DE); English under C.
 const char* strerror_status(int32_t status);
 inline constexpr char kUnknownStatusText[] = "Unknown error";

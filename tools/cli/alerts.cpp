@@ -85,9 +85,7 @@ int cli_alerts(int argc, char** argv)
             weather.GetStatusStr(text, sizeof(text));
             reason = text;
         }
-        (void)fprintf(stderr, "nimbolo-cli alerts: ");
-        put_text(stderr, reason, TerminalLines::Escape);
-        (void)fprintf(stderr, "\n");
+        put_command_message("alerts", reason);
         result = 1;
     }
     hold.Release();

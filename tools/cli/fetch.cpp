@@ -22,6 +22,7 @@
 #include "kernel/OS.h"
 #include "locale/Translate.h"
 #include "options.h"
+#include "output.h"
 
 namespace
 {
@@ -34,9 +35,7 @@ constexpr size_t kReadSize = 64 * 1024;
 
 int fail(const char* format, const char* detail)
 {
-    fprintf(stderr, "nimbolo-cli fetch: ");
-    fprintf(stderr, format, detail);
-    fputc('\n', stderr);
+    put_command_message("fetch", formatted(format, detail));
     return 1;
 }
 

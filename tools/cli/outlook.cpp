@@ -14,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "input.h"
+#include "locale/TextColumns.h"
 #include "locale/Translate.h"
 #include "one_update.h"
 #include "options.h"
@@ -42,52 +45,62 @@ int usage(const char* problem)
 
 void print_hours(const WOutlook& outlook, time_t now, int count, OutlookUnits units)
 {
+    const std::vector<TableColumn> columns = {
+        {12, ColumnAlign::Left}, {22, ColumnAlign::Left}, {7, ColumnAlign::Right},
+        {7, ColumnAlign::Right}, {7, ColumnAlign::Right}, {8, ColumnAlign::Right},
+        {9, ColumnAlign::Right}, {9, ColumnAlign::Right},
+    };
     // TRANSLATORS: the headings of nimbolo-cli's hourly forecast table.
-    (void)printf("%-12s %-22s %7s %7s %7s %8s %9s %9s\n", _("Time"), _("Weather"), _("Temp"),
-                 _("Feels"), _("Chance"), _("Precip"), _("Wind"), _("Gusts"));
+    std::vector<TableRow> rows = {{_("Time"), _("Weather"), _("Temp"), _("Feels"), _("Chance"),
+                                   _("Precip"), _("Wind"), _("Gusts")}};
     size_t from = outlook_hour_from(outlook, now);
     for (size_t i = from; i < outlook.hours.size() && i < from + size_t(count); i++) {
         const WOutlookHour& h = outlook.hours[i];
-        char day[16] = "";
-        char clock[16], temp[16], feels[16], chance[16], amount[16], wind[16], gusts[16];
+        char day[32] = "";
+        char clock[32], temp[16], feels[16], chance[16], amount[16], wind[16], gusts[16];
         if (const WOutlookDay* d = outlook_day_of(outlook, h.time))
             (void)outlook_day_str(*d, day, sizeof(day));
-        char when[40];
-        snprintf(
-            when, sizeof(when), "%s %s", day,
-            outlook_clock_str(h.time, outlook.utcOffset, ClockForm::Hour, clock, sizeof(clock)));
-        (void)printf("%-12s %-22s %7s %7s %7s %8s %9s %9s\n", when, wmo_words(h.code),
-                     outlook_temp_str(h.temp, units, temp, sizeof(temp)),
-                     outlook_temp_str(h.feelsLike, units, feels, sizeof(feels)),
-                     outlook_chance_str(h.precipChance, chance, sizeof(chance)),
-                     outlook_amount_str(h.precip, units, amount, sizeof(amount)),
-                     outlook_wind_str(h.wind, units, wind, sizeof(wind)),
-                     outlook_wind_str(h.gusts, units, gusts, sizeof(gusts)));
+        std::string when =
+            std::string(day) + " " +
+            outlook_clock_str(h.time, outlook.utcOffset, ClockForm::Hour, clock, sizeof(clock));
+        rows.push_back({when, wmo_words(h.code),
+                        outlook_temp_str(h.temp, units, temp, sizeof(temp)),
+                        outlook_temp_str(h.feelsLike, units, feels, sizeof(feels)),
+                        outlook_chance_str(h.precipChance, chance, sizeof(chance)),
+                        outlook_amount_str(h.precip, units, amount, sizeof(amount)),
+                        outlook_wind_str(h.wind, units, wind, sizeof(wind)),
+                        outlook_wind_str(h.gusts, units, gusts, sizeof(gusts))});
     }
+    (void)fputs(aligned_table(columns, rows).c_str(), stdout);
 }
 
 void print_days(const WOutlook& outlook, OutlookUnits units)
 {
+    const std::vector<TableColumn> columns = {
+        {7, ColumnAlign::Left},  {22, ColumnAlign::Left}, {7, ColumnAlign::Right},
+        {7, ColumnAlign::Right}, {7, ColumnAlign::Right}, {8, ColumnAlign::Right},
+        {9, ColumnAlign::Right}, {9, ColumnAlign::Right}, {9, ColumnAlign::Right},
+    };
     // TRANSLATORS: the headings of nimbolo-cli's daily forecast table.
-    (void)printf("%-7s %-22s %7s %7s %7s %8s %9s %9s %9s\n", _("Day"), _("Weather"), _("High"),
-                 _("Low"), _("Chance"), _("Precip"), _("Gusts"), _("Sunrise"), _("Sunset"));
+    std::vector<TableRow> rows = {{_("Day"), _("Weather"), _("High"), _("Low"), _("Chance"),
+                                   _("Precip"), _("Gusts"), _("Sunrise"), _("Sunset")}};
     for (const WOutlookDay& d : outlook.days) {
-        char day[16], high[16], low[16], chance[16], amount[16], gusts[16];
-        char rise[16] = "-", set[16] = "-";
+        char day[32], high[16], low[16], chance[16], amount[16], gusts[16];
+        char rise[32] = "-", set[32] = "-";
         if (d.sunrise != 0)
             (void)outlook_clock_str(d.sunrise, outlook.utcOffset, ClockForm::Minute, rise,
                                     sizeof(rise));
         if (d.sunset != 0)
             (void)outlook_clock_str(d.sunset, outlook.utcOffset, ClockForm::Minute, set,
                                     sizeof(set));
-        (void)printf("%-7s %-22s %7s %7s %7s %8s %9s %9s %9s\n",
-                     outlook_day_str(d, day, sizeof(day)), wmo_words(d.code),
-                     outlook_temp_str(d.high, units, high, sizeof(high)),
-                     outlook_temp_str(d.low, units, low, sizeof(low)),
-                     outlook_chance_str(d.precipChance, chance, sizeof(chance)),
-                     outlook_amount_str(d.precip, units, amount, sizeof(amount)),
-                     outlook_wind_str(d.gusts, units, gusts, sizeof(gusts)), rise, set);
+        rows.push_back({outlook_day_str(d, day, sizeof(day)), wmo_words(d.code),
+                        outlook_temp_str(d.high, units, high, sizeof(high)),
+                        outlook_temp_str(d.low, units, low, sizeof(low)),
+                        outlook_chance_str(d.precipChance, chance, sizeof(chance)),
+                        outlook_amount_str(d.precip, units, amount, sizeof(amount)),
+                        outlook_wind_str(d.gusts, units, gusts, sizeof(gusts)), rise, set});
     }
+    (void)fputs(aligned_table(columns, rows).c_str(), stdout);
 }
 
 } // namespace
@@ -170,10 +183,8 @@ int cli_outlook(int argc, char** argv)
             snprintf(place, sizeof(place), "%s (%s)", weather.GetLocStr(), weather.place.code);
     }
     if (outlook == nullptr) {
-        (void)fprintf(stderr, "nimbolo-cli forecast: ");
-        put_text(stderr, reason[0] != '\0' ? reason : _("no forecast could be read"),
-                 TerminalLines::Escape);
-        (void)fprintf(stderr, "\n");
+        put_command_message("forecast",
+                            reason[0] != '\0' ? reason : _("no forecast could be read"));
         return 1;
     }
     OutlookUnits units = prefs.opMetric ? OutlookUnits::Metric : OutlookUnits::Imperial;

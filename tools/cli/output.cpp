@@ -32,6 +32,15 @@ void put_text(FILE* out, std::string_view text, TerminalLines lines)
     (void)fwrite(shown.data(), 1, shown.size(), out);
 }
 
+void put_command_message(const char* command, std::string_view message)
+{
+    // TRANSLATORS: the start of nimbolo-cli's messages; %s is a command
+    // name (keep it as it is), punctuated as the language does.
+    (void)fprintf(stderr, _("nimbolo-cli %s: "), command);
+    put_text(stderr, message, TerminalLines::Escape);
+    (void)fprintf(stderr, "\n");
+}
+
 int finish_output(const char* command)
 {
     errno = 0;

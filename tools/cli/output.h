@@ -17,6 +17,12 @@ std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 
 // Writes `text` to `out` with its control bytes escaped.
 void put_text(FILE* out, std::string_view text, TerminalLines lines);
 
+// The command's line "nimbolo-cli COMMAND: MESSAGE" on stderr, the message
+// escaped; the prefix as the language punctuates it ("nimbolo-cli
+// forecast : " in French), as the messages with the prefix in their
+// translation are.
+void put_command_message(const char* command, std::string_view message);
+
 // Flushes standard output: 0, or 1 after the line "nimbolo-cli COMMAND:
 // cannot write the output: REASON" on stderr (COMMAND left out when null).
 [[nodiscard]] int finish_output(const char* command);

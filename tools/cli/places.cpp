@@ -41,9 +41,7 @@ constexpr char kUsage[] =
 
 int fail(int status, const std::string& message)
 {
-    (void)fprintf(stderr, "nimbolo-cli places: ");
-    put_text(stderr, message, TerminalLines::Escape);
-    (void)fprintf(stderr, "\n");
+    put_command_message("places", message);
     return status;
 }
 

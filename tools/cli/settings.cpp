@@ -37,9 +37,7 @@ constexpr char kUsage[] = N_("usage: settings [list | get KEY | set KEY VALUE]")
 // The message may quote stored values and arguments: shown escaped.
 int fail(int status, const std::string& message)
 {
-    (void)fprintf(stderr, "nimbolo-cli settings: ");
-    put_text(stderr, message, TerminalLines::Escape);
-    (void)fprintf(stderr, "\n");
+    put_command_message("settings", message);
     return status;
 }
 

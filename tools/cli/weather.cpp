@@ -131,9 +131,10 @@ int cli_weather(int argc, char** argv)
             if (hold.IsHeld())
                 weather.GetStatusStr(text, sizeof(text));
         }
-        (void)fprintf(stderr, "nimbolo-cli weather: update %d of %d over: ", done, int(updates));
-        put_text(stderr, text, TerminalLines::Escape);
-        (void)fprintf(stderr, "\n");
+        // TRANSLATORS: after each of the updates nimbolo-cli weather
+        // --updates N makes: its number, their count, then the status line.
+        put_command_message("weather",
+                            formatted(_("update %d of %d over: "), done, int(updates)) + text);
         (void)snooze(bigtime_t(pause * 1e6));
         outcome = run_one_update(weather, &WWeather::Update);
     }
@@ -166,9 +167,7 @@ int cli_weather(int argc, char** argv)
             weather.GetStatusStr(text, sizeof(text));
             reason = text;
         }
-        (void)fprintf(stderr, "nimbolo-cli weather: ");
-        put_text(stderr, reason, TerminalLines::Escape);
-        (void)fprintf(stderr, "\n");
+        put_command_message("weather", reason);
         result = 1;
     }
     hold.Release();

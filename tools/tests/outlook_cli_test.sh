@@ -37,6 +37,28 @@ check "today first, on Zurich's clock" "$(printf '%s\n' "$out" | sed -n 4p | cut
 check "imperial columns and sunrise" \
     "$(printf '%s\n' "$out" | sed -n 4p | grep -c -E '°F .* in .* knots +[0-9]+:[0-9]{2} am +[0-9]+:[0-9]{2} pm$')" 1
 
+# The right-aligned columns line up in characters, not bytes ("°C", "ö",
+# "é" take one column each): where each of the last N headings ends, every
+# row has a cell ending too.
+lined_up() {
+    python3 -c '
+import sys
+n = int(sys.argv[1])
+lines = sys.stdin.read().split("\n")[2:]
+lines = lines[:lines.index("")]
+ends = lambda line: {i for i, c in enumerate(line) if c != " " and (i + 1 == len(line) or line[i + 1] == " ")}
+edges = sorted(ends(lines[0]))[-n:]
+bad = [line for line in lines[1:] if not set(edges) <= ends(line)]
+print("lined up" if len(lines) > 1 and not bad else "shifted: " + repr(lines[0]) + " " + repr(bad[:1]))
+' "$1"
+}
+for language in C de fr; do
+    check "the hourly columns line up ($language)" "$(LANGUAGE=$language LANG=de_DE.UTF-8 \
+        "$cli" forecast --hourly --hours 6 --station KSEA --metric 2>/dev/null | lined_up 6)" "lined up"
+    check "the daily columns line up ($language)" "$(LANGUAGE=$language LANG=fr_FR.UTF-8 \
+        "$cli" forecast --daily --station LSZH --metric 2>/dev/null | lined_up 7)" "lined up"
+done
+
 err=$("$cli" forecast --daily --station LSZH --hours 3 2>&1)
 check "--hours needs --hourly" "rc=$? $err" \
     "rc=2 nimbolo-cli forecast: --hours goes with --hourly (usage: forecast --hourly [--hours N] | --daily [--station CODE] [--metric|--imperial])"

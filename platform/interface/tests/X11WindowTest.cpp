@@ -4,6 +4,7 @@
 // box and pop-up menus.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -295,6 +296,72 @@ TEST_F(X11Test, HintsSayFixedSizeNoZoomAndWhereTheContentGoes)
     ASSERT_EQ(atomCount, 1);
     EXPECT_EQ(atoms[0], XInternAtom(fX, "WM_DELETE_WINDOW", False));
     XFree(atoms);
+}
+
+// The title as UTF-8 in _NET_WM_NAME and as ICCCM's WM_NAME, whose STRING
+// is Latin-1: a title with "ö" or "é" is read back the same through
+// XGetWMName, one beyond Latin-1 too (as COMPOUND_TEXT).
+TEST_F(X11Test, TheTitleReadsBackInBothNameProperties)
+{
+    fWindow = show_window();
+    Window xid = Window(std::stoul(WindowId()));
+    Atom netName = XInternAtom(fX, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(fX, "UTF8_STRING", False);
+    auto wm_name = [&](Atom* encoding) {
+        std::string text;
+        XTextProperty property;
+        if (XGetWMName(fX, xid, &property) == 0)
+            return text;
+        *encoding = property.encoding;
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(fX, &property, &list, &count) == Success && count == 1)
+            text = list[0];
+        if (list != nullptr)
+            XFreeStringList(list);
+        XFree(property.value);
+        return text;
+    };
+    auto net_wm_name = [&] {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(fX, xid, netName, 0, 1024, False, utf8, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr)
+            text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return text;
+    };
+    // Beyond Latin-1 COMPOUND_TEXT where Xlib converts to it in the
+    // process's locale, else UTF8_STRING.
+    const Atom beyond = None;
+    const struct {
+        const char* title;
+        Atom encoding;
+    } kCases[] = {
+        {"Wetter f\xc3\xbcr K\xc3\xb6ln", XA_STRING},
+        {"Pr\xc3\xa9"
+         "f\xc3\xa9rences de Nimbolo",
+         XA_STRING},
+        {"Nimbolo \xe2\x80\x93 Einstellungen", beyond},
+    };
+    for (const auto& c : kCases) {
+        fWindow->LockLooper();
+        fWindow->SetTitle(c.title);
+        fWindow->UnlockLooper();
+        Atom encoding = None;
+        EXPECT_TRUE(eventually([&] { return wm_name(&encoding) == c.title; }))
+            << "WM_NAME reads \"" << wm_name(&encoding) << "\", not \"" << c.title << "\"";
+        if (c.encoding == beyond)
+            EXPECT_TRUE(encoding == XInternAtom(fX, "COMPOUND_TEXT", False) || encoding == utf8)
+                << c.title;
+        else
+            EXPECT_EQ(encoding, c.encoding) << c.title;
+        EXPECT_EQ(net_wm_name(), c.title);
+    }
 }
 
 TEST_F(X11Test, ExposedAreasShowTheLastFrameAgain)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "locale/Translate.h"
 #include "locale/tests/ScopedLocale.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <locale.h>
 
@@ -114,4 +117,29 @@ TEST_F(PolishCatalogue, TheEmptyTextStaysEmpty)
     static const char* const kWords[] = {"", N_("Update")};
     EXPECT_STREQ(_(kWords[0]), "");
     EXPECT_STREQ(_(kWords[1]), "Aktualizuj");
+}
+
+// The errno words of a status reach the user in the language of their
+// LC_MESSAGES, as glibc's catalogue words them; the applet's own texts
+// and every text under C stay English.
+TEST(TranslateTest, StatusTextsTakeGlibcsWordsInTheUsersLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* denied;  // B_PERMISSION_DENIED
+        const char* refused; // an errno without a code of its own
+        const char* badData; // the applet's own
+    } kCases[] = {
+        {"C", "Permission denied", "Connection refused", "Bad data"},
+        {"en_US.UTF-8", "Permission denied", "Connection refused", "Bad data"},
+        {"de_DE.UTF-8", "Keine Berechtigung", "Verbindungsaufbau abgelehnt", "Bad data"},
+        {"fr_FR.UTF-8", "Permission non accordée", "Connexion refusée", "Bad data"},
+    };
+    for (const auto& c : kCases) {
+        ScopedLocale scope(c.locale);
+        ASSERT_TRUE(scope.Active()) << "tools/install-deps generates " << c.locale;
+        EXPECT_STREQ(strerror_status(B_PERMISSION_DENIED), c.denied) << c.locale;
+        EXPECT_STREQ(strerror_status(status_from_errno(ECONNREFUSED)), c.refused) << c.locale;
+        EXPECT_STREQ(strerror_status(B_BAD_DATA), c.badData) << c.locale;
+    }
 }
