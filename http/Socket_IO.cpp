@@ -314,12 +314,19 @@ TCP_Listener::TCP_Listener(uint16 port, int32 acceptanceCount, int32 address)
     : port(port)
     , acceptanceCount(acceptanceCount)
 {
+    // A failed socket call left its status in place of the descriptor.
+    if (socket < 0) {
+        fInitStatus = socket;
+        return;
+    }
     // A restarted server can take its port back at once instead of waiting
-    // for the old connections' TIME_WAIT to pass.
+    // for the old connections' TIME_WAIT; a port another socket listens on
+    // stays busy.
     int reuse = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    Bind(port, address);
-    Listen(acceptanceCount);
+    fInitStatus = Bind(port, address);
+    if (fInitStatus == B_OK)
+        fInitStatus = Listen(acceptanceCount);
 }
 
 TCP_Listener::~TCP_Listener() = default;

@@ -4,9 +4,9 @@
 // Socket_IO wraps a descriptor; TCP_IO and UDP_IO create stream and
 // datagram sockets; TCP_Listener is a bound, listening stream socket. A
 // constructor that creates its socket owns it (closeOnDelete); one handed a
-// descriptor does not, unless SetCOD(true). Constructors do not check the
-// system calls: a failed one leaves a descriptor on which the first Read,
-// Write or Connect fails.
+// descriptor does not, unless SetCOD(true). Constructors other than
+// TCP_Listener's do not check the system calls: a failed one leaves a
+// descriptor on which the first Read, Write or Connect fails.
 //
 // Socket objects are not locked; each is used by one thread at a time.
 // Blocking calls are never retried on EINTR: a thread interrupted with
@@ -120,17 +120,25 @@ class TCP_Listener : public TCP_IO
 {
 public:
     // A stream socket bound to port on every local address, listening with
-    // acceptanceCount as backlog.
+    // acceptanceCount as backlog. Creating, binding and listening stop at
+    // the first that fails: a socket whose bind failed never listens (it
+    // would take a port of the system's choice). InitCheck tells.
     TCP_Listener(uint16 port, int32 acceptanceCount);
     // The same on one local address (network byte order), such as loopback.
     TCP_Listener(uint16 port, int32 acceptanceCount, int32 address);
     ~TCP_Listener() override;
 
+    // B_OK when the socket listens, else the first failure's status
+    // (strerror_status gives its words).
+    status_t InitCheck() const { return fInitStatus; }
     uint16 GetPort() const { return port; }
     int32 GetAcceptanceCount() const { return acceptanceCount; }
 
     uint16 port;
     int32 acceptanceCount;
+
+private:
+    status_t fInitStatus = B_NO_INIT;
 };
 
 // Host-name lookups under one lock, remembering the last answer. The lock

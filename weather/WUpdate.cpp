@@ -363,6 +363,35 @@ bool fetch_forecast(const httpThreadData& request, WUpdateControl& control, HTTP
            keep_validators(request, control, stream, request.iwinUrl, WPage::Forecast);
 }
 
+enum class JsonBody { Read, NotJson, TooLarge, NoMemory };
+
+// The body of an opened reply that must be JSON of at most `limit` bytes:
+// its media type into `type` (256 bytes), then the body into `body` unless
+// the type is not JSON or the size announced is past the limit. One byte
+// more than allowed is read, so that the parser tells a reply too large
+// that did not announce its size. The caller looks at the stream's error.
+// `stages` (may be null) is told when the reading starts.
+JsonBody read_json_body(HTTP_Io& stream, const WUpdateControl& control, WUpdateControl* stages,
+                        size_t limit, char* type, std::unique_ptr<char[]>* body, size_t* length)
+{
+    (void)stream.GetType(type);
+    if (!is_json_media_type(type))
+        return JsonBody::NotJson;
+    int64 announced = -1;
+    if (stream.GetSize(&announced) != B_OK)
+        announced = -1;
+    if (announced > int64(limit))
+        return JsonBody::TooLarge;
+    size_t capacity = announced >= 0 ? size_t(announced) : limit + 1;
+    body->reset(new (std::nothrow) char[capacity + 1]);
+    if (*body == nullptr)
+        return JsonBody::NoMemory;
+    if (stages != nullptr)
+        stages->SetStage(WUpdateControl::Stage::Reading);
+    *length = read_page(stream, body->get(), capacity, control, PageEnd::AtDataEnd);
+    return JsonBody::Read;
+}
+
 // A JSON reply read whole, or why there is none.
 struct JsonReply {
     std::unique_ptr<char[]> text; // length + 1 bytes, the last one free
@@ -400,26 +429,19 @@ JsonRead read_json_reply(const httpThreadData& request, WUpdateControl& control,
     if (!opened)
         return transport_failure();
     char type[256] = "";
-    (void)stream.GetType(type);
-    if (!is_json_media_type(type)) {
+    switch (read_json_body(stream, control, &control, limit, type, &reply->text, &reply->length)) {
+    case JsonBody::NotJson:
         snprintf(reply->reason, sizeof(reply->reason), _("the reply is %.100s, not JSON"), type);
         return JsonRead::Failed;
-    }
-    int64 announced = -1;
-    if (stream.GetSize(&announced) != B_OK)
-        announced = -1;
-    if (announced > int64(limit)) {
+    case JsonBody::TooLarge:
         snprintf(reply->reason, sizeof(reply->reason), _("the reply is larger than %s"),
                  limitWords);
         return JsonRead::Failed;
-    }
-    // One byte more than allowed tells a reply that is too large.
-    size_t capacity = announced >= 0 ? size_t(announced) : limit + 1;
-    reply->text.reset(new (std::nothrow) char[capacity + 1]);
-    if (reply->text == nullptr)
+    case JsonBody::NoMemory:
         return JsonRead::Stopped;
-    control.SetStage(WUpdateControl::Stage::Reading);
-    reply->length = read_page(stream, reply->text.get(), capacity, control, PageEnd::AtDataEnd);
+    case JsonBody::Read:
+        break;
+    }
     if (control.IsCancelled())
         return JsonRead::Stopped;
     if (stream.LastError().Failed())
@@ -496,23 +518,19 @@ void read_alerts(const httpThreadData& request, const WPageValidators& held, HTT
         url_host(request.alertUrl, out->error.host, sizeof(out->error.host));
     if (!out->opened || control.IsCancelled())
         return;
-    (void)stream.GetType(out->type);
-    if (!is_json_media_type(out->type))
+    // The type is looked at again by the caller; a body that could not be
+    // had counts as too large.
+    switch (read_json_body(stream, control, stages, kMaxAlertsReply, out->type, &out->body,
+                           &out->length)) {
+    case JsonBody::NotJson:
         return;
-    int64 announced = -1;
-    if (stream.GetSize(&announced) != B_OK)
-        announced = -1;
-    out->tooLarge = announced > int64(kMaxAlertsReply);
-    // One byte more than allowed tells a reply that is too large.
-    size_t capacity = announced >= 0 ? size_t(announced) : kMaxAlertsReply + 1;
-    out->body.reset(out->tooLarge ? nullptr : new (std::nothrow) char[capacity + 1]);
-    if (out->body == nullptr) {
+    case JsonBody::TooLarge:
+    case JsonBody::NoMemory:
         out->tooLarge = true;
         return;
+    case JsonBody::Read:
+        break;
     }
-    if (stages != nullptr)
-        stages->SetStage(WUpdateControl::Stage::Reading);
-    out->length = read_page(stream, out->body.get(), capacity, control, PageEnd::AtDataEnd);
     out->error = stream.LastError();
     if (out->error.host[0] == '\0')
         url_host(request.alertUrl, out->error.host, sizeof(out->error.host));

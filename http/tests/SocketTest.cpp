@@ -260,6 +260,43 @@ TEST_F(SocketTest, InjectedFailuresLookLikeRealOnes)
     EXPECT_EQ(other.Connect("name.that.is.never.asked", 80), TRY_AGAIN);
 }
 
+TEST_F(SocketTest, ListenerStopsAtTheFirstFailedCall)
+{
+    TCP_Listener busy(0, 1, int32(htonl(INADDR_LOOPBACK)));
+    ASSERT_EQ(busy.InitCheck(), B_OK);
+    uint16 busyPort = busy.GetLocalPort();
+
+    struct Case {
+        const char* what;
+        SocketCall failing; // Count: none injected, the port is busy
+        int err;
+        int32 bindsMade;
+        int32 listensMade;
+    };
+    const Case cases[] = {
+        {"no socket", SocketCall::Socket, EMFILE, 0, 0},
+        {"the port is taken", SocketCall::Count, EADDRINUSE, 1, 0},
+        {"bind refused", SocketCall::Bind, EACCES, 1, 0},
+        {"listen refused", SocketCall::Listen, EOPNOTSUPP, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        socket_reset_faults();
+        if (c.failing != SocketCall::Count)
+            socket_fail_call(c.failing, 1, c.err);
+        int32 binds = socket_call_count(SocketCall::Bind);
+        int32 listens = socket_call_count(SocketCall::Listen);
+        uint16 port = c.failing == SocketCall::Count ? busyPort : uint16(0);
+        TCP_Listener listener(port, 1, int32(htonl(INADDR_LOOPBACK)));
+        EXPECT_EQ(listener.InitCheck(), status_from_errno(c.err));
+        EXPECT_EQ(socket_call_count(SocketCall::Bind) - binds, c.bindsMade);
+        EXPECT_EQ(socket_call_count(SocketCall::Listen) - listens, c.listensMade);
+        if (c.failing != SocketCall::Listen) {
+            EXPECT_EQ(listener.GetLocalPort(), 0) << "listening on a port of the system's choice";
+        }
+    }
+}
+
 namespace
 {
 

@@ -56,23 +56,32 @@ bool parse_proxy(const char* text, std::string* host, uint16* port)
     return true;
 }
 
-// The stream's own account of its last failure, on one line.
+// The stream's own account of its last failure, on one line. It may hold
+// the server's words (a reason phrase, a host it redirected to): escaped.
 int fail_fetch(const HTTP_Io& stream, const char* url)
 {
     char line[640];
     if (!stream.LastError().Failed())
         return fail(_("reading %s failed"), url);
-    return fail("%s", describe_http_error(stream.LastError(), line, sizeof(line)));
+    std::string shown = terminal_text(describe_http_error(stream.LastError(), line, sizeof(line)),
+                                      TerminalLines::Escape);
+    return fail("%s", shown.c_str());
 }
 
+// The server's lines, escaped for the terminal. The reader refuses a CR or
+// LF inside a line, so keeping line breaks only keeps the tabs a header may
+// hold; a plain line is written byte for byte.
 int print_head(HTTP_Io& stream, const char* url)
 {
     char line[4096];
     if (stream.GetStatusLine(line, sizeof(line)) != B_OK)
         return fail_fetch(stream, url);
-    fprintf(stderr, "%s\n", line);
-    for (int32 i = 0; i < stream.CountHeaders(); i++)
-        fprintf(stderr, "%s\n", stream.HeaderAt(i));
+    put_text(stderr, line, TerminalLines::Keep);
+    fputc('\n', stderr);
+    for (int32 i = 0; i < stream.CountHeaders(); i++) {
+        put_text(stderr, stream.HeaderAt(i), TerminalLines::Keep);
+        fputc('\n', stderr);
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "input.h"
 #include "locale/Translate.h"
 #include "outlook.h"
+#include "output.h"
 #include "settings/WPrefs.h"
 #include "weather/WWeather.h"
 
@@ -55,7 +56,9 @@ int cli_forecast(int argc, char** argv)
         WSemHolder hold(weather.sem);
         if (!hold.IsHeld())
             return 1;
-        (void)printf("%s\n", weather.GetForeStr());
+        // The page's words, escaped for the terminal, its line breaks kept.
+        put_text(stdout, weather.GetForeStr(), TerminalLines::Keep);
+        (void)fputc('\n', stdout);
     }
     return fflush(stdout) == 0 ? 0 : 1;
 }

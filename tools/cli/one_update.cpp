@@ -2,6 +2,7 @@
 #include "one_update.h"
 
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "kernel/OS.h"
@@ -93,7 +94,9 @@ void print_alerts(WWeather& weather, const char* zone, FILE* out)
 {
     std::vector<WAlert> alerts = weather.ShownAlerts();
     if (alerts.empty()) {
-        (void)fprintf(out, _("No active alerts for %s\n"), zone);
+        // The zone may come from a settings file: escaped like its words.
+        std::string shownZone = terminal_text(zone, TerminalLines::Escape);
+        (void)fprintf(out, _("No active alerts for %s\n"), shownZone.c_str());
         return;
     }
     // The service's words may hold anything: a terminal sees them escaped,

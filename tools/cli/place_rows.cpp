@@ -32,7 +32,12 @@ void put_place(FILE* out, const WSavedPlace& place, size_t index, bool shown)
 {
     (void)fprintf(out, "%s %zu\t", shown ? "*" : " ", index + 1);
     put_text(out, place.name, TerminalLines::Escape);
-    (void)fprintf(out, "\t%s\t%s\t", place.code, place.zone);
+    // The stored list is read as it stands: its codes may hold anything.
+    (void)fputc('\t', out);
+    put_text(out, place.code, TerminalLines::Escape);
+    (void)fputc('\t', out);
+    put_text(out, place.zone, TerminalLines::Escape);
+    (void)fputc('\t', out);
     if (place.placed)
         (void)fprintf(out, "%.4f %.4f", place.where.latitude, place.where.longitude);
     else

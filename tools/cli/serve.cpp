@@ -102,19 +102,8 @@ int cli_serve(int argc, char** argv)
                 strerror(errno));
         return 1;
     }
-    // Bound and listening step by step: a socket that listens after its bind
-    // failed would take a port of the system's choice on every interface.
-    TCP_IO listener;
-    status_t status = listener.GetSocket() < 0 ? status_t(B_NO_INIT) : status_t(B_OK);
-    if (status == B_OK) {
-        // A restarted server takes its port back at once, past the old
-        // connections' TIME_WAIT; a port another socket listens on stays busy.
-        int reuse = 1;
-        setsockopt(listener.GetSocket(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-        status = listener.Bind(port, int32(address.s_addr));
-    }
-    if (status == B_OK)
-        status = listener.Listen(kBacklog);
+    TCP_Listener listener(port, kBacklog, int32(address.s_addr));
+    status_t status = listener.InitCheck();
     uint16 boundPort = status == B_OK ? listener.GetLocalPort() : 0;
     if (status == B_OK && boundPort == 0)
         status = B_ERROR;

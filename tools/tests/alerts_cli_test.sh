@@ -87,4 +87,15 @@ if setfattr -n user.opLocName -v "0x43535452${name_hex}00" "$work/Nimbolo_settin
     check "no raw control bytes in weather's rows (od)" "$(raw_controls "$work/weather.out")" ""
 fi
 
+# A stored zone another program wrote, answered by a service that has no
+# alerts for it: the zone is named escaped.
+printf '{"type": "FeatureCollection", "features": []}' >"$hostile/no-alerts.json"
+"$cli" settings set opAlertServer "http://127.0.0.1:$port/no-alerts.json?z={ZONE}"
+zone_hex=$(printf 'A\302\2332JZ' | od -An -v -tx1 | tr -d ' \n')
+if setfattr -n user.opLocZone -v "0x43535452${zone_hex}00" "$work/Nimbolo_settings" 2>/dev/null; then
+    "$cli" alerts >"$work/alerts.out" 2>&1
+    check "the stored zone escaped" "rc=$? $(cat "$work/alerts.out")" \
+        'rc=0 No active alerts for A\xc2\x9b2JZ'
+fi
+
 [ "$failures" -eq 0 ]

@@ -490,6 +490,34 @@ class FetchTest(WithServer):
         self.assertEqual(lines[0], "HTTP/1.1 200 OK")
         self.assertIn("Content-Length: 13", lines)
 
+    def test_a_server_s_words_reach_the_terminal_escaped(self):
+        # The reader refuses C0 controls in a head; C1 sequences (a CSI that
+        # clears the screen) and bytes that are not UTF-8 pass it. A plain
+        # header, tabs and UTF-8 included, is written as it came.
+        plain = "X-Plain: caf\u00e9\tau lait, \u2013 ok".encode()
+        cases = [
+            (["--head"], b"HTTP/1.1 200 Fine \xc2\x9b2J\r\n" + plain +
+             b"\r\nX-Odd: \x9b31m \xff\xfe\r\nContent-Length: 0\r\n\r\n",
+             0, [b"HTTP/1.1 200 Fine \\xc2\\x9b2J", plain, b"X-Odd: \\x9b31m \\xff\\xfe"]),
+            ([], b"HTTP/1.1 404 Not \xc2\x9b2J Here\r\nContent-Length: 0\r\n\r\n",
+             1, [b"HTTP 404 Not \\xc2\\x9b2J Here"]),
+        ]
+        for args, reply, code, shown in cases:
+            listener = kept_alive_server(reply)
+            try:
+                port = listener.getsockname()[1]
+                result = self.fetch(*args, "http://127.0.0.1:%d/x" % port)
+                self.assertEqual(result.returncode, code, (reply, result.stderr))
+                self.assertNotIn(b"\x9b", result.stderr, reply)
+                self.assertNotIn(b"\xff", result.stderr, reply)
+                lines = result.stderr.splitlines()
+                for words in shown:
+                    self.assertTrue(any(words in line for line in lines), (words, result.stderr))
+                if args:
+                    self.assertEqual(lines[:3], shown)
+            finally:
+                listener.close()
+
     def test_compressed_asks_for_gzip_and_writes_the_body_inflated(self):
         import gzip
         import http.server

@@ -95,6 +95,15 @@ check "the status says no station is near" "$("$cli" weather 2>&1 | head -1)" \
     "nimbolo-cli weather: No weather station within 100 km of Kabul"
 "$cli" places remove 1 >/dev/null
 
+# A list another program stored, with C1 controls in its codes: escaped.
+places_hex=$(printf '\tHere\tK\302\233X\tW\302\2332J\t---\t\t\t\n' | od -An -v -tx1 | tr -d ' \n')
+if setfattr -n user.opPlaces -v "0x43535452${places_hex}00" "$XDG_CONFIG_HOME/Nimbolo_settings" \
+    2>/dev/null; then
+    check "a stored list's codes escaped" "$("$cli" places list)" \
+        "  1${tab}Here${tab}K\\xc2\\x9bX${tab}W\\xc2\\x9b2J${tab}-${tab}-"
+    "$cli" places remove 1 >/dev/null
+fi
+
 # Ten places at most.
 for i in 1 2 3 4 5 6 7 8 9 10; do "$cli" places add lyon >/dev/null; done
 check "a full list" "$("$cli" places add paris 2>&1; echo "rc=$?")" \

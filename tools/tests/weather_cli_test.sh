@@ -90,6 +90,10 @@ expect forecast-zone 0 "$here/akz021.expected" "$here/zone-page.txt" forecast AK
 # Today's zone file: mixed case, no <PRE>, the heading before the zone line.
 expect forecast-mixed-case-file 0 "$here/mez023.expected" \
     "$(dirname "$0")/../../weather/tests/data/mez023.txt" forecast MEZ023
+# A page's control bytes, C1 sequences and bytes that are not UTF-8 are
+# written escaped; its line breaks and UTF-8 stay.
+expect forecast-hostile-page 0 "$here/akz021-hostile.expected" "$here/hostile-zone-page.txt" \
+    forecast AKZ021
 expect forecast-not-covered 0 "$here/not-available.expected" "$here/zone-page.txt" forecast AKZ023
 expect forecast-no-zone 0 "$here/not-available.expected" "$here/zone-page.txt" forecast ------
 expect forecast-empty-input 0 "$here/not-available.expected" /dev/null forecast AKZ021
