@@ -224,18 +224,18 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     float rowTop = save->Frame().top - rowHeight;
     if (sideBySide) {
         detailedBox->MoveTo(inner.left, rowTop);
-        detailedBox->ResizeTo(half - kMargin, rowHeight);
+        detailedBox->ResizeTo(half - kMargin, rowHeight - 1);
         loginBox->MoveTo(inner.left + half, rowTop);
-        loginBox->ResizeTo(inner.right - (inner.left + half), rowHeight);
+        loginBox->ResizeTo(inner.right - (inner.left + half), rowHeight - 1);
     } else {
         loginBox->MoveTo(inner.left, rowTop);
-        loginBox->ResizeTo(inner.Width(), rowHeight);
+        loginBox->ResizeTo(inner.Width(), rowHeight - 1);
         rowTop -= rowHeight;
         detailedBox->MoveTo(inner.left, rowTop);
-        detailedBox->ResizeTo(inner.Width(), rowHeight);
+        detailedBox->ResizeTo(inner.Width(), rowHeight - 1);
     }
     metricBox->MoveTo(inner.left, rowTop - rowHeight);
-    metricBox->ResizeTo(inner.Width(), rowHeight);
+    metricBox->ResizeTo(inner.Width(), rowHeight - 1);
 
     frequencySlider->ResizeTo(inner.Width(), frequencySlider->Bounds().Height());
     frequencySlider->SetHashMarks(B_HASH_MARKS_BOTTOM);
