@@ -166,13 +166,14 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
     }
     locateFrame = locateButton->Frame();
     // Under the list and its buttons, the words of a request that found
-    // no position.
-    float wordsTop = listBottom + 3;
+    // no position, ending under the button.
+    float wordsTop = listBottom + 3; // below the scroll view's border
     locateText = new BStringView(BRect(left, wordsTop, right, wordsTop + 1 + fontSize), "", "",
                                  B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    locateText->SetAlignment(B_ALIGN_RIGHT);
 
     // The prompt, then the search field with Add beside it.
-    float promptTop = wordsTop + fontSize + 1 + kGap;
+    float promptTop = wordsTop + fontSize + 1 + kGap + 1;
     prompt = new BStringView(BRect(left, promptTop, right, promptTop + 1 + fontSize), "",
                              _("Please Select your Location:"), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     float fieldTop = promptTop + fontSize + 5;
