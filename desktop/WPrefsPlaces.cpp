@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "app/Message.h"
@@ -18,6 +19,7 @@
 #include "interface/TextControl.h"
 #include "interface/Window.h"
 #include "locale/Translate.h"
+#include "settings/WLocator.h"
 
 namespace
 {
@@ -27,6 +29,8 @@ constexpr float kButtonGap = 5;
 constexpr float kSideWidth = 110; // the buttons beside the list of places
 constexpr float kAddWidth = 74;
 constexpr float kGap = 8;
+// Room for a short row of the list of places, or a short text in a field.
+constexpr float kMinListWidth = 120;
 
 // The search field: Down goes on to the towns found.
 class TownField : public BTextControl
@@ -90,6 +94,18 @@ int whole_km(double distance)
     return int(std::lround(distance));
 }
 
+// The widest of the buttons' preferred widths, at least `least`.
+float widest_button(std::initializer_list<BButton*> buttons, float least)
+{
+    float widest = least;
+    for (BButton* button : buttons) {
+        float width = 0;
+        button->GetPreferredSize(&width, nullptr);
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
 } // namespace
 
 void WPlacesListView::KeyDown(const char* bytes, int32 numBytes)
@@ -118,40 +134,58 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
     fPlacesLabel = new BStringView(BRect(left, top, right, top + 1 + fontSize), "", _("Places:"),
                                    B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 
-    // The list, and beside it a column of four button slots: Move Up,
-    // Move Down, Remove, and one left for locating the user.
+    // The list, and beside it a column of four buttons as wide as the
+    // widest label needs: Move Up, Move Down, Remove, Use my location.
+    BRect nowhere(0, 0, kButtonHeight, kButtonHeight);
+    upButton = new BButton(nowhere, "", _("Move Up"), new BMessage(kMsgPlaceUp),
+                           B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+    downButton = new BButton(nowhere, "", _("Move Down"), new BMessage(kMsgPlaceDown),
+                             B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+    removeButton = new BButton(nowhere, "", _("Remove"), new BMessage(kMsgPlaceRemove),
+                               B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+    // TRANSLATORS: a button beside the list of places: the machine's
+    // position (asked of the desktop's location service) chooses the
+    // nearest town.
+    locateButton = new BButton(nowhere, "", _("Use my location"), new BMessage(kMsgUseMyLocation),
+                               B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+    fSideWidth = widest_button({upButton, downButton, removeButton, locateButton}, kSideWidth);
     float listTop = top + fontSize + 5;
     float listBottom = listTop + 4 * kButtonHeight + 3 * kButtonGap;
-    float sideLeft = right - kSideWidth;
+    float sideLeft = right - fSideWidth;
     placesList = new WPlacesListView(
         BRect(left, listTop, sideLeft - kGap - B_V_SCROLL_BAR_WIDTH, listBottom), "",
         B_SINGLE_SELECTION_LIST, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     placesList->SetSelectionMessage(new BMessage(kMsgPlaceSelected));
     fPlacesScroller = new BScrollView("", placesList, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0, false,
                                       true, B_FANCY_BORDER);
-    auto slot = [&](int i) {
+    BButton* column[] = {upButton, downButton, removeButton, locateButton};
+    for (int i = 0; i < 4; i++) {
         float slotTop = listTop + float(i) * (kButtonHeight + kButtonGap);
-        return BRect(sideLeft, slotTop, right, slotTop + kButtonHeight);
-    };
-    upButton = new BButton(slot(0), "", _("Move Up"), new BMessage(kMsgPlaceUp),
-                           B_FOLLOW_RIGHT | B_FOLLOW_TOP);
-    downButton = new BButton(slot(1), "", _("Move Down"), new BMessage(kMsgPlaceDown),
-                             B_FOLLOW_RIGHT | B_FOLLOW_TOP);
-    removeButton = new BButton(slot(2), "", _("Remove"), new BMessage(kMsgPlaceRemove),
-                               B_FOLLOW_RIGHT | B_FOLLOW_TOP);
-    locateFrame = slot(3);
+        column[i]->MoveTo(sideLeft, slotTop);
+        column[i]->ResizeTo(fSideWidth, kButtonHeight);
+    }
+    locateFrame = locateButton->Frame();
+    // Under the list and its buttons, the words of a request that found
+    // no position, ending under the button.
+    float wordsTop = listBottom + 3; // below the scroll view's border
+    locateText = new BStringView(BRect(left, wordsTop, right, wordsTop + 1 + fontSize), "", "",
+                                 B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    locateText->SetAlignment(B_ALIGN_RIGHT);
 
     // The prompt, then the search field with Add beside it.
-    float promptTop = listBottom + kGap;
+    float promptTop = wordsTop + fontSize + 1 + kGap + 1;
     prompt = new BStringView(BRect(left, promptTop, right, promptTop + 1 + fontSize), "",
                              _("Please Select your Location:"), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     float fieldTop = promptTop + fontSize + 5;
     float fieldBottom = fieldTop + kButtonHeight;
+    addButton = new BButton(nowhere, "", _("Add"), new BMessage(kMsgPlaceAdd),
+                            B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+    fAddWidth = widest_button({addButton}, kAddWidth);
+    addButton->MoveTo(right - fAddWidth, fieldTop);
+    addButton->ResizeTo(fAddWidth, kButtonHeight);
     searchField =
-        new TownField(BRect(left, fieldTop, right - kAddWidth - kGap, fieldBottom), &townList);
+        new TownField(BRect(left, fieldTop, right - fAddWidth - kGap, fieldBottom), &townList);
     searchField->SetModificationMessage(new BMessage(kMsgTownTyped));
-    addButton = new BButton(BRect(right - kAddWidth, fieldTop, right, fieldBottom), "", _("Add"),
-                            new BMessage(kMsgPlaceAdd), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
 
     // Under the shared area: the line about the chosen town and its
     // stations' menu.
@@ -166,6 +200,7 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
         BRect(fArea.left, fArea.top, fArea.right - B_V_SCROLL_BAR_WIDTH, fArea.bottom), "",
         B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
     townList->SetSelectionMessage(new BMessage(kMsgTownChosen));
+    townList->SetAccessibleLabel(prompt);
     townScroller = new BScrollView("", townList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false, true,
                                    B_FANCY_BORDER);
     float lineHeight = (lineBottom - lineTop) / 2;
@@ -175,12 +210,34 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
                                          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     }
     auto* menu = new BPopUpMenu("");
-    const char* observedAt = _("Observed at:");
-    stationField = new BMenuField(BRect(left, menuTop, right, menuBottom), "", observedAt, menu,
-                                  std::ceil(be_plain_font->StringWidth(observedAt)) + kGap,
-                                  B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    stationField = new BMenuField(BRect(left, menuTop, right, menuBottom), "", _("Observed at:"),
+                                  menu, 0, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    stationField->SetDivider(stationField->PreferredDivider());
     menu->SetEnabled(false);
     _Rebuild(fList.places.empty() ? -1 : 0);
+}
+
+float WPrefsPlaces::NeededWidth() const
+{
+    // The list keeps room for a short place's row beside its buttons; the
+    // search field for a town's name beside Add.
+    float list = kMinListWidth + B_V_SCROLL_BAR_WIDTH + kGap + fSideWidth;
+    float field = 0;
+    searchField->GetPreferredSize(&field, nullptr);
+    float search = field + kGap + fAddWidth;
+    float station = stationField->Divider() + BMenuField::BoxWidth(kMinListWidth);
+    float words = 0;
+    for (WLocateFailure reason :
+         {WLocateFailure::NoService, WLocateFailure::Refused, WLocateFailure::NoFix})
+        words = std::max(words, std::ceil(be_plain_font->StringWidth(
+                                    locate_failure_text(reason, kLocateTimeout).c_str())));
+    float prompts = 0;
+    for (BStringView* label : {fPlacesLabel, prompt}) {
+        float width = 0;
+        label->GetPreferredSize(&width, nullptr);
+        prompts = std::max(prompts, width);
+    }
+    return std::max({list, search, station, words + 1, prompts + 1});
 }
 
 WPrefsPlaces::~WPrefsPlaces()
@@ -197,6 +254,8 @@ void WPrefsPlaces::AddTo(BView* parent, BScrollView* outline)
     parent->AddChild(upButton);
     parent->AddChild(downButton);
     parent->AddChild(removeButton);
+    parent->AddChild(locateButton);
+    parent->AddChild(locateText);
     parent->AddChild(prompt);
     parent->AddChild(searchField);
     parent->AddChild(townScroller);
@@ -230,6 +289,24 @@ bool WPrefsPlaces::MessageReceived(BMessage* message)
     case kMsgTownChosen:
         _Choose();
         return true;
+    case kMsgUseMyLocation:
+        _Locate();
+        return true;
+    case kMsgLocated: {
+        WCoordinates where{};
+        if (message->FindDouble("latitude", &where.latitude) == B_OK &&
+            message->FindDouble("longitude", &where.longitude) == B_OK)
+            _Located(where);
+        else
+            _LocateFailed(locate_failure_text(WLocateFailure::NoFix, kLocateTimeout).c_str());
+        return true;
+    }
+    case kMsgLocateFailed: {
+        const char* text = "";
+        (void)message->FindString("text", &text);
+        _LocateFailed(text);
+        return true;
+    }
     case kMsgTownStation: {
         int32 index = -1;
         (void)message->FindInt32("index", &index);
@@ -480,4 +557,50 @@ void WPrefsPlaces::_UpdateAdd()
     bool room = fList.places.size() < kMaxPlaces;
     bool searching = !townScroller->IsHidden();
     addButton->SetEnabled(room && (searching ? fChosen >= 0 : fStationChosen));
+}
+
+void WPrefsPlaces::_Locate()
+{
+    // Nothing asks GeoClue before the user does: the locator is made on
+    // the first press, and answers to the window.
+    if (fLocator == nullptr)
+        fLocator = std::make_unique<WLocator>(BMessenger(locateButton->Window()));
+    locateText->SetText("");
+    if (fLocator->Start() == B_OK)
+        locateButton->SetEnabled(false);
+    else
+        locateText->SetText(locate_failure_text(WLocateFailure::NoService, kLocateTimeout).c_str());
+}
+
+void WPrefsPlaces::_Located(WCoordinates where)
+{
+    locateButton->SetEnabled(true);
+    if (fSearch == nullptr)
+        fSearch = std::make_unique<WTownSearch>();
+    WTown town;
+    if (!fSearch->Nearest(where, &town)) {
+        _LocateFailed(locate_failure_text(WLocateFailure::NoFix, kLocateTimeout).c_str());
+        return;
+    }
+    // As if the user had typed the town's name and picked it among the
+    // towns found; a town that the name's first rows leave out leads them.
+    searchField->SetText(town.name.c_str());
+    _Search();
+    auto found = std::find_if(fTowns.begin(), fTowns.end(),
+                              [&](const WTown& shown) { return shown.id == town.id; });
+    int32 index = int32(found - fTowns.begin());
+    if (found == fTowns.end()) {
+        fTowns.insert(fTowns.begin(), town);
+        townList->AddItem(new BStringItem(town_label(town).c_str()), 0);
+        index = 0;
+    }
+    townList->Select(index);
+    townList->ScrollToSelection();
+    _Choose();
+}
+
+void WPrefsPlaces::_LocateFailed(const char* text)
+{
+    locateButton->SetEnabled(true);
+    locateText->SetText(text);
 }

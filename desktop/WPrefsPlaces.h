@@ -8,6 +8,14 @@
 // The town table is read only when the search is first used (a WTownSearch
 // made then) and is released with the section, when the window closes.
 //
+// "Use my location" (the button under Remove) asks GeoClue for the
+// machine's position, and only when it is pressed: the locator is made
+// then. A fix chooses the town nearest to it and its nearest station, as if
+// the user had typed the town's name and picked it among the towns found:
+// the line about the chosen town says so, and Add adds it. A failure is
+// said in words on the line under the button; nothing else changes. The
+// button is disabled while a request is under way.
+//
 // Keyboard: in the list of places, Command-Up and Command-Down move the
 // selected place, Delete removes it. In the search field, Down goes to the
 // towns found; the window's Enter adds the chosen town while the focus is
@@ -35,6 +43,7 @@ class BScrollView;
 class BStringView;
 class BTextControl;
 class BView;
+class WLocator;
 
 constexpr uint32 kMsgPlaceUp = four_cc("wplu");
 constexpr uint32 kMsgPlaceDown = four_cc("wpld");
@@ -44,6 +53,7 @@ constexpr uint32 kMsgPlaceAdd = four_cc("wpla");
 constexpr uint32 kMsgTownTyped = four_cc("wptt");
 constexpr uint32 kMsgTownChosen = four_cc("wptc");
 constexpr uint32 kMsgTownStation = four_cc("wpts");
+constexpr uint32 kMsgUseMyLocation = four_cc("wpml");
 
 // The list of places: Command-Up/Down and Delete act on the selected row
 // through the section's messages.
@@ -79,7 +89,13 @@ public:
     // Where the towns found and the station outline are shown.
     BRect AreaFrame() const { return fArea; }
 
-    // Handles the section's messages; false for any other.
+    // The width the section needs for its texts in the user's language:
+    // the buttons beside the list, the search field's label with Add, the
+    // station menu's label, the words of a failure to locate.
+    float NeededWidth() const;
+
+    // Handles the section's messages (the locator's answers among them);
+    // false for any other.
     bool MessageReceived(BMessage* message);
 
     // The places as edited.
@@ -120,9 +136,12 @@ public:
     BStringView* chosenLines[2] = {};
     BMenuField* stationField = nullptr;
     BButton* addButton = nullptr;
-    // Where a "Use my location" button fits: the fourth slot of the column
-    // beside the list, under Remove, left empty here.
+    // The fourth slot of the column beside the list, under Remove.
     BRect locateFrame;
+    BButton* locateButton = nullptr; // "Use my location"
+    // Under the list and its buttons: why the last request found no
+    // position (empty otherwise).
+    BStringView* locateText = nullptr;
 
 private:
     void _Rebuild(int32 select);
@@ -135,14 +154,21 @@ private:
     void _ShowLines(const std::string& text);
     // Enables Add when there is something to add and the list has room.
     void _UpdateAdd();
+    void _Locate();
+    // Chooses the town nearest to `where` as a town found by its name.
+    void _Located(WCoordinates where);
+    void _LocateFailed(const char* text);
 
     WPlaceList fList;
     std::unique_ptr<WTownSearch> fSearch;
+    std::unique_ptr<WLocator> fLocator; // made when the button is first pressed
     std::vector<WTown> fTowns;
     BScrollView* fOutline = nullptr;
     BScrollView* fPlacesScroller = nullptr;
     BStringView* fPlacesLabel = nullptr;
     BRect fArea;
+    float fSideWidth = 0; // the column of buttons beside the list
+    float fAddWidth = 0;
     // The chosen town's nearest stations and the one picked among them.
     int32 fChosen = -1;
     WNearStation fNear[kNearStationCount] = {};

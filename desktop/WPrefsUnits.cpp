@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/Message.h"
 #include "interface/Button.h"
@@ -131,16 +132,30 @@ WPrefsUnits::WPrefsUnits(float left, float right, float bottom, const WPrefs& pr
         }
     }
 
+    // The presets at the right, as wide as their labels, the section's
+    // label at the left; the label names the presets to a reader.
     float presetsTop = rowsTop - kRowGap - kButtonHeight;
-    label = new BStringView(BRect(left, presetsTop, left + column_of(0).width, rowsTop - kRowGap),
-                            "", _(kUnitsLabel), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
-    imperialButton = new BButton(BRect(right - kButtonWidth, presetsTop, right, rowsTop - kRowGap),
-                                 "", _(kImperialPreset), new BMessage(kMsgUnitsImperial),
+    BRect nowhere(0, 0, kButtonWidth, kButtonHeight);
+    label = new BStringView(nowhere, "", _(kUnitsLabel), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    imperialButton = new BButton(nowhere, "", _(kImperialPreset), new BMessage(kMsgUnitsImperial),
                                  B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-    float metricRight = right - kButtonWidth - kColumnGap;
-    metricButton = new BButton(
-        BRect(metricRight - kButtonWidth, presetsTop, metricRight, rowsTop - kRowGap), "",
-        _(kMetricPreset), new BMessage(kMsgUnitsMetric), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    metricButton = new BButton(nowhere, "", _(kMetricPreset), new BMessage(kMsgUnitsMetric),
+                               B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    float labelWidth = 0;
+    label->GetPreferredSize(&labelWidth, nullptr);
+    label->MoveTo(left, presetsTop);
+    label->ResizeTo(labelWidth, kButtonHeight);
+    float edge = right;
+    for (BButton* button : {imperialButton, metricButton}) {
+        float width = kButtonWidth;
+        button->GetPreferredSize(&width, nullptr);
+        width = std::max(width, kButtonWidth);
+        button->MoveTo(edge - width, presetsTop);
+        button->ResizeTo(width, kButtonHeight);
+        button->SetAccessibleLabel(label);
+        edge -= width + kColumnGap;
+    }
+    fPresetsWidth = labelWidth + 1 + kColumnGap + (right - edge);
     fTop = presetsTop;
 }
 
@@ -152,6 +167,11 @@ void WPrefsUnits::AddTo(BView* parent)
     parent->AddChild(imperialButton);
     for (int q : {kTemp, kWind, kVis, kPressure, kPrecip})
         parent->AddChild(fields[q]);
+}
+
+float WPrefsUnits::PresetsWidth() const
+{
+    return fPresetsWidth;
 }
 
 int32 WPrefsUnits::_Chosen(int q, const WPrefs& prefs) const

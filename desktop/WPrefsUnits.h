@@ -38,6 +38,9 @@ public:
 
     // The width the section needs: its two columns of labels and menus.
     static float NeededWidth();
+    // The width the presets' row needs: the label and the two buttons,
+    // as wide as their texts.
+    float PresetsWidth() const;
     // The top edge of the section.
     float Top() const { return fTop; }
     // Whether the controls hold what `prefs` holds.
@@ -60,6 +63,7 @@ private:
     int32 _Chosen(int q, const WPrefs& prefs) const;
 
     float fTop = 0;
+    float fPresetsWidth = 0;
     // The unit each menu showed when the window opened, and whether a
     // preset has been applied since.
     int32 fShownAtOpen[kQuantities] = {};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <malloc.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +53,8 @@ constexpr int32 kMaxStep = 12;
 constexpr float kNoticeGap = 2;
 // Between the Units section and the Metric box below it.
 constexpr float kUnitsGap = 6;
+// Between the slider's label and its value.
+constexpr float kLabelGap = 12;
 // The station outline's selection changed.
 constexpr uint32 kMsgOutlineSelected = four_cc("wpos");
 
@@ -96,6 +99,19 @@ bool is_on(const BCheckBox* box)
     return box->Value() == B_CONTROL_ON;
 }
 
+// The update frequency in words: "never", "15 minutes".
+std::string frequency_text(int32 step)
+{
+    int32 minutes = step * kMinutesPerStep;
+    if (minutes == 0)
+        // TRANSLATORS: the update frequency 0: no updates by the clock.
+        return _("never");
+    char text[64];
+    // TRANSLATORS: the update frequency beside the slider's label.
+    (void)snprintf(text, sizeof(text), P_("%d minute", "%d minutes", minutes), int(minutes));
+    return text;
+}
+
 // The update frequency slider tells its value in words at the right of its
 // label, also while the thumb is dragged.
 class FrequencySlider : public BSlider
@@ -104,20 +120,31 @@ public:
     using BSlider::BSlider;
     const char* UpdateText() const override
     {
-        int32 minutes = Value() * kMinutesPerStep;
-        if (minutes == 0)
-            // TRANSLATORS: the update frequency 0: no updates by the clock.
-            copy_setting(fText, _("never"));
-        else
-            // TRANSLATORS: the update frequency beside the slider's label.
-            (void)snprintf(fText, sizeof(fText), P_("%d minute", "%d minutes", minutes),
-                           int(minutes));
+        copy_setting(fText, frequency_text(Value()).c_str());
         return fText;
+    }
+    // The label and the widest of the values beside it, or the limits'
+    // labels.
+    float NeededWidth()
+    {
+        float widest = 0;
+        for (int32 step = 0; step <= kMaxStep; step++)
+            widest = std::max(widest, StringWidth(frequency_text(step).c_str()));
+        float width = 0;
+        GetPreferredSize(&width, nullptr);
+        return std::max(width, std::ceil(StringWidth(Label()) + kLabelGap + widest));
     }
 
 private:
     mutable char fText[64] = {};
 };
+
+float preferred_width(BView* view)
+{
+    float width = 0;
+    view->GetPreferredSize(&width, nullptr);
+    return width;
+}
 
 } // namespace
 
@@ -142,6 +169,41 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     AddChild(background);
 
+    // The controls at the bottom and the slider first, measured in the
+    // user's language: the window grows to what the widest of them needs
+    // before they are placed.
+    BRect nowhere(0, 0, kButtonWidth, kButtonHeight);
+    auto* save = new BButton(nowhere, "", _("Save"), new BMessage(kMsgPrefsSave),
+                             B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+    auto* cancel = new BButton(nowhere, "", _("Cancel"), new BMessage(B_CANCEL),
+                               B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    detailedBox = new BCheckBox(nowhere, "", _("Detailed Forecast"), nullptr,
+                                B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    detailedBox->SetValue(preferences->opDetailed ? B_CONTROL_ON : B_CONTROL_OFF);
+    // The entry in the desktop's autostart folder, as it stands now
+    // (another program may have made or removed it).
+    loginBox = new BCheckBox(nowhere, "", _("Start at login"), nullptr,
+                             B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    loginBox->SetValue(autostart_enabled() ? B_CONTROL_ON : B_CONTROL_OFF);
+    metricBox = new BCheckBox(nowhere, "", _("Metric"), new BMessage(kMsgUnitsSwitch),
+                              B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
+    auto* slider = new FrequencySlider(Bounds().InsetByCopy(kMargin, kMargin), "",
+                                       _("Update Frequency:"), nullptr, 0, kMaxStep,
+                                       B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    frequencySlider = slider;
+    frequencySlider->SetLimitLabels(_("0 minutes (never)"), _("60 minutes"));
+
+    float saveWidth = std::max(kButtonWidth, preferred_width(save));
+    float cancelWidth = std::max(kButtonWidth, preferred_width(cancel));
+    float detailedWidth = preferred_width(detailedBox);
+    float loginWidth = preferred_width(loginBox);
+    float need = std::max({cancelWidth + kMargin + saveWidth, detailedWidth, loginWidth,
+                           preferred_width(metricBox), slider->NeededWidth()});
+    float missing = need + 2 * kMargin - (Bounds().Width() + 1);
+    if (missing > 0)
+        ResizeBy(std::ceil(missing), 0);
+
     BRect bounds = Bounds();
     float W = bounds.right;
     float H = bounds.bottom;
@@ -149,40 +211,36 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     inner.InsetBy(kMargin, kMargin);
     float fontSize = be_plain_font->Size();
 
-    auto* save = new BButton(
-        BRect(W - kMargin - kButtonWidth, H - kMargin - kButtonHeight, W - kMargin, H - kMargin),
-        "", _("Save"), new BMessage(kMsgPrefsSave), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-    auto* cancel = new BButton(
-        BRect(kMargin, H - kMargin - kButtonHeight, kMargin + kButtonWidth, H - kMargin), "",
-        _("Cancel"), new BMessage(B_CANCEL), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    save->MoveTo(W - kMargin - saveWidth, H - kMargin - kButtonHeight);
+    save->ResizeTo(saveWidth, kButtonHeight);
+    cancel->MoveTo(kMargin, H - kMargin - kButtonHeight);
+    cancel->ResizeTo(cancelWidth, kButtonHeight);
 
-    BRect saveFrame = save->Frame();
-    detailedBox = new BCheckBox(
-        BRect(inner.left, saveFrame.top - kMargin - fontSize, inner.right, saveFrame.top), "",
-        _("Detailed Forecast"), nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
-    detailedBox->SetValue(preferences->opDetailed ? B_CONTROL_ON : B_CONTROL_OFF);
-    // Beside it, on the right half of the row: the entry in the desktop's
-    // autostart folder, as it stands now (another program may have made
-    // or removed it).
-    BRect detailedRow = detailedBox->Frame();
-    detailedBox->ResizeTo(detailedRow.Width() / 2 - kMargin, detailedRow.Height());
-    loginBox = new BCheckBox(BRect(detailedRow.left + detailedRow.Width() / 2, detailedRow.top,
-                                   detailedRow.right, detailedRow.bottom),
-                             "", _("Start at login"), nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
-    loginBox->SetValue(autostart_enabled() ? B_CONTROL_ON : B_CONTROL_OFF);
+    // The two boxes side by side, each in its half of the row, while both
+    // fit there; else one above the other.
+    float half = (inner.Width() + 1) / 2;
+    bool sideBySide = detailedWidth <= half - kMargin && loginWidth <= half;
+    float rowHeight = kMargin + fontSize;
+    float rowTop = save->Frame().top - rowHeight;
+    if (sideBySide) {
+        detailedBox->MoveTo(inner.left, rowTop);
+        detailedBox->ResizeTo(half - kMargin, rowHeight - 1);
+        loginBox->MoveTo(inner.left + half, rowTop);
+        loginBox->ResizeTo(inner.right - (inner.left + half), rowHeight - 1);
+    } else {
+        loginBox->MoveTo(inner.left, rowTop);
+        loginBox->ResizeTo(inner.Width(), rowHeight - 1);
+        rowTop -= rowHeight;
+        detailedBox->MoveTo(inner.left, rowTop);
+        detailedBox->ResizeTo(inner.Width(), rowHeight - 1);
+    }
+    metricBox->MoveTo(inner.left, rowTop - rowHeight);
+    metricBox->ResizeTo(inner.Width(), rowHeight - 1);
 
-    BRect detailedFrame = detailedBox->Frame();
-    metricBox = new BCheckBox(
-        BRect(inner.left, detailedFrame.top - kMargin - fontSize, inner.right, detailedFrame.top),
-        "", _("Metric"), new BMessage(kMsgUnitsSwitch), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
-    metricBox->SetValue(preferences->opMetric ? B_CONTROL_ON : B_CONTROL_OFF);
-
-    frequencySlider = new FrequencySlider(inner, "", _("Update Frequency:"), nullptr, 0, kMaxStep,
-                                          B_BLOCK_THUMB, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    frequencySlider->ResizeTo(inner.Width(), frequencySlider->Bounds().Height());
     frequencySlider->SetHashMarks(B_HASH_MARKS_BOTTOM);
     frequencySlider->SetHashMarkCount(5);
     frequencySlider->SetKeyIncrementValue(1);
-    frequencySlider->SetLimitLabels(_("0 minutes (never)"), _("60 minutes"));
     frequencySlider->SetValue(preferences->opUpdateSpeed / kMinutesPerStep);
 
     BRect sliderFrame = frequencySlider->Frame();
@@ -212,6 +270,7 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
         BRect(area.left, listTop, area.right - B_V_SCROLL_BAR_WIDTH, area.bottom), "",
         B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL);
     locationList->SetSelectionMessage(new BMessage(kMsgOutlineSelected));
+    locationList->SetAccessibleLabel(places->prompt);
     auto* scroller = new BScrollView("", locationList, B_FOLLOW_ALL, B_FULL_UPDATE_ON_RESIZE, false,
                                      true, B_FANCY_BORDER);
 
@@ -234,6 +293,19 @@ WPrefsWindow::WPrefsWindow(WPrefs* preferences_, WWeather* weather_, BMessenger*
     fSave = save;
     save->MakeDefault(true);
     locationList->MakeFocus(true);
+
+    // The sections placed, a window too narrow for their texts in the
+    // user's language grows (they follow its right edge), and may not be
+    // made narrower again.
+    float sectionsNeed = std::max(places->NeededWidth(), units->PresetsWidth());
+    for (BStringView* line : locationsNotice) {
+        if (line != nullptr)
+            sectionsNeed = std::max(sectionsNeed, preferred_width(line) + 1);
+    }
+    float narrow = sectionsNeed - (inner.Width() + 1);
+    if (narrow > 0)
+        ResizeBy(std::ceil(narrow), 0);
+    SetSizeLimits(std::max(min_width(), Frame().Width()), maxWidth, kMinHeight, maxHeight);
 
     if (locations->root != nullptr)
         AddLocationAt(locations->root->children, 0);

@@ -179,10 +179,12 @@ TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtent
         {"frame", "Nimbolo Preferences"},
         {"push button", "Save"},
         {"push button", "Cancel"},
+        {"push button", "Use my location"},
         {"check box", "Metric"},
         {"check box", "Detailed Forecast"},
         {"slider", "Update Frequency:"},
-        {"tree", ""},
+        // The station outline is named by the prompt above the search.
+        {"tree", "Please Select your Location:"},
         {"tree item", "Washington"},
         {"tree item", "Seattle-Tacoma Intl"},
     };

@@ -80,10 +80,12 @@ TEST_F(KeyboardWalk, PlacesFoundByTypingMovedRemovedAndSaved)
 
     ASSERT_TRUE(Keys(prefs, {"shift+Tab", "l", "y", "o", "n", "Down", "Return"}));
     ASSERT_TRUE(Keys(prefs, {"z", "u", "r", "i", "c", "h", "Down", "Return"}));
-    // Back from the field: Remove, Move Up (Move Down is off for the last
-    // row, which is selected), the list. Zurich goes up one, the place
-    // shown (Seattle, the first) is removed: Zurich is shown then.
-    ASSERT_TRUE(Keys(prefs, {"shift+Tab", "shift+Tab", "shift+Tab", "alt+Up", "Up", "Delete"}));
+    // Back from the field: Use my location, Remove, Move Up (Move Down is
+    // off for the last row, which is selected), the list. Zurich goes up
+    // one, the place shown (Seattle, the first) is removed: Zurich is
+    // shown then.
+    ASSERT_TRUE(Keys(prefs, {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "alt+Up", "Up",
+                             "Delete"}));
     (void)Keys(prefs, {"alt+s"});
     EXPECT_TRUE(Gone("Nimbolo Preferences")) << "Command-S did not save and close";
     (void)Keys(view, {"alt+q"});

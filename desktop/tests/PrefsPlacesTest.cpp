@@ -21,8 +21,12 @@
 #include "interface/ScrollView.h"
 #include "interface/Slider.h"
 #include "interface/TextControl.h"
+#include "interface/StringView.h"
+#include "deskbar/tests/BusTestSupport.h"
+#include "settings/WLocator.h"
 #include "settings/WPlaces.h"
 #include "storage/tests/ScopedEnv.h"
+#include "storage/tests/TempDir.h"
 
 namespace applet
 {
@@ -257,7 +261,8 @@ TEST_F(PrefsPlacesTest, TabWalksTheWindowTopToBottom)
         WPrefsPlaces& p = *fPrefs->places;
         WPrefsUnits& u = *fPrefs->units;
         order = {{fPrefs->frequencySlider, "slider"},  {p.placesList, "places"},
-                 {p.removeButton, "Remove"},           {p.searchField, "search"},
+                 {p.removeButton, "Remove"},           {p.locateButton, "locate"},
+                 {p.searchField, "search"},
                  {fPrefs->locationList, "outline"},    {p.stationField, "stations"},
                  {fPrefs->metricBox, "Metric box"},    {u.metricButton, "Metric preset"},
                  {u.imperialButton, "Imperial preset"}};
@@ -291,6 +296,84 @@ TEST_F(PrefsPlacesTest, TabWalksTheWindowTopToBottom)
     EXPECT_EQ(walked, expected);
     post_to(fPrefs, B_CANCEL);
     ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
+}
+
+// "Use my location", against a stand-in GeoClue on a private system bus:
+// nothing asks GeoClue before the button is pressed; a fix chooses the
+// nearest town and its station as a town found by its name (ready for
+// Add); a refusal is said in words under the button. Neither touches the
+// list of places.
+TEST_F(PrefsPlacesTest, UseMyLocationChoosesTheNearestTownOrSaysWhyNot)
+{
+    const struct {
+        const char* name;
+        const char* option;
+        const char* field;  // the search field afterwards
+        const char* town;   // the town row selected, "" for none
+        const char* chosen; // the line about the chosen town
+        bool failed;        // the words of a refusal under the button
+    } cases[] = {
+        {"a fix in Zurich", "--fix=47.3667,8.55,25000", "Zurich",
+         "Zurich, Canton of Zurich, Switzerland", "Zurich — observed at Dübendorf Air Base, 8 km",
+         false},
+        // Far from every station: the town is chosen all the same.
+        {"a fix near Ati", "--fix=13.2154,18.3353,5000", "Ati", "Ati, Batha Region, Chad",
+         "Ati — no station within 100 km", false},
+        {"a refusal", "--refuse", "", "", "", true},
+    };
+    OpenApplet();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        test::PrivateBus bus(dir.Path(), test::BusKind::System);
+        ASSERT_TRUE(bus.ok()) << bus.failure();
+        test::StandInPeer geoclue({NIMBOLO_SYSTEM_PYTHON, NIMBOLO_GEOCLUE_SERVICE, c.option},
+                                  {"client", "start ", "stop"});
+        ASSERT_TRUE(geoclue.ok()) << "the stand-in GeoClue did not start";
+        OpenPrefs();
+        EXPECT_EQ(geoclue.WaitForEvent("client", std::chrono::milliseconds(300)), "")
+            << "GeoClue was asked before the button was pressed";
+
+        BButton* button = nullptr;
+        ASSERT_TRUE(with_locked(fPrefs, [&] { button = fPrefs->places->locateButton; }));
+        Click(button, BPoint(20, 10));
+        bool enabled = true;
+        ASSERT_TRUE(with_locked(fPrefs, [&] { enabled = button->IsEnabled(); }));
+        EXPECT_FALSE(enabled) << "the button can be pressed while a request is under way";
+        ASSERT_TRUE(eventually([&] {
+            bool done = false;
+            EXPECT_TRUE(with_locked(fPrefs, [&] { done = button->IsEnabled(); }));
+            return done;
+        })) << "no answer came";
+        std::string field, town, words;
+        ASSERT_TRUE(with_locked(fPrefs, [&] {
+            WPrefsPlaces& p = *fPrefs->places;
+            field = p.searchField->Text();
+            int32 selected = p.townList->CurrentSelection();
+            if (selected >= 0 && !p.townScroller->IsHidden())
+                town = static_cast<BStringItem*>(p.townList->ItemAt(selected))->Text();
+            words = p.locateText->Text();
+        }));
+        EXPECT_EQ(field, c.field);
+        EXPECT_EQ(town, c.town);
+        EXPECT_EQ(Chosen(), c.chosen);
+        EXPECT_EQ(words,
+                  c.failed ? locate_failure_text(WLocateFailure::Refused, kLocateTimeout) : "");
+        EXPECT_EQ(PlaceRows(), (std::vector<std::string>{"Seattle-Tacoma Intl (KSEA), shown"}))
+            << "the list of places changed before Add";
+        if (!c.failed) {
+            // Add takes the located town as it takes a town typed.
+            post_to(fPrefs, kMsgPlaceAdd);
+            test::wait_idle();
+            std::vector<std::string> rows = PlaceRows();
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[1].rfind(c.field, 0), 0u) << rows[1];
+        }
+        post_to(fPrefs, B_CANCEL);
+        fPrefs = nullptr;
+        ASSERT_TRUE(eventually([] { return windows_titled("Nimbolo Preferences").empty(); }));
+        ASSERT_TRUE(eventually([this] { return !PrefsOpen(); }));
+    }
 }
 
 // The towns are named in the user's language where the data has it, the

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The information window and the alert boxes in a language whose texts
+// The information window, the preferences window and the alert boxes in
+// a language whose texts
 // are far longer than the English: a pseudo-translation of every text the
 // sources mark (xgettext, tools/pseudo-translate, msgfmt, made by the test
 // into a folder of its own), shown on a private X server at 1x and 2x.
@@ -17,17 +18,26 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 #include "desktop/WInfoWindow.h"
+#include "desktop/WPrefsPlaces.h"
+#include "desktop/WPrefsWindow.h"
 #include "desktop/tests/AppletTestSupport.h"
 #include "interface/Alert.h"
 #include "interface/Button.h"
+#include "interface/CheckBox.h"
+#include "interface/MenuField.h"
+#include "interface/MenuItem.h"
+#include "interface/Slider.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/tests/X11TestSupport.h"
+#include "interface/TextControl.h"
 #include "locale/Translate.h"
+#include "settings/WLocator.h"
 #include "storage/tests/TempDir.h"
 
 namespace applet
@@ -53,7 +63,7 @@ public:
         for (const char* folder : kSourceFolders) {
             for (const auto& entry : std::filesystem::directory_iterator(
                      std::string(NIMBOLO_SOURCE_DIR) + "/" + folder)) {
-                if (entry.path().extension() == ".cpp")
+                if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
                     extract.push_back(entry.path().string());
             }
         }
@@ -350,6 +360,100 @@ TEST_P(TranslatedWindowsTest, TheInformationWindowsLabelsAndTabsHoldTheirTexts)
         expect_drawn_whole(shot, tab, inside);
     }
     Send(kMsgInfoClose);
+}
+
+TEST_P(TranslatedWindowsTest, ThePreferencesWindowsControlsHoldTheirTexts)
+{
+    // Stored as narrow as the window may be: it grows for its texts.
+    WPrefs* prefs = MakePrefs();
+    prefs->opPrefRect = BRect(20, 20, 380, 600);
+    OpenApplet(prefs);
+    Send(kMsgPreferences);
+    WPrefsWindow* window = nullptr;
+    ASSERT_TRUE(eventually([&] { return (window = drawn_window<WPrefsWindow>()) != nullptr; }))
+        << "the preferences window did not open";
+    // The longest words of a failure to locate, under their button.
+    BMessage failure(kMsgLocateFailed);
+    failure.AddString("text", locate_failure_text(WLocateFailure::NoFix, kLocateTimeout));
+    ASSERT_EQ(BMessenger(window).SendMessage(&failure), B_OK);
+    test::wait_idle();
+
+    std::vector<Measured> faces, texts;
+    std::vector<display::IntRect> faceAreas, textAreas;
+    float scale = DisplayServer::Get()->DisplayScale().Factor();
+    int32 inset = int32(std::ceil(4 * scale));
+    int buttons = 0;
+    ASSERT_TRUE(with_locked(window, [&] {
+        BView* background = window->ChildAt(0);
+        BRect inside = background->Bounds();
+        std::vector<BView*> shown;
+        for (int32 i = 0; i < background->CountChildren(); i++) {
+            BView* view = background->ChildAt(i);
+            if (!view->IsHidden())
+                shown.push_back(view);
+        }
+        for (BView* view : shown) {
+            BRect frame = view->Frame();
+            std::string name = typeid(*view).name();
+            EXPECT_TRUE(inside.Contains(frame)) << name << " leaves the window";
+            for (BView* other : shown) {
+                if (other != view && other->Frame().Intersects(frame))
+                    ADD_FAILURE() << name << " overlaps " << typeid(*other).name();
+            }
+            BRect bounds = view->Bounds();
+            if (auto* button = dynamic_cast<BButton*>(view)) {
+                EXPECT_TRUE(translated(button->Label())) << button->Label();
+                float width = 0;
+                button->GetPreferredSize(&width, nullptr);
+                EXPECT_LE(width, bounds.Width()) << button->Label() << " is cut";
+                buttons++;
+                // A disabled button's label is grey: its pixels are not
+                // told from the face's.
+                if (!button->IsEnabled())
+                    continue;
+                display::IntRect b = screen_pixels(button, bounds);
+                faces.push_back(measure(button, button->Label(), bounds));
+                faceAreas.push_back(display::IntRect{b.left + inset, b.top + inset,
+                                                     b.right - inset, b.bottom - inset});
+            } else if (auto* box = dynamic_cast<BCheckBox*>(view)) {
+                EXPECT_TRUE(translated(box->Label())) << box->Label();
+                float width = 0;
+                box->GetPreferredSize(&width, nullptr);
+                EXPECT_LE(width, bounds.Width() + 1) << box->Label() << " is cut";
+                texts.push_back(measure(box, box->Label(), bounds));
+                texts.back().textWidth = width - 1; // the box and the label
+                textAreas.push_back(screen_pixels(box, bounds));
+            } else if (auto* label = dynamic_cast<BStringView*>(view)) {
+                if (label->Text()[0] == '\0')
+                    continue;
+                EXPECT_TRUE(translated(label->Text())) << label->Text();
+                texts.push_back(measure(label, label->Text(), bounds));
+                textAreas.push_back(screen_pixels(label, bounds));
+            } else if (auto* field = dynamic_cast<BMenuField*>(view)) {
+                EXPECT_GE(field->Divider(), field->PreferredDivider())
+                    << field->Label() << " runs into its box";
+                float width = 0;
+                field->GetPreferredSize(&width, nullptr);
+                EXPECT_LE(width, bounds.Width() + 1) << field->Label() << ": its box is cut";
+            } else if (auto* text = dynamic_cast<BTextControl*>(view)) {
+                EXPECT_GE(text->Divider(), std::ceil(text->StringWidth(text->Label())))
+                    << text->Label() << " runs into its box";
+            } else if (auto* slider = dynamic_cast<BSlider*>(view)) {
+                // The label and the longest value at its right.
+                EXPECT_LE(slider->StringWidth(slider->Label()) +
+                              slider->StringWidth(slider->UpdateText()),
+                          bounds.Width() + 1)
+                    << slider->Label();
+            }
+        }
+        EXPECT_EQ(buttons, 9) << "the window's buttons";
+    }));
+    Shot shot = ShotOf(window, [&](const Shot& s) { return s.HasText(faceAreas.back()); });
+    for (size_t i = 0; i < faces.size(); i++)
+        expect_drawn_whole(shot, faces[i], faceAreas[i]);
+    for (size_t i = 0; i < texts.size(); i++)
+        expect_drawn_whole(shot, texts[i], textAreas[i]);
+    post_to(window, B_CANCEL);
 }
 
 TEST_P(TranslatedWindowsTest, AlertButtonsHoldTheirTexts)

@@ -27,6 +27,7 @@ nimbolo_add_test(desktop_tests
 # (NIMBOLO_SYSTEM_PYTHON: platform/deskbar/CMakeLists.txt).
 target_compile_definitions(desktop_tests PRIVATE
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"
+  NIMBOLO_GEOCLUE_SERVICE="${PROJECT_SOURCE_DIR}/settings/tests/geoclue_service.py"
   NIMBOLO_NOTIFICATION_SERVER="${PROJECT_SOURCE_DIR}/platform/deskbar/tests/notification_server.py"
   NIMBOLO_SAMPLE_SERVICE="${PROJECT_SOURCE_DIR}/data/sample-service"
   NIMBOLO_CATALOGUES="${PROJECT_BINARY_DIR}/share/locale")
