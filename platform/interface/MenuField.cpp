@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/Message.h"
+#include "interface/AccessibleHooks.h"
 #include "interface/ControlLook.h"
 #include "interface/Window.h"
 
@@ -121,6 +122,8 @@ void BMenuField::MessageReceived(BMessage* message)
     // Only the items send here: a choice was made and marked.
     if (fMenu != nullptr && fMenu->FindItem(message->what) != nullptr) {
         Invalidate();
+        // What the box names is what a reader is told the field holds.
+        BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Description);
         return;
     }
     BView::MessageReceived(message);

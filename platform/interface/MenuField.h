@@ -5,6 +5,9 @@
 // under the box; choosing an item marks it (the menu is in radio mode) and
 // the box names it from then on.
 //
+// Accessibility: a choice is told to the bridge as a new description (a
+// reader's name for the field is its label, its value what is chosen).
+//
 // Ownership: the field owns its menu. The items' messages come to the
 // field, which redraws; the owner reads the choice with Menu()->FindMarked().
 //

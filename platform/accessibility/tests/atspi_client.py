@@ -39,6 +39,20 @@ one line for each thing it learns:
   labels NAME              for each value of the information window's first
                            page: "labelled <value> by <label>" from its
                            relations
+  places NAME TYPED TOWN   in the preferences window: selects the second
+                           place of the list of places by Selection, presses
+                           Move Up by Action, types TYPED into the search
+                           field by EditableText, selects the row TOWN of the
+                           towns found by Selection and presses Add by
+                           Action; prints the rows ("places <row> / ...",
+                           "towns ..."), the field ("entry <name> |
+                           <states>", "text <text> caret <offset>"), each
+                           answer, and the events heard
+  combo NAME ITEM          in the information window: the combo box ("combo
+                           <name> | <description> | <states>"), pressed by
+                           Action; then ITEM chosen in its menu as by "menu",
+                           the description after ("now <description>"), and
+                           the events heard
 Every wait is bounded; a missing application prints "no application".
 """
 
@@ -152,10 +166,10 @@ class Events:
              "object:text-changed:delete", "object:state-changed:expanded",
              "object:children-changed"]
 
-    def __init__(self, where=False):
+    def __init__(self, where=False, more=()):
         self.heard = []
         self.where = where
-        for kind in self.KINDS:
+        for kind in self.KINDS + list(more):
             pyatspi.Registry.registerEventListener(self._heard, kind)
 
     def _heard(self, event):
@@ -165,9 +179,33 @@ class Events:
         except Exception:  # a source already gone
             role, name = "?", "?"
         line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
+        if event.type.startswith("object:children-changed"):
+            try:
+                line += " child %s" % event.any_data.name
+            except Exception:  # no child named, or gone
+                pass
         if self.where:
             line += " in %s" % window_name(event.source)
         self.heard.append(line)
+
+    def until(self, condition, seconds=5):
+        """Serves the events until `condition()` holds, `seconds` at most;
+        whether it does."""
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while True:
+            while context.pending():
+                context.iteration(False)
+            if condition():
+                return True
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.02)
+
+    def print_heard(self):
+        for line in self.heard:
+            print(line)
+        self.heard = []
 
     def listen(self, seconds, stop=None):
         """Serves the events for `seconds`, the time the program has to send
@@ -312,6 +350,101 @@ def focus(app, title, label):
     events.listen(1.0)
 
 
+def names_of_rows(lst):
+    names = []
+    for i in range(lst.childCount):
+        row = lst.getChildAtIndex(i)
+        names.append(row.name if row is not None else "-")
+    return names
+
+
+def has_state_named(obj, state):
+    return state in states_of(obj).split(",")
+
+
+def press_when_sensitive(events, window, label):
+    """Presses the button LABEL once it can be pressed (the window enables
+    it after what came before); its answer."""
+    button = find(window, lambda o: o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == label)
+    if button is None:
+        return "no button"
+    events.until(lambda: has_state_named(button, "sensitive"))
+    return button.queryAction().doAction(0)
+
+
+def places(app, typed, town):
+    events = Events(more=["object:text-caret-moved", "focus:"])
+    prefs = window_of(app, "Nimbolo Preferences")
+    if prefs is None:
+        print("no preferences window")
+        return
+    # The list of places comes first in the window, the towns found after.
+    lists = []
+    find(prefs, lambda o: o.getRole() == pyatspi.ROLE_LIST and lists.append(o) and False)
+    if len(lists) < 2:
+        print("lists %d" % len(lists))
+        return
+    held, towns = lists[0], lists[1]
+    before = names_of_rows(held)
+    print("places %s" % " / ".join(before))
+    print("selected %s" % held.querySelection().selectChild(1))
+    chosen = held.querySelection().getSelectedChild(0)
+    print("chosen %s" % (chosen.name if chosen is not None else "-"))
+    print("pressed Move Up %s" % press_when_sensitive(events, prefs, "Move Up"))
+    events.until(lambda: names_of_rows(held) != before)
+    print("places %s" % " / ".join(names_of_rows(held)))
+
+    entry = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_ENTRY)
+    if entry is None:
+        print("no entry")
+        return
+    print("focused %s" % entry.queryComponent().grabFocus())
+    events.until(lambda: has_state_named(entry, "focused"))
+    print("entry %s | %s" % (entry.name, states_of(entry)))
+    print("typed %s" % entry.queryEditableText().setTextContents(typed))
+    # The towns come as the field's text does, on the window's thread.
+    events.until(lambda: towns.childCount > 0)
+    text = entry.queryText()
+    print("text %s caret %d" % (text.getText(0, -1), text.caretOffset))
+    box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    last = text.getCharacterExtents(text.characterCount - 1, pyatspi.DESKTOP_COORDS)
+    inside = (box.x <= last[0] and last[0] + last[2] <= box.x + box.width and
+              box.y <= last[1] and last[1] + last[3] <= box.y + box.height)
+    print("last character %s" % ("inside" if inside and last[2] > 0 else "outside"))
+    found = names_of_rows(towns)
+    print("towns %s" % " / ".join(found))
+    if town not in found:
+        print("no town %s" % town)
+        events.print_heard()
+        return
+    print("chose %s" % towns.querySelection().selectChild(found.index(town)))
+    count = len(names_of_rows(held))
+    print("pressed Add %s" % press_when_sensitive(events, prefs, "Add"))
+    events.until(lambda: len(names_of_rows(held)) > count)
+    # A moment more for the events on their way.
+    events.until(lambda: False, 0.5)
+    print("places %s" % " / ".join(names_of_rows(held)))
+    events.print_heard()
+
+
+def combo(app, wanted):
+    events = Events(more=["object:property-change:accessible-description"])
+    info = window_of(app, "Nimbolo Info")
+    box = find(info, lambda o: o.getRole() == pyatspi.ROLE_COMBO_BOX) if info else None
+    if box is None:
+        print("no combo box")
+        return
+    print("combo %s | %s | %s" % (box.name, box.description, states_of(box)))
+    action = box.queryAction()
+    print("action %s" % action.getName(0))
+    print("opened %s" % action.doAction(0))
+    menu(app, wanted)
+    events.until(lambda: box.description == wanted)
+    print("now %s" % box.description)
+    events.until(lambda: False, 0.5)
+    events.print_heard()
+
+
 def main():
     command, name = sys.argv[1], sys.argv[2]
     if command == "absent":
@@ -339,6 +472,10 @@ def main():
         describe(name)
     elif command == "branch":
         branch(app, sys.argv[3])
+    elif command == "places":
+        places(app, sys.argv[3], sys.argv[4])
+    elif command == "combo":
+        combo(app, sys.argv[3])
     sys.stdout.flush()
 
 
