@@ -99,6 +99,7 @@ TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtent
         {"label", "Temperature:"},
         {"label", "9 °C"},
         {"label", "Light rain"},
+        {"text", "Status"},
         {"frame", "Nimbolo Preferences"},
         {"push button", "Save"},
         {"push button", "Cancel"},
@@ -458,7 +459,7 @@ TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWi
     bool deleted = false, status = false;
     for (const std::string& line : focused) {
         deleted = deleted || line.find("text-changed:delete label ") != std::string::npos;
-        status = status || line.find("text-changed:insert text ") != std::string::npos;
+        status = status || line.find("text-changed:insert text Status ") != std::string::npos;
     }
     EXPECT_TRUE(deleted) << ::testing::PrintToString(focused);
     EXPECT_TRUE(status) << ::testing::PrintToString(focused);

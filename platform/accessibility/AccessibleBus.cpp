@@ -371,6 +371,9 @@ std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BVie
                 events.push_back(
                     {path, kObjectEvents, "TextChanged", "insert", 0, utf8_length(text), text, ""});
         }
+        // A name of its own does not change with the text.
+        if (change == AccessibleChange::Text && view != nullptr && !view->AccessibleName().empty())
+            break;
         std::string name = node_name(node);
         events.push_back(
             {path, kObjectEvents, "PropertyChange", "accessible-name", 0, 0, name, ""});
