@@ -11,6 +11,7 @@
 #include "desktop/WPrefsWindow.h"
 #include "interface/ListItem.h"
 #include "interface/MenuField.h"
+#include "interface/TextControl.h"
 #include "settings/WPlaces.h"
 
 namespace applet
@@ -104,6 +105,34 @@ TEST_F(AccessiblePlacesTest, ReaderReordersThePlacesFindsATownByTypingAndAddsIt)
             codes.emplace_back(place.code);
     }));
     EXPECT_EQ(codes, (std::vector<std::string>{"KDEN", "KSEA", "PHNL"}));
+    post_to(prefs, B_CANCEL);
+    EXPECT_TRUE(eventually([] { return open_window<WPrefsWindow>() == nullptr; }));
+}
+
+// Offsets and lengths are characters, "ü" one as "a" is.
+TEST_F(AccessiblePlacesTest, ReaderEditsTheSearchFieldByCharacters)
+{
+    WPrefsWindow* prefs = OpenForReader<WPrefsWindow>(kMsgPreferences);
+    ASSERT_NE(prefs, nullptr);
+    ASSERT_TRUE(Activate(prefs)) << "the preferences did not come to the front";
+
+    std::string output = test::AccessibilityStack::Read({"edits", "Nimbolo"});
+    for (const char* line : {"text ab caret 2", "text aüb caret 2", "text aü caret 2"})
+        EXPECT_TRUE(has_line(output, line)) << line << " not in\n" << output;
+    EXPECT_FALSE(has_line(output, "edited False")) << output;
+    // What came and went where, as the reader keeps its copy: the rest of
+    // an insertion past its length is left out.
+    const char* told[] = {
+        "event object:text-changed:insert entry Find a town: 0",
+        "event object:text-changed:insert entry Find a town: 1",
+        "event object:text-changed:delete entry Find a town: 2",
+        "event object:text-caret-moved entry Find a town: 2",
+    };
+    for (const char* line : told)
+        EXPECT_TRUE(has_line(output, line)) << line << " not in\n" << output;
+    std::string text;
+    ASSERT_TRUE(with_locked(prefs, [&] { text = prefs->places->searchField->Text(); }));
+    EXPECT_EQ(text, "aü");
     post_to(prefs, B_CANCEL);
     EXPECT_TRUE(eventually([] { return open_window<WPrefsWindow>() == nullptr; }));
 }

@@ -387,8 +387,7 @@ std::string node_description(const Node& node)
     // A menu field's label names it; what is chosen in it describes it.
     if (BMenuField* field = as<BMenuField>(node);
         field != nullptr && node.view->AccessibleDescription().empty()) {
-        BMenuItem* marked = field->Menu() != nullptr ? field->Menu()->FindMarked() : nullptr;
-        return marked != nullptr ? marked->Label() : "";
+        return field->MarkedLabel();
     }
     return node.view->AccessibleDescription();
 }

@@ -41,6 +41,10 @@ public:
     float PreferredDivider() const;
     // The box, in the field's coordinates.
     BRect MenuFrame() const;
+    // The label of the marked item that the box names ("" for none): as it
+    // was when the menu opened while it is open, as its items are the menu
+    // window's then.
+    const std::string& MarkedLabel() const;
 
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
@@ -59,4 +63,5 @@ private:
     std::unique_ptr<BPopUpMenu> fMenu;
     std::string fLabel;
     float fDivider;
+    mutable std::string fMarked; // the marked item's label, while the menu is closed
 };

@@ -48,6 +48,10 @@ one line for each thing it learns:
                            "towns ..."), the field ("entry <name> |
                            <states>", "text <text> caret <offset>"), each
                            answer, and the events heard
+  edits NAME               in the preferences' search field, by EditableText:
+                           "ab" set, "ü" inserted after "a", "b" deleted;
+                           "text <text> caret <offset>" after each edit and
+                           the events heard
   combo NAME ITEM          in the information window: the combo box ("combo
                            <name> | <description> | <states>"), pressed by
                            Action; then ITEM chosen in its menu as by "menu",
@@ -173,37 +177,62 @@ class Events:
             pyatspi.Registry.registerEventListener(self._heard, kind)
 
     def _heard(self, event):
-        try:
-            source = event.source
-            role, name = source.getRoleName(), source.name
-        except Exception:  # a source already gone
-            role, name = "?", "?"
-        line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
+        # The source's name and role, and the child's, as they are now; a
+        # source that gave no name (busy too long to answer, as at the
+        # town table's first read) is asked again when the lines are
+        # printed.
+        child = None
         if event.type.startswith("object:children-changed"):
             try:
-                line += " child %s" % event.any_data.name
+                child = event.any_data.name
             except Exception:  # no child named, or gone
                 pass
-        if self.where:
-            line += " in %s" % window_name(event.source)
-        self.heard.append(line)
+        where = window_name(event.source) if self.where else None
+        self.heard.append([event, self._source(event), child, where])
+
+    @staticmethod
+    def _source(event):
+        try:
+            source = event.source
+            return source.getRoleName(), source.name
+        except Exception:  # a source busy, or already gone
+            return "?", "?"
+
+    def lines(self):
+        lines = []
+        for event, (role, name), child, where in self.heard:
+            if not name or role == "?":
+                again = self._source(event)
+                if again[1] and again[1] != "?":
+                    role, name = again
+            line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
+            if child is not None:
+                line += " child %s" % child
+            if where is not None:
+                line += " in %s" % where
+            lines.append(line)
+        return lines
 
     def until(self, condition, seconds=5):
         """Serves the events until `condition()` holds, `seconds` at most;
-        whether it does."""
+        whether it does. A window busy too long to answer (the town table
+        read at the first search) counts as not yet."""
         context = GLib.MainContext.default()
         deadline = time.monotonic() + seconds
         while True:
             while context.pending():
                 context.iteration(False)
-            if condition():
-                return True
+            try:
+                if condition():
+                    return True
+            except GLib.GError:
+                pass
             if time.monotonic() >= deadline:
                 return False
             time.sleep(0.02)
 
     def print_heard(self):
-        for line in self.heard:
+        for line in self.lines():
             print(line)
         self.heard = []
 
@@ -221,7 +250,7 @@ class Events:
                 return False
             GLib.timeout_add(50, look)
         loop.run()
-        for line in self.heard:
+        for line in self.lines():
             print(line)
 
 
@@ -427,6 +456,26 @@ def places(app, typed, town):
     events.print_heard()
 
 
+def edits(app):
+    events = Events(more=["object:text-caret-moved"])
+    prefs = window_of(app, "Nimbolo Preferences")
+    entry = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_ENTRY) if prefs else None
+    if entry is None:
+        print("no entry")
+        return
+    editable, text = entry.queryEditableText(), entry.queryText()
+    steps = [("ab", lambda: editable.setTextContents("ab")),
+             ("a\u00fcb", lambda: editable.insertText(1, "\u00fcx", 1)),
+             ("a\u00fc", lambda: editable.deleteText(2, 3))]
+    for wanted, edit in steps:
+        print("edited %s" % edit())
+        # Made on the window's thread soon after the answer.
+        events.until(lambda: text.getText(0, -1) == wanted)
+        print("text %s caret %d" % (text.getText(0, -1), text.caretOffset))
+    events.until(lambda: False, 0.5)
+    events.print_heard()
+
+
 def combo(app, wanted):
     events = Events(more=["object:property-change:accessible-description"])
     info = window_of(app, "Nimbolo Info")
@@ -474,6 +523,8 @@ def main():
         branch(app, sys.argv[3])
     elif command == "places":
         places(app, sys.argv[3], sys.argv[4])
+    elif command == "edits":
+        edits(app)
     elif command == "combo":
         combo(app, sys.argv[3])
     sys.stdout.flush()
