@@ -201,6 +201,9 @@ WInfoWindow::WInfoWindow(WPrefs* prefs_, WWeather* weather_, BMessenger* viewMes
     statusText = new BTextView(statusFrame, "status", statusFrame.OffsetToCopy(0, 0),
                                B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
     statusText->MakeEditable(false);
+    // TRANSLATORS: what a screen reader calls the line under the current
+    // conditions that says how the last update went.
+    statusText->SetAccessibleName(_("Status"));
     statusText->SetWordWrap(true);
     statusText->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     current->AddChild(statusText);

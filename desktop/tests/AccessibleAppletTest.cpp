@@ -4,18 +4,14 @@
 // python3-pyatspi reader walks the windows, reads the information window,
 // chooses a station in the preferences and saves them, and hears the
 // events; while accessibility is off it finds nothing.
-#include "desktop/tests/AppletTestSupport.h"
+#include "desktop/tests/AccessibleTestSupport.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
-#include "accessibility/AccessibleBridge.h"
-#include "accessibility/tests/AtSpiSupport.h"
 #include "desktop/WInfoWindow.h"
 #include "desktop/WPrefsWindow.h"
 #include "interface/CheckBox.h"
@@ -23,30 +19,11 @@
 #include "interface/StringView.h"
 #include "interface/TabView.h"
 #include "interface/TextView.h"
-#include "storage/tests/TempDir.h"
 
 namespace applet
 {
 namespace
 {
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool has_line(const std::string& output, const std::string& wanted)
-{
-    for (const std::string& line : lines_of(output)) {
-        if (line.find(wanted) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 BTabView* tab_view_in(BView* view)
 {
@@ -58,60 +35,6 @@ BTabView* tab_view_in(BView* view)
     }
     return nullptr;
 }
-
-template <typename Window>
-Window* open_window()
-{
-    for (int32 i = 0; i < BApplication::CountWindows(); i++) {
-        if (auto* window = dynamic_cast<Window*>(BApplication::WindowAt(i)))
-            return window;
-    }
-    return nullptr;
-}
-
-class AccessibleAppletTest : public AppletTest
-{
-protected:
-    void TearDown() override
-    {
-        accessibility::stop_accessibility();
-        AppletTest::TearDown();
-    }
-
-    // The applet with the report of Seattle shown.
-    void OpenReportedApplet()
-    {
-        OpenApplet();
-        ASSERT_TRUE(WaitForReport(9)) << "no report shown";
-    }
-
-    // The accessibility stack (switched on), the applet with its report,
-    // the window that `what` opens, and the bridge: that window, or null
-    // (with the failure told).
-    template <typename Window>
-    Window* OpenForReader(uint32 what)
-    {
-        fStack = std::make_unique<test::AccessibilityStack>(fDir.Path(), true);
-        if (!fStack->ok()) {
-            ADD_FAILURE() << fStack->failure();
-            return nullptr;
-        }
-        OpenReportedApplet();
-        if (HasFatalFailure())
-            return nullptr;
-        Send(what);
-        Window* window = nullptr;
-        if (!eventually([&] { return (window = open_window<Window>()) != nullptr; })) {
-            ADD_FAILURE() << "the window did not open";
-            return nullptr;
-        }
-        EXPECT_EQ(accessibility::start_accessibility("Nimbolo"), B_OK);
-        return window;
-    }
-
-    TempDir fDir;
-    std::unique_ptr<test::AccessibilityStack> fStack; // outlives the bridge
-};
 
 // One line of the reader's walk: "<depth> <role> | <name> | <states> | x y w h".
 struct Walked {
@@ -176,6 +99,7 @@ TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtent
         {"label", "Temperature:"},
         {"label", "9 °C"},
         {"label", "Light rain"},
+        {"text", "Status"},
         {"frame", "Nimbolo Preferences"},
         {"push button", "Save"},
         {"push button", "Cancel"},
@@ -187,6 +111,8 @@ TEST_F(AccessibleAppletTest, ReaderWalksEveryWindowWithRolesNamesStatesAndExtent
         {"tree", "Please Select your Location:"},
         {"tree item", "Washington"},
         {"tree item", "Seattle-Tacoma Intl"},
+        {"list item", "Seattle-Tacoma Intl (KSEA), shown"},
+        {"entry", "Find a town:"},
     };
     for (const auto& [role, name] : wanted) {
         bool found = false;
@@ -535,7 +461,7 @@ TEST_F(AccessibleAppletTest, ANewTemperatureIsAnnouncedOnlyWhileTheInformationWi
     bool deleted = false, status = false;
     for (const std::string& line : focused) {
         deleted = deleted || line.find("text-changed:delete label ") != std::string::npos;
-        status = status || line.find("text-changed:insert text ") != std::string::npos;
+        status = status || line.find("text-changed:insert text Status ") != std::string::npos;
     }
     EXPECT_TRUE(deleted) << ::testing::PrintToString(focused);
     EXPECT_TRUE(status) << ::testing::PrintToString(focused);

@@ -110,6 +110,18 @@ inline BWindow* window_of(int32 displayId)
     return nullptr;
 }
 
+// The one open window of a class, or nullptr; use it only while it is
+// locked, and only while the window lives.
+template <typename Window>
+inline Window* open_window()
+{
+    for (int32 i = 0; i < BApplication::CountWindows(); i++) {
+        if (auto* window = dynamic_cast<Window*>(BApplication::WindowAt(i)))
+            return window;
+    }
+    return nullptr;
+}
+
 // How many frames the display has shown of a window.
 inline uint64 frames_of(const BWindow* window)
 {

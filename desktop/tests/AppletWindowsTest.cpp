@@ -35,17 +35,6 @@ namespace applet
 namespace
 {
 
-// The one open window of a class, or nullptr.
-template <typename Window>
-Window* open_window()
-{
-    for (int32 i = 0; i < BApplication::CountWindows(); i++) {
-        if (auto* window = dynamic_cast<Window*>(BApplication::WindowAt(i)))
-            return window;
-    }
-    return nullptr;
-}
-
 bool is_shown(const BWindow* window)
 {
     for (const display::WindowInfo& info : DisplayServer::Get()->Windows()) {

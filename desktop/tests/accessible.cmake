@@ -2,6 +2,7 @@
 # The applet on the desktop's accessibility stack, read by a pyatspi client.
 nimbolo_add_test(accessible_applet_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AccessibleAppletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AccessiblePlacesTest.cpp
   LIBS nimbolo_desktop nimbolo_http)
 target_compile_definitions(accessible_applet_tests PRIVATE
   NIMBOLO_SYSTEM_PYTHON="${NIMBOLO_SYSTEM_PYTHON}"

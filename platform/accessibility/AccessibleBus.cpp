@@ -270,6 +270,27 @@ void AccessibleBus::RowsChanged(BWindow* window, BView* list, AccessibleChange c
     _Post(std::move(events));
 }
 
+void AccessibleBus::TextEdited(BWindow* window, BView* view, int32 at, const char* removed,
+                               const char* inserted)
+{
+    // Told only in the window being used, as the other texts are; a
+    // reader asked later reads the text as it is.
+    if (window == nullptr || view == nullptr || !window->IsActive() || at < 0)
+        return;
+    Node node{window, view, -1};
+    std::string text = node_text(node);
+    int32 where = utf8_length(text.substr(0, size_t(at)));
+    std::string path = node_path(node);
+    std::vector<Event> events;
+    if (removed[0] != '\0')
+        events.push_back({path, kObjectEvents, "TextChanged", "delete", where, utf8_length(removed),
+                          removed, ""});
+    if (inserted[0] != '\0')
+        events.push_back({path, kObjectEvents, "TextChanged", "insert", where,
+                          utf8_length(inserted), inserted, ""});
+    _Post(std::move(events));
+}
+
 void AccessibleBus::_Post(std::vector<Event> events)
 {
     if (events.empty())
@@ -350,11 +371,19 @@ std::vector<AccessibleBus::Event> AccessibleBus::_EventsOf(BWindow* window, BVie
                 events.push_back(
                     {path, kObjectEvents, "TextChanged", "insert", 0, utf8_length(text), text, ""});
         }
+        // A name of its own does not change with the text.
+        if (change == AccessibleChange::Text && view != nullptr && !view->AccessibleName().empty())
+            break;
         std::string name = node_name(node);
         events.push_back(
             {path, kObjectEvents, "PropertyChange", "accessible-name", 0, 0, name, ""});
         break;
     }
+    case AccessibleChange::Caret:
+        if (window->IsActive())
+            events.push_back(
+                {path, kObjectEvents, "TextCaretMoved", "", node_caret(node), 0, "", ""});
+        break;
     case AccessibleChange::Shown: {
         int32 shown = view != nullptr && !view->IsHidden() ? 1 : 0;
         events.push_back({path, kObjectEvents, "StateChanged", "visible", shown, 0, "", ""});

@@ -24,7 +24,7 @@ namespace accessibility
 {
 
 // The interfaces' vtables and the cache's.
-constexpr int kAccessibleTables = 8;
+constexpr int kAccessibleTables = 9;
 
 class AccessibleBus : public BPrivate::AccessibleListener
 {
@@ -45,6 +45,8 @@ public:
     void Changed(BWindow* window, BView* view, BPrivate::AccessibleChange change) override;
     void RowsChanged(BWindow* window, BView* list, BPrivate::AccessibleChange change, int32 row,
                      int32 count) override;
+    void TextEdited(BWindow* window, BView* view, int32 at, const char* removed,
+                    const char* inserted) override;
     void WindowGone(BWindow* window) override;
 
     // A node with its window locked, for as long as the object lives.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The AT-SPI interfaces of what objects hold and do: Action, Text, Value
-// and Selection.
+// The AT-SPI interfaces of what objects hold and do: Action, Text,
+// EditableText, Value and Selection.
 #include "accessibility/AccessibleInterfaces.h"
 
 #include <algorithm>
@@ -312,6 +312,66 @@ int get_text_attributes(sd_bus_message* message, void* userdata, sd_bus_error* e
     });
 }
 
+// EditableText: the edits are made on the field's thread soon after the
+// answer (node_edit_text); the kit has no clipboard to cut to or paste
+// from.
+
+int edit_text(sd_bus_message* message, void* userdata, sd_bus_error* error, int32 start, int32 end,
+              const std::string& text)
+{
+    return on_object(message, userdata, error, [&](LockedNode& locked) -> int {
+        bool done = !locked.root && node_edit_text(locked.node, start, end, text);
+        return lib_of(userdata).reply_method_return(message, "b", done ? 1 : 0);
+    });
+}
+
+int set_text_contents(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    const char* text = "";
+    int r = lib_of(userdata).message_read(message, "s", &text);
+    if (r < 0)
+        return r;
+    return edit_text(message, userdata, error, 0, -1, text);
+}
+
+int insert_text(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 position = 0, length = -1;
+    const char* text = "";
+    int r = lib_of(userdata).message_read(message, "isi", &position, &text, &length);
+    if (r < 0)
+        return r;
+    // `length` characters of the text, all of it when it has fewer (or
+    // for a negative length).
+    std::string inserted = text;
+    if (length >= 0)
+        inserted.resize(utf8_offset(inserted, length));
+    if (position < 0)
+        return lib_of(userdata).reply_method_return(message, "b", 0);
+    return edit_text(message, userdata, error, position, position, inserted);
+}
+
+int delete_text(sd_bus_message* message, void* userdata, sd_bus_error* error)
+{
+    int32 start = 0, end = 0;
+    int r = lib_of(userdata).message_read(message, "ii", &start, &end);
+    if (r < 0)
+        return r;
+    if (end >= 0 && end <= start)
+        return lib_of(userdata).reply_method_return(message, "b", end == start ? 1 : 0);
+    return edit_text(message, userdata, error, start, end, "");
+}
+
+int copy_text(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "");
+}
+
+int refuse_clipboard(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    return lib_of(userdata).reply_method_return(message, "b", 0);
+}
+
 // Value
 
 int get_value_part(sd_bus*, const char* path, const char*, const char* property,
@@ -495,6 +555,20 @@ std::vector<sd_bus_vtable> text_vtable(const sd_bus_vtable& start)
         SD_BUS_METHOD("GetAttributeRun", "ib", "a{ss}ii", get_text_attributes, 0),
         SD_BUS_METHOD("GetDefaultAttributes", "", "a{ss}", get_default_attributes, 0),
         SD_BUS_METHOD("GetDefaultAttributeSet", "", "a{ss}", get_default_attributes, 0),
+        SD_BUS_VTABLE_END,
+    };
+}
+
+std::vector<sd_bus_vtable> editable_text_vtable(const sd_bus_vtable& start)
+{
+    return {
+        start,
+        SD_BUS_METHOD("SetTextContents", "s", "b", set_text_contents, 0),
+        SD_BUS_METHOD("InsertText", "isi", "b", insert_text, 0),
+        SD_BUS_METHOD("CopyText", "ii", "", copy_text, 0),
+        SD_BUS_METHOD("CutText", "ii", "b", refuse_clipboard, 0),
+        SD_BUS_METHOD("DeleteText", "ii", "b", delete_text, 0),
+        SD_BUS_METHOD("PasteText", "i", "b", refuse_clipboard, 0),
         SD_BUS_VTABLE_END,
     };
 }

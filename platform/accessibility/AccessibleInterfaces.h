@@ -13,6 +13,7 @@ namespace accessibility
 
 std::vector<sd_bus_vtable> action_vtable(const sd_bus_vtable& start);
 std::vector<sd_bus_vtable> text_vtable(const sd_bus_vtable& start);
+std::vector<sd_bus_vtable> editable_text_vtable(const sd_bus_vtable& start);
 std::vector<sd_bus_vtable> value_vtable(const sd_bus_vtable& start);
 std::vector<sd_bus_vtable> selection_vtable(const sd_bus_vtable& start);
 

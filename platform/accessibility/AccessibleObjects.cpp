@@ -94,7 +94,8 @@ const char* role_name(uint32 role)
         {39, "panel"},      {43, "push button"},    {45, "radio menu item"},
         {48, "scroll bar"}, {49, "scroll pane"},    {50, "separator"},
         {51, "slider"},     {61, "text"},           {65, "tree"},
-        {69, "window"},     {75, "application"},    {91, "tree item"},
+        {69, "window"},     {75, "application"},    {79, "entry"},
+        {91, "tree item"},
     };
     for (const Name& entry : kNames) {
         if (entry.role == role)
@@ -129,6 +130,7 @@ constexpr InterfaceName kInterfaceNames[] = {
     {"org.a11y.atspi.Value", kValueInterface},
     {"org.a11y.atspi.Selection", kSelectionInterface},
     {"org.a11y.atspi.Application", kApplicationInterface},
+    {"org.a11y.atspi.EditableText", kEditableTextInterface},
 };
 
 // Accessible
@@ -472,6 +474,7 @@ NIMBOLO_FIND(Text)
 NIMBOLO_FIND(Value)
 NIMBOLO_FIND(Selection)
 NIMBOLO_FIND(Application)
+NIMBOLO_FIND(EditableText)
 #undef NIMBOLO_FIND
 
 } // namespace
@@ -531,18 +534,19 @@ void add_accessible_objects(AccessibleBus* bus,
         SD_BUS_METHOD("GetLocale", "u", "s", get_locale_of, 0),
         SD_BUS_VTABLE_END,
     };
-    tables[7] = {
+    tables[7] = editable_text_vtable(start);
+    tables[8] = {
         start,
         SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", get_items, 0),
         SD_BUS_VTABLE_END,
     };
     sd_bus_slot* cache = nullptr;
     if (lib.add_object_vtable(bus->Bus(), &cache, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache",
-                              tables[7].data(), bus) >= 0)
+                              tables[8].data(), bus) >= 0)
         slots->push_back(cache);
-    const sd_bus_object_find_t finds[] = {find_Accessible, find_Component, find_Action,
-                                          find_Text,       find_Value,     find_Selection,
-                                          find_Application};
+    const sd_bus_object_find_t finds[] = {find_Accessible,  find_Component,   find_Action,
+                                          find_Text,        find_Value,       find_Selection,
+                                          find_Application, find_EditableText};
     for (size_t i = 0; i < std::size(finds); i++) {
         sd_bus_slot* slot = nullptr;
         if (lib.add_fallback_vtable(bus->Bus(), &slot, kAccessiblePrefix, kInterfaceNames[i].name,

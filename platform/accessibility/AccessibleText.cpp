@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text of labels and text views as a reader moves through it: by
-// character, word, sentence, line (the lines as wrapped) and paragraph;
-// where each character is drawn; and the reader's caret.
+// The text of labels, text views and text fields as a reader moves
+// through it: by character, word, sentence, line (the lines as wrapped)
+// and paragraph; where each character is drawn; the reader's caret; and a
+// text field's edits.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "accessibility/AccessibleTree.h"
 #include "accessibility/AccessibleViews.h"
 #include "interface/StringView.h"
+#include "interface/TextControl.h"
 #include "interface/TextView.h"
 
 namespace accessibility
@@ -42,6 +44,8 @@ std::string node_text(const Node& node)
         return text->Text();
     if (BStringView* label = as<BStringView>(node))
         return label->Text();
+    if (BTextControl* field = as<BTextControl>(node))
+        return field->Text();
     return "";
 }
 
@@ -201,6 +205,8 @@ bool node_character_frame(const Node& node, int32 offset, BRect* frame)
         return false;
     size_t at = utf8_offset(text, offset);
     size_t next = utf8_offset(text, offset + 1);
+    if (BTextControl* field = as<BTextControl>(node))
+        return field->CharacterFrame(int32(at), frame);
     BView* view = node.view;
     float width = text[at] == '\n' ? 0 : view->StringWidth(text.c_str() + at, int32(next - at));
     if (BTextView* lines = as<BTextView>(node)) {
@@ -242,6 +248,8 @@ int32 node_offset_at(const Node& node, BPoint where)
 
 int32 node_caret(const Node& node)
 {
+    if (BTextControl* field = as<BTextControl>(node); field != nullptr && node.item < 0)
+        return utf8_length(std::string(field->Text(), size_t(field->CaretOffset())));
     BTextView* text = as<BTextView>(node);
     if (text == nullptr || node.item >= 0)
         return 0;
@@ -251,6 +259,11 @@ int32 node_caret(const Node& node)
 
 bool node_set_caret(const Node& node, int32 offset)
 {
+    if (BTextControl* field = as<BTextControl>(node); field != nullptr && node.item < 0) {
+        std::string all = field->Text();
+        return offset >= 0 && offset <= utf8_length(all) &&
+               field->SetCaretOffset(int32(utf8_offset(all, offset)));
+    }
     BTextView* text = as<BTextView>(node);
     if (text == nullptr || node.item >= 0 || offset < 0)
         return false;
@@ -259,6 +272,21 @@ bool node_set_caret(const Node& node, int32 offset)
         return false;
     text->ScrollToOffset(int32(utf8_offset(all, offset)));
     return true;
+}
+
+bool node_edit_text(const Node& node, int32 start, int32 end, const std::string& text)
+{
+    BTextControl* field = as<BTextControl>(node);
+    if (field == nullptr || node.item >= 0)
+        return false;
+    std::string all = field->Text();
+    int32 length = utf8_length(all);
+    if (end < 0 || end > length)
+        end = length;
+    if (start < 0 || start > end)
+        return false;
+    return field->PostEdit(int32(utf8_offset(all, start)), int32(utf8_offset(all, end)),
+                           text.c_str());
 }
 
 } // namespace accessibility

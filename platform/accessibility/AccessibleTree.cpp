@@ -20,6 +20,7 @@
 #include "interface/Slider.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
+#include "interface/TextControl.h"
 #include "interface/TextView.h"
 #include "interface/View.h"
 #include "interface/Window.h"
@@ -55,6 +56,7 @@ enum : uint32 {
     kRoleText = 61,
     kRoleTree = 65,
     kRoleWindow = 69,
+    kRoleEntry = 79,
     kRoleTreeItem = 91,
 };
 
@@ -320,6 +322,8 @@ uint32 node_role(const Node& node)
         return node.item >= 0 ? kRoleTreeItem : kRoleTree;
     if (as<BListView>(node) != nullptr)
         return node.item >= 0 ? kRoleListItem : kRoleList;
+    if (as<BTextControl>(node) != nullptr)
+        return kRoleEntry;
     if (as<BCheckBox>(node) != nullptr)
         return kRoleCheckBox;
     if (as<BButton>(node) != nullptr)
@@ -358,9 +362,12 @@ std::string node_name(const Node& node)
     }
     if (!node.view->AccessibleName().empty())
         return node.view->AccessibleName();
-    if (BControl* control = as<BControl>(node))
-        return control->Label() != nullptr ? control->Label() : "";
-    if (BMenuField* field = as<BMenuField>(node))
+    // A control is called by its own label; one without is called what
+    // the view labelling it says, as any view.
+    if (BControl* control = as<BControl>(node);
+        control != nullptr && control->Label() != nullptr && control->Label()[0] != '\0')
+        return control->Label();
+    if (BMenuField* field = as<BMenuField>(node); field != nullptr && field->Label()[0] != '\0')
         return field->Label();
     // A view without words of its own is called what its label says.
     auto* label = dynamic_cast<BStringView*>(node.view->AccessibleLabel());
@@ -380,8 +387,7 @@ std::string node_description(const Node& node)
     // A menu field's label names it; what is chosen in it describes it.
     if (BMenuField* field = as<BMenuField>(node);
         field != nullptr && node.view->AccessibleDescription().empty()) {
-        BMenuItem* marked = field->Menu() != nullptr ? field->Menu()->FindMarked() : nullptr;
-        return marked != nullptr ? marked->Label() : "";
+        return field->MarkedLabel();
     }
     return node.view->AccessibleDescription();
 }
@@ -467,6 +473,10 @@ void node_states(const Node& node, uint32 states[2])
             add_state(states, kStateIsDefault);
     } else if (as<BSlider>(node) != nullptr) {
         add_state(states, kStateHorizontal);
+    } else if (as<BTextControl>(node) != nullptr) {
+        add_state(states, kStateSingleLine);
+        if (enabled)
+            add_state(states, kStateEditable);
     } else if (BTextView* text = as<BTextView>(node)) {
         add_state(states, kStateMultiLine);
         add_state(states, text->IsEditable() ? kStateEditable : kStateReadOnly);
@@ -493,6 +503,8 @@ uint32 node_interfaces(const Node& node)
         return kSelectionInterface;
     if (as<BSlider>(node) != nullptr)
         return kValueInterface;
+    if (as<BTextControl>(node) != nullptr)
+        return kTextInterface | kEditableTextInterface;
     if (as<BControl>(node) != nullptr || as<BMenuField>(node) != nullptr)
         return kActionInterface;
     if (as<BTextView>(node) != nullptr || as<BStringView>(node) != nullptr)

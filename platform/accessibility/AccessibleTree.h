@@ -39,6 +39,7 @@ constexpr uint32 kActionInterface = 1;
 constexpr uint32 kTextInterface = 2;
 constexpr uint32 kValueInterface = 4;
 constexpr uint32 kSelectionInterface = 8;
+constexpr uint32 kEditableTextInterface = 16;
 
 // A path taken apart: which window (by its display id), which view (its
 // address, to be checked against the window's views before use) and row.
@@ -93,7 +94,7 @@ bool node_grab_focus(const Node& node);
 int32 utf8_length(const std::string& text);
 size_t utf8_offset(const std::string& text, int32 character);
 
-// The Text of labels and text views (UTF-8).
+// The Text of labels, text views and text fields (UTF-8).
 std::string node_text(const Node& node);
 
 // The units a reader moves by in a text, and a run of characters
@@ -118,12 +119,20 @@ bool node_character_frame(const Node& node, int32 offset, BRect* frame);
 // The character drawn at a point of the view's coordinates; -1 for none.
 int32 node_offset_at(const Node& node, BPoint where);
 
-// Where a reader's caret is in the text (characters): the first
-// character shown of a text view, which has no caret of its own; 0 for
-// labels. Setting it scrolls a text view to the character; false when
-// the object has no such text or the offset is past its end.
+// Where a reader's caret is in the text (characters): a text field's
+// own caret, the first character shown of a text view, which has no
+// caret of its own; 0 for labels. Setting it moves a field's caret and
+// scrolls a text view to the character; false when the object has no
+// such text or the offset is past its end.
 int32 node_caret(const Node& node);
 bool node_set_caret(const Node& node, int32 offset);
+
+// Replaces the characters [start, end) of a text field (end -1 or past
+// the end: to the end) by `text`, on the field's own thread: the edit is
+// asked for now and made there soon after, as the user's typing is.
+// false when the object is no enabled text field, the range is not in
+// its text or `text` is no single line of UTF-8.
+bool node_edit_text(const Node& node, int32 start, int32 end, const std::string& text);
 
 // AT-SPI's relation types (AtspiRelationType) that objects have.
 constexpr uint32 kRelationLabelFor = 1;

@@ -4,8 +4,9 @@
 //
 // The kit calls accessible_notify() where a reader would want to know:
 // the focus moved, a value or a selection changed, a text or a name
-// changed, a window was shown, hidden or (de)activated. Without a listener
-// installed (the usual case) that is one atomic load.
+// changed, a text field was edited (what went and came, where) or its
+// caret moved, a window was shown, hidden or (de)activated. Without a
+// listener installed (the usual case) that is one atomic load.
 //
 // Threads: the listener is called on the window's thread with the window
 // locked, and must not block: it copies what it needs and hands it on.
@@ -37,6 +38,7 @@ enum class AccessibleChange {
     State,        // a value, a check mark, enabled or not
     Selection,    // the selected tab or list row
     Text,         // the text of a string or text view
+    Caret,        // the caret of an editable text moved
     Name,         // the accessible name (or the window's title)
     Description,  // the accessible description
     Shown,        // `view` was shown or hidden (a row that comes and goes)
@@ -60,6 +62,11 @@ public:
     // now; RowsRemoved: where they were), or one row (RowExpanded).
     virtual void RowsChanged(BWindow* window, BView* list, AccessibleChange change, int32_t row,
                              int32_t count) = 0;
+    // In the editable text of `view`, at byte `at`: `removed` went and
+    // `inserted` came (either may be empty). Told after the change, so the
+    // text before `at` is the view's now.
+    virtual void TextEdited(BWindow* window, BView* view, int32_t at, const char* removed,
+                            const char* inserted) = 0;
     virtual void WindowGone(BWindow* window) = 0;
 };
 
@@ -94,6 +101,14 @@ inline void accessible_notify_rows(BWindow* window, BView* list, AccessibleChang
 {
     with_accessible_listener([&](AccessibleListener* listener) {
         listener->RowsChanged(window, list, change, row, count);
+    });
+}
+
+inline void accessible_notify_edit(BWindow* window, BView* view, int32_t at, const char* removed,
+                                   const char* inserted)
+{
+    with_accessible_listener([&](AccessibleListener* listener) {
+        listener->TextEdited(window, view, at, removed, inserted);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/Message.h"
+#include "interface/AccessibleHooks.h"
 #include "interface/ControlLook.h"
 #include "interface/Window.h"
 
@@ -79,15 +80,23 @@ void BMenuField::Draw(BRect)
     FillRect(box);
     BRect arrow(box.right - kArrowWidth, box.top, box.right - 2, box.bottom);
     look::arrow(this, arrow, look::Arrow::Down, look::text(true));
-    BMenuItem* marked = fMenu != nullptr ? fMenu->FindMarked() : nullptr;
-    if (marked != nullptr && marked->Label() != nullptr) {
+    if (const std::string& marked = MarkedLabel(); !marked.empty()) {
         BPoint where(box.left + kTextInset, baseline);
-        look::label(this, marked->Label(), where, true);
+        look::label(this, marked.c_str(), where, true);
         if (IsFocus())
-            look::focus_underline(this, where, StringWidth(marked->Label()));
+            look::focus_underline(this, where, StringWidth(marked.c_str()));
     } else if (IsFocus()) {
         look::focus_frame(this, box);
     }
+}
+
+const std::string& BMenuField::MarkedLabel() const
+{
+    if (fMenu != nullptr && !fMenu->IsOpen()) {
+        BMenuItem* marked = fMenu->FindMarked();
+        fMarked = marked != nullptr && marked->Label() != nullptr ? marked->Label() : "";
+    }
+    return fMarked;
 }
 
 void BMenuField::Open()
@@ -121,6 +130,8 @@ void BMenuField::MessageReceived(BMessage* message)
     // Only the items send here: a choice was made and marked.
     if (fMenu != nullptr && fMenu->FindItem(message->what) != nullptr) {
         Invalidate();
+        // What the box names is what a reader is told the field holds.
+        BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Description);
         return;
     }
     BView::MessageReceived(message);

@@ -5,6 +5,9 @@
 // under the box; choosing an item marks it (the menu is in radio mode) and
 // the box names it from then on.
 //
+// Accessibility: a choice is told to the bridge as a new description (a
+// reader's name for the field is its label, its value what is chosen).
+//
 // Ownership: the field owns its menu. The items' messages come to the
 // field, which redraws; the owner reads the choice with Menu()->FindMarked().
 //
@@ -38,6 +41,10 @@ public:
     float PreferredDivider() const;
     // The box, in the field's coordinates.
     BRect MenuFrame() const;
+    // The label of the marked item that the box names ("" for none): as it
+    // was when the menu opened while it is open, as its items are the menu
+    // window's then.
+    const std::string& MarkedLabel() const;
 
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
@@ -56,4 +63,5 @@ private:
     std::unique_ptr<BPopUpMenu> fMenu;
     std::string fLabel;
     float fDivider;
+    mutable std::string fMarked; // the marked item's label, while the menu is closed
 };

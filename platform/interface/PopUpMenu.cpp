@@ -278,6 +278,14 @@ BPopUpMenu::~BPopUpMenu()
     _CloseAndWait();
 }
 
+bool BPopUpMenu::IsOpen() const
+{
+    if (fSession == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(fSession->lock);
+    return !fSession->closed;
+}
+
 BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool async)
 {
     return _Go(where, deliversMessage, openAnyway, BRect(), async);

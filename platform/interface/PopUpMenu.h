@@ -57,6 +57,11 @@ public:
     BMenuItem* Go(BPoint where, bool deliversMessage, bool openAnyway, BRect clickToOpen,
                   bool async = false);
 
+    // Whether the menu is open now (from Go until its window has let go
+    // of it, its items marked): while it is, its items are not to be read
+    // from the caller's thread.
+    bool IsOpen() const;
+
     void SetAsyncAutoDestruct(bool on) { fAutoDestruct = on; }
     bool AsyncAutoDestruct() const { return fAutoDestruct; }
 

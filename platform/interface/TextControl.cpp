@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/Message.h"
+#include "interface/AccessibleHooks.h"
 #include "interface/ControlLook.h"
 #include "interface/Region.h"
 #include "interface/Window.h"
@@ -44,6 +45,31 @@ int32 next_char(const std::string& text, int32 offset)
         at++;
     return at;
 }
+
+// What an edit from outside may insert: whole UTF-8 characters, and no
+// control codes (the field holds one line).
+bool insertable(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        size_t extra = lead < 0x80                    ? 0
+                       : lead >= 0xC2 && lead <= 0xDF ? 1
+                       : lead >= 0xE0 && lead <= 0xEF ? 2
+                       : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                      : 4;
+        if (extra == 4 || (extra == 0 && (lead < 0x20 || lead == 0x7F)) || text.size() - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; k++) {
+            if (!continuation_byte(text[i + k]))
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// An edit posted by PostEdit: "from", "to" (bytes) and "text".
+constexpr uint32 kMsgEdit = four_cc("_TCE");
 
 } // namespace
 
@@ -124,7 +150,7 @@ void BTextControl::MouseDown(BPoint where)
             bestDistance = distance;
         }
     }
-    fCaret = best;
+    _SetCaret(best);
     _ShowCaret();
     Invalidate();
 }
@@ -140,28 +166,25 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
     bool changed = false;
     if (numBytes == 1 && first == B_BACKSPACE) {
         if (fCaret > 0) {
-            int32 from = previous_char(fText, fCaret);
-            fText.erase(size_t(from), size_t(fCaret - from));
-            fCaret = from;
+            _Replace(previous_char(fText, fCaret), fCaret, "");
             changed = true;
         }
     } else if (numBytes == 1 && first == B_DELETE) {
         if (fCaret < size) {
-            fText.erase(size_t(fCaret), size_t(next_char(fText, fCaret) - fCaret));
+            _Replace(fCaret, next_char(fText, fCaret), "");
             changed = true;
         }
     } else if (numBytes == 1 && first == B_LEFT_ARROW) {
-        fCaret = previous_char(fText, fCaret);
+        _SetCaret(previous_char(fText, fCaret));
     } else if (numBytes == 1 && first == B_RIGHT_ARROW) {
-        fCaret = next_char(fText, fCaret);
+        _SetCaret(next_char(fText, fCaret));
     } else if (numBytes == 1 && first == B_HOME) {
-        fCaret = 0;
+        _SetCaret(0);
     } else if (numBytes == 1 && first == B_END) {
-        fCaret = size;
+        _SetCaret(size);
     } else if (first >= 0x20 && first != B_DELETE) {
         // A character (the key's UTF-8 bytes), never a control code.
-        fText.insert(size_t(fCaret), bytes, size_t(numBytes));
-        fCaret += numBytes;
+        _Replace(fCaret, fCaret, std::string(bytes, size_t(numBytes)));
         changed = true;
     } else if (numBytes == 1 && first == B_ENTER) {
         Invoke();
@@ -174,6 +197,84 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
     Invalidate();
     if (changed)
         _Modified();
+}
+
+void BTextControl::MessageReceived(BMessage* message)
+{
+    if (message->what != kMsgEdit) {
+        BControl::MessageReceived(message);
+        return;
+    }
+    int32 from = -1, to = -1;
+    const char* text = nullptr;
+    // The text may have changed since the edit was asked for.
+    if (message->FindInt32("from", &from) != B_OK || message->FindInt32("to", &to) != B_OK ||
+        message->FindString("text", &text) != B_OK || !IsEnabled() || !IsCharacterRange(from, to))
+        return;
+    _Replace(from, to, text);
+    _ShowCaret();
+    Invalidate();
+    _Modified();
+}
+
+bool BTextControl::PostEdit(int32 from, int32 to, const char* text)
+{
+    BWindow* window = Window();
+    std::string inserted = text != nullptr ? text : "";
+    if (window == nullptr || !IsEnabled() || !IsCharacterRange(from, to) || !insertable(inserted))
+        return false;
+    BMessage edit(kMsgEdit);
+    edit.AddInt32("from", from);
+    edit.AddInt32("to", to);
+    edit.AddString("text", inserted.c_str());
+    return window->PostMessage(&edit, this) == B_OK;
+}
+
+bool BTextControl::IsCharacterRange(int32 from, int32 to) const
+{
+    auto starts_character = [&](int32 at) {
+        return at == int32(fText.size()) || !continuation_byte(fText[size_t(at)]);
+    };
+    return from >= 0 && from <= to && to <= int32(fText.size()) && starts_character(from) &&
+           starts_character(to);
+}
+
+bool BTextControl::SetCaretOffset(int32 offset)
+{
+    if (!IsCharacterRange(offset, offset))
+        return false;
+    _SetCaret(offset);
+    _ShowCaret();
+    Invalidate();
+    return true;
+}
+
+bool BTextControl::CharacterFrame(int32 offset, BRect* frame) const
+{
+    if (offset < 0 || offset >= int32(fText.size()))
+        return false;
+    BRect inner = _Box().InsetByCopy(2, 2);
+    float left = _XOf(offset);
+    float right = std::max(left + 1, _XOf(next_char(fText, offset)));
+    *frame = BRect(left, inner.top, right - 1, inner.bottom);
+    return true;
+}
+
+void BTextControl::_Replace(int32 from, int32 to, const std::string& text)
+{
+    std::string removed = fText.substr(size_t(from), size_t(to - from));
+    fText.replace(size_t(from), size_t(to - from), text);
+    if (removed != text)
+        BPrivate::accessible_notify_edit(Window(), this, from, removed.c_str(), text.c_str());
+    _SetCaret(from + int32(text.size()));
+}
+
+void BTextControl::_SetCaret(int32 offset)
+{
+    if (offset == fCaret)
+        return;
+    fCaret = offset;
+    BPrivate::accessible_notify(Window(), this, BPrivate::AccessibleChange::Caret);
 }
 
 void BTextControl::_Modified()
@@ -214,8 +315,8 @@ void BTextControl::GetPreferredSize(float* width, float* height)
 
 void BTextControl::SetText(const char* text)
 {
-    fText = text != nullptr ? text : "";
-    fCaret = int32(fText.size());
+    std::string replaced = text != nullptr ? text : "";
+    _Replace(0, int32(fText.size()), replaced);
     fScroll = 0;
     _ShowCaret();
     Invalidate();

@@ -12,9 +12,13 @@
 // Messages: the modification message goes to the target after every change
 // the user makes (not after SetText); the control's own message is sent by
 // Invoke, on Enter when the window has no default button to take it.
-// Both get "when" and "source".
+// Both get "when" and "source". An assistive technology's edits
+// (PostEdit) count as the user's.
 //
-// Threads: the window's.
+// Accessibility: every change of the text is told to the bridge as what
+// went and came where, and every move of the caret (AccessibleHooks.h).
+//
+// Threads: the window's, but for PostEdit.
 #pragma once
 
 #include <memory>
@@ -34,6 +38,7 @@ public:
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
+    void MessageReceived(BMessage* message) override;
     void FrameResized(float width, float height) override;
     // The height of one line of text in its box, the width of the label
     // and a short text.
@@ -45,6 +50,21 @@ public:
     int32 TextLength() const { return int32(fText.size()); }
     // The caret, a byte offset into the text at a character's start.
     int32 CaretOffset() const { return fCaret; }
+    // Moves the caret to `offset` (a character's start, or the end) and
+    // scrolls it into view; false for any other offset.
+    bool SetCaretOffset(int32 offset);
+    // Where the character at byte `offset` is drawn (the text's scroll
+    // included), one line high; false past the text's end.
+    bool CharacterFrame(int32 offset, BRect* frame) const;
+    // Whether [from, to) is a run of whole characters of the text.
+    bool IsCharacterRange(int32 from, int32 to) const;
+    // An edit from another thread that holds the window's lock (an
+    // assistive technology's): the bytes [from, to) to be replaced by
+    // `text` on the window's thread, as if typed there (the modification
+    // message follows, the caret ends after the new text). false when the
+    // control is disabled or not in a window, or the range is not whole
+    // characters; the text is checked again when the edit is made.
+    bool PostEdit(int32 from, int32 to, const char* text);
 
     // The x where the text box starts: the label is left of it.
     void SetDivider(float divider);
@@ -60,6 +80,9 @@ private:
     // Scrolls the text the least that shows the caret.
     void _ShowCaret();
     void _Modified();
+    // Replaces [from, to) by `text` (caret after it) and tells the bridge.
+    void _Replace(int32 from, int32 to, const std::string& text);
+    void _SetCaret(int32 offset);
 
     std::string fText;
     int32 fCaret = 0;

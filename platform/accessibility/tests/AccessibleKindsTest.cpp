@@ -3,11 +3,13 @@
 // display: an open pop-up menu's items (roles, check marks, choosing one by
 // its action), the relation between a label and the value it names, an
 // outline's branches opened and closed by their action, the caret of a
-// scrolled text view, and what the kit tells a bridge when views and rows
-// come and go.
+// scrolled text view, a text field (an editable entry: its caret,
+// characters and edits), and what the kit tells a bridge when views, rows
+// and a field's text come and go.
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "interface/PopUpMenu.h"
 #include "interface/StringView.h"
 #include "interface/TabView.h"
+#include "interface/TextControl.h"
 #include "interface/TextView.h"
 #include "interface/Window.h"
 #include "interface/tests/HeadlessTestSupport.h"
@@ -26,7 +29,8 @@ namespace accessibility
 namespace
 {
 
-constexpr uint32 kChecked = 4, kExpandable = 9, kExpanded = 10, kCheckable = 41;
+constexpr uint32 kChecked = 4, kEditable = 7, kExpandable = 9, kExpanded = 10, kFocusable = 11,
+                 kFocused = 12, kMultiLine = 17, kSingleLine = 26, kCheckable = 41;
 
 bool has(const Node& node, uint32 state)
 {
@@ -51,7 +55,28 @@ public:
         std::lock_guard<std::mutex> lock(fLock);
         fTold.emplace_back(change, list, row, count);
     }
+    void TextEdited(BWindow*, BView* view, int32 at, const char* removed,
+                    const char* inserted) override
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fEdits.push_back({view, at, removed, inserted});
+    }
     void WindowGone(BWindow*) override {}
+    // An edit told: at which byte, what went, what came.
+    struct Edit {
+        BView* view;
+        int32 at;
+        std::string removed;
+        std::string inserted;
+        bool operator==(const Edit&) const = default;
+    };
+    std::vector<Edit> TakeEdits()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        std::vector<Edit> taken;
+        taken.swap(fEdits);
+        return taken;
+    }
     // What was told of `view` (and its kind of change) since the last call.
     std::vector<Told> Take(BView* view, std::initializer_list<BPrivate::AccessibleChange> kinds)
     {
@@ -70,6 +95,7 @@ public:
 private:
     std::mutex fLock;
     std::vector<Told> fTold;
+    std::vector<Edit> fEdits;
 };
 
 class AccessibleKindsTest : public ::testing::Test
@@ -98,9 +124,10 @@ protected:
         fSecondPage = new BView(BRect(0, 0, 80, 60), "Second", B_FOLLOW_ALL, 0);
         fTabs->AddTab(fFirstPage);
         fTabs->AddTab(fSecondPage);
+        fField = new BTextControl(BRect(10, 150, 200, 173), "", "Town:", "Zürich", nullptr);
         for (BView* view :
              {static_cast<BView*>(fLabel), static_cast<BView*>(fValue), static_cast<BView*>(fList),
-              static_cast<BView*>(fText), static_cast<BView*>(fTabs)})
+              static_cast<BView*>(fText), static_cast<BView*>(fTabs), static_cast<BView*>(fField)})
             fWindow->AddChild(view);
         fWindow->Show();
         test::wait_idle();
@@ -132,6 +159,7 @@ protected:
     BTabView* fTabs = nullptr;
     BView* fFirstPage = nullptr;
     BView* fSecondPage = nullptr;
+    BTextControl* fField = nullptr;
 };
 
 TEST_F(AccessibleKindsTest, ALabelAndItsValueNameEachOther)
@@ -273,6 +301,129 @@ TEST_F(AccessibleKindsTest, ATextViewsLinesAreAsWrappedAndItsCharactersWhereDraw
     ASSERT_TRUE(node_character_frame(Of(fLabel), 0, &t));
     ASSERT_TRUE(node_character_frame(Of(fLabel), 1, &e));
     EXPECT_FLOAT_EQ(e.left, t.right + 1);
+}
+
+TEST_F(AccessibleKindsTest, ATextFieldIsAnEntryWithItsOwnCaretAndCharacters)
+{
+    Node field = Of(fField);
+    EXPECT_EQ(node_role(field), 79u) << "not an entry";
+    EXPECT_EQ(node_interfaces(field), kTextInterface | kEditableTextInterface);
+    EXPECT_EQ(node_name(field), "Town:");
+    EXPECT_TRUE(has(field, kEditable));
+    EXPECT_TRUE(has(field, kSingleLine));
+    EXPECT_FALSE(has(field, kMultiLine));
+    EXPECT_TRUE(has(field, kFocusable));
+    EXPECT_FALSE(has(field, kFocused));
+    fField->MakeFocus(true);
+    EXPECT_TRUE(has(field, kFocused));
+    fField->SetEnabled(false);
+    EXPECT_FALSE(has(field, kEditable)) << "a disabled field takes no typing";
+    fField->SetEnabled(true);
+    // A field without a label of its own is called by the view labelling it.
+    fField->SetLabel("");
+    fField->SetAccessibleLabel(fLabel);
+    EXPECT_EQ(node_name(field), "Temperature:");
+    fField->SetAccessibleLabel(nullptr);
+    fField->SetLabel("Town:");
+
+    // Characters, not bytes: "ü" is two bytes of UTF-8.
+    EXPECT_EQ(node_text(field), "Zürich");
+    EXPECT_EQ(node_caret(field), 6) << "the caret is at the end";
+    ASSERT_TRUE(node_set_caret(field, 2));
+    EXPECT_EQ(fField->CaretOffset(), 3);
+    EXPECT_EQ(node_caret(field), 2);
+    EXPECT_FALSE(node_set_caret(field, 7));
+    EXPECT_FALSE(node_set_caret(field, -1));
+    EXPECT_EQ(node_caret(field), 2);
+    // Each character where it is drawn, one after the other inside the
+    // field's box, and found again at its middle.
+    BRect previous;
+    for (int32 offset = 0; offset < 6; offset++) {
+        BRect frame;
+        ASSERT_TRUE(node_character_frame(field, offset, &frame)) << offset;
+        EXPECT_GT(frame.Width(), 0) << offset;
+        EXPECT_GE(frame.left, fField->Divider()) << "a character over the label";
+        if (offset > 0) {
+            EXPECT_FLOAT_EQ(frame.left, previous.right + 1) << offset;
+        }
+        BPoint middle((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+        EXPECT_EQ(node_offset_at(field, middle), offset);
+        previous = frame;
+    }
+    BRect past;
+    EXPECT_FALSE(node_character_frame(field, 6, &past));
+}
+
+TEST_F(AccessibleKindsTest, ATextFieldsEditsAreMadeOnItsThreadAndToldAsWhatWentAndCame)
+{
+    auto* target = new test::TargetLooper;
+    fField->SetModificationMessage(new BMessage(four_cc("edtd")));
+    fField->SetTarget(BMessenger(target));
+    using Edit = Recorder::Edit;
+    struct Case {
+        int32 start, end; // characters
+        const char* text;
+        bool asked; // whether the edit is taken
+        const char* after;
+        int32 caret; // bytes
+        std::vector<Edit> told;
+    };
+    const Case cases[] = {
+        {0, -1, "Lyon", true, "Lyon", 4, {{fField, 0, "Zürich", "Lyon"}}},
+        {1, 2, "u", true, "Zurich", 2, {{fField, 1, "ü", "u"}}},
+        {6, 6, " ZH", true, "Zürich ZH", 10, {{fField, 7, "", " ZH"}}},
+        {2, 99, "", true, "Zü", 3, {{fField, 3, "rich", ""}}},
+        {3, 2, "x", false, "Zürich", 7, {}},
+        {7, 7, "x", false, "Zürich", 7, {}},
+        {-1, 2, "x", false, "Zürich", 7, {}},
+        {0, 1, "a\nb", false, "Zürich", 7, {}},
+        {0, 0, "\xC3", false, "Zürich", 7, {}},
+    };
+    size_t modified = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        fField->SetText("Zürich");
+        (void)fRecorder.TakeEdits();
+        EXPECT_EQ(node_edit_text(Of(fField), c.start, c.end, c.text), c.asked);
+        // Made on the window's thread, once the lock is given up.
+        EXPECT_STREQ(fField->Text(), "Zürich");
+        fWindow->Unlock();
+        test::wait_idle();
+        ASSERT_TRUE(fWindow->Lock());
+        EXPECT_STREQ(fField->Text(), c.after);
+        EXPECT_EQ(fField->CaretOffset(), c.caret);
+        EXPECT_EQ(fRecorder.TakeEdits(), c.told);
+        // The edit is the user's: the modification message follows.
+        modified += c.asked ? 1 : 0;
+        fWindow->Unlock();
+        EXPECT_TRUE(target->WaitFor(modified));
+        ASSERT_TRUE(fWindow->Lock());
+        EXPECT_EQ(target->Received().size(), modified);
+    }
+    // The text is looked at again when the edit is made: one that no
+    // longer fits is dropped.
+    fField->SetText("Zürich");
+    ASSERT_TRUE(node_edit_text(Of(fField), 4, 6, ""));
+    fField->SetText("Nome");
+    (void)fRecorder.TakeEdits();
+    fWindow->Unlock();
+    test::wait_idle();
+    ASSERT_TRUE(fWindow->Lock());
+    EXPECT_STREQ(fField->Text(), "Nome");
+    EXPECT_TRUE(fRecorder.TakeEdits().empty());
+    fField->SetEnabled(false);
+    EXPECT_FALSE(node_edit_text(Of(fField), 0, 0, "x")) << "a disabled field took an edit";
+    fField->SetEnabled(true);
+
+    // The caret's moves are told, the ones to where it is not.
+    using C = BPrivate::AccessibleChange;
+    (void)fRecorder.Take(nullptr, {});
+    ASSERT_TRUE(node_set_caret(Of(fField), 1));
+    ASSERT_TRUE(node_set_caret(Of(fField), 1));
+    fField->SetText("Nome");
+    EXPECT_EQ(fRecorder.Take(fField, {C::Caret}).size(), 2u) << "to 1, then to the end";
+    fField->SetTarget(BMessenger());
+    target->End();
 }
 
 TEST_F(AccessibleKindsTest, AnOpenMenusItemsAreReadAndChosen)

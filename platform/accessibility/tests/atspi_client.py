@@ -39,6 +39,24 @@ one line for each thing it learns:
   labels NAME              for each value of the information window's first
                            page: "labelled <value> by <label>" from its
                            relations
+  places NAME TYPED TOWN   in the preferences window: selects the second
+                           place of the list of places by Selection, presses
+                           Move Up by Action, types TYPED into the search
+                           field by EditableText, selects the row TOWN of the
+                           towns found by Selection and presses Add by
+                           Action; prints the rows ("places <row> / ...",
+                           "towns ..."), the field ("entry <name> |
+                           <states>", "text <text> caret <offset>"), each
+                           answer, and the events heard
+  edits NAME               in the preferences' search field, by EditableText:
+                           "ab" set, "ü" inserted after "a", "b" deleted;
+                           "text <text> caret <offset>" after each edit and
+                           the events heard
+  combo NAME ITEM          in the information window: the combo box ("combo
+                           <name> | <description> | <states>"), pressed by
+                           Action; then ITEM chosen in its menu as by "menu",
+                           the description after ("now <description>"), and
+                           the events heard
 Every wait is bounded; a missing application prints "no application".
 """
 
@@ -152,22 +170,71 @@ class Events:
              "object:text-changed:delete", "object:state-changed:expanded",
              "object:children-changed"]
 
-    def __init__(self, where=False):
+    def __init__(self, where=False, more=()):
         self.heard = []
         self.where = where
-        for kind in self.KINDS:
+        for kind in self.KINDS + list(more):
             pyatspi.Registry.registerEventListener(self._heard, kind)
 
     def _heard(self, event):
+        # The source's name and role, and the child's, as they are now; a
+        # source that gave no name (busy too long to answer, as at the
+        # town table's first read) is asked again when the lines are
+        # printed.
+        child = None
+        if event.type.startswith("object:children-changed"):
+            try:
+                child = event.any_data.name
+            except Exception:  # no child named, or gone
+                pass
+        where = window_name(event.source) if self.where else None
+        self.heard.append([event, self._source(event), child, where])
+
+    @staticmethod
+    def _source(event):
         try:
             source = event.source
-            role, name = source.getRoleName(), source.name
-        except Exception:  # a source already gone
-            role, name = "?", "?"
-        line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
-        if self.where:
-            line += " in %s" % window_name(event.source)
-        self.heard.append(line)
+            return source.getRoleName(), source.name
+        except Exception:  # a source busy, or already gone
+            return "?", "?"
+
+    def lines(self):
+        lines = []
+        for event, (role, name), child, where in self.heard:
+            if not name or role == "?":
+                again = self._source(event)
+                if again[1] and again[1] != "?":
+                    role, name = again
+            line = "event %s %s %s %d" % (event.type, role, name, event.detail1)
+            if child is not None:
+                line += " child %s" % child
+            if where is not None:
+                line += " in %s" % where
+            lines.append(line)
+        return lines
+
+    def until(self, condition, seconds=5):
+        """Serves the events until `condition()` holds, `seconds` at most;
+        whether it does. A window busy too long to answer (the town table
+        read at the first search) counts as not yet."""
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while True:
+            while context.pending():
+                context.iteration(False)
+            try:
+                if condition():
+                    return True
+            except GLib.GError:
+                pass
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.02)
+
+    def print_heard(self):
+        for line in self.lines():
+            print(line)
+        self.heard = []
 
     def listen(self, seconds, stop=None):
         """Serves the events for `seconds`, the time the program has to send
@@ -183,7 +250,7 @@ class Events:
                 return False
             GLib.timeout_add(50, look)
         loop.run()
-        for line in self.heard:
+        for line in self.lines():
             print(line)
 
 
@@ -312,6 +379,121 @@ def focus(app, title, label):
     events.listen(1.0)
 
 
+def names_of_rows(lst):
+    names = []
+    for i in range(lst.childCount):
+        row = lst.getChildAtIndex(i)
+        names.append(row.name if row is not None else "-")
+    return names
+
+
+def has_state_named(obj, state):
+    return state in states_of(obj).split(",")
+
+
+def press_when_sensitive(events, window, label):
+    """Presses the button LABEL once it can be pressed (the window enables
+    it after what came before); its answer."""
+    button = find(window, lambda o: o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == label)
+    if button is None:
+        return "no button"
+    events.until(lambda: has_state_named(button, "sensitive"))
+    return button.queryAction().doAction(0)
+
+
+def places(app, typed, town):
+    events = Events(more=["object:text-caret-moved", "focus:"])
+    prefs = window_of(app, "Nimbolo Preferences")
+    if prefs is None:
+        print("no preferences window")
+        return
+    # The list of places comes first in the window, the towns found after.
+    lists = []
+    find(prefs, lambda o: o.getRole() == pyatspi.ROLE_LIST and lists.append(o) and False)
+    if len(lists) < 2:
+        print("lists %d" % len(lists))
+        return
+    held, towns = lists[0], lists[1]
+    before = names_of_rows(held)
+    print("places %s" % " / ".join(before))
+    print("selected %s" % held.querySelection().selectChild(1))
+    chosen = held.querySelection().getSelectedChild(0)
+    print("chosen %s" % (chosen.name if chosen is not None else "-"))
+    print("pressed Move Up %s" % press_when_sensitive(events, prefs, "Move Up"))
+    events.until(lambda: names_of_rows(held) != before)
+    print("places %s" % " / ".join(names_of_rows(held)))
+
+    entry = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_ENTRY)
+    if entry is None:
+        print("no entry")
+        return
+    print("focused %s" % entry.queryComponent().grabFocus())
+    events.until(lambda: has_state_named(entry, "focused"))
+    print("entry %s | %s" % (entry.name, states_of(entry)))
+    print("typed %s" % entry.queryEditableText().setTextContents(typed))
+    # The towns come as the field's text does, on the window's thread.
+    events.until(lambda: towns.childCount > 0)
+    text = entry.queryText()
+    print("text %s caret %d" % (text.getText(0, -1), text.caretOffset))
+    box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    last = text.getCharacterExtents(text.characterCount - 1, pyatspi.DESKTOP_COORDS)
+    inside = (box.x <= last[0] and last[0] + last[2] <= box.x + box.width and
+              box.y <= last[1] and last[1] + last[3] <= box.y + box.height)
+    print("last character %s" % ("inside" if inside and last[2] > 0 else "outside"))
+    found = names_of_rows(towns)
+    print("towns %s" % " / ".join(found))
+    if town not in found:
+        print("no town %s" % town)
+        events.print_heard()
+        return
+    print("chose %s" % towns.querySelection().selectChild(found.index(town)))
+    count = len(names_of_rows(held))
+    print("pressed Add %s" % press_when_sensitive(events, prefs, "Add"))
+    events.until(lambda: len(names_of_rows(held)) > count)
+    # A moment more for the events on their way.
+    events.until(lambda: False, 0.5)
+    print("places %s" % " / ".join(names_of_rows(held)))
+    events.print_heard()
+
+
+def edits(app):
+    events = Events(more=["object:text-caret-moved"])
+    prefs = window_of(app, "Nimbolo Preferences")
+    entry = find(prefs, lambda o: o.getRole() == pyatspi.ROLE_ENTRY) if prefs else None
+    if entry is None:
+        print("no entry")
+        return
+    editable, text = entry.queryEditableText(), entry.queryText()
+    steps = [("ab", lambda: editable.setTextContents("ab")),
+             ("a\u00fcb", lambda: editable.insertText(1, "\u00fcx", 1)),
+             ("a\u00fc", lambda: editable.deleteText(2, 3))]
+    for wanted, edit in steps:
+        print("edited %s" % edit())
+        # Made on the window's thread soon after the answer.
+        events.until(lambda: text.getText(0, -1) == wanted)
+        print("text %s caret %d" % (text.getText(0, -1), text.caretOffset))
+    events.until(lambda: False, 0.5)
+    events.print_heard()
+
+
+def combo(app, wanted):
+    events = Events(more=["object:property-change:accessible-description"])
+    info = window_of(app, "Nimbolo Info")
+    box = find(info, lambda o: o.getRole() == pyatspi.ROLE_COMBO_BOX) if info else None
+    if box is None:
+        print("no combo box")
+        return
+    print("combo %s | %s | %s" % (box.name, box.description, states_of(box)))
+    action = box.queryAction()
+    print("action %s" % action.getName(0))
+    print("opened %s" % action.doAction(0))
+    menu(app, wanted)
+    events.until(lambda: box.description == wanted)
+    print("now %s" % box.description)
+    events.until(lambda: False, 0.5)
+    events.print_heard()
+
+
 def main():
     command, name = sys.argv[1], sys.argv[2]
     if command == "absent":
@@ -339,6 +521,12 @@ def main():
         describe(name)
     elif command == "branch":
         branch(app, sys.argv[3])
+    elif command == "places":
+        places(app, sys.argv[3], sys.argv[4])
+    elif command == "edits":
+        edits(app)
+    elif command == "combo":
+        combo(app, sys.argv[3])
     sys.stdout.flush()
 
 

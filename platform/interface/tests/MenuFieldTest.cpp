@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The menu field on the headless display: the box names the marked item,
 // a click on the box (not on the label) opens the menu under it, a choice
-// marks the item and the box names it; the keyboard opens it too.
+// marks the item and the box names it (what was marked before while the
+// menu is open); the keyboard opens it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,10 @@ TEST_F(MenuFieldTest, AClickOnTheBoxOpensTheMenuUnderItAndAChoiceIsShown)
     ASSERT_TRUE(popup.has_value()) << "the menu did not open";
     EXPECT_EQ(popup->frame.left, int32(box.left));
     EXPECT_EQ(popup->frame.top, int32(box.bottom) + 1);
+    // While the menu is open its items are the menu window's: the field
+    // names what was marked when it opened.
+    EXPECT_TRUE(locked(fWindow, [&] { return fField->Menu()->IsOpen(); }));
+    EXPECT_EQ(locked(fWindow, [&] { return fField->MarkedLabel(); }), "knots");
 
     // The last item: Beaufort.
     BRect last = locked(fWindow, [&] { return fField->Menu()->ItemAt(4)->Frame(); });
@@ -89,6 +94,8 @@ TEST_F(MenuFieldTest, AClickOnTheBoxOpensTheMenuUnderItAndAChoiceIsShown)
           popup->frame.top + int32((last.top + last.bottom) / 2));
     EXPECT_TRUE(no_popup_left());
     EXPECT_TRUE(eventually([&] { return std::string(Marked()) == "Beaufort"; }));
+    EXPECT_FALSE(locked(fWindow, [&] { return fField->Menu()->IsOpen(); }));
+    EXPECT_EQ(locked(fWindow, [&] { return fField->MarkedLabel(); }), "Beaufort");
     EXPECT_TRUE(eventually([&] { return BoxInk() > knotsInk; }))
         << "the box names the new choice (a longer word)";
     int32 marks = locked(fWindow, [&] {
