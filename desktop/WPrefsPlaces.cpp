@@ -156,6 +156,7 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
         BRect(left, listTop, sideLeft - kGap - B_V_SCROLL_BAR_WIDTH, listBottom), "",
         B_SINGLE_SELECTION_LIST, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     placesList->SetSelectionMessage(new BMessage(kMsgPlaceSelected));
+    placesList->SetAccessibleLabel(fPlacesLabel);
     fPlacesScroller = new BScrollView("", placesList, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0, false,
                                       true, B_FANCY_BORDER);
     BButton* column[] = {upButton, downButton, removeButton, locateButton};

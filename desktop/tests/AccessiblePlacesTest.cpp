@@ -81,8 +81,8 @@ TEST_F(AccessiblePlacesTest, ReaderReordersThePlacesFindsATownByTypingAndAddsIt)
     // The towns found came as the reader heard; one chosen by Selection
     // and added by the button's action. The list names it then.
     EXPECT_TRUE(has_line(output,
-                         "event object:children-changed:add list  0 child Honolulu, Hawaii, "
-                         "United States of America"))
+                         "event object:children-changed:add list Please Select your Location: 0 "
+                         "child Honolulu, Hawaii, United States of America"))
         << output;
     EXPECT_TRUE(has_line(output, "chose True")) << output;
     EXPECT_TRUE(has_line(output, "event object:state-changed:selected list item Honolulu, Hawaii, "
@@ -92,7 +92,7 @@ TEST_F(AccessiblePlacesTest, ReaderReordersThePlacesFindsATownByTypingAndAddsIt)
     EXPECT_TRUE(has_line(
         output, "places Denver (KDEN) / Seattle-Tacoma Intl (KSEA), shown / Honolulu (PHNL)"))
         << output;
-    EXPECT_TRUE(has_line(output, "event object:children-changed:add list  2 child Honolulu (PHNL)"))
+    EXPECT_TRUE(has_line(output, "event object:children-changed:add list Places: 2 child Honolulu (PHNL)"))
         << output;
     // Adding emptied the search, as the reader is told.
     EXPECT_TRUE(has_line(output, "event object:text-changed:delete entry Find a town: 0"))
