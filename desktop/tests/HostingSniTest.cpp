@@ -327,14 +327,23 @@ TEST_F(HostingSni, Alert_NeedsAttentionWithTheBadgedPicturesAsAttentionIcon)
                              "attention pixmap 48x48 9216", "attention pixmap 64x64 16384"})
         EXPECT_TRUE(Has(props, line)) << line;
     EXPECT_EQ(Prop(props, "AttentionIconName"), Prop(props, "IconName"));
-    // The badge, a disc of the Severe colour, in the top left corner.
+    // The badge, a disc of the Severe colour, in the top left corner. The
+    // item's first content goes out at once, with what the record holds
+    // then (the alerts may be in before the pictures are drawn): the
+    // badged picture follows once the update has settled.
     int middle = int(alert_badge_frame(22).Width() + 1) / 2;
     rgb_color red = alert_badge_color(WAlertSeverity::Severe);
     char want[16];
     snprintf(want, sizeof(want), "pixel ff%02x%02x%02x", red.red, red.green, red.blue);
-    EXPECT_EQ(fWatcher->AskOne("pixel " + service + " 22 " + std::to_string(middle) + " " +
-                               std::to_string(middle)),
-              want);
+    std::string seen;
+    EXPECT_TRUE(eventually(
+        [&] {
+            seen = fWatcher->AskOne("pixel " + service + " 22 " + std::to_string(middle) + " " +
+                                    std::to_string(middle));
+            return seen == want;
+        },
+        kWait))
+        << "no badge in the picture: " << seen << ", not " << want;
 }
 
 TEST_F(HostingSni, Update_SignalsWhatChangedOnceAndTheStatusHolds)

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -35,6 +36,14 @@ bool maps_libsystemd(pid_t pid)
             return true;
     }
     return false;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 // True while `condition` holds for the whole of `span`.
@@ -161,13 +170,23 @@ public:
 
     bool Ended()
     {
-        if (fPid > 0 && waitpid(fPid, nullptr, WNOHANG) == fPid)
+        if (fPid > 0 && waitpid(fPid, &fStatus, WNOHANG) == fPid)
             fPid = -1;
         return fPid <= 0;
+    }
+    // How it ended, for messages.
+    std::string Ending() const
+    {
+        if (fPid > 0)
+            return "running";
+        if (WIFEXITED(fStatus))
+            return "exit status " + std::to_string(WEXITSTATUS(fStatus));
+        return WIFSIGNALED(fStatus) ? "signal " + std::to_string(WTERMSIG(fStatus)) : "?";
     }
 
 private:
     pid_t fPid = -1;
+    int fStatus = 0;
 };
 
 TEST_F(ProgramNotify, AStartWhileTheServerFlapsRunsOnAndQuitsWithoutAWord)
@@ -191,7 +210,8 @@ TEST_F(ProgramNotify, AStartWhileTheServerFlapsRunsOnAndQuitsWithoutAWord)
         ASSERT_TRUE(eventually([&] { return (info = TopLevel("Nimbolo Info")) != 0; }, kWait))
             << "no information window";
         EXPECT_TRUE(holds_for([&] { return !applet.Ended(); }, std::chrono::milliseconds(2000)))
-            << "the start ended by itself";
+            << "the start ended by itself (" << applet.Ending() << "); its output:\n"
+            << contents(log);
         // Command-Q, typed into the information window (xdotool fails when
         // the window is gone before the key is let go).
         (void)run_program({"xdotool", "key", "--window", std::to_string(info), "alt+q"});

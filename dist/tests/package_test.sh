@@ -14,7 +14,7 @@ server=""
 installed=""
 cleanup() {
     [ -n "$server" ] && kill "$server" 2>/dev/null
-    [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q nimbolo >/dev/null 2>&1
+    [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 nimbolo >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,13 +40,23 @@ if [ "$(id -u)" -ne 0 ]; then
     [ "$failures" -eq 0 ] || exit 1
     exit 77
 fi
+# The package is installed system-wide: another run of this test (from
+# another checkout) installs and purges the same package. Runs take turns
+# on a machine-wide lock, held from the check below until the purge; the
+# wait for the lock is bounded, well inside the test's time limit.
+lock=/run/lock/nimbolo-package-test.lock
+exec 9>>"$lock" || { echo "FAIL cannot open the lock $lock"; exit 1; }
+if ! flock -w 300 9; then
+    echo "FAIL another run held $lock for 300 s"
+    exit 1
+fi
 if dpkg-query -W -f='${Status}' nimbolo 2>/dev/null | grep -q 'install ok installed'; then
     echo "skip installing: a nimbolo package is installed on this machine already"
     [ "$failures" -eq 0 ] || exit 1
     exit 77
 fi
 
-if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" \
+if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 --no-install-recommends "$deb" \
     >"$work/apt.log" 2>&1; then
     cat "$work/apt.log"
     echo "FAIL apt-get install ./$(basename "$deb")"
@@ -81,7 +91,7 @@ check "with the decoded report" "$(printf '%s\n' "$out" | grep -c '^Temperature:
 
 kill "$server" 2>/dev/null
 server=""
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q nimbolo >"$work/apt.log" 2>&1
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 nimbolo >"$work/apt.log" 2>&1
 check "apt-get purge" "$?" 0
 installed=""
 check "removed" "$([ -e /usr/bin/nimbolo ] || [ -e /usr/share/nimbolo ] && echo left)" ""

@@ -181,7 +181,12 @@ public:
                 _ShowToolTip();
             break;
         case kMsgCheckSettled:
-            fSettleRunner.reset();
+            if (message->GetBool("behind", false)) {
+                fAwaitingQueue = false;
+                fQueueDrained = fHeldSince >= 0;
+            } else {
+                fSettleRunner.reset();
+            }
             if (fHeldSince >= 0)
                 _HandOver();
             break;
@@ -223,14 +228,32 @@ private:
             fHeldSince = -1;
             return;
         }
-        if (fHandedOver && !item->TrayIsSettled() && system_time() - fHeldSince < kLongestHold) {
-            if (fSettleRunner == nullptr) {
-                BMessage check(kMsgCheckSettled);
-                fSettleRunner =
-                    std::make_unique<BMessageRunner>(BMessenger(this), &check, kSettleCheck, 1);
+        if (fHandedOver && system_time() - fHeldSince < kLongestHold) {
+            if (!item->TrayIsSettled()) {
+                fQueueDrained = false;
+                if (fSettleRunner == nullptr) {
+                    BMessage check(kMsgCheckSettled);
+                    fSettleRunner =
+                        std::make_unique<BMessageRunner>(BMessenger(this), &check, kSettleCheck, 1);
+                }
+                return;
             }
-            return;
+            // The update has ended (or pauses), but what it posted before
+            // may still wait in this window's queue, each message a change
+            // of its own: hand over once those have been handled.
+            if (fAwaitingQueue)
+                return;
+            if (!fQueueDrained && IsMessageWaiting()) {
+                BMessage behind(kMsgCheckSettled);
+                behind.AddBool("behind", true);
+                if (PostMessage(&behind) == B_OK) {
+                    fAwaitingQueue = true;
+                    return;
+                }
+            }
         }
+        fAwaitingQueue = false;
+        fQueueDrained = false;
         fSettleRunner.reset();
         fHeldSince = -1;
         fHandedOver = true;
@@ -314,6 +337,8 @@ private:
     deskbar::TrayToolTip fToolTip;
     bool fHandedOver = false;  // the first content went to fStatus
     bigtime_t fHeldSince = -1; // the first change not handed over yet
+    bool fAwaitingQueue = false; // a look behind the queued messages is on its way
+    bool fQueueDrained = false;  // and has come, since the item settled
     std::unique_ptr<BMessageRunner> fSettleRunner;
 };
 

@@ -415,10 +415,21 @@ void X11Backend::_SetIdentity(Window xid)
 
 void X11Backend::_SetIcon(Window xid)
 {
-    if (fIcon.empty())
-        return;
-    XChangeProperty(fDisplay, xid, fAtoms[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(fIcon.data()), int(fIcon.size()));
+    // Xlib copies a 32-bit property's values through its output buffer,
+    // and once the connection is lost it never empties that buffer again:
+    // values that do not fit in what is left of it keep it spinning for
+    // ever. So the icon goes in pieces that fit an emptied buffer, each
+    // one only while the connection lives.
+    constexpr size_t kPiece = 1024;
+    for (size_t at = 0; at < fIcon.size(); at += kPiece) {
+        XFlush(fDisplay);
+        if (fLost)
+            return;
+        XChangeProperty(fDisplay, xid, fAtoms[kNetWmIcon], XA_CARDINAL, 32,
+                        at == 0 ? PropModeReplace : PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(fIcon.data() + at),
+                        int(std::min(kPiece, fIcon.size() - at)));
+    }
 }
 
 void X11Backend::SetApplicationIcon(const std::vector<uint32>& icon)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -25,6 +26,21 @@ constexpr char kSeattleZone[] = "WAZ555>558-230000-";
 std::string read_text(const std::string& path)
 {
     return peers::read_file(path);
+}
+
+// The port of nimbolo-cli serve's "listening on http://127.0.0.1:PORT/"
+// line; 0 before it.
+uint16 listening_port(const std::string& log)
+{
+    const std::string kSaid = "listening on http://127.0.0.1:";
+    size_t at = log.find(kSaid);
+    if (at == std::string::npos)
+        return 0;
+    size_t end = log.find('/', at + kSaid.size());
+    if (end == std::string::npos)
+        return 0;
+    return uint16(std::strtoul(log.substr(at + kSaid.size(), end - at - kSaid.size()).c_str(),
+                               nullptr, 10));
 }
 
 // The forecast parse_iwin makes of a page, for comparison.
@@ -82,14 +98,18 @@ FakeService::Route serve(const std::string& report, const std::string& page)
 
 TEST_F(UpdateCycle, OneUpdatePostsTwiceWithTheReportDecodedInBetween)
 {
-    // The sample service of nimbolo-cli serve, as a user would run it.
-    uint16 port = peers::free_port();
+    // The sample service of nimbolo-cli serve, as a user would run it. On
+    // a port of its own choosing: a port found free beforehand may be
+    // taken by another test's server before this one listens on it.
     peers::TempDir dir;
     peers::Process service;
+    std::string log = dir.Path() + "/serve.log";
     ASSERT_TRUE(service.Start(
-        {NIMBOLO_CLI, "serve", "--port", std::to_string(port), "--root", NIMBOLO_SAMPLE_SERVICE},
-        dir.Path() + "/serve.log"));
-    ASSERT_TRUE(service.WaitForPort(port)) << peers::read_file(dir.Path() + "/serve.log");
+        {NIMBOLO_CLI, "serve", "--port", "0", "--root", NIMBOLO_SAMPLE_SERVICE}, log));
+    uint16 port = 0;
+    ASSERT_TRUE(eventually([&] { return (port = listening_port(peers::read_file(log))) != 0; },
+                           10000ms))
+        << "the service did not say where it listens: " << peers::read_file(log);
     use_service(prefs, port, "KSEA", "WAZ558");
     prefs.opMetric = true;
 

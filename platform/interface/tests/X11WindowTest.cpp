@@ -11,6 +11,8 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 #include "interface/Bitmap.h"
 #include "interface/tests/HeadlessTestSupport.h"
@@ -389,6 +391,41 @@ TEST_F(X11Test, ExposedAreasShowTheLastFrameAgain)
     EXPECT_TRUE(ShowsPixels(reference, &mismatches)) << mismatches << " pixels differ";
     // From the server's copy: the window's thread had nothing to draw.
     EXPECT_EQ(fWindow->fView->fDraws.load(), draws);
+}
+
+TEST_F(X11Test, AWindowMadeAfterTheServerWentLeavesTheDisplayThreadFree)
+{
+    // An icon of the sizes a program gives: more values than Xlib's
+    // output buffer holds.
+    std::vector<uint32> icon;
+    for (uint32 size : {16u, 32u, 48u, 64u}) {
+        icon.push_back(size);
+        icon.push_back(size);
+        icon.insert(icon.end(), size * size, 0xff2060a0u);
+    }
+    DisplayServer::Get()->SetApplicationIcon(icon);
+    ASSERT_EQ(DisplayServer::Get()->Sync(5000000), B_OK);
+    XCloseDisplay(fX); // Xlib would end the test with its own connection
+    fX = nullptr;
+    fXvfb.reset(); // the X server goes
+    // Shown from a thread of its own: a display thread that hangs holds the
+    // server's lock, for which Show and Sync wait too.
+    auto* window = new TestWindow;
+    auto synced = std::make_shared<std::atomic<bool>>(false);
+    std::thread([window, synced] {
+        window->Show();
+        if (DisplayServer::Get()->Sync(60000000) == B_OK)
+            *synced = true;
+    }).detach();
+    if (eventually([&] { return synced->load(); })) {
+        fWindow = window;
+    } else {
+        // The display thread cannot be stopped: the tear-down would wait
+        // for it for ever.
+        ADD_FAILURE() << "the display thread hangs making a window without its X server";
+        fflush(stdout);
+        _exit(1);
+    }
 }
 
 TEST_F(X11Test, WithoutSharedMemoryPlainRequestsShowTheSame)
