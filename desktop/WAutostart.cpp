@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "locale/Translate.h"
 #include "storage/FindDirectory.h"
 #include "storage/Path.h"
 #include "support/Errors.h"
@@ -19,14 +20,64 @@ namespace
 // The characters that make an Exec argument need quotes.
 constexpr char kReserved[] = " \t\n\"'\\><~|&;$*?#()`";
 
+// The installed desktop entry's comment, whose translations the catalogue
+// already holds.
+constexpr char kComment[] =
+    N_("The current weather at your place, as an icon with the temperature");
+
+// The language the catalogue in use is written in ("de", "pt_BR"), from its
+// header (the catalogue's text for the empty text); empty when the texts
+// stay English.
+std::string catalogue_language()
+{
+    constexpr char kHeader[] = "";
+    const char* header = dgettext(kTextDomain, kHeader);
+    const char* at = strstr(header, "\nLanguage:");
+    if (at == nullptr)
+        return "";
+    at += strlen("\nLanguage:");
+    at += strspn(at, " ");
+    return std::string(at, strspn(at, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_@"));
+}
+
+// `text` as a desktop entry's string value: a backslash and the breaks a
+// line cannot hold escaped.
+std::string entry_value(const char* text)
+{
+    std::string out;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c == '\\')
+            out += "\\\\";
+        else if (*c == '\n')
+            out += "\\n";
+        else if (*c == '\r')
+            out += "\\r";
+        else if (*c == '\t')
+            out += "\\t";
+        else
+            out += *c;
+    }
+    return out;
+}
+
+// The comment in English, and in the user's language as the catalogue has
+// it, which a session manager shows when it lists what starts at login.
+std::string comment_lines()
+{
+    std::string lines = std::string("Comment=") + kComment + "\n";
+    const char* translated = _(kComment);
+    std::string language = catalogue_language();
+    if (strcmp(translated, kComment) != 0 && !language.empty())
+        lines += "Comment[" + language + "]=" + entry_value(translated) + "\n";
+    return lines;
+}
+
 std::string entry_text(const std::string& program)
 {
     return "[Desktop Entry]\n"
            "Type=Application\n"
-           "Name=Nimbolo\n"
-           "Comment=The current weather at your place, as an icon with the temperature\n"
-           "Exec=" +
-           exec_argument(program) +
+           "Name=Nimbolo\n" +
+           comment_lines() + "Exec=" + exec_argument(program) +
            "\n"
            "Icon=nimbolo\n"
            "Terminal=false\n"

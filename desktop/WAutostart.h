@@ -6,6 +6,8 @@
 // The entry starts the program file given to set_autostart, by its absolute
 // path, quoted as desktop entries quote an Exec key, so that a path with
 // spaces, quotes or a dollar sign starts that very file and nothing else.
+// Its comment is English and, beside it, in the user's language
+// (Comment[de]=...) when the catalogue has that language.
 // Whether the applet starts at login is read from the entry itself: one that
 // is missing, Hidden=true or has X-GNOME-Autostart-enabled=false does not
 // start it.

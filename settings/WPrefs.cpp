@@ -211,7 +211,7 @@ enum class Doing { Reading, Writing };
 void alert_failure(Doing doing, const char* name, status_t status)
 {
     const char* reason = strerror_status(status);
-    bool unknown = strcmp(reason, kUnknownStatusText) == 0;
+    bool unknown = !status_text_known(status);
     if (doing == Doing::Reading)
         // TRANSLATORS: %s is the setting's name, then the cause in words.
         alert(unknown ? _("Unknown error reading %s:\n%s\n") : _("Error reading %s:\n%s\n"), name,

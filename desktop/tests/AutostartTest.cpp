@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "desktop/WAutostart.h"
+#include "locale/tests/ScopedLocale.h"
 #include "settings/tests/TempSettingsDir.h"
 
 namespace
@@ -23,6 +24,42 @@ std::string read_file(const std::string& path)
 }
 
 } // namespace
+
+// The comment a session manager lists is the user's language's beside the
+// English, keyed by the catalogue's language; English alone where the
+// texts are.
+TEST(Autostart, TheCommentIsAlsoInTheUsersLanguage)
+{
+    constexpr char kEnglish[] =
+        "\nComment=The current weather at your place, as an icon with the temperature\n";
+    const struct {
+        const char* locale;
+        const char* translated; // nullptr: no translated line
+    } kCases[] = {
+        {"C", nullptr},
+        {"en_US.UTF-8", nullptr},
+        {"de_DE.UTF-8",
+         "\nComment[de]=Das aktuelle Wetter an Ihrem Ort als Symbol mit der Temperatur\n"},
+        {"pt_BR.UTF-8",
+         "\nComment[pt_BR]=O tempo atual no seu lugar, como um ícone com a temperatura\n"},
+    };
+    TempSettingsDir settings;
+    for (const auto& c : kCases) {
+        ScopedLocale scope(c.locale, NIMBOLO_CATALOGUES);
+        ASSERT_TRUE(scope.Active()) << "tools/install-deps generates " << c.locale;
+        ASSERT_EQ(set_autostart(true, "/usr/bin/nimbolo"), B_OK);
+        std::string text = read_file(autostart_path());
+        EXPECT_NE(text.find(kEnglish), std::string::npos) << c.locale << "\n" << text;
+        if (c.translated != nullptr)
+            EXPECT_NE(text.find(c.translated), std::string::npos) << c.locale << "\n" << text;
+        else
+            EXPECT_EQ(text.find("Comment["), std::string::npos) << c.locale << "\n" << text;
+        if (system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+            std::string command = "desktop-file-validate '" + autostart_path() + "'";
+            EXPECT_EQ(system(command.c_str()), 0) << c.locale << "\n" << text;
+        }
+    }
+}
 
 TEST(Autostart, TheEntryIsWrittenReadAndRemoved)
 {

@@ -106,10 +106,11 @@ TEST_F(StatusLineTest, AnOldObservationIsDimmedAndSaidToBeOutOfDate)
 
 TEST_F(StatusLineTest, AFailureIsSaidInWordsAndTheIconShowsAPlainQuestionMark)
 {
-    uint16 closed = peers::free_port();
+    peers::RefusingPort closed;
+    ASSERT_NE(closed.Port(), 0);
     WPrefs* prefs = MakePrefs();
     copy_setting(prefs->opMetarServer,
-                 ("http://127.0.0.1:" + std::to_string(closed) + "/{STATION}.TXT").c_str());
+                 ("http://127.0.0.1:" + std::to_string(closed.Port()) + "/{STATION}.TXT").c_str());
     OpenApplet(prefs);
     WInfoWindow* info = OpenInfoWindow();
     ASSERT_NE(info, nullptr);

@@ -59,6 +59,40 @@ inline uint16 free_port()
     return ntohs(address.sin_port);
 }
 
+// A loopback port where connections are refused, for the life of the
+// object: a socket bound there without listening holds it, so no other
+// test's server can take it meanwhile (as one could take a port found free
+// and let go).
+class RefusingPort
+{
+public:
+    RefusingPort()
+        : fFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fFd >= 0 && bind(fFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(fFd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            fPort = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (fFd >= 0)
+            close(fFd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    // 0 when no port could be held.
+    uint16 Port() const { return fPort; }
+
+private:
+    int fFd;
+    uint16 fPort = 0;
+};
+
 inline bool port_answers(uint16 port)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

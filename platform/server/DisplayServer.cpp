@@ -10,6 +10,7 @@
 
 #include "app/AppDefs.h"
 #include "app/Application.h"
+#include "app/Deadline.h"
 #include "app/Message.h"
 #include "server/Png.h"
 
@@ -499,13 +500,13 @@ status_t DisplayServer::Sync(bigtime_t timeout)
 {
     auto done = std::make_shared<bool>(false);
     _Queue([done] { *done = true; }, false);
-    bigtime_t deadline = system_time() + timeout;
+    bigtime_t deadline = BPrivate::deadline_after(timeout);
     std::unique_lock<std::recursive_mutex> lock(fLock);
     while (!*done) {
-        bigtime_t left = deadline - system_time();
+        bigtime_t left = BPrivate::time_left(deadline);
         if (left <= 0)
             return B_TIMED_OUT;
-        fChanged.wait_for(lock, std::chrono::microseconds(left));
+        BPrivate::wait_at_most(fChanged, lock, left);
     }
     return B_OK;
 }
@@ -521,10 +522,10 @@ void DisplayServer::AcknowledgeSync(int64 token)
 
 status_t DisplayServer::WaitForIdle(bigtime_t timeout)
 {
-    bigtime_t deadline = system_time() + timeout;
+    bigtime_t deadline = BPrivate::deadline_after(timeout);
     for (;;) {
         uint64 before = fActivity.load();
-        if (Sync(deadline - system_time()) != B_OK)
+        if (Sync(BPrivate::time_left(deadline)) != B_OK)
             return B_TIMED_OUT;
         std::unique_lock<std::recursive_mutex> lock(fLock);
         std::map<int64, int32> waiting; // token -> window
@@ -545,13 +546,13 @@ status_t DisplayServer::WaitForIdle(bigtime_t timeout)
             }
             if (waiting.empty())
                 break;
-            bigtime_t left = deadline - system_time();
+            bigtime_t left = BPrivate::time_left(deadline);
             if (left <= 0)
                 return B_TIMED_OUT;
-            fChanged.wait_for(lock, std::chrono::microseconds(left));
+            BPrivate::wait_at_most(fChanged, lock, left);
         }
         lock.unlock();
-        if (Sync(deadline - system_time()) != B_OK)
+        if (Sync(BPrivate::time_left(deadline)) != B_OK)
             return B_TIMED_OUT;
         if (fActivity.load() == before)
             return B_OK;
@@ -563,13 +564,13 @@ status_t DisplayServer::WaitForPresented(int32 id, uint64 frames, bigtime_t time
     std::shared_ptr<ServerWindow> window = _Find(id);
     if (window == nullptr)
         return B_BAD_VALUE;
-    bigtime_t deadline = system_time() + timeout;
+    bigtime_t deadline = BPrivate::deadline_after(timeout);
     std::unique_lock<std::recursive_mutex> lock(fLock);
     while (window->presented.load(std::memory_order_acquire) < frames) {
-        bigtime_t left = deadline - system_time();
+        bigtime_t left = BPrivate::time_left(deadline);
         if (left <= 0)
             return B_TIMED_OUT;
-        fChanged.wait_for(lock, std::chrono::microseconds(left));
+        BPrivate::wait_at_most(fChanged, lock, left);
     }
     return B_OK;
 }
@@ -618,13 +619,13 @@ status_t DisplayServer::TrayBackground(int32 id, rgb_color* color)
             answer->done = true;
         },
         false);
-    bigtime_t deadline = system_time() + 1000000;
+    bigtime_t deadline = BPrivate::deadline_after(1000000);
     std::unique_lock<std::recursive_mutex> lock(fLock);
     while (!answer->done) {
-        bigtime_t left = deadline - system_time();
+        bigtime_t left = BPrivate::time_left(deadline);
         if (left <= 0)
             return B_TIMED_OUT;
-        fChanged.wait_for(lock, std::chrono::microseconds(left));
+        BPrivate::wait_at_most(fChanged, lock, left);
     }
     *color = answer->color;
     return answer->status;

@@ -68,8 +68,11 @@ int32_t status_from_errno(int err);
 
 // The text of a status code ("No such file or directory", "Permission
 // denied"), for messages to the user; never nullptr, safe from any thread.
-// A code without a text of its own gets kUnknownStatusText. The errno
-// words come in the language of the user's LC_MESSAGES, from glibc's own
-// catalogue ("Keine Berechtigung" under de_DE); English under C.
+// A code without a text of its own gets "Unknown error". Every text
+// comes in the language of the user's LC_MESSAGES: the errno words from
+// glibc's own catalogue ("Keine Berechtigung" under de_DE), the applet's
+// own ("Bad data") from the applet's; English under C.
 const char* strerror_status(int32_t status);
-inline constexpr char kUnknownStatusText[] = "Unknown error";
+// Whether strerror_status has words of its own for the status, rather
+// than "Unknown error".
+bool status_text_known(int32_t status);

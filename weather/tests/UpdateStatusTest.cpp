@@ -268,7 +268,8 @@ TEST_F(UpdateStatus, TheStatusLineOfEachFailure)
                           dir.Path() + "/tls.log"));
     ASSERT_TRUE(tls.WaitForPort(tlsPort)) << peers::read_file(dir.Path() + "/tls.log");
 
-    uint16 closed = peers::free_port(); // nothing listens there
+    peers::RefusingPort closed;
+    ASSERT_NE(closed.Port(), 0);
     const struct {
         const char* name;
         Reply reply;      // of the report service
@@ -278,7 +279,7 @@ TEST_F(UpdateStatus, TheStatusLineOfEachFailure)
     } cases[] = {
         {"refused",
          {},
-         "http://127.0.0.1:" + std::to_string(closed) + "/{STATION}.TXT",
+         "http://127.0.0.1:" + std::to_string(closed.Port()) + "/{STATION}.TXT",
          "Cannot reach 127.0.0.1 (connection refused); trying again in 2 s",
          true},
         {"reset", resetting(), "",

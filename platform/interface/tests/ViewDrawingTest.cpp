@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "interface/Bitmap.h"
 #include "interface/tests/HeadlessTestSupport.h"
 #include "server/Png.h"
+#include "support/tests/eventually.h"
 
 using namespace test;
 
@@ -76,6 +79,30 @@ BBitmap* make_bitmap(int32 width, int32 height, color_space space,
 }
 
 } // namespace
+
+// B_INFINITE_TIMEOUT waits without end rather than for a deadline that
+// overflowed into the past (or undefined behaviour): each wait returns
+// B_OK once its work is done. Run on a thread of its own so that a wait
+// that never returns fails the test instead of hanging it.
+TEST_F(DrawingTest, WaitsWithoutATimeOutEndWhenTheirWorkIsDone)
+{
+    Show(new PaintView(BRect(0, 0, 99, 79), [](BView* view) { view->FillRect(view->Bounds()); }));
+    int32 id = fWindow->DisplayId();
+    auto results = std::make_shared<std::atomic<int>>(0);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread([id, results, finished] {
+        DisplayServer* server = DisplayServer::Get();
+        *results += server->Sync(B_INFINITE_TIMEOUT) == B_OK;
+        *results += server->WaitForIdle(B_INFINITE_TIMEOUT) == B_OK;
+        *results += server->WaitForPresented(id, 1, B_INFINITE_TIMEOUT) == B_OK;
+        *finished = true;
+    }).detach();
+    ASSERT_TRUE(eventually([&] { return finished->load(); }))
+        << "a wait with B_INFINITE_TIMEOUT did not return after its work was done";
+    EXPECT_EQ(results->load(), 3) << "a wait with B_INFINITE_TIMEOUT failed";
+    // A finite time-out still times out.
+    EXPECT_EQ(DisplayServer::Get()->WaitForPresented(id, 1000000, 1000), B_TIMED_OUT);
+}
 
 TEST_F(DrawingTest, FillsAndStrokesLandOnExactPixels)
 {

@@ -414,7 +414,7 @@ TEST_F(X11Test, AWindowMadeAfterTheServerWentLeavesTheDisplayThreadFree)
     auto synced = std::make_shared<std::atomic<bool>>(false);
     std::thread([window, synced] {
         window->Show();
-        if (DisplayServer::Get()->Sync(60000000) == B_OK)
+        if (DisplayServer::Get()->Sync(B_INFINITE_TIMEOUT) == B_OK)
             *synced = true;
     }).detach();
     if (eventually([&] { return synced->load(); })) {

@@ -121,25 +121,34 @@ TEST_F(PolishCatalogue, TheEmptyTextStaysEmpty)
 
 // The errno words of a status reach the user in the language of their
 // LC_MESSAGES, as glibc's catalogue words them; the applet's own texts
-// and every text under C stay English.
-TEST(TranslateTest, StatusTextsTakeGlibcsWordsInTheUsersLanguage)
+// come from the applet's catalogue (here the Polish fixture), never from
+// glibc's; every text under C stays English.
+TEST(TranslateTest, StatusTextsTakeTheirCataloguesWordsInTheUsersLanguage)
 {
     const struct {
         const char* locale;
-        const char* denied;  // B_PERMISSION_DENIED
-        const char* refused; // an errno without a code of its own
-        const char* badData; // the applet's own
+        const char* catalogues; // the applet's, nullptr: none bound
+        const char* denied;     // B_PERMISSION_DENIED
+        const char* refused;    // an errno without a code of its own
+        const char* badData;    // the applet's own
     } kCases[] = {
-        {"C", "Permission denied", "Connection refused", "Bad data"},
-        {"en_US.UTF-8", "Permission denied", "Connection refused", "Bad data"},
-        {"de_DE.UTF-8", "Keine Berechtigung", "Verbindungsaufbau abgelehnt", "Bad data"},
-        {"fr_FR.UTF-8", "Permission non accordée", "Connexion refusée", "Bad data"},
+        {"C", nullptr, "Permission denied", "Connection refused", "Bad data"},
+        {"en_US.UTF-8", nullptr, "Permission denied", "Connection refused", "Bad data"},
+        {"de_DE.UTF-8", nullptr, "Keine Berechtigung", "Verbindungsaufbau abgelehnt", "Bad data"},
+        {"fr_FR.UTF-8", nullptr, "Permission non accordée", "Connexion refusée", "Bad data"},
+        {"pl_PL.UTF-8", NIMBOLO_TEST_LOCALEDIR, "Brak dostępu", "Połączenie odrzucone",
+         "Błędne dane"},
     };
     for (const auto& c : kCases) {
-        ScopedLocale scope(c.locale);
+        ScopedLocale scope(c.locale, c.catalogues);
         ASSERT_TRUE(scope.Active()) << "tools/install-deps generates " << c.locale;
         EXPECT_STREQ(strerror_status(B_PERMISSION_DENIED), c.denied) << c.locale;
         EXPECT_STREQ(strerror_status(status_from_errno(ECONNREFUSED)), c.refused) << c.locale;
         EXPECT_STREQ(strerror_status(B_BAD_DATA), c.badData) << c.locale;
     }
+    // Every status has words, or says it has none.
+    EXPECT_TRUE(status_text_known(B_BAD_DATA));
+    EXPECT_TRUE(status_text_known(status_from_errno(ECONNREFUSED)));
+    EXPECT_FALSE(status_text_known(B_DONT_DO_THAT));
+    EXPECT_STREQ(strerror_status(B_DONT_DO_THAT), "Unknown error");
 }
