@@ -41,7 +41,7 @@ TEST(Autostart, TheCommentIsAlsoInTheUsersLanguage)
         {"de_DE.UTF-8",
          "\nComment[de]=Das aktuelle Wetter an Ihrem Ort als Symbol mit der Temperatur\n"},
         {"pt_BR.UTF-8",
-         "\nComment[pt_BR]=O tempo atual no seu lugar, como um ícone com a temperatura\n"},
+         "\nComment[pt_BR]=O tempo atual no seu local, como um ícone com a temperatura\n"},
     };
     TempSettingsDir settings;
     for (const auto& c : kCases) {
