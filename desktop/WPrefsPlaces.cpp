@@ -36,27 +36,21 @@ constexpr float kMinListWidth = 120;
 class TownField : public BTextControl
 {
 public:
-    TownField(BRect frame, BListView** towns)
+    TownField(BRect frame, WPrefsPlaces* places)
         : BTextControl(frame, "", _("Find a town:"), "", nullptr,
                        B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP)
-        , fTowns(towns)
+        , fPlaces(places)
     {
     }
     void KeyDown(const char* bytes, int32 numBytes) override
     {
-        BListView* towns = *fTowns;
-        if (numBytes == 1 && bytes[0] == B_DOWN_ARROW && towns != nullptr && !towns->IsEmpty() &&
-            !towns->Parent()->IsHidden()) {
-            towns->MakeFocus(true);
-            if (towns->CurrentSelection() < 0)
-                towns->Select(0);
+        if (numBytes == 1 && bytes[0] == B_DOWN_ARROW && fPlaces->EnterTowns())
             return;
-        }
         BTextControl::KeyDown(bytes, numBytes);
     }
 
 private:
-    BListView** fTowns;
+    WPrefsPlaces* fPlaces;
 };
 
 void delete_rows(BListView* list)
@@ -185,7 +179,7 @@ WPrefsPlaces::WPrefsPlaces(float left, float right, float top, float bottom, con
     addButton->MoveTo(right - fAddWidth, fieldTop);
     addButton->ResizeTo(fAddWidth, kButtonHeight);
     searchField =
-        new TownField(BRect(left, fieldTop, right - fAddWidth - kGap, fieldBottom), &townList);
+        new TownField(BRect(left, fieldTop, right - fAddWidth - kGap, fieldBottom), this);
     searchField->SetModificationMessage(new BMessage(kMsgTownTyped));
 
     // Under the shared area: the line about the chosen town and its
@@ -284,11 +278,16 @@ bool WPrefsPlaces::MessageReceived(BMessage* message)
     case kMsgPlaceSelected:
         _Rebuild(placesList->CurrentSelection());
         return true;
+    // Each key's message, even one that comes after Down has already
+    // brought the towns up to date: only a text not searched yet searches,
+    // and only a new selection chooses, so the town chosen stays.
     case kMsgTownTyped:
-        _Search();
+        if (fSearched != searchField->Text())
+            _Search();
         return true;
     case kMsgTownChosen:
-        _Choose();
+        if (townList->CurrentSelection() != fChosen)
+            _Choose();
         return true;
     case kMsgUseMyLocation:
         _Locate();
@@ -415,6 +414,7 @@ void WPrefsPlaces::ClearSearch()
 void WPrefsPlaces::_Search()
 {
     std::string typed = searchField->Text();
+    fSearched = typed;
     bool blank = typed.find_first_not_of(" \t") == std::string::npos;
     fTowns.clear();
     if (!blank) {
@@ -536,6 +536,24 @@ const WTown* WPrefsPlaces::ChosenTown(const WNearStation** station) const
     if (station != nullptr)
         *station = fStation >= 0 ? &fNear[fStation] : nullptr;
     return &fTowns[size_t(fChosen)];
+}
+
+bool WPrefsPlaces::EnterTowns()
+{
+    // The keys reach the window before the messages of the changes they
+    // made: a quick Down would otherwise go to the towns of a shorter text.
+    if (fSearched != searchField->Text())
+        _Search();
+    if (townList->IsEmpty() || townScroller->IsHidden())
+        return false;
+    townList->MakeFocus(true);
+    if (townList->CurrentSelection() < 0)
+        townList->Select(0);
+    // Chosen now, not when the selection's message comes: Enter may be
+    // next in the queue, before it.
+    if (townList->CurrentSelection() != fChosen)
+        _Choose();
+    return true;
 }
 
 bool WPrefsPlaces::SearchHasFocus() const

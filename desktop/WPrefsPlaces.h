@@ -112,6 +112,11 @@ public:
     // The town chosen among those found, nullptr when none is; the station
     // it would be observed at (nullptr: none near) in `station`.
     const WTown* ChosenTown(const WNearStation** station) const;
+    // Down in the search field: the towns found for the text as it stands
+    // (its modification messages may still wait behind the keys typed)
+    // take the focus, the first one chosen unless one is; false when there
+    // are none.
+    bool EnterTowns();
     // Whether the focus is in the search (the field or the towns found).
     bool SearchHasFocus() const;
     // Whether the town table is loaded.
@@ -163,6 +168,7 @@ private:
     std::unique_ptr<WTownSearch> fSearch;
     std::unique_ptr<WLocator> fLocator; // made when the button is first pressed
     std::vector<WTown> fTowns;
+    std::string fSearched; // the text fTowns were found for
     BScrollView* fOutline = nullptr;
     BScrollView* fPlacesScroller = nullptr;
     BStringView* fPlacesLabel = nullptr;

@@ -412,6 +412,19 @@ void WPrefsWindow::DispatchMessage(BMessage* message, BHandler* handler)
         message->what == B_KEY_DOWN || message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP;
     if (input)
         _FollowFocus();
+    // Enter in the search adds at once rather than through Add's message:
+    // the next town's name, typed right after, must find the field emptied
+    // and focused, not the towns of the last one.
+    const char* bytes = "";
+    int32 modifiers = 0;
+    if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK &&
+        strcmp(bytes, "\n") == 0 && DefaultButton() == places->addButton &&
+        places->addButton->IsEnabled() &&
+        !(message->FindInt32("modifiers", &modifiers) == B_OK && (modifiers & B_COMMAND_KEY))) {
+        _AddChosen();
+        _FollowFocus();
+        return;
+    }
     BWindow::DispatchMessage(message, handler);
     if (input)
         _FollowFocus();

@@ -450,6 +450,41 @@ TEST_F(PrefsPlacesTest, TownsAddedByTypingAndChoosingAreSaved)
     EXPECT_STREQ(fView->Prefs()->opLocCode, "KSEA") << "the place shown did not change";
 }
 
+// A quick typist: two names, each with Down and Enter, all wait in the
+// window's queue before the first key is handled, so the messages that
+// the keys' changes send come after them. Down still goes to the towns of
+// the whole name, Enter adds the one it chose, and the second name goes
+// into the emptied field.
+TEST_F(PrefsPlacesTest, TownsTypedAheadOfTheSearchAreAddedByTheirWholeName)
+{
+    OpenApplet();
+    OpenPrefs();
+    StartSearch();
+    ASSERT_TRUE(with_locked(fPrefs, [] {
+        for (const char* name : {"lyon", "zurich"}) {
+            for (const char* letter = name; *letter != '\0'; letter++) {
+                char bytes[2] = {*letter, '\0'};
+                test::key(bytes, uint8(*letter));
+            }
+            for (char code : {char(B_DOWN_ARROW), char(B_ENTER)}) {
+                char bytes[2] = {code, '\0'};
+                test::key(bytes, uint8(code));
+            }
+        }
+    }));
+    test::wait_idle();
+    EXPECT_EQ(PlaceRows(), (std::vector<std::string>{"Seattle-Tacoma Intl (KSEA), shown",
+                                                     "Lyon (LFLY)", "Zurich (LSMD)"}));
+    std::string field = "?";
+    ASSERT_TRUE(with_locked(fPrefs, [&] { field = fPrefs->places->searchField->Text(); }));
+    EXPECT_EQ(field, "") << "Enter did not add the second town";
+    Save();
+    WPlaceList list = Stored();
+    ASSERT_EQ(list.places.size(), 3u);
+    EXPECT_STREQ(list.places[1].code, "LFLY");
+    EXPECT_STREQ(list.places[2].code, "LSMD");
+}
+
 // In the list of places: Command-Up and Command-Down move the selected
 // place, Delete removes it; the place shown goes where its row goes, and
 // the first place is shown when its row is removed.
