@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "http/HTTP_Io.h"
 #include "kernel/OS.h"
+#include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "options.h"
 #include "output.h"
@@ -35,7 +36,7 @@ constexpr size_t kReadSize = 64 * 1024;
 
 int fail(const char* format, const char* detail)
 {
-    put_command_message("fetch", formatted(format, detail));
+    put_command_message("fetch", format_text(format, detail));
     return 1;
 }
 

@@ -2,29 +2,10 @@
 #include "output.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
 #include "locale/Translate.h"
-
-std::string formatted(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int length = vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text;
-    if (length > 0) {
-        text.resize(size_t(length) + 1);
-        (void)vsnprintf(text.data(), text.size(), format, again);
-        text.resize(size_t(length));
-    }
-    va_end(again);
-    return text;
-}
 
 void put_text(FILE* out, std::string_view text, TerminalLines lines)
 {

@@ -11,9 +11,6 @@
 
 #include "weather/UnknownGroup.h"
 
-// printf into a string, for messages whose format comes from the catalogue.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Writes `text` to `out` with its control bytes escaped.
 void put_text(FILE* out, std::string_view text, TerminalLines lines);
 

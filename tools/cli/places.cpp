@@ -24,6 +24,7 @@
 #include <string>
 
 #include "commands.h"
+#include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "locate.h"
 #include "options.h"
@@ -87,7 +88,7 @@ int show(const WPlaceList& list)
 
 int list_full()
 {
-    return fail(1, formatted(P_("the list is full (%zu place)", "the list is full (%zu places)",
+    return fail(1, format_text(P_("the list is full (%zu place)", "the list is full (%zu places)",
                                 kMaxPlaces),
                              size_t(kMaxPlaces)));
 }
@@ -103,7 +104,7 @@ int add_town(WPrefs& prefs, WPlaceList& list, const WTownSearch& search, const W
     if (stationCode != nullptr) {
         WCoordinates at{};
         if (!station_coordinates(stationCode, &at))
-            return fail(2, formatted(_("no station \"%s\""), stationCode));
+            return fail(2, format_text(_("no station \"%s\""), stationCode));
         memcpy(chosen.code, stationCode, sizeof(chosen.code) - 1);
         chosen.distance = great_circle_km(town.where, at);
         station = &chosen;
@@ -140,7 +141,7 @@ int add(WPrefs& prefs, WPlaceList& list, const char* query, const char* stationC
     WTownSearch search;
     std::vector<WTown> towns = search.Find(query, 1);
     if (towns.empty())
-        return fail(1, formatted(_("no town matches \"%s\""), query));
+        return fail(1, format_text(_("no town matches \"%s\""), query));
     return add_town(prefs, list, search, towns[0], stationCode);
 }
 
@@ -183,7 +184,7 @@ int cli_places(int argc, char** argv)
     if (strcmp(verb, "show") == 0 && argc == 2) {
         size_t index = 0;
         if (!place_number(argv[1], list, &index))
-            return fail(2, formatted(_("no place %s"), argv[1]));
+            return fail(2, format_text(_("no place %s"), argv[1]));
         list.shown = index;
         set_places(prefs, list);
         return list_places(list);
@@ -191,7 +192,7 @@ int cli_places(int argc, char** argv)
     if (strcmp(verb, "remove") == 0 && argc == 2) {
         size_t index = 0;
         if (!place_number(argv[1], list, &index))
-            return fail(2, formatted(_("no place %s"), argv[1]));
+            return fail(2, format_text(_("no place %s"), argv[1]));
         bool wasShown = index == list.shown;
         list.places.erase(list.places.begin() + long(index));
         if (wasShown)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "output.h"
 #include "settings/SettingValues.h"
@@ -93,19 +94,19 @@ int read_snapshot(Snapshot* snapshot)
         status = path.Append(kSettingsFileName);
     if (status != B_OK)
         return fail(
-            1, formatted(_("cannot find the settings directory: %s"), strerror_status(status)));
+            1, format_text(_("cannot find the settings directory: %s"), strerror_status(status)));
     SettingsFileInfo info = inspect_settings_file(path.Path());
     if (info.entry == SettingsEntry::Missing)
         return 0; // no file yet: the defaults, and the version a new file gets
     if (info.entry == SettingsEntry::NotAFile)
         // TRANSLATORS: what is wrong ("is a directory"), then the file's path.
-        return fail(1, formatted(_("the settings file %s: %s"), info.problem, path.Path()));
+        return fail(1, format_text(_("the settings file %s: %s"), info.problem, path.Path()));
     if (info.entry == SettingsEntry::Unusable)
         return fail(
-            1, formatted(_("cannot look at the settings file: %s"), strerror_status(info.error)));
+            1, format_text(_("cannot look at the settings file: %s"), strerror_status(info.error)));
     BNode node(info.file.c_str());
     if (node.InitCheck() != B_OK)
-        return fail(1, formatted(_("cannot open the settings file: %s"),
+        return fail(1, format_text(_("cannot open the settings file: %s"),
                                  strerror_status(node.InitCheck())));
     snapshot->version = 0; // an existing file without "version"
     for (size_t i = 0; i < kSettingCount; i++) {
@@ -118,7 +119,7 @@ int read_snapshot(Snapshot* snapshot)
         status = read_setting(&node, setting, field);
         if (status != B_OK && status != B_ENTRY_NOT_FOUND) {
             return fail(1,
-                        formatted(_("cannot read %s: %s"), setting.name, strerror_status(status)));
+                        format_text(_("cannot read %s: %s"), setting.name, strerror_status(status)));
         }
         if (setting.kind == SettingKind::Rect && !frame_is_sane(*static_cast<BRect*>(field)))
             *static_cast<BRect*>(field) = fallback;
@@ -237,7 +238,7 @@ int get(const char* key)
 {
     const WSetting* setting = find_setting(key);
     if (setting == nullptr)
-        return fail(2, formatted(_("unknown key \"%s\""), key));
+        return fail(2, format_text(_("unknown key \"%s\""), key));
     Snapshot snapshot;
     if (int status = read_snapshot(&snapshot); status != 0)
         return status;
@@ -250,9 +251,9 @@ int set(const char* key, const std::string& value)
 {
     const WSetting* setting = find_setting(key);
     if (setting == nullptr)
-        return fail(2, formatted(_("unknown key \"%s\""), key));
+        return fail(2, format_text(_("unknown key \"%s\""), key));
     if (setting->field == nullptr)
-        return fail(2, formatted(_("\"%s\" is written by the applet itself"), key));
+        return fail(2, format_text(_("\"%s\" is written by the applet itself"), key));
 
     // Parse into a holder first, so that a bad value changes nothing.
     Snapshot parsed;
@@ -262,7 +263,7 @@ int set(const char* key, const std::string& value)
         allowed = setting_value_refusal(*setting, field);
     if (allowed != nullptr)
         // TRANSLATORS: the key, the values it takes, then the value given.
-        return fail(2, formatted(_("bad value for %s (%s): \"%s\""), key, allowed, value.c_str()));
+        return fail(2, format_text(_("bad value for %s (%s): \"%s\""), key, allowed, value.c_str()));
     // A path the record could not use (a directory, a FIFO, ...) is said
     // here, once, before the record says it in its own words.
     Snapshot current;
@@ -280,7 +281,7 @@ int set(const char* key, const std::string& value)
     if (int status = read_snapshot(&stored); status != 0)
         return status;
     if (format_value(*setting, stored.Field(*setting)) != format_value(*setting, field))
-        return fail(1, formatted(_("the settings file did not take the value of %s"), key));
+        return fail(1, format_text(_("the settings file did not take the value of %s"), key));
     return 0;
 }
 

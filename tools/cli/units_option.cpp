@@ -6,6 +6,7 @@
 #include <string>
 #include <strings.h>
 
+#include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "output.h"
 #include "settings/UnitSettings.h"
@@ -95,7 +96,7 @@ bool apply_units_option(const char* command, const char* list, WPrefs* prefs)
             q++;
         if (q == std::size(kQuantities))
             return refuse(command,
-                          formatted(_("unknown quantity \"%s\" (one of temp, wind, pressure, vis, "
+                          format_text(_("unknown quantity \"%s\" (one of temp, wind, pressure, vis, "
                                       "precip)"),
                                     key.c_str()));
         const Quantity& quantity = kQuantities[q];
@@ -107,7 +108,7 @@ bool apply_units_option(const char* command, const char* list, WPrefs* prefs)
         if (found == nullptr) {
             // TRANSLATORS: the quantity ("wind"), the unit given, then the
             // units it takes ("km/h, m/s, kn, mph or bft").
-            return refuse(command, formatted(_("unknown %s unit \"%s\" (%s)"), key.c_str(),
+            return refuse(command, format_text(_("unknown %s unit \"%s\" (%s)"), key.c_str(),
                                              unit.c_str(), _(quantity.allowed)));
         }
         chosen[q] = found->value;

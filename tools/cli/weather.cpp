@@ -29,6 +29,7 @@
 #include "info_rows.h"
 #include "input.h"
 #include "kernel/OS.h"
+#include "locale/FormatText.h"
 #include "locale/Translate.h"
 #include "one_update.h"
 #include "options.h"
@@ -134,7 +135,7 @@ int cli_weather(int argc, char** argv)
         // TRANSLATORS: after each of the updates nimbolo-cli weather
         // --updates N makes: its number, their count, then the status line.
         put_command_message("weather",
-                            formatted(_("update %d of %d over: "), done, int(updates)) + text);
+                            format_text(_("update %d of %d over: "), done, int(updates)) + text);
         (void)snooze(bigtime_t(pause * 1e6));
         outcome = run_one_update(weather, &WWeather::Update);
     }
